@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tavdesk needs to build, run and test.
+# Only packages that are missing are installed, so a second call is quick.
+set -euo pipefail
+PACKAGES=(
+  build-essential cmake pkg-config
+  qt6-base-dev qt6-charts-dev qt6-multimedia-dev libqt6opengl6-dev libxkbcommon-dev libgl-dev
+  libqt6sql6-sqlite libsqlite3-dev
+  libxlsxwriter-dev mdbtools-dev libphonenumber-dev libicu-dev libsodium-dev
+  xvfb xauth fonts-wqy-zenhei
+)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,20 @@
+#include "AppState.h"
+
+AppState &app()
+{
+    static AppState state;
+    return state;
+}
+
+void AppState::resetSession()
+{
+    ConnectionString.clear();
+    UserRights.clear();
+    CurrentUserName.clear();
+    RecordingFolder.clear();
+    CurrentRecordId = 0;
+    CurrentCustomerKey.clear();
+    CustomerListQuery.clear();
+    SelectedCallerNumber.clear();
+    CurrentOrderForm = nullptr;
+}

@@ -1,0 +1,153 @@
+#include "Database.h"
+
+#include "AppPaths.h"
+#include "AppState.h"
+#include "ConnectionString.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QThread>
+
+namespace Db {
+namespace {
+
+QString connectionName(const QString &path)
+{
+    return QStringLiteral("tav:%1:%2").arg(quintptr(QThread::currentThreadId())).arg(path);
+}
+
+// Names opened by this thread, so closeAll() can drop them.
+QStringList &openedNames()
+{
+    thread_local QStringList names;
+    return names;
+}
+
+bool onShare(const QString &path)
+{
+    // A file outside this PC's home is taken to be the server's share (workstation mode):
+    // WAL needs shared memory, which network file systems do not give.
+    const QString home = QDir(AppPaths::programFolder()).absolutePath();
+    return home.isEmpty() || !QFileInfo(path).absoluteFilePath().startsWith(home + QLatin1Char('/'));
+}
+
+}
+
+QString mainPath()
+{
+    const QString source = ConnectionText::dataSource(app().ConnectionString);
+    return source.isEmpty() ? AppPaths::localMainDatabase() : source;
+}
+
+QString smsPath() { return QDir(QFileInfo(mainPath()).path()).filePath(QStringLiteral("SMS.mdb")); }
+QString mobilPath() { return AppPaths::mobilDatabase(); }
+
+QSqlDatabase open(const QString &path)
+{
+    const QString name = connectionName(path);
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            return db;
+    }
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        throw DbError(QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(path)));
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(info.absoluteFilePath());
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        throw DbError(QStringLiteral("无法打开数据库：%1").arg(db.lastError().text()));
+    QSqlQuery q(db);
+    // A file that is not a database fails here, before anything is written to it.
+    if (!q.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+        const QString why = q.lastError().text();
+        q = QSqlQuery();
+        db.close();
+        throw DbError(QStringLiteral("数据库文件已损坏或无法读取：%1").arg(why));
+    }
+    q.exec(onShare(info.absoluteFilePath()) ? QStringLiteral("pragma journal_mode=DELETE")
+                                              : QStringLiteral("pragma journal_mode=WAL"));
+    q.exec(QStringLiteral("pragma synchronous=FULL"));
+    q.exec(QStringLiteral("pragma busy_timeout=5000"));
+    if (!openedNames().contains(name))
+        openedNames().append(name);
+    return db;
+}
+
+QSqlDatabase main() { return open(mainPath()); }
+QSqlDatabase sms() { return open(smsPath()); }
+QSqlDatabase mobil() { return open(mobilPath()); }
+
+void closeAll()
+{
+    for (const QString &name : std::as_const(openedNames())) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isValid())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    openedNames().clear();
+}
+
+QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(q.lastError().text());
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DbError(q.lastError().text());
+    return q;
+}
+
+QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values, const QVariant &fallback)
+{
+    QSqlQuery q = run(db, sql, values);
+    return q.next() ? q.value(0) : fallback;
+}
+
+QString likeEscape(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+QString likeContains(const QString &text) { return QLatin1Char('%') + likeEscape(text) + QLatin1Char('%'); }
+
+Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
+{
+    run(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    if (m_open) {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+void Transaction::commit()
+{
+    run(m_db, QStringLiteral("COMMIT"));
+    m_open = false;
+}
+
+}

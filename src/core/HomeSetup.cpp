@@ -1,0 +1,162 @@
+#include "HomeSetup.h"
+
+#include "AppPaths.h"
+#include "AppState.h"
+#include "Database.h"
+#include "MobilDbBuilder.h"
+#include "PasswordHash.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+static void initResources() { Q_INIT_RESOURCE(tavdesk); }
+
+namespace HomeSetup {
+namespace {
+
+void exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+}
+
+void seedMain(QSqlDatabase &db)
+{
+    exec(db, QStringLiteral("insert into DriveInfo(Workmodel, WorkPath, DelRecDay, RecPath, RecordFlag, OutLine, "
+                            "FlterChar, isPop, kh_name, kh_add, kh_tel, des1, des2, Prtfontsize, Serno, Sys_alert, "
+                            "alertpl, StarSMS) values('3', '', '30', '', '0', '', '', '0', '', '', '', '', '', '', "
+                            "'', '0', '', '0')"));
+    QStringList columns{QStringLiteral("user_name"), QStringLiteral("user_pwd"), QStringLiteral("permission"),
+                        QStringLiteral("Uright")};
+    const QStringList rights{"e_cust", "e_conn", "e_acti", "e_chan", "e_sals", "e_serv", "d_cust",
+                             "d_conn", "d_acti", "d_chan", "d_sals", "d_serv", "b_rept", "b_work"};
+    QVariantList values{QStringLiteral("system"), PasswordHash::hash(QString()), QStringLiteral("1"),
+                        QStringLiteral("1")};
+    for (const QString &r : rights) {
+        columns.append(r);
+        values.append(QStringLiteral("1"));
+    }
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    exec(db, QStringLiteral("insert into sys_user(%1) values(%2)").arg(columns.join(','), marks.join(',')), values);
+    exec(db, QStringLiteral("insert into JSQ(NoTitle, Today, LSH, isJiFen, JFDW) values('', '', 0, '0', '10')"));
+    exec(db, QStringLiteral("insert into company(company_key, company_name) values('堂吃', '堂吃')"));
+}
+
+Status ensureFolder(const QString &path)
+{
+    if (QDir().mkpath(path))
+        return {};
+    return Status::failure(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(path)));
+}
+
+}
+
+QStringList schemaStatements(const QString &schemaResource)
+{
+    initResources();
+    QFile file(schemaResource);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    QString current;
+    // Drop comment lines, then split at the semicolons that end statements.
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1String("--")))
+            continue;
+        current += line + QLatin1Char('\n');
+        if (t.endsWith(QLatin1Char(';'))) {
+            out.append(current.trimmed().chopped(1));
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        out.append(current.trimmed());
+    return out;
+}
+
+Status createDatabase(const QString &path, const QString &schemaResource, void (*seed)(QSqlDatabase &))
+{
+    const QString temp = path + QStringLiteral(".new");
+    QFile::remove(temp);
+    const QString name = QStringLiteral("create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Status status;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(temp);
+        if (!db.open()) {
+            status = Status::failure(db.lastError().text());
+        } else {
+            try {
+                exec(db, QStringLiteral("BEGIN"));
+                for (const QString &s : schemaStatements(schemaResource))
+                    exec(db, s);
+                if (seed)
+                    seed(db);
+                exec(db, QStringLiteral("COMMIT"));
+            } catch (const DbError &e) {
+                status = Status::failure(e.message());
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (status && !QFile::rename(temp, path))
+        status = Status::failure(QStringLiteral("无法写入：%1").arg(QDir::toNativeSeparators(path)));
+    if (!status)
+        QFile::remove(temp);
+    return status;
+}
+
+QString prebuiltMobilDatabase()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const QString &candidate : {QDir(dir).filePath(QStringLiteral("MobilDB.mdb")),
+                                     QDir(dir).filePath(QStringLiteral("../MobilDB.mdb")),
+                                     QStringLiteral(TAVDESK_PREBUILT_MOBILDB)}) {
+        if (!candidate.isEmpty() && QFileInfo(candidate).isFile())
+            return QFileInfo(candidate).absoluteFilePath();
+    }
+    return {};
+}
+
+Status ensureHome(const QString &programFolder, const Options &options)
+{
+    initResources();
+    app().ProgramFolder = QDir(programFolder).absolutePath();
+    for (const QString &folder : {AppPaths::programFolder(), AppPaths::dataFolder()}) {
+        if (Status s = ensureFolder(folder); !s)
+            return s;
+    }
+    if (!QFileInfo::exists(AppPaths::localMainDatabase())) {
+        if (Status s = createDatabase(AppPaths::localMainDatabase(), QStringLiteral(":/schema/main.sql"), seedMain); !s)
+            return s;
+    }
+    if (!QFileInfo::exists(AppPaths::localSmsDatabase())) {
+        if (Status s = createDatabase(AppPaths::localSmsDatabase(), QStringLiteral(":/schema/sms.sql"), nullptr); !s)
+            return s;
+    }
+    if (options.mobilDatabase && !QFileInfo::exists(AppPaths::mobilDatabase())) {
+        const QString prebuilt = prebuiltMobilDatabase();
+        if (prebuilt.isEmpty() || !QFile::copy(prebuilt, AppPaths::mobilDatabase())) {
+            if (Status s = MobilDbBuilder::build(AppPaths::mobilDatabase()); !s)
+                return s;
+        }
+    }
+    QDir().mkpath(AppPaths::defaultRecordingFolder());
+    return {};
+}
+
+}

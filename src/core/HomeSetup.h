@@ -1,0 +1,28 @@
+#pragma once
+// First start: a missing home is made with its three database files and seed rows, so
+// a new user logs in as `system` at once. Existing files are never touched.
+
+#include "Result.h"
+
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+
+namespace HomeSetup {
+struct Options {
+    bool mobilDatabase = true;  // build (or copy) MobilDB.mdb when missing
+};
+
+// Sets app().ProgramFolder and creates what is missing under it.
+Status ensureHome(const QString &programFolder, const Options &options = {});
+
+// Creates one SQLite file from a schema resource (":/schema/main.sql" ...), with the
+// seed rows when `seed` is given. Built beside the target and renamed into place.
+Status createDatabase(const QString &path, const QString &schemaResource, void (*seed)(QSqlDatabase &));
+
+// The statements of a schema resource.
+QStringList schemaStatements(const QString &schemaResource);
+// A ready MobilDB.mdb made at build time, if one lies beside the program.
+QString prebuiltMobilDatabase();
+}

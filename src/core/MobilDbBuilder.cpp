@@ -1,0 +1,140 @@
+#include "MobilDbBuilder.h"
+
+#include "Database.h"
+#include "HomeSetup.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <phonenumbers/geocoding/phonenumber_offline_geocoder.h>
+#include <phonenumbers/phonenumber.pb.h>
+#include <phonenumbers/phonenumberutil.h>
+#include <unicode/locid.h>
+
+#include <memory>
+
+namespace MobilDbBuilder {
+namespace {
+
+using i18n::phonenumbers::PhoneNumber;
+using i18n::phonenumbers::PhoneNumberOfflineGeocoder;
+using i18n::phonenumbers::PhoneNumberUtil;
+
+PhoneNumberOfflineGeocoder &geocoder()
+{
+    static PhoneNumberOfflineGeocoder g;
+    return g;
+}
+
+QString describeNumber(const QString &national)
+{
+    PhoneNumber number;
+    number.set_country_code(86);
+    number.set_national_number(national.toULongLong());
+    return QString::fromStdString(geocoder().GetDescriptionForNumber(number, icu::Locale("zh")));
+}
+
+// "江苏省连云港市" -> area "江苏省连云港市"; the carrier name has no offline source here,
+// so the detail column holds the province alone for a short second description.
+QString provinceOf(const QString &place)
+{
+    const int at = place.indexOf(QStringLiteral("省"));
+    if (at > 0)
+        return place.left(at + 1);
+    const int region = place.indexOf(QStringLiteral("自治区"));
+    if (region > 0)
+        return place.left(region + 3);
+    return place;
+}
+
+// The seven-digit mobile prefixes in use: 13x-19x.
+bool mobileBlock(int threeDigits) { return threeDigits >= 130 && threeDigits <= 199; }
+
+}
+
+QString describe(const QString &nationalNumber) { return describeNumber(nationalNumber); }
+
+Status build(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return Status::failure(QStringLiteral("文件已存在：%1").arg(path));
+    // Written to a side file first, so a half-built file never takes the real name.
+    const QString temp = path + QStringLiteral(".building");
+    QFile::remove(temp);
+    const QString name = QStringLiteral("mobilbuild-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Status status;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(temp);
+        if (!db.open())
+            return Status::failure(db.lastError().text());
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("pragma journal_mode=OFF"));
+        q.exec(QStringLiteral("pragma synchronous=OFF"));
+        const QStringList statements = HomeSetup::schemaStatements(QStringLiteral(":/schema/mobil.sql"));
+        db.transaction();
+        for (const QString &s : statements) {
+            if (s.trimmed().isEmpty())
+                continue;
+            if (!q.exec(s)) {
+                status = Status::failure(q.lastError().text());
+                break;
+            }
+        }
+        if (status) {
+            QSqlQuery ins(db);
+            ins.prepare(QStringLiteral("insert into list(num, area, t) values(?, ?, ?)"));
+            // Numbers of one block of ten thousand share a place, so one lookup a prefix.
+            for (int block = 1300000; block <= 1999999; ++block) {
+                if (!mobileBlock(block / 10000))
+                    continue;
+                const QString prefix = QString::number(block);
+                const QString place = describeNumber(prefix + QStringLiteral("0000"));
+                if (place.isEmpty())
+                    continue;
+                ins.addBindValue(prefix);
+                ins.addBindValue(place);
+                ins.addBindValue(provinceOf(place));
+                ins.exec();
+            }
+            QSqlQuery area(db);
+            area.prepare(QStringLiteral("insert into ybqh(qh, sm, dq) values(?, ?, ?)"));
+            auto addArea = [&](const QString &code, const QString &subscriber) {
+                // Local numbers are eight digits in most places and seven in some.
+                QString place = describeNumber(code.mid(1) + subscriber);
+                if (place.isEmpty())
+                    place = describeNumber(code.mid(1) + subscriber.left(7));
+                if (place.isEmpty())
+                    return;
+                area.addBindValue(code);
+                area.addBindValue(provinceOf(place));
+                area.addBindValue(place);
+                area.exec();
+            };
+            addArea(QStringLiteral("010"), QStringLiteral("62345678"));
+            for (int c = 20; c <= 29; ++c)
+                addArea(QStringLiteral("0%1").arg(c), QStringLiteral("62345678"));
+            for (int c = 300; c <= 999; ++c)
+                addArea(QStringLiteral("0%1").arg(c), QStringLiteral("62345678"));
+            if (!db.commit())
+                status = Status::failure(db.lastError().text());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!status) {
+        QFile::remove(temp);
+        return status;
+    }
+    if (!QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        return Status::failure(QStringLiteral("无法写入：%1").arg(path));
+    }
+    return {};
+}
+
+}

@@ -1,0 +1,192 @@
+// The real implementations of the seams, used by the running program.
+
+#include "AppPaths.h"
+#include "AppState.h"
+#include "Seams.h"
+
+#include <QApplication>
+#include <QAudioOutput>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMediaPlayer>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTextDocument>
+
+namespace {
+
+class MessageBoxPrompts : public Prompts {
+public:
+    PromptAnswer ask(const PromptRequest &r) override
+    {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(r.title.isEmpty() ? QString::fromUtf8(kProgramTitle) : r.title);
+        box.setText(r.text);
+        switch (r.icon) {
+        case PromptIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+        case PromptIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case PromptIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case PromptIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+        case PromptIcon::Question: box.setIcon(QMessageBox::Question); break;
+        }
+        switch (r.buttons) {
+        case PromptButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+        case PromptButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case PromptButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case PromptButtons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        }
+        switch (box.exec()) {
+        case QMessageBox::Yes: return PromptAnswer::Yes;
+        case QMessageBox::No: return PromptAnswer::No;
+        case QMessageBox::Cancel: return PromptAnswer::Cancel;
+        default: return PromptAnswer::Ok;
+        }
+    }
+};
+
+class QtFileDialogs : public FileDialogs {
+public:
+    QString openFile(const QString &caption, const QString &folder, const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+    }
+    QString saveFile(const QString &caption, const QString &folder, const QString &filter) override
+    {
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, folder, filter);
+    }
+    QString chooseFolder(const QString &caption, const QString &folder) override
+    {
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
+    }
+};
+
+class QtPrinters : public Printers {
+public:
+    QStringList printerNames() override { return QPrinterInfo::availablePrinterNames(); }
+
+    bool printText(const PrintJob &job) override
+    {
+        QTextDocument doc;
+        QFont font = doc.defaultFont();
+        if (!job.fontFamily.isEmpty())
+            font.setFamily(job.fontFamily);
+        if (job.fontPointSize > 0)
+            font.setPointSizeF(job.fontPointSize);
+        doc.setDefaultFont(font);
+        doc.setPlainText(job.text);
+        return printDocument(job.printerName, doc);
+    }
+
+    bool printDocument(const QString &printerName, QTextDocument &document) override
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        if (!printerName.isEmpty())
+            printer.setPrinterName(printerName);
+        if (!printer.isValid())
+            return false;
+        document.print(&printer);
+        return printer.printerState() != QPrinter::Error;
+    }
+};
+
+class QtClipboard : public Clipboard {
+public:
+    void setText(const QString &text) override { QApplication::clipboard()->setText(text); }
+    QString text() override { return QApplication::clipboard()->text(); }
+};
+
+class SystemClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+class SystemRandom : public RandomSource {
+public:
+    // One generator for the run, seeded once, so keys drawn in the same second differ.
+    qint64 bounded(qint64 low, qint64 high) override { return QRandomGenerator::global()->bounded(low, high + 1); }
+};
+
+class MediaPlayer : public RecordingPlayer {
+public:
+    bool play(const QString &filePath) override
+    {
+        if (!m_player) {
+            m_player = new QMediaPlayer(qApp);
+            m_output = new QAudioOutput(m_player);
+            m_player->setAudioOutput(m_output);
+        }
+        m_player->setSource(QUrl::fromLocalFile(filePath));
+        m_player->play();
+        return m_player->error() == QMediaPlayer::NoError;
+    }
+    void stop() override
+    {
+        if (m_player)
+            m_player->stop();
+    }
+
+private:
+    QMediaPlayer *m_player = nullptr;
+    QAudioOutput *m_output = nullptr;
+};
+
+class DesktopLauncher : public Launcher {
+public:
+    bool startProgram(const QString &program, const QStringList &arguments) override
+    {
+        return QProcess::startDetached(program, arguments);
+    }
+    bool openFile(const QString &filePath) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(filePath)); }
+    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+};
+
+class IniSettings : public UserSettings {
+public:
+    QVariant value(const QString &section, const QString &key, const QVariant &fallback) override
+    {
+        QSettings s(AppPaths::settingsFile(), QSettings::IniFormat);
+        return s.value(section + QLatin1Char('/') + key, fallback);
+    }
+    void setValue(const QString &section, const QString &key, const QVariant &value) override
+    {
+        QSettings s(AppPaths::settingsFile(), QSettings::IniFormat);
+        s.setValue(section + QLatin1Char('/') + key, value);
+    }
+};
+
+}
+
+void installRealServices()
+{
+    Services &s = services();
+    s.prompts = std::make_shared<MessageBoxPrompts>();
+    s.fileDialogs = std::make_shared<QtFileDialogs>();
+    s.printers = std::make_shared<QtPrinters>();
+    s.clipboard = std::make_shared<QtClipboard>();
+    s.clock = std::make_shared<SystemClock>();
+    s.random = std::make_shared<SystemRandom>();
+    s.player = std::make_shared<MediaPlayer>();
+    s.launcher = std::make_shared<DesktopLauncher>();
+    s.settings = std::make_shared<IniSettings>();
+}
+
+QString installSetting(const QString &key, const QString &fallback)
+{
+    QSettings s(AppPaths::settingsFile(), QSettings::IniFormat);
+    const QString path = QStringLiteral("Install/") + key;
+    if (!s.contains(path)) {
+        s.setValue(path, fallback);  // written once so the shop can see and change it
+        return fallback;
+    }
+    return s.value(path).toString();
+}
+
+QString databasePassword() { return installSetting(QStringLiteral("DatabasePassword"), QStringLiteral("Marble7364")); }

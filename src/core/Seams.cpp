@@ -1,0 +1,32 @@
+#include "Seams.h"
+
+Services &services()
+{
+    static Services s;
+    return s;
+}
+
+void Prompts::message(const QString &text, const QString &title)
+{
+    ask({text, title, PromptIcon::None, PromptButtons::Ok});
+}
+
+void Prompts::information(const QString &text, const QString &title)
+{
+    ask({text, title, PromptIcon::Information, PromptButtons::Ok});
+}
+
+void Prompts::warning(const QString &text, const QString &title)
+{
+    ask({text, title, PromptIcon::Warning, PromptButtons::Ok});
+}
+
+void Prompts::critical(const QString &text, const QString &title)
+{
+    ask({text, title, PromptIcon::Critical, PromptButtons::Ok});
+}
+
+bool Prompts::confirm(const QString &text, const QString &title, PromptIcon icon)
+{
+    return ask({text, title, icon, PromptButtons::YesNo}) == PromptAnswer::Yes;
+}

@@ -1,0 +1,180 @@
+#include "SharedHelpers.h"
+
+#include "Database.h"
+#include "FormSkin.h"
+#include "Seams.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QTreeWidget>
+
+std::optional<QSqlQuery> RunSql(const QString &sql, const QVariantList &values)
+{
+    QSqlDatabase db = Db::main();
+    try {
+        const QString first = sql.split(QLatin1Char(' ')).value(0).toUpper();
+        if (first == QLatin1String("INSERT") || first == QLatin1String("DELETE") || first == QLatin1String("UPDATE")) {
+            Db::run(db, sql, values);
+            return std::nullopt;
+        }
+        const QString text = sql.trimmed();
+        if (text.isEmpty())
+            return std::nullopt;
+        return Db::run(db, text, values);
+    } catch (const DbError &) {
+        return std::nullopt;
+    }
+}
+
+namespace {
+bool plainName(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+}
+
+QStringList ListFromTable(const QString &table)
+{
+    QStringList out;
+    if (!plainName(table))  // table names come from code; never from the user
+        return out;
+    const QString column = table.compare(QLatin1String("sys_user"), Qt::CaseInsensitive) == 0
+                               ? QStringLiteral("user_name")
+                               : table;
+    try {
+        QSqlQuery q = Db::run(Db::main(), QStringLiteral("select %1 from %2 order by rowid").arg(column, table));
+        while (q.next())
+            out.append(q.value(0).toString());
+    } catch (const DbError &) {
+        return {};
+    }
+    return out;
+}
+
+void FillListFromTable(const QString &table, QComboBox *list)
+{
+    const QStringList items = ListFromTable(table);
+    if (list)
+        list->addItems(items);
+}
+
+QString CompanyKeyByName(const QString &name)
+{
+    try {
+        return Db::scalar(Db::main(),
+                          QStringLiteral("select company_key from company where company_name = ? order by id limit 1"),
+                          {name}, QString())
+            .toString();
+    } catch (const DbError &) {
+        return {};
+    }
+}
+
+void LoadTodayCalls(QTreeWidget *list)
+{
+    if (!list)
+        return;
+    list->clear();
+    list->setColumnCount(2);
+    list->setHeaderLabels({QStringLiteral("时间"), QStringLiteral("最近来电")});
+    list->setColumnWidth(0, FormSkin::px(800));
+    list->setColumnWidth(1, FormSkin::px(2000));
+    list->setRootIsDecorated(false);   // report view
+    list->setAllColumnsShowFocus(true);  // full-row select
+    list->setAlternatingRowColors(false);
+    list->header()->setStretchLastSection(true);
+    try {
+        const QDate today = appClock().today();
+        QSqlQuery q = Db::run(Db::main(),
+                              QStringLiteral("select DateTime, CallerID from Tv_Cidlist where DateTime >= ? "
+                                             "order by DateTime desc, id desc"),
+                              {isoDate(today)});
+        QList<QTreeWidgetItem *> items;
+        while (q.next()) {
+            const QDateTime when = QDateTime::fromString(q.value(0).toString(), Qt::ISODate);
+            auto *item = new QTreeWidgetItem;
+            item->setText(0, when.isValid() ? when.toString(QStringLiteral("HH:mm")) : q.value(0).toString());
+            item->setText(1, q.value(1).toString());
+            items.append(item);
+        }
+        list->addTopLevelItems(items);
+    } catch (const DbError &) {
+        // No database: the list keeps its two headers and no items.
+    }
+}
+
+void ReplaceText(QString &text, const QString &find, const QString &replacement)
+{
+    if (find.isEmpty())
+        return;
+    int at = text.indexOf(find, 0, Qt::CaseInsensitive);
+    while (at >= 0) {
+        text.replace(at, find.size(), replacement);
+        at = text.indexOf(find, at + replacement.size(), Qt::CaseInsensitive);
+    }
+}
+
+QString ShortDatePattern() { return QLocale::system().dateFormat(QLocale::ShortFormat); }
+
+QString FormatShortDateWith(const QString &pattern, const QDate &date, bool fourDigitYear)
+{
+    QString p = pattern;
+    if (fourDigitYear && !p.contains(QLatin1String("yyyy"))) {
+        if (p.contains(QLatin1String("yyy")))
+            ReplaceText(p, QStringLiteral("yyy"), QStringLiteral("yyyy"));
+        else if (p.contains(QLatin1String("yy")))
+            ReplaceText(p, QStringLiteral("yy"), QStringLiteral("yyyy"));
+        else if (p.contains(QLatin1Char('y')))
+            ReplaceText(p, QStringLiteral("y"), QStringLiteral("yyyy"));
+    }
+    // The pattern language of the short date: y, yy, yyyy; M..MMMM; d..dddd; 'quoted'.
+    const QLocale locale = QLocale::system();
+    QString out;
+    for (int i = 0; i < p.size();) {
+        const QChar c = p.at(i);
+        if (c == QLatin1Char('\'')) {
+            int j = i + 1;
+            while (j < p.size() && p.at(j) != QLatin1Char('\''))
+                out += p.at(j++);
+            i = j + 1;
+            continue;
+        }
+        int n = 1;
+        while (i + n < p.size() && p.at(i + n) == c)
+            ++n;
+        if (c == QLatin1Char('y')) {
+            if (n == 1)
+                out += QString::number(date.year() % 100);
+            else if (n == 2)
+                out += QStringLiteral("%1").arg(date.year() % 100, 2, 10, QLatin1Char('0'));
+            else
+                out += QString::number(date.year());
+        } else if (c == QLatin1Char('M')) {
+            if (n <= 2)
+                out += QStringLiteral("%1").arg(date.month(), n, 10, QLatin1Char('0'));
+            else
+                out += locale.monthName(date.month(), n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+        } else if (c == QLatin1Char('d')) {
+            if (n <= 2)
+                out += QStringLiteral("%1").arg(date.day(), n, 10, QLatin1Char('0'));
+            else
+                out += locale.dayName(date.dayOfWeek(), n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+        } else {
+            out += QString(n, c);
+        }
+        i += n;
+    }
+    return out;
+}
+
+QString FormatShortDate(const QDate &date, bool fourDigitYear)
+{
+    return FormatShortDateWith(ShortDatePattern(), date, fourDigitYear);
+}
+
+QString isoDate(const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+QString isoMoment(const QDateTime &moment) { return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }

@@ -1,0 +1,42 @@
+#pragma once
+// Small helpers that windows of several kinds share.
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+class QComboBox;
+class QTreeWidget;
+
+// Runs one SQL text on the database in use. INSERT, DELETE and UPDATE are executed
+// and give nothing; anything else is opened as a query and given back. A failure
+// after the connection opened gives nothing; a connection that cannot be opened
+// throws DbError to the caller. Values are always bound.
+std::optional<QSqlQuery> RunSql(const QString &sql, const QVariantList &values = {});
+
+// Fills a drop-down list from a lookup table, in stored order. The list column is the
+// column named like the table (`user_name` for `sys_user`). A table that cannot be
+// read leaves the list as it was.
+void FillListFromTable(const QString &table, QComboBox *list);
+QStringList ListFromTable(const QString &table);
+
+// The key of the first customer (lowest id) of this name, or "".
+QString CompanyKeyByName(const QString &name);
+
+// Today's calls into the main window's list: headers "时间" and "最近来电", newest first.
+void LoadTodayCalls(QTreeWidget *list);
+
+// The user's short date with the year forced to four digits when `fourDigitYear`.
+QString FormatShortDate(const QDate &date, bool fourDigitYear = true);
+// The same with an explicit pattern in the "y"/"M"/"d" pattern language.
+QString FormatShortDateWith(const QString &pattern, const QDate &date, bool fourDigitYear);
+// The user's short-date pattern ("yyyy/M/d" and the like).
+QString ShortDatePattern();
+// Replaces every `find` (letter case ignored) in `text`; inserted text is not searched again.
+void ReplaceText(QString &text, const QString &find, const QString &replacement);
+
+// ISO forms in which dates and moments are stored.
+QString isoDate(const QDate &date);
+QString isoMoment(const QDateTime &moment);

@@ -1,0 +1,338 @@
+// First start, connection text, the shared helpers and the skin.
+#include "TestHome.h"
+
+#include "core/AppPaths.h"
+#include "core/AppState.h"
+#include "core/ConnectionString.h"
+#include "core/Database.h"
+#include "core/FormSkin.h"
+#include "core/HomeSetup.h"
+#include "core/PasswordHash.h"
+#include "core/SharedHelpers.h"
+#include "core/frmAbout.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+class TestFoundation : public QObject {
+    Q_OBJECT
+private slots:
+    void newHomeHasEveryFileTableAndSeed();
+    void secondStartKeepsRows();
+    void unusableHomeOrDatabaseGivesClearMessage();
+    void connectionStringForWorkMode_data();
+    void connectionStringForWorkMode();
+    void formatShortDate_data();
+    void formatShortDate();
+    void runSqlActsOnTheFirstWord();
+    void companyKeyByNameTakesLowestId();
+    void loadTodayCallsTwice();
+    void fillListFromTableKeepsStoredOrder();
+    void likeEscapeMatchesLiterally();
+    void skinPaintsBackgroundAndBanners();
+    void skinWithoutPicturesStillPaints();
+    void aboutBoxTexts();
+    void mobilDatabaseAnswersPrefixAndAreaCode();
+};
+
+static QStringList tablesOf(const QSqlDatabase &db)
+{
+    QStringList names;
+    QSqlQuery q = Db::run(db, QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite_%'"));
+    while (q.next())
+        names.append(q.value(0).toString());
+    return names;
+}
+
+void TestFoundation::newHomeHasEveryFileTableAndSeed()
+{
+    TestHome home;
+    QVERIFY(QFile::exists(home.file("tavio/tavio.tvd")));
+    QVERIFY(QFile::exists(home.file("tavio/SMS.mdb")));
+    const QStringList main = tablesOf(home.db());
+    for (const char *t : {"DriveInfo", "sys_user", "Tv_Cidlist", "company", "LXR", "KH_ACT", "chance", "chanceMX",
+                          "sales", "SalesMX", "service", "product", "JSQ", "client_type", "clientsource",
+                          "client_status", "industry", "regarding", "servertype", "department", "chargetype",
+                          "Prestige", "programstate", "invoice", "smtp"})
+        QVERIFY2(main.contains(QString::fromLatin1(t)), t);
+    const QStringList sms = tablesOf(home.smsDb());
+    QVERIFY(sms.contains("sms"));
+    QVERIFY(sms.contains("SMSSET"));
+
+    QCOMPARE(home.count("DriveInfo"), 1);
+    QCOMPARE(home.value("select Workmodel from DriveInfo").toString(), QString("3"));
+    QCOMPARE(home.value("select DelRecDay from DriveInfo").toString(), QString("30"));
+    const QString pwd = home.value("select user_pwd from sys_user where user_name='system'").toString();
+    QVERIFY2(PasswordHash::isHash(pwd), qPrintable(pwd));
+    QVERIFY(PasswordHash::matches(pwd, QString()));
+    QVERIFY(!PasswordHash::matches(pwd, QStringLiteral("x")));
+    QCOMPARE(home.value("select permission || Uright || b_work || e_conn from sys_user where user_name='system'").toString(),
+             QString("1111"));
+    QCOMPARE(home.count("company", "company_key='堂吃' and company_name='堂吃'"), 1);
+    QCOMPARE(home.count("JSQ"), 1);
+}
+
+void TestFoundation::secondStartKeepsRows()
+{
+    TestHome home;
+    home.addCustomer(QStringLiteral("张三"));
+    home.exec("update DriveInfo set kh_name='老王快餐'");
+    QVERIFY(HomeSetup::ensureHome(home.path(), {false}).ok());
+    QCOMPARE(home.count("company"), 2);
+    QCOMPARE(home.count("DriveInfo"), 1);
+    QCOMPARE(home.count("sys_user"), 1);
+    QCOMPARE(home.value("select kh_name from DriveInfo").toString(), QString("老王快餐"));
+}
+
+void TestFoundation::unusableHomeOrDatabaseGivesClearMessage()
+{
+    QTemporaryDir dir;
+    // A home below a plain file cannot be made.
+    QFile blocker(dir.filePath("file"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.write("x");
+    blocker.close();
+    const Status s = HomeSetup::ensureHome(dir.filePath("file/home"), {false});
+    QVERIFY(!s.ok());
+    QVERIFY(s.error().contains(QStringLiteral("无法创建文件夹")));
+
+    // A database file that is not one: reported, and left as it was.
+    QDir().mkpath(dir.filePath("h/tavio"));
+    QFile bad(dir.filePath("h/tavio/tavio.tvd"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(4096, 'z'));
+    bad.close();
+    QVERIFY(HomeSetup::ensureHome(dir.filePath("h"), {false}).ok());
+    bool threw = false;
+    try {
+        Db::open(dir.filePath("h/tavio/tavio.tvd"));
+    } catch (const DbError &e) {
+        threw = true;
+        QVERIFY(e.message().contains(QStringLiteral("损坏")));
+    }
+    QVERIFY(threw);
+    QFile again(dir.filePath("h/tavio/tavio.tvd"));
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), QByteArray(4096, 'z'));
+
+    // A share that does not exist: no file appears there.
+    threw = false;
+    try {
+        Db::open(dir.filePath("nowhere/tavio.tvd"));
+    } catch (const DbError &) {
+        threw = true;
+    }
+    QVERIFY(threw);
+    QVERIFY(!QFile::exists(dir.filePath("nowhere/tavio.tvd")));
+    Db::closeAll();
+}
+
+void TestFoundation::connectionStringForWorkMode_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("share");
+    QTest::newRow("workstation") << "1" << "/mnt/server/tavio$" << true;
+    QTest::newRow("server") << "2" << "/mnt/server/tavio$" << false;
+    QTest::newRow("standalone") << "3" << "" << false;
+    QTest::newRow("other") << "9" << "/mnt/x" << false;
+    QTest::newRow("no row") << "" << "" << false;
+}
+
+void TestFoundation::connectionStringForWorkMode()
+{
+    QFETCH(QString, model);
+    QFETCH(QString, path);
+    QFETCH(bool, share);
+    const QString local = "/home/shop/tavio/tavio.tvd";
+    const QString text = ConnectionText::forWorkMode(model, path, local);
+    const QString expectedSource = share ? path + "/tavio.tvd" : local;
+    QCOMPARE(text, "provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data source =" + expectedSource
+                       + ";Jet OLEDB:Database");
+    QCOMPARE(ConnectionText::dataSource(text), expectedSource);
+    QCOMPARE(ConnectionText::dataSource(ConnectionText::withFileName(text, "SMS.mdb")),
+             QFileInfo(expectedSource).path() + "/SMS.mdb");
+}
+
+void TestFoundation::formatShortDate_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("y/M/d forced") << "y/M/d" << true << "2024/3/5";
+    QTest::newRow("yy/MM/dd forced") << "yy/MM/dd" << true << "2024/03/05";
+    QTest::newRow("d.M.y forced") << "d.M.y" << true << "5.3.2024";
+    QTest::newRow("yyyy-M-d stays") << "yyyy-M-d" << true << "2024-3-5";
+    QTest::newRow("yyyy/M/d stays") << "yyyy/M/d" << true << "2024/3/5";
+    QTest::newRow("not forced") << "yy/M/d" << false << "24/3/5";
+    QTest::newRow("quoted text") << "yyyy'年'M'月'd'日'" << true << "2024年3月5日";
+}
+
+void TestFoundation::formatShortDate()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, force);
+    QFETCH(QString, expected);
+    QCOMPARE(FormatShortDateWith(pattern, QDate(2024, 3, 5), force), expected);
+    QString p = QStringLiteral("YY/yy");
+    ReplaceText(p, "yy", "yyyy");
+    QCOMPARE(p, QString("yyyy/yyyy"));  // letter case ignored, inserted text not searched again
+}
+
+void TestFoundation::runSqlActsOnTheFirstWord()
+{
+    TestHome home;
+    home.addCustomer("甲");
+    QVERIFY(!RunSql("Insert into client_type(client_type) values(?)", {"VIP"}).has_value());
+    QCOMPARE(home.count("client_type"), 1);
+    auto q = RunSql(" select client_type from client_type");
+    QVERIFY(q.has_value());
+    QVERIFY(q->next());
+    QCOMPARE(q->value(0).toString(), QString("VIP"));
+    QVERIFY(!RunSql("delete from client_type").has_value());
+    QCOMPARE(home.count("client_type"), 0);
+    QVERIFY(!RunSql("").has_value());
+    QVERIFY(!RunSql("select nonsense from nowhere").has_value());
+}
+
+void TestFoundation::companyKeyByNameTakesLowestId()
+{
+    TestHome home;
+    home.addCustomer("王五", {{"company_key", "K-first"}});
+    home.addCustomer("王五", {{"company_key", "K-second"}});
+    QCOMPARE(CompanyKeyByName("王五"), QString("K-first"));
+    QCOMPARE(CompanyKeyByName("无此人"), QString());
+    QCOMPARE(CompanyKeyByName("' or 1=1 --"), QString());
+}
+
+void TestFoundation::loadTodayCallsTwice()
+{
+    TestHome home;
+    const QDate today = home.clock->today();
+    home.addCall(QDateTime(today, QTime(9, 5)), "13800000001");
+    home.addCall(QDateTime(today, QTime(11, 40)), "13800000002");
+    home.addCall(QDateTime(today.addDays(-1), QTime(23, 59)), "13800000003");
+    QTreeWidget list;
+    LoadTodayCalls(&list);
+    LoadTodayCalls(&list);
+    QCOMPARE(list.columnCount(), 2);
+    QCOMPARE(list.headerItem()->text(0), QString("时间"));
+    QCOMPARE(list.headerItem()->text(1), QString("最近来电"));
+    QCOMPARE(list.topLevelItemCount(), 2);
+    QCOMPARE(list.topLevelItem(0)->text(0), QString("11:40"));
+    QCOMPARE(list.topLevelItem(0)->text(1), QString("13800000002"));
+    QCOMPARE(list.topLevelItem(1)->text(1), QString("13800000001"));
+}
+
+void TestFoundation::fillListFromTableKeepsStoredOrder()
+{
+    TestHome home;
+    home.insert("industry", {{"industry", "小李"}});
+    home.insert("industry", {{"industry", "老张"}});
+    QComboBox box;
+    FillListFromTable("industry", &box);
+    QCOMPARE(box.count(), 2);
+    QCOMPARE(box.itemText(0), QString("小李"));
+    QComboBox users;
+    FillListFromTable("sys_user", &users);
+    QCOMPARE(users.itemText(0), QString("system"));
+    QComboBox untouched;
+    untouched.addItem("x");
+    FillListFromTable("no_such_table", &untouched);
+    FillListFromTable("industry; drop table company", &untouched);
+    QCOMPARE(untouched.count(), 1);
+    QVERIFY(home.count("company") >= 1);
+}
+
+void TestFoundation::likeEscapeMatchesLiterally()
+{
+    TestHome home;
+    home.addCustomer("100%满意");
+    home.addCustomer("1000满意");
+    home.addCustomer("a_b");
+    home.addCustomer("axb");
+    const auto hits = [&](const QString &text) {
+        return home.value("select count(*) from company where company_name like ? escape '\\'", {Db::likeContains(text)})
+            .toInt();
+    };
+    QCOMPARE(hits("100%"), 1);
+    QCOMPARE(hits("a_b"), 1);
+    QCOMPARE(hits("满意"), 2);
+}
+
+void TestFoundation::skinPaintsBackgroundAndBanners()
+{
+    TestHome home;
+    frmAbout about;
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    const QImage shot = about.grab().toImage();
+    const QPixmap top = FormSkin::picture("top.bmp");
+    const QPixmap bottom = FormSkin::picture("bottom.bmp");
+    QVERIFY(!top.isNull() && !bottom.isNull());
+    const auto layout = FormSkin::layoutBanners(about.width(), about.frameGeometry().height(), top.size(), bottom.size());
+    QCOMPARE(layout.top.height(), top.height() + FormSkin::px(200));
+    QCOMPARE(layout.bottom.height(), FormSkin::px(660));
+    // A point in the top banner shows the banner's picture, one in the middle the skin colour.
+    const QColor banner = shot.pixelColor(2, 2);
+    QVERIFY2(banner != FormSkin::backgroundColour(), qPrintable(banner.name()));
+    QCOMPARE(shot.pixelColor(about.width() - 3, layout.top.bottom() + 3), FormSkin::backgroundColour());
+    if (layout.bottom.top() + 2 < about.height()) {
+        const QColor low = shot.pixelColor(about.width() / 2, layout.bottom.top() + 2);
+        QVERIFY2(low != FormSkin::backgroundColour(), qPrintable(low.name()));
+    }
+    // A picture of the home's own bmp folder wins over the built-in one.
+    QDir().mkpath(home.file("bmp"));
+    QImage red(10, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(home.file("bmp/top.bmp"), "BMP"));
+    const QImage again = about.grab().toImage();
+    QCOMPARE(again.pixelColor(2, 2), QColor(Qt::red));
+}
+
+void TestFoundation::skinWithoutPicturesStillPaints()
+{
+    TestHome home;
+    QDir().mkpath(home.file("bmp"));
+    QFile junk(home.file("bmp/top.bmp"));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+    // Unreadable own picture: the built-in one is used. With neither, the colour alone.
+    QVERIFY(!FormSkin::picture("top.bmp").isNull());
+    QVERIFY(FormSkin::picture("missing.bmp").isNull());
+    const auto layout = FormSkin::layoutBanners(300, 200, QSize(), QSize());
+    QVERIFY(layout.top.isNull() && layout.bottom.isNull());
+    frmAbout about;
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY(!about.grab().isNull());
+}
+
+void TestFoundation::aboutBoxTexts()
+{
+    TestHome home;
+    frmAbout about;
+    QCOMPARE(about.windowTitle(), QString("关于...."));
+    QCOMPARE(about.findChild<QLabel *>("lblTitle")->text(), QString("澜柏来电显示快餐配送系统"));
+    QCOMPARE(about.findChild<QLabel *>("lblVersion")->text(), QString("版本：8.4"));
+    QVERIFY(about.findChild<QLabel *>("picIcon"));
+    QVERIFY(about.findChild<QLabel *>("Image1"));
+    QVERIFY(about.findChild<QLabel *>("Image2"));
+    QCOMPARE(about.size(), QSize(FormSkin::px(6030), FormSkin::px(3555)));
+}
+
+void TestFoundation::mobilDatabaseAnswersPrefixAndAreaCode()
+{
+    TestHome home(TestHome::Options{true, true});
+    QSqlDatabase mobil = Db::mobil();
+    QCOMPARE(Db::scalar(mobil, "select area from list where num=?", {"1381234"}).toString(), QString("江苏省连云港市"));
+    QCOMPARE(Db::scalar(mobil, "select dq from ybqh where qh like ?", {"%0571%"}).toString(), QString("浙江省杭州市"));
+    QCOMPARE(Db::scalar(mobil, "select dq from ybqh where qh like ?", {"%020%"}).toString(), QString("广东省广州市"));
+}
+
+QTEST_MAIN(TestFoundation)
+#include "tst_foundation.moc"

@@ -1,0 +1,156 @@
+#include "TestHome.h"
+
+#include "core/AppState.h"
+#include "core/Database.h"
+#include "core/HomeSetup.h"
+#include "core/WindowRegistry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QTest>
+
+TestHome::TestHome() : TestHome(Options{}) {}
+
+TestHome::TestHome(const Options &options)
+{
+    auto rec = std::make_shared<RecordingPlayerDouble>();
+    player = rec;
+    Db::closeAll();
+    app().resetSession();
+    const Status s = HomeSetup::ensureHome(m_dir.path(), {options.mobilDatabase});
+    if (!s)
+        qFatal("test home: %s", qPrintable(s.error()));
+    Services &sv = services();
+    sv.prompts = prompts;
+    sv.fileDialogs = fileDialogs;
+    sv.printers = printers;
+    sv.clipboard = clipboard;
+    sv.clock = clock;
+    sv.random = random;
+    sv.player = player;
+    sv.launcher = launcher;
+    sv.settings = settings;
+    app().ConnectionString = QStringLiteral(
+                                 "provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data source =")
+                             + QDir(m_dir.path()).filePath(QStringLiteral("tavio/tavio.tvd"))
+                             + QStringLiteral(";Jet OLEDB:Database");
+    app().RecordingFolder = QDir(m_dir.path()).filePath(QStringLiteral("WavFile"));
+    if (options.login)
+        loginAs(QStringLiteral("system"), allRights());
+}
+
+TestHome::~TestHome()
+{
+    // Windows of this test go before its database does.
+    for (QWidget *w : WindowRegistry::instance().windows())
+        delete w;
+    QApplication::processEvents();
+    Db::closeAll();
+    app().resetSession();
+}
+
+QString TestHome::file(const QString &relative) const { return QDir(m_dir.path()).filePath(relative); }
+QSqlDatabase TestHome::db() const { return Db::main(); }
+QSqlDatabase TestHome::smsDb() const { return Db::sms(); }
+
+qint64 TestHome::exec(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery q(db());
+    if (!q.prepare(sql))
+        qFatal("prepare failed: %s [%s]", qPrintable(q.lastError().text()), qPrintable(sql));
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("exec failed: %s [%s]", qPrintable(q.lastError().text()), qPrintable(sql));
+    return q.lastInsertId().toLongLong();
+}
+
+QVariant TestHome::value(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery q(db());
+    if (!q.prepare(sql))
+        qFatal("prepare failed: %s [%s]", qPrintable(q.lastError().text()), qPrintable(sql));
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("exec failed: %s [%s]", qPrintable(q.lastError().text()), qPrintable(sql));
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int TestHome::count(const QString &table, const QString &where, const QVariantList &values) const
+{
+    return value(QStringLiteral("select count(*) from %1%2").arg(table, where.isEmpty() ? QString() : " where " + where),
+                 values)
+        .toInt();
+}
+
+qint64 TestHome::insert(const QString &table, const QVariantMap &columns) const
+{
+    QStringList names, marks;
+    QVariantList values;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        names.append(it.key());
+        marks.append(QStringLiteral("?"));
+        values.append(it.value());
+    }
+    return exec(QStringLiteral("insert into %1(%2) values(%3)").arg(table, names.join(','), marks.join(',')), values);
+}
+
+qint64 TestHome::addCustomer(const QString &name, const QVariantMap &columns) const
+{
+    QVariantMap c = columns;
+    c.insert(QStringLiteral("company_name"), name);
+    if (!c.contains(QStringLiteral("company_key")))
+        c.insert(QStringLiteral("company_key"),
+                 QStringLiteral("K%1").arg(value(QStringLiteral("select coalesce(max(id),0)+1 from company")).toLongLong()));
+    if (!c.contains(QStringLiteral("KH_CZZ")))
+        c.insert(QStringLiteral("KH_CZZ"), app().CurrentUserName.isEmpty() ? QStringLiteral("system")
+                                                                           : app().CurrentUserName);
+    return insert(QStringLiteral("company"), c);
+}
+
+qint64 TestHome::addCall(const QDateTime &when, const QString &number, const QVariantMap &columns) const
+{
+    QVariantMap c = columns;
+    c.insert(QStringLiteral("DateTime"), when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    c.insert(QStringLiteral("CallerID"), number);
+    return insert(QStringLiteral("Tv_Cidlist"), c);
+}
+
+qint64 TestHome::addProduct(const QString &name, double price, const QVariantMap &columns) const
+{
+    QVariantMap c = columns;
+    c.insert(QStringLiteral("product"), name);
+    c.insert(QStringLiteral("price"), price);
+    return insert(QStringLiteral("product"), c);
+}
+
+qint64 TestHome::addUser(const QString &name, const QString &password, const QVariantMap &columns) const
+{
+    QVariantMap c = columns;
+    c.insert(QStringLiteral("user_name"), name);
+    c.insert(QStringLiteral("user_pwd"), password);
+    return insert(QStringLiteral("sys_user"), c);
+}
+
+void TestHome::loginAs(const QString &userName, const QString &rights) const
+{
+    app().CurrentUserName = userName;
+    app().UserRights = rights;
+}
+
+QString TestHome::allRights()
+{
+    return QStringLiteral("per=1;Uright=1;e_cust=1;e_conn=1;e_acti=1;e_chan=1;e_sals=1;e_serv=1;d_cust=1;d_conn=1;"
+                          "d_acti=1;d_chan=1;d_sals=1;d_serv=1;b_rept=1;b_work=1;");
+}
+
+QString fixturePath(const QString &name)
+{
+    QString dir = qEnvironmentVariable("TAVDESK_FIXTURES");
+    if (dir.isEmpty())
+        dir = QStringLiteral(TAVDESK_SOURCE_DIR "/../shared/fixtures");
+    return QDir(dir).filePath(name);
+}
