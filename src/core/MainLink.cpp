@@ -1,0 +1,7 @@
+#include "MainLink.h"
+
+MainLink &mainLink()
+{
+    static MainLink link;
+    return link;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Opens windows by name, so a window can open one of another subsystem without
+// including it (the main window's menus, tree and grid; the record windows' links).
+// Each subsystem registers its windows in its register...Windows() function.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace WindowOpeners {
+using Opener = std::function<QWidget *()>;
+void set(const QString &name, Opener opener);
+bool has(const QString &name);
+// Opens (or brings to the front) the window; nullptr when none is registered.
+QWidget *open(const QString &name);
+// Registers every subsystem's windows (called once at start-up and by window tests).
+void registerAll();
+}
