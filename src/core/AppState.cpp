@@ -16,5 +16,6 @@ void AppState::resetSession()
     CurrentCustomerKey.clear();
     CustomerListQuery.clear();
     SelectedCallerNumber.clear();
+    PhoneID.clear();
     CurrentOrderForm = nullptr;
 }

@@ -18,6 +18,7 @@ struct AppState {
     QString CurrentCustomerKey;    // customer for the next new delivery order
     QString CustomerListQuery;     // query of the customer list last shown
     QString SelectedCallerNumber;  // caller number picked in a list of calls
+    QString PhoneID;               // the last caller's number, kept by the call-record window
     QPointer<QWidget> CurrentOrderForm;  // order window the catalogue's pick helper fills
 
     // Clears everything but the folder (a new login, or a test's fresh home).
