@@ -1,0 +1,39 @@
+#pragma once
+// One order line as the order-line grid holds it: every cell a text. Saved as one
+// SalesMX row (productname, price, num, zk, unitprice = the line amount, mxOther).
+
+#include <QList>
+#include <QString>
+
+struct OrderLine {
+    QString code;      // column 1 "编号", shown only
+    QString name;      // column 2 "品名": the dish name; empty name = empty row
+    QString price;     // column 3 "单价"
+    QString unit;      // column 4 "单位", shown only
+    QString quantity;  // column 5 "数量"
+    QString discount;  // column 6 "折扣", percent; "100" = none
+    QString amount;    // column 7 "小计", the line amount
+    QString request;   // column 8 "其它", special request
+
+    bool isEmpty() const { return name.isEmpty(); }
+    // Cell text by grid column (1..8); column 0 and others are empty.
+    QString column(int col) const;
+    void setColumn(int col, const QString &text);
+    friend bool operator==(const OrderLine &, const OrderLine &) = default;
+};
+
+namespace OrderTotals {
+// Line amount: price x quantity x discount / 100, each product kept to four decimals,
+// the result rounded to two decimals halves to even, as shortest text. Empty when any
+// of the three does not read as a number.
+QString lineAmount(const QString &price, const QString &quantity, const QString &discount);
+
+// The recalculation of the grid: every line whose price, quantity and discount read
+// gets its amount; the total is the sum of the readable amounts rounded to two
+// decimals ("0" when none). Lines are changed in place; returns the total text.
+QString recalc(QList<OrderLine> &lines);
+
+// Amount written at a pick before the recalculation: price x discount / 100.
+// Empty when either does not read.
+QString pickAmount(const QString &price, const QString &discount);
+}

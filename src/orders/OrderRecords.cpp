@@ -1,0 +1,55 @@
+#include "OrderRecords.h"
+
+#include "Money.h"
+
+#include "core/Database.h"
+#include "core/RecordKey.h"
+#include "core/SharedHelpers.h"
+
+namespace OrderRecords {
+
+QString NewOrderKey(const QSqlDatabase &db) { return NewUniqueRecordKey(db, QStringLiteral("sales"), QStringLiteral("indexflag")); }
+
+QVariant storedAmount(const QString &text)
+{
+    if (const auto m = Money::parse(text))
+        return m->roundedTo(2).toVariant();
+    return storedNumber(text);
+}
+
+qint64 insertHeader(const QSqlDatabase &db, const SalesHeader &h)
+{
+    QSqlQuery q = Db::run(db,
+                          QStringLiteral("insert into sales(company_key, orderno, indexflag, salesdate, Createtime, "
+                                         "sales_connect, ckflag, totlemoney, receivemoney, invoicetype, description, "
+                                         "sal_CZZ) values(?,?,?,?,?,?,?,?,?,?,?,?)"),
+                          {h.companyKey, h.orderNo, h.indexFlag, h.salesDate, isoDate(h.createDay), h.salesConnect,
+                           h.ckflag, storedAmount(h.total), storedNumber(h.received),
+                           h.invoice ? QStringLiteral("1") : QStringLiteral("0"), h.description, h.owner});
+    return q.lastInsertId().toLongLong();
+}
+
+qint64 insertLine(const QSqlDatabase &db, const SalesHeader &h, const OrderLine &line)
+{
+    QSqlQuery q = Db::run(db,
+                          QStringLiteral("insert into SalesMX(indexflag, company_key, productname, price, num, zk, "
+                                         "unitprice, mxOther, salesdate) values(?,?,?,?,?,?,?,?,?)"),
+                          {h.indexFlag, h.companyKey, line.name, storedNumber(line.price), storedNumber(line.quantity),
+                           storedNumber(line.discount), storedAmount(line.amount), line.request, h.salesDate});
+    return q.lastInsertId().toLongLong();
+}
+
+QList<StoredLine> linesOf(const QSqlDatabase &db, const QString &indexFlag)
+{
+    QList<StoredLine> out;
+    QSqlQuery q = Db::run(db,
+                          QStringLiteral("select id, productname, price, num, zk, unitprice, mxOther from SalesMX "
+                                         "where indexflag = ? order by id"),
+                          {indexFlag});
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2), q.value(3), q.value(4), q.value(5),
+                    q.value(6).toString()});
+    return out;
+}
+
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Storage of an order: one sales row (the header) and one SalesMX row per line, tied
+// by the order key indexflag. Values from the windows go in as the numbers they read
+// as (amounts rounded to two decimals), other text as typed. Callers write inside
+// their save transaction; failures throw DbError.
+
+#include "OrderLine.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+struct SalesHeader {
+    QString companyKey;    // the customer's key; "堂吃" for a dine-in order
+    QString orderNo;       // from OrderNumbering::take
+    QString indexFlag;     // from NewOrderKey
+    QString salesDate;     // the order date box's text
+    QDate createDay;       // stored as an ISO date in Createtime
+    QString salesConnect;  // delivery person, or the table number of a dine-in order
+    QString ckflag;        // "1" dispatched, "0" not
+    QString total;         // totalMx text
+    QString received;      // receivemoney text
+    bool invoice = false;  // invoicetype "1"/"0"
+    QString description;
+    QString owner;         // sal_CZZ: CurrentUserName
+};
+
+// A stored line as read back (SalesMX values, not yet texts).
+struct StoredLine {
+    qint64 id = 0;
+    QString productName;
+    QVariant price, num, zk, amount;
+    QString request;
+};
+
+namespace OrderRecords {
+// A new order key that no stored order has.
+QString NewOrderKey(const QSqlDatabase &db);
+qint64 insertHeader(const QSqlDatabase &db, const SalesHeader &header);
+// One SalesMX row for a grid line (the caller skips empty rows).
+qint64 insertLine(const QSqlDatabase &db, const SalesHeader &header, const OrderLine &line);
+// The stored lines of an order, in stored order.
+QList<StoredLine> linesOf(const QSqlDatabase &db, const QString &indexFlag);
+// An amount text as stored: rounded to two decimals when it reads as a number.
+QVariant storedAmount(const QString &text);
+}
