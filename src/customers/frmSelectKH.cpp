@@ -1,0 +1,150 @@
+#include "frmSelectKH.h"
+
+#include "CustomerFormWindow.h"
+#include "CustomerPickerQuery.h"
+
+#include "core/Seams.h"
+#include "core/WindowRegistry.h"
+
+#include <QLabel>
+#include <QSqlQueryModel>
+#include <QStyle>
+#include <QTableView>
+
+namespace {
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(FormSkin::px(left), FormSkin::px(top), FormSkin::px(width), FormSkin::px(height));
+}
+}
+
+frmSelectKH::frmSelectKH(QWidget *parent) : SkinnedWindow(parent)
+{
+    setObjectName(QStringLiteral("frmSelectKH"));
+    setWindowTitle(QStringLiteral("选取客户"));
+    setFixedDialog(8160, 8100);
+    setWindowFlag(Qt::Tool, true);  // not shown in the taskbar
+
+    strField = new QComboBox(this);
+    strField->setObjectName(QStringLiteral("strField"));
+    strField->setEditable(true);
+    strField->addItems(CustomerPickerQuery::fieldItems());
+    strField->setCurrentIndex(-1);
+    strField->setEditText(QString());
+    place(strField, 240, 480, 975, 300);
+    auto *equals = new QLabel(QStringLiteral("="), this);
+    equals->setStyleSheet(QStringLiteral("background: transparent;"));
+    equals->setAlignment(Qt::AlignCenter);
+    place(equals, 1260, 480, 255, 300);
+    strKey = new QLineEdit(this);
+    strKey->setObjectName(QStringLiteral("strKey"));
+    place(strKey, 1560, 480, 1575, 300);
+    command5 = new QPushButton(this);
+    command5->setObjectName(QStringLiteral("command5"));
+    command5->setIcon(QIcon::fromTheme(QStringLiteral("edit-find"),
+                                       style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+    command5->setIconSize(QSize(FormSkin::px(360) - 6, FormSkin::px(360) - 6));
+    command5->setToolTip(QStringLiteral("查询"));
+    place(command5, 3360, 450, 360, 360);
+
+    DataGrid1 = CustomerGrid::create(this, QStringLiteral("DataGrid1"));
+    place(DataGrid1, 0, 960, 7935, 6615);
+
+    command1 = new QPushButton(QStringLiteral("选 择"), this);
+    command1->setObjectName(QStringLiteral("command1"));
+    place(command1, 1560, 7680, 735, 330);
+    command2 = new QPushButton(QStringLiteral("关闭"), this);
+    command2->setObjectName(QStringLiteral("command2"));
+    place(command2, 2520, 7680, 735, 330);
+
+    connect(command5, &QPushButton::clicked, this, &frmSelectKH::search);
+    connect(strKey, &QLineEdit::returnPressed, this, &frmSelectKH::search);
+    connect(command1, &QPushButton::clicked, this, &frmSelectKH::pick);
+    connect(DataGrid1, &QTableView::doubleClicked, this, &frmSelectKH::pick);
+    connect(command2, &QPushButton::clicked, this, &QWidget::close);
+
+    const PickerQuery all = CustomerPickerQuery::all();
+    if (all.state == PickerQuery::State::Ready)
+        DataGrid1Fresh(all.sql, all.values);
+}
+
+frmSelectKH *frmSelectKH::openFor(QWidget *opener)
+{
+    frmSelectKH *picker = WindowRegistry::instance().open<frmSelectKH>();
+    if (opener && opener != picker)
+        picker->setOpener(opener);
+    return picker;
+}
+
+void frmSelectKH::DataGrid1Fresh(const QString &sql, const QVariantList &values)
+{
+    CustomerGrid::bind(DataGrid1, sql, values,
+                       {{QStringLiteral("company_key"), 0},
+                        {QStringLiteral("客户名称"), 1000},
+                        {QStringLiteral("送餐地址"), 3000},
+                        {QStringLiteral("配送员"), 800},
+                        {QStringLiteral("客户来源"), 1000},
+                        {QStringLiteral("电话"), 1500},
+                        {QStringLiteral("送餐地址2"), 1500},
+                        {QStringLiteral("客户状态"), 1500},
+                        {QStringLiteral("手机"), 1200},
+                        {QStringLiteral("客户分类"), 1500},
+                        {QStringLiteral("操作者"), 1000}});
+}
+
+void frmSelectKH::search()
+{
+    const PickerQuery q = CustomerPickerQuery::search(strField->currentText(), strKey->text());
+    switch (q.state) {
+    case PickerQuery::State::NotEnough:
+        prompts().message(CustomerPickerQuery::notEnoughText());
+        return;
+    case PickerQuery::State::UnknownField:
+    case PickerQuery::State::NoScope:
+        return;
+    case PickerQuery::State::Ready:
+        DataGrid1Fresh(q.sql, q.values);
+        return;
+    }
+}
+
+void frmSelectKH::pick()
+{
+    const QAbstractItemModel *model = DataGrid1->model();
+    int row = DataGrid1->currentIndex().row();
+    if (row < 0 && model && model->rowCount() > 0)
+        row = 0;
+    if (model && row >= 0 && row < model->rowCount()) {
+        PickedCustomer c;
+        c.key = model->index(row, 0).data().toString();
+        c.address = model->index(row, 2).data().toString();
+        c.industry = model->index(row, 3).data().toString();
+        if (m_opener)
+            handTo(m_opener, c);
+        emit customerPicked(c);
+    }
+    close();
+}
+
+void frmSelectKH::handTo(QWidget *window, const PickedCustomer &customer)
+{
+    if (!window)
+        return;
+    const bool orderWindow = window->inherits("SalesAdd") || window->objectName() == QLatin1String("SalesAdd");
+    auto *key = window->findChild<QLineEdit *>(QStringLiteral("KH_ID"));
+    if (orderWindow) {
+        if (key)
+            key->setText(customer.key);
+        // The delivery-staff list takes only a name it holds.
+        if (auto *industry = window->findChild<QComboBox *>(QStringLiteral("industry"))) {
+            const int i = industry->findText(customer.industry, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (i >= 0)
+                industry->setCurrentIndex(i);
+        }
+        return;
+    }
+    if (auto *name = window->findChild<QLineEdit *>(QStringLiteral("CustName")))
+        name->setText(customer.address);
+    if (key)
+        key->setText(customer.key);
+}
