@@ -99,6 +99,12 @@ CREATE INDEX ix_company_mobil ON company (company_mobil);
 CREATE INDEX ix_company_owner ON company (KH_CZZ);
 CREATE INDEX ix_company_createtime ON company (company_createtime);
 CREATE INDEX ix_company_KH_NO ON company (KH_NO);
+-- A caller number is looked up inside the stored telephone texts (substring match); the
+-- trigram index answers that without reading every customer. Kept in step by triggers.
+CREATE VIRTUAL TABLE company_phone USING fts5(company_tel, company_mobil, content='company', content_rowid='id', tokenize='trigram');
+CREATE TRIGGER company_phone_ai AFTER INSERT ON company BEGIN INSERT INTO company_phone(rowid, company_tel, company_mobil) VALUES (new.id, new.company_tel, new.company_mobil); END;
+CREATE TRIGGER company_phone_ad AFTER DELETE ON company BEGIN INSERT INTO company_phone(company_phone, rowid, company_tel, company_mobil) VALUES ('delete', old.id, old.company_tel, old.company_mobil); END;
+CREATE TRIGGER company_phone_au AFTER UPDATE OF id, company_tel, company_mobil ON company BEGIN INSERT INTO company_phone(company_phone, rowid, company_tel, company_mobil) VALUES ('delete', old.id, old.company_tel, old.company_mobil); INSERT INTO company_phone(rowid, company_tel, company_mobil) VALUES (new.id, new.company_tel, new.company_mobil); END;
 
 -- Contact persons of a customer, removed with the customer
 CREATE TABLE LXR (

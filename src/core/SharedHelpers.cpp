@@ -90,7 +90,7 @@ void LoadTodayCalls(QTreeWidget *list)
     try {
         const QDate today = appClock().today();
         QSqlQuery q = Db::run(Db::main(),
-                              QStringLiteral("select DateTime, CallerID from Tv_Cidlist where DateTime >= ? "
+                              QStringLiteral("select DateTime, CallerID, id from Tv_Cidlist where DateTime >= ? "
                                              "order by DateTime desc, id desc"),
                               {isoDate(today)});
         QList<QTreeWidgetItem *> items;
@@ -99,6 +99,7 @@ void LoadTodayCalls(QTreeWidget *list)
             auto *item = new QTreeWidgetItem;
             item->setText(0, when.isValid() ? when.toString(QStringLiteral("HH:mm")) : q.value(0).toString());
             item->setText(1, q.value(1).toString());
+            item->setData(0, Qt::UserRole, q.value(2));  // the row id, handed to the call-content window
             items.append(item);
         }
         list->addTopLevelItems(items);

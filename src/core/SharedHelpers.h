@@ -26,6 +26,7 @@ QStringList ListFromTable(const QString &table);
 QString CompanyKeyByName(const QString &name);
 
 // Today's calls into the main window's list: headers "时间" and "最近来电", newest first.
+// Each item keeps its call's row id in column 0 under Qt::UserRole.
 void LoadTodayCalls(QTreeWidget *list);
 
 // The user's short date with the year forced to four digits when `fourDigitYear`.

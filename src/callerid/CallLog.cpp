@@ -1,0 +1,164 @@
+#include "CallLog.h"
+
+#include "CustomerPhoneLookup.h"
+#include "core/AppState.h"
+#include "core/Database.h"
+#include "core/Rights.h"
+#include "core/SharedHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlRecord>
+
+namespace {
+const char *const kCallColumns = "id, DateTime, CallerID, UserNO, CidName, Contant, WavFile";
+
+QVariant nullable(const QVariant &v) { return v.isNull() ? QVariant() : QVariant(v.toString()); }
+
+CallRecord recordFrom(const QSqlQuery &q)
+{
+    CallRecord r;
+    r.id = q.value(0).toLongLong();
+    r.dateTime = q.value(1).toString();
+    r.callerId = q.value(2).toString();
+    r.userNo = nullable(q.value(3));
+    r.cidName = nullable(q.value(4));
+    r.contant = nullable(q.value(5));
+    r.wavFile = nullable(q.value(6));
+    return r;
+}
+
+std::optional<CallRecord> firstCall(const QString &where, const QVariantList &values)
+{
+    QSqlQuery q = Db::run(Db::main(),
+                          QStringLiteral("select %1 from Tv_Cidlist where %2").arg(QLatin1String(kCallColumns), where),
+                          values);
+    if (!q.next())
+        return std::nullopt;
+    return recordFrom(q);
+}
+}
+
+QDateTime CallRecord::moment() const
+{
+    QDateTime m = QDateTime::fromString(dateTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!m.isValid())
+        m = QDateTime::fromString(dateTime, Qt::ISODate);
+    return m;
+}
+
+namespace CallLog {
+
+std::optional<CallRecord> callById(qint64 id)
+{
+    if (id <= 0)
+        return std::nullopt;
+    return firstCall(QStringLiteral("id = ?"), {id});
+}
+
+std::optional<CallRecord> newestCallOf(const QString &number)
+{
+    if (number.isEmpty())
+        return std::nullopt;
+    return firstCall(QStringLiteral("CallerID = ? order by id desc limit 1"), {number});
+}
+
+std::pair<QString, QString> dayBounds(const QDate &day)
+{
+    // Bare dates: every stored moment of the day sorts at or after the day's date and
+    // before the next day's, whatever its time part looks like.
+    return {isoDate(day), isoDate(day.addDays(1))};
+}
+
+QList<DayCall> dayCalls(const QDate &day)
+{
+    QList<DayCall> out;
+    if (!day.isValid())
+        return out;
+    const bool withRecordings = HasRight(QStringLiteral("b_work"));
+    const auto [from, to] = dayBounds(day);
+    QSqlDatabase db = Db::main();
+    QSqlQuery q = Db::run(db,
+                          QStringLiteral("select %1 from Tv_Cidlist where DateTime >= ? and DateTime < ? "
+                                         "order by DateTime desc, id desc")
+                              .arg(QLatin1String(kCallColumns)),
+                          {from, to});
+    CustomerPhoneLookup customers(db);
+    while (q.next()) {
+        DayCall row;
+        row.call = recordFrom(q);
+        if (!withRecordings)
+            row.call.wavFile = QVariant();
+        std::optional<PhoneMatch> match;
+        try {
+            match = customers.find(row.call.callerId.trimmed());
+        } catch (const DbError &) {
+            // A lookup that fails leaves the call with the stranger's name.
+        }
+        row.customerName = match ? match->name : QString::fromUtf8(kStrangerName);
+        out.append(row);
+    }
+    return out;
+}
+
+NoteOutcome saveNote(qint64 id, const QString &note)
+{
+    if (id <= 0)
+        return NoteOutcome::NotFound;
+    QSqlQuery q = Db::run(Db::main(), QStringLiteral("update Tv_Cidlist set Contant = ? where id = ?"), {note, id});
+    return q.numRowsAffected() > 0 ? NoteOutcome::Saved : NoteOutcome::NotFound;
+}
+
+DeleteResult deleteCall(qint64 id)
+{
+    DeleteResult result;
+    if (!HasRight(QStringLiteral("b_work"))) {
+        result.outcome = DeleteOutcome::Denied;
+        return result;
+    }
+    if (id <= 0)
+        return result;
+    QSqlDatabase db = Db::main();
+    {
+        Db::Transaction tx(db);
+        QSqlQuery q = Db::run(db, QStringLiteral("select WavFile from Tv_Cidlist where id = ?"), {id});
+        if (!q.next())
+            return result;
+        result.recording = q.value(0).toString();
+        q.finish();
+        Db::run(db, QStringLiteral("delete from Tv_Cidlist where id = ?"), {id});
+        tx.commit();
+    }
+    result.outcome = DeleteOutcome::Deleted;
+    // The row is gone for good; the file follows. One that is missing or refused stays as it is.
+    const QString path = recordingPath(result.recording);
+    if (!path.isEmpty() && QFile::exists(path))
+        result.fileRemoved = QFile::remove(path);
+    return result;
+}
+
+QString recordingFileName(const QDateTime &offHook, const QString &number, int channel)
+{
+    return offHook.toString(QStringLiteral("yyMMddHHmmss")) + QLatin1Char('-') + number + QLatin1Char('-')
+        + QString::number(channel) + QStringLiteral(".wav");
+}
+
+bool isBareRecordingName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String("."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() == 0)
+            return false;
+    }
+    return !name.contains(QLatin1String(".."));
+}
+
+QString recordingPath(const QString &name)
+{
+    if (!isBareRecordingName(name) || app().RecordingFolder.isEmpty())
+        return {};
+    return QDir(app().RecordingFolder).filePath(name);
+}
+
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The call log `Tv_Cidlist` and its recordings: reading a call, the day's calls with
+// their customers, the note, the delete of a call with its recording, and the rule
+// that names a recording file.
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+struct CallRecord {
+    qint64 id = 0;
+    QString dateTime;   // as stored: "yyyy-MM-dd HH:mm:ss"
+    QString callerId;
+    QVariant userNo;    // customer matched when the call came in; null when none
+    QVariant cidName;   // operator on duty
+    QVariant contant;   // the note; null until one is saved
+    QVariant wavFile;   // recording's file name; null never recorded, "" purged
+
+    QDateTime moment() const;  // invalid when the stored text is not a moment
+};
+
+// One row of a day list: the call and the customer that its number matches now.
+struct DayCall {
+    CallRecord call;
+    QString customerName;  // "陌生电话" when no customer matches
+};
+
+namespace CallLog {
+inline const char *const kStrangerName = "陌生电话";
+
+// The call with this row id.
+std::optional<CallRecord> callById(qint64 id);
+// The newest call (highest id) of this number.
+std::optional<CallRecord> newestCallOf(const QString &number);
+
+// The calls of one day, newest first. Without the `b_work` right the recording names
+// are left out. Throws DbError when the log cannot be read.
+QList<DayCall> dayCalls(const QDate &day);
+// The bound values that select a day's calls: DateTime >= first and < second.
+std::pair<QString, QString> dayBounds(const QDate &day);
+
+enum class NoteOutcome { Saved, NotFound };
+// Stores the note exactly as typed into the call `id`. Throws DbError on failure.
+NoteOutcome saveNote(qint64 id, const QString &note);
+
+enum class DeleteOutcome { Deleted, NotFound, Denied };
+struct DeleteResult {
+    DeleteOutcome outcome = DeleteOutcome::NotFound;
+    QString recording;       // the file name the row named
+    bool fileRemoved = false;
+};
+// Deletes the call and then its recording (needs `b_work`). A recording that is gone
+// already, or whose stored name is not a bare file name, does not stop the delete;
+// only a bare name inside the recordings folder is ever removed. Throws DbError.
+DeleteResult deleteCall(qint64 id);
+
+// "yymmddhhmmss-number-channel.wav", from the moment of the off-hook.
+QString recordingFileName(const QDateTime &offHook, const QString &number, int channel);
+// True for a plain file name: not empty, no folder separators, no "..".
+bool isBareRecordingName(const QString &name);
+// The recording's full path in the recordings folder; "" when the name is refused.
+QString recordingPath(const QString &name);
+}

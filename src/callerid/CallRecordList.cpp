@@ -1,0 +1,52 @@
+#include "CallRecordList.h"
+
+#include "QmMain.h"
+#include "core/AppState.h"
+#include "core/MainLink.h"
+#include "core/WindowOpeners.h"
+#include "core/WindowRegistry.h"
+
+#include <QTreeWidget>
+
+namespace CallRecordList {
+
+void clicked(const QTreeWidgetItem *item)
+{
+    if (item)
+        app().SelectedCallerNumber = item->text(1).trimmed();
+}
+
+QWidget *doubleClicked(const QTreeWidgetItem *item)
+{
+    if (!item)
+        return nullptr;
+    // A number may name many calls; the row's id names exactly the one clicked.
+    const qint64 id = item->data(0, Qt::UserRole).toLongLong();
+    if (id > 0) {
+        app().SelectedCallerNumber.clear();
+        app().CurrentRecordId = static_cast<qint32>(id);
+    } else {
+        app().SelectedCallerNumber = item->text(1).trimmed();
+    }
+    return WindowOpeners::open(QStringLiteral("frmComeing"));
+}
+
+void refreshCallLists()
+{
+    if (QmMain *calls = WindowRegistry::instance().find<QmMain>())
+        calls->reloadShownDay();
+    if (mainLink().refreshTodayCalls)
+        mainLink().refreshTodayCalls();
+}
+
+}
+
+void OpenCallRecord(QTreeWidget *list)
+{
+    if (!list)
+        return;
+    QObject::connect(list, &QTreeWidget::itemClicked, list,
+                     [](QTreeWidgetItem *item, int) { CallRecordList::clicked(item); });
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, list,
+                     [](QTreeWidgetItem *item, int) { CallRecordList::doubleClicked(item); });
+}

@@ -1,0 +1,21 @@
+#pragma once
+// How a list of calls hands a call to the call-content window: a click remembers the
+// row's number in SelectedCallerNumber; a double-click on a row hands that row over by
+// its id (kept in the item's column 0 under Qt::UserRole) and opens the window. A row
+// without an id falls back to its number, and the window then shows the number's
+// newest call.
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+// Gives `list` (a list of calls whose column 1 holds the number) this behaviour.
+void OpenCallRecord(QTreeWidget *list);
+
+namespace CallRecordList {
+void clicked(const QTreeWidgetItem *item);
+QWidget *doubleClicked(const QTreeWidgetItem *item);
+// Rebuilds both lists of calls after a call changed or went: the call-record window's
+// day (when loaded) and the main window's today's calls (when it is there).
+void refreshCallLists();
+}

@@ -1,0 +1,325 @@
+#include "QmMain.h"
+
+#include "CallLog.h"
+#include "CallRecordList.h"
+#include "CallerIdButton.h"
+#include "TelephoneBox.h"
+#include "core/Database.h"
+#include "core/FormSkin.h"
+#include "core/Rights.h"
+#include "core/Seams.h"
+#include "core/SharedHelpers.h"
+#include "core/WindowRegistry.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+using FormSkin::px;
+using callerid::CaptionButton;
+
+namespace {
+// &H00C0E0FF& and &H0080C0FF& in the old blue-green-red notation.
+const QColor kWindowColour(0xFF, 0xE0, 0xC0);
+const QColor kBandColour(0xFF, 0xC0, 0x80);
+
+QFont songFont()
+{
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSizeF(10.5);
+    return f;
+}
+
+QLabel *caption(const QString &text, QWidget *parent, int leftTwips, int topTwips, const QString &name = {})
+{
+    auto *l = new QLabel(text, parent);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    l->setFont(songFont());
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    l->adjustSize();
+    l->move(px(leftTwips), px(topTwips));
+    return l;
+}
+
+QLineEdit *dayBox(QWidget *parent, const QString &name, int left, int top, int width, int height)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignCenter);
+    e->setGeometry(px(left), px(top), px(width), px(height));
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPointSizeF(14.25);
+    f.setBold(true);
+    e->setFont(f);
+    e->setStyleSheet(QStringLiteral("QLineEdit { background: #FFE0C0; color: #808080; border: 1px solid #A0A0A0; }"));
+    return e;
+}
+
+CaptionButton *greenButton(const QString &text, QWidget *parent, const QString &name, int left, int top)
+{
+    auto *b = new CaptionButton(text, CaptionButton::Look::Green, parent);
+    b->setObjectName(name);
+    b->setGeometry(px(left), px(top), px(750), px(285));
+    return b;
+}
+
+// The locale's separators stand for "/" and ":" in "yyyy/mm/dd hh:mm:ss".
+QChar separatorOf(const QString &pattern, QChar fallback)
+{
+    for (const QChar c : pattern)
+        if (!c.isLetter() && c != QLatin1Char('\''))
+            return c;
+    return fallback;
+}
+
+QString listMoment(const CallRecord &call)
+{
+    const QDateTime m = call.moment();
+    if (!m.isValid())
+        return call.dateTime;
+    const QChar ds = separatorOf(ShortDatePattern(), QLatin1Char('/'));
+    const QChar ts = separatorOf(QLocale::system().timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
+    return m.toString(QStringLiteral("yyyy'%1'MM'%1'dd HH'%2'mm'%2'ss").arg(ds, ts));
+}
+
+QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+}
+
+QDate parseShownDay(const QString &text)
+{
+    QString pattern = ShortDatePattern();
+    if (!pattern.contains(QLatin1String("yyyy"))) {
+        if (pattern.contains(QLatin1String("yyy")))
+            ReplaceText(pattern, QStringLiteral("yyy"), QStringLiteral("yyyy"));
+        else if (pattern.contains(QLatin1String("yy")))
+            ReplaceText(pattern, QStringLiteral("yy"), QStringLiteral("yyyy"));
+        else if (pattern.contains(QLatin1Char('y')))
+            ReplaceText(pattern, QStringLiteral("y"), QStringLiteral("yyyy"));
+    }
+    QDate d = QLocale::system().toDate(text.trimmed(), pattern);
+    if (!d.isValid())
+        d = QDate::fromString(text.trimmed(), Qt::ISODate);
+    return d;
+}
+
+QmMain::QmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool)
+{
+    setObjectName(QStringLiteral("QmMain"));
+    setWindowTitle(QStringLiteral("客户管理系统"));
+    setGeometry(px(900), px(1110), px(6060), px(7995));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kWindowColour);
+    setPalette(pal);
+
+    Picture2 = new QFrame(this);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+    Picture2->setGeometry(px(120), px(120), px(5295), px(735));
+    Picture2->setAutoFillBackground(true);
+    QPalette band = Picture2->palette();
+    band.setColor(QPalette::Window, kBandColour);
+    Picture2->setPalette(band);
+    lblMonth = caption(QStringLiteral("月"), Picture2, 720, 240);
+    lblDay = caption(QStringLiteral("日"), Picture2, 1440, 240);
+    lblToday = caption(QStringLiteral("当天来电"), Picture2, 3720, 240);
+
+    image12 = greenButton(QStringLiteral("当天"), this, QStringLiteral("image12"), 480, 960);
+    image14 = greenButton(QStringLiteral("上一天"), this, QStringLiteral("image14"), 1800, 960);
+    image16 = greenButton(QStringLiteral("下一天"), this, QStringLiteral("image16"), 3120, 960);
+    Command1 = greenButton(QStringLiteral("关闭"), this, QStringLiteral("Command1"), 4320, 960);
+
+    Label1_3 = caption(QStringLiteral("来电记录:"), this, 120, 1440, QStringLiteral("Label1_3"));
+    tvDay = dayBox(this, QStringLiteral("tvDay"), 1200, 1320, 1575, 330);
+    Label1_5 = caption(QStringLiteral("当天总共来电:"), this, 3000, 1440, QStringLiteral("Label1_5"));
+    ldian = dayBox(this, QStringLiteral("ldian"), 4440, 1320, 855, 330);
+
+    ListView3 = new QTreeWidget(this);
+    ListView3->setObjectName(QStringLiteral("ListView3"));
+    ListView3->setGeometry(px(120), px(1800), px(5535), px(6135));
+    ListView3->setRootIsDecorated(false);  // report view
+    ListView3->setAllColumnsShowFocus(true);  // full-row select
+    ListView3->setAlternatingRowColors(true);
+    ListView3->setUniformRowHeights(true);
+    ListView3->setSortingEnabled(false);  // header clicks sort as the list itself decides
+    ListView3->header()->setSectionsClickable(true);
+    ListView3->header()->setStretchLastSection(false);
+
+    // Below the window's bottom edge: present, not visible.
+    Label1_4 = caption(QStringLiteral("来电线路:"), this, 240, 8085, QStringLiteral("Label1_4"));
+    cboMODEM = new QComboBox(this);
+    cboMODEM->setObjectName(QStringLiteral("cboMODEM"));
+    cboMODEM->setGeometry(px(1320), px(8040), px(2445), px(315));
+    QFont mf(QStringLiteral("MS Sans Serif"));
+    mf.setPointSizeF(8.25);
+    mf.setBold(true);
+    cboMODEM->setFont(mf);
+    cboMODEM->setStyleSheet(QStringLiteral("color: #FF8000;"));
+    StatusGridV = new QTableWidget(this);
+    StatusGridV->setObjectName(QStringLiteral("StatusGridV"));
+    StatusGridV->setGeometry(px(360), px(9360), px(4815), px(735));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(50);
+
+    connect(image12, &QAbstractButton::clicked, this, &QmMain::showToday);
+    connect(image14, &QAbstractButton::clicked, this, [this] { stepDay(-1); });
+    connect(image16, &QAbstractButton::clicked, this, [this] { stepDay(1); });
+    connect(Command1, &QAbstractButton::clicked, this, &QWidget::hide);
+    connect(ListView3->header(), &QHeaderView::sectionClicked, this, &QmMain::sortByColumn);
+    OpenCallRecord(ListView3);
+
+    // Load.
+    QStringList headers{QStringLiteral("序号"),     QStringLiteral("来电号码"), QStringLiteral("来电时间"),
+                        QStringLiteral("相关客户"), QStringLiteral("联系人"),   QStringLiteral("来电内容"),
+                        QStringLiteral("经手人")};
+    QList<int> widths{400, 1200, 1500, 1500, 800, 1500, 700};
+    if (HasRight(QStringLiteral("b_work"))) {
+        headers << QStringLiteral("录音文件");
+        widths << 1000;
+    }
+    ListView3->setColumnCount(headers.size());
+    ListView3->setHeaderLabels(headers);
+    for (int i = 0; i < widths.size(); ++i)
+        ListView3->setColumnWidth(i, px(widths.at(i)));
+
+    // The status grid's first row is its header, as the monitor addresses rows by channel + 1.
+    StatusGridV->setColumnCount(6);
+    StatusGridV->setRowCount(1);
+    StatusGridV->horizontalHeader()->hide();
+    StatusGridV->verticalHeader()->hide();
+    const QStringList statusHeads{QStringLiteral("Chno"),     QStringLiteral("Type"),      QStringLiteral("Status"),
+                                  QStringLiteral("cid time"), QStringLiteral("caller id"), QStringLiteral("   DTMF   ")};
+    const QList<int> statusWidths{800, 960, 1600, 1600, 1600, 1600};
+    for (int c = 0; c < 6; ++c) {
+        auto *cell = new QTableWidgetItem(statusHeads.at(c));
+        cell->setFlags(Qt::ItemIsEnabled);
+        cell->setBackground(QColor(0xD4, 0xD0, 0xC8));
+        StatusGridV->setItem(0, c, cell);
+        StatusGridV->setColumnWidth(c, px(statusWidths.at(c)));
+    }
+
+    Timer1->stop();
+    showToday();
+}
+
+QDate QmMain::shownDay() const { return parseShownDay(tvDay->text()); }
+
+void QmMain::showToday()
+{
+    tvDay->setText(FormatShortDate(appClock().today(), true));
+    LoadDayCalls(tvDay->text());
+}
+
+void QmMain::stepDay(int days)
+{
+    const QDate day = shownDay();
+    if (!day.isValid()) {
+        showToday();
+        return;
+    }
+    tvDay->setText(FormatShortDate(day.addDays(days), true));
+    LoadDayCalls(tvDay->text());
+}
+
+void QmMain::reloadShownDay() { LoadDayCalls(tvDay->text()); }
+
+void QmMain::LoadDayCalls(const QString &dayText)
+{
+    ListView3->clear();
+    QList<DayCall> calls;
+    try {
+        calls = CallLog::dayCalls(parseShownDay(dayText));
+    } catch (const DbError &) {
+        // A log that cannot be read shows an empty day.
+    }
+    const bool withRecordings = ListView3->columnCount() > 7;
+    const QString point = QLocale::system().decimalPoint();
+    QList<QTreeWidgetItem *> items;
+    items.reserve(calls.size());
+    for (const DayCall &row : std::as_const(calls)) {
+        auto *item = new QTreeWidgetItem;
+        item->setText(0, QStringLiteral("%1").arg(items.size() + 1, 2, 10, QLatin1Char('0')) + point);
+        item->setData(0, Qt::UserRole, row.call.id);
+        item->setText(1, row.call.callerId);
+        item->setText(2, listMoment(row.call));
+        item->setText(3, row.customerName);
+        item->setText(4, textOf(row.call.userNo));
+        item->setText(5, textOf(row.call.contant));
+        item->setText(6, textOf(row.call.cidName));
+        if (withRecordings)
+            item->setText(7, textOf(row.call.wavFile));
+        items.append(item);
+    }
+    ListView3->addTopLevelItems(items);
+    if (m_sortOn)
+        ListView3->sortItems(m_sortColumn, m_sortOrder);
+    ldian->setText(QString::number(items.size()));
+}
+
+void QmMain::sortByColumn(int column)
+{
+    // One order for the whole list: the first click on any column sorts descending.
+    m_sortOrder = m_sortOrder == Qt::DescendingOrder ? Qt::AscendingOrder : Qt::DescendingOrder;
+    m_sortColumn = column;
+    m_sortOn = true;
+    ListView3->header()->setSortIndicatorShown(true);
+    ListView3->header()->setSortIndicator(column, m_sortOrder);
+    ListView3->sortItems(column, m_sortOrder);
+}
+
+void QmMain::closeEvent(QCloseEvent *event)
+{
+    // Only the program's end unloads this window (it carries the telephone box); a close
+    // asked of the window itself just hides it, as its "关闭" does.
+    if (event->spontaneous() && !m_unloaded) {
+        event->ignore();
+        hide();
+        return;
+    }
+    unload();
+    event->accept();
+}
+
+void QmMain::unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+
+    // The other windows go newest first; the first one loaded (the main window) stays.
+    const QList<QWidget *> open = WindowRegistry::instance().windows();
+    for (qsizetype i = open.size() - 1; i >= 1; --i) {
+        QPointer<QWidget> w = open.at(i);
+        if (w && w != this)
+            w->close();
+    }
+
+    if (!isMinimized()) {
+        const QRect g = frameGeometry();
+        const QString section = QStringLiteral("Settings");
+        userSettings().setValue(section, QStringLiteral("MainLeft"), QString::number(g.x() * 15));
+        userSettings().setValue(section, QStringLiteral("MainTop"), QString::number(g.y() * 15));
+        userSettings().setValue(section, QStringLiteral("MainWidth"), QString::number(g.width() * 15));
+        userSettings().setValue(section, QStringLiteral("MainHeight"), QString::number(g.height() * 15));
+    }
+
+    Timer1->stop();
+    TelephoneBox &box = telephoneBox();
+    for (int c = 0; c < FaxChannelCount; ++c) {
+        box.GX_StopFaxOperate(static_cast<qint16>(c));
+        box.GX_CloseFaxChannel(static_cast<qint16>(c));
+    }
+    box.GX_CloseFaxFunction();
+    box.GX_CloseSystem();
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The call-record window: one day's calls with their customers, day stepping and
+// sorting. It is loaded hidden at start-up and lives for the whole run, because it
+// also hosts the telephone-box poll (Timer1) and the values the caller-ID intake
+// hands to other windows. Its unload closes the telephone box.
+
+#include <QDate>
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class QTimer;
+class QTreeWidget;
+
+namespace callerid {
+class CaptionButton;
+}
+
+class QmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit QmMain(QWidget *parent = nullptr);
+
+    // Public values read and written by the intake and by other windows.
+    QString PhoneID;     // digits of the last caller number as received
+    QString TelNo;       // cleaned number pending for the next recording
+    QString RecordFlag;  // the settings row's recording switch at the last caller ID ("1": record)
+    QString Openitem;    // unused
+
+    // Fax channels of the opened box, closed at unload (0 until the box is opened).
+    int FaxChannelCount = 0;
+
+    QFrame *Picture2;
+    QLabel *lblMonth;
+    QLabel *lblDay;
+    QLabel *lblToday;
+    callerid::CaptionButton *image12;  // "当天"
+    callerid::CaptionButton *image14;  // "上一天"
+    callerid::CaptionButton *image16;  // "下一天"
+    callerid::CaptionButton *Command1; // "关闭"
+    QLabel *Label1_3;
+    QLineEdit *tvDay;
+    QLabel *Label1_5;
+    QLineEdit *ldian;
+    QTreeWidget *ListView3;
+    QLabel *Label1_4;
+    QComboBox *cboMODEM;
+    QTableWidget *StatusGridV;
+    QTimer *Timer1;  // the box's 50 ms poll; disabled until the box is opened
+
+    // Fills the list with the calls of the day written in `dayText` (the short date of tvDay).
+    void LoadDayCalls(const QString &dayText);
+    // What "当天" does: today into tvDay, then its calls.
+    void showToday();
+    // Reloads the day shown (after a call was changed or deleted elsewhere).
+    void reloadShownDay();
+    // The day that tvDay shows.
+    QDate shownDay() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void stepDay(int days);
+    void sortByColumn(int column);
+    void unload();
+
+    bool m_sortOn = false;
+    int m_sortColumn = 0;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_unloaded = false;
+};
+
+// The day text of tvDay back as a date (the short date with a four-digit year).
+QDate parseShownDay(const QString &text);
