@@ -1,0 +1,558 @@
+// The order ticket: text widths, the address wrap, item lines, the four forms against
+// golden texts, and the print run over printers and copies.
+#include "TestHome.h"
+
+#include "orders/TicketComposer.h"
+#include "orders/TicketPrinter.h"
+
+#include <QFile>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+Q_DECLARE_METATYPE(TicketOrder)
+Q_DECLARE_METATYPE(TicketSettings)
+
+class TestTicket : public QObject
+{
+    Q_OBJECT
+private slots:
+    void checkStringLength_data();
+    void checkStringLength();
+    void changLine_data();
+    void changLine();
+    void itemLine_data();
+    void itemLine();
+    void formsMatchGoldenTexts_data();
+    void formsMatchGoldenTexts();
+    void totalLine_data();
+    void totalLine();
+    void missingCustomerLeavesOutItsLines();
+    void blankRemarkAndFooterLeftOut();
+    void deliveryTwoPrintersTwoCopies();
+    void shopHeaderVariants_data();
+    void shopHeaderVariants();
+    void copiesAndPrinters_data();
+    void copiesAndPrinters();
+    void fontsOfHeaderAndBody();
+    void failingPrinterIsSkipped();
+    void settingsAndCustomerLoad();
+};
+
+namespace
+{
+
+QString golden(const QString &name)
+{
+    QFile f(QFINDTESTDATA(QStringLiteral("golden/") + name));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing golden text %s", qPrintable(name));
+    return QString::fromUtf8(f.readAll());
+}
+
+OrderLine line(const QString &name, const QString &price, const QString &quantity, const QString &request = {})
+{
+    OrderLine l;
+    l.name = name;
+    l.price = price;
+    l.quantity = quantity;
+    l.request = request;
+    l.discount = QStringLiteral("100");
+    return l;
+}
+
+TicketCustomer zhangSan(const QString &address = QStringLiteral("东风路1号"))
+{
+    return { QStringLiteral("张三"), QStringLiteral("12345678"), QStringLiteral("13900000000"), address };
+}
+
+TicketSettings shopSettings()
+{
+    TicketSettings s;
+    s.kh_name = QStringLiteral("澜柏快餐");
+    s.kh_add = QStringLiteral("海连路8号");
+    s.kh_tel = QStringLiteral("0518-1234567");
+    s.des1 = QStringLiteral("欢迎再次光临");
+    s.des2 = QStringLiteral("   ");
+    s.Prtfontsize = QStringLiteral("10");
+    s.Serno = QStringLiteral("2");
+    return s;
+}
+
+const QString kTime = QStringLiteral("2026/12/14 12:30:00");
+
+TicketOrder deliveryOrder()
+{
+    TicketOrder o;
+    o.deliveryPerson = QStringLiteral("李四");
+    o.orderNumber = QStringLiteral("261214-00007");
+    o.customer = zhangSan();
+    o.deliveryAddress = QStringLiteral("  东风路1号 ");
+    o.lines = { line(QStringLiteral("宫保鸡丁"), QStringLiteral("12"), QStringLiteral("2"), QStringLiteral(" 少辣 ")),
+        line({}, {}, {}), line(QStringLiteral("可乐"), QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("  ")),
+        line(QStringLiteral("Hamburger Deluxe Double"), QStringLiteral("25.5"), QStringLiteral("10")) };
+    o.total = QStringLiteral("12.25");
+    o.remark = QStringLiteral("不要香菜");
+    o.printTime = kTime;
+    return o;
+}
+
+} // namespace
+
+void TestTicket::checkStringLength_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("trimmed");
+    QTest::newRow("chinese") << "张三" << 4 << "张三";
+    QTest::newRow("spaces around") << "  ab c  " << 4 << "ab c";
+    QTest::newRow("mixed") << "东风路1号" << 9 << "东风路1号";
+    QTest::newRow("full-width letter and comma") << "Ａ，" << 4 << "Ａ，";
+    QTest::newRow("code-page symbols") << "×°·" << 6 << "×°·";
+    QTest::newRow("not in the code page") << "😀" << 2 << "😀"; // two units, one column each
+    QTest::newRow("tab is no space") << "\tx" << 2 << "\tx";
+    QTest::newRow("empty") << "   " << 0 << "";
+}
+
+void TestTicket::checkStringLength()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QString, trimmed);
+    QCOMPARE(TicketComposer::CheckStringLength(text), width);
+    QCOMPARE(text, trimmed);
+}
+
+void TestTicket::changLine_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("width 22 stays") << " 一二三四五六七八九十甲 "
+                                    << "一二三四五六七八九十甲";
+    QTest::newRow("15 characters") << "一二三四五六七八九十甲乙丙丁戊"
+                                   << "一二三四五六七八九十甲\n乙丙丁戊";
+    QTest::newRow("width 23") << "一二三四五六七八九十甲1"
+                              << "一二三四五六七八九十甲\n1";
+    QTest::newRow("latin 23") << "abcdefghijklmnopqrstuvw"
+                              << "abcdefghijk\nlmnopqrstuvw";
+    QTest::newRow("latin 22") << "abcdefghijklmnopqrstuv"
+                              << "abcdefghijklmnopqrstuv";
+    QTest::newRow("head again later") << "一二三四五六七八九十甲X一二三四五六七八九十甲Y"
+                                      << "一二三四五六七八九十甲\nX一二三四五六七八九十甲\nY";
+    QTest::newRow("blank") << "   "
+                           << "";
+}
+
+void TestTicket::changLine()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, expected);
+    const QString before = address;
+    QCOMPARE(TicketComposer::changLine(address), expected);
+    QCOMPARE(address, before);
+}
+
+void TestTicket::itemLine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("four characters") << "宫保鸡丁"
+                                     << ""
+                                     << "2"
+                                     << "宫保鸡丁" + QString(15, ' ') + "2    12\n";
+    QTest::newRow("with request") << "宫保鸡丁"
+                                  << " 少辣 "
+                                  << "2"
+                                  << "宫保鸡丁(少辣)" + QString(9, ' ') + "2    12\n";
+    QTest::newRow("blank request") << "宫保鸡丁"
+                                   << "  "
+                                   << "10"
+                                   << "宫保鸡丁" + QString(15, ' ') + "10   12\n";
+    QTest::newRow("width 23") << "一二三四五六七八九十甲乙1"
+                              << ""
+                              << "1"
+                              << "一二三四五六七八九十甲乙11    12\n";
+    QTest::newRow("wider than 23") << "一二三四五六七八九十甲乙"
+                                   << "加辣"
+                                   << "1"
+                                   << "一二三四五六七八九十甲乙(加辣)1    12\n";
+    QTest::newRow("quantity of 5") << "可乐"
+                                   << ""
+                                   << "12345"
+                                   << "可乐" + QString(19, ' ') + "1234512\n";
+    QTest::newRow("quantity of 6") << "可乐"
+                                   << ""
+                                   << "123456"
+                                   << "可乐" + QString(19, ' ') + "12345612\n";
+}
+
+void TestTicket::itemLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, request);
+    QFETCH(QString, quantity);
+    QFETCH(QString, expected);
+    QCOMPARE(TicketComposer::itemLine(line(name, QStringLiteral("12"), quantity, request)), expected);
+}
+
+void TestTicket::formsMatchGoldenTexts_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<TicketOrder>("order");
+    QTest::addColumn<TicketSettings>("settings");
+    QTest::addColumn<QString>("goldenName");
+
+    QTest::newRow("delivery") << int(TicketForm::Delivery) << deliveryOrder() << shopSettings()
+                              << "delivery_ticket.txt";
+
+    TicketOrder dineIn;
+    dineIn.tableNumber = QStringLiteral("5号桌");
+    dineIn.orderNumber = QStringLiteral("261214-00008");
+    dineIn.lines
+        = { line(QStringLiteral("宫保鸡丁"), QStringLiteral("12"), QStringLiteral("2"), QStringLiteral("少辣")),
+              line({}, QStringLiteral("9"), QStringLiteral("1")),
+              line(QStringLiteral("可乐"), QStringLiteral("3"), QStringLiteral("12345")) };
+    dineIn.total = QStringLiteral("47.25");
+    dineIn.received = QStringLiteral("50");
+    dineIn.remark = QStringLiteral("    ");
+    dineIn.printTime = kTime;
+    dineIn.customer = zhangSan(); // ignored by this form
+    TicketSettings dineInSettings = shopSettings();
+    dineInSettings.des2 = QStringLiteral("  谢谢  ");
+    QTest::newRow("dine-in") << int(TicketForm::DineIn) << dineIn << dineInSettings << "dinein_ticket.txt";
+
+    TicketOrder edit;
+    edit.deliveryPerson = QStringLiteral("李四");
+    edit.orderNumber = QStringLiteral("261214-00007");
+    edit.customer = zhangSan(QStringLiteral("江苏省连云港市海州区东风路一号院三栋"));
+    edit.deliveryAddress = QStringLiteral("窗口里的地址不打印");
+    edit.lines = { line(QStringLiteral("宫保鸡丁"), QStringLiteral("12"), QStringLiteral("2"), QStringLiteral("少辣")),
+        line({}, {}, {}), line(QStringLiteral("可乐"), QStringLiteral("3"), QStringLiteral("3")) };
+    edit.total = QStringLiteral("30.00");
+    edit.printTime = kTime;
+    TicketSettings plain = shopSettings();
+    plain.des1.clear();
+    QTest::newRow("edit") << int(TicketForm::Edit) << edit << plain << "edit_ticket.txt";
+
+    TicketOrder dispatch = edit;
+    dispatch.deliveryPerson.clear();
+    dispatch.lines.prepend(line({}, {}, {}));
+    dispatch.lines.removeAt(2);
+    dispatch.total = QStringLiteral("12.75");
+    dispatch.remark = QStringLiteral("  多放米饭  ");
+    QTest::newRow("dispatch") << int(TicketForm::Dispatch) << dispatch << plain << "dispatch_ticket.txt";
+}
+
+void TestTicket::formsMatchGoldenTexts()
+{
+    QFETCH(int, form);
+    QFETCH(TicketOrder, order);
+    QFETCH(TicketSettings, settings);
+    QFETCH(QString, goldenName);
+    const QString text = TicketComposer::compose(TicketForm(form), order, settings);
+    QVERIFY(!text.contains(QLatin1Char('\r')));
+    QCOMPARE(text, golden(goldenName));
+}
+
+void TestTicket::totalLine_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("expected"); // empty: no total line
+    const int delivery = int(TicketForm::Delivery);
+    const int dineIn = int(TicketForm::DineIn);
+    QTest::newRow("12.25 to even below") << delivery << "12.25"
+                                         << ""
+                                         << "总计:12.2元     收款:    ";
+    QTest::newRow("12.75 to even above") << delivery << "12.75"
+                                         << ""
+                                         << "总计:12.8元     收款:    ";
+    QTest::newRow("whole") << delivery << "30"
+                           << ""
+                           << "总计:30元     收款:    ";
+    QTest::newRow("blanks around") << delivery << " 35.50 "
+                                   << ""
+                                   << "总计:35.5元     收款:    ";
+    QTest::newRow("negative") << delivery << "-5"
+                              << ""
+                              << "总计:-5元     收款:    ";
+    QTest::newRow("not a number") << delivery << "12元"
+                                  << ""
+                                  << "";
+    QTest::newRow("empty") << delivery << ""
+                           << ""
+                           << "";
+    QTest::newRow("edit") << int(TicketForm::Edit) << "8.05"
+                          << ""
+                          << "总计:8元     收款:    ";
+    QTest::newRow("dispatch") << int(TicketForm::Dispatch) << "8.15"
+                              << ""
+                              << "总计:8.2元    收款:    ";
+    QTest::newRow("dine-in") << dineIn << "37.5"
+                             << "50"
+                             << "总计:37.5元   收款:50  找零:12.5";
+    QTest::newRow("dine-in rounded total") << dineIn << "47.25"
+                                           << "50"
+                                           << "总计:47.2元   收款:50  找零:2.8";
+    QTest::newRow("dine-in short") << dineIn << "35.5"
+                                   << "30"
+                                   << "总计:35.5元   收款:30  找零:-5.5";
+    QTest::newRow("dine-in received as typed") << dineIn << "20"
+                                               << " 20.50 "
+                                               << "总计:20元   收款: 20.50   找零:0.5";
+    QTest::newRow("dine-in received unreadable") << dineIn << "20"
+                                                 << "二十"
+                                                 << "";
+    QTest::newRow("dine-in total unreadable") << dineIn << "x"
+                                              << "20"
+                                              << "";
+}
+
+void TestTicket::totalLine()
+{
+    QFETCH(int, form);
+    QFETCH(QString, total);
+    QFETCH(QString, received);
+    QFETCH(QString, expected);
+    TicketOrder o = deliveryOrder();
+    o.total = total;
+    o.received = received;
+    const QStringList lines = TicketComposer::compose(TicketForm(form), o, {}).split(QLatin1Char('\n'));
+    const QStringList totals = lines.filter(QStringLiteral("总计:"));
+    if (expected.isEmpty()) {
+        QVERIFY(totals.isEmpty());
+    } else {
+        QCOMPARE(totals, QStringList { expected });
+    }
+    // The print time still follows the rule for the forms that have it there.
+    if (TicketForm(form) != TicketForm::DineIn) {
+        const qsizetype rule = lines.lastIndexOf(QString(TicketForm(form) == TicketForm::Delivery ? 30 : 32, '-'));
+        QCOMPARE(lines.at(rule + (expected.isEmpty() ? 1 : 2)), "打印时间:" + kTime);
+    }
+}
+
+void TestTicket::missingCustomerLeavesOutItsLines()
+{
+    TicketOrder o = deliveryOrder();
+    o.customer.reset();
+    const QStringList dispatch = TicketComposer::compose(TicketForm::Dispatch, o, {}).split(QLatin1Char('\n'));
+    QCOMPARE(dispatch.mid(0, 5), (QStringList { "", "配送员:李四", "订单号:261214-00007", "送餐地址:", "" }));
+    QVERIFY(dispatch.filter(QStringLiteral("客户")).isEmpty());
+
+    // The delivery form prints the address box, blank or not.
+    const QStringList delivery = TicketComposer::compose(TicketForm::Delivery, o, {}).split(QLatin1Char('\n'));
+    QCOMPARE(delivery.at(3), "送餐地址:东风路1号");
+    o.deliveryAddress = QStringLiteral("   ");
+    QCOMPARE(TicketComposer::compose(TicketForm::Delivery, o, {}).split(QLatin1Char('\n')).at(3), "送餐地址:");
+}
+
+void TestTicket::blankRemarkAndFooterLeftOut()
+{
+    TicketOrder o = deliveryOrder();
+    o.remark = QStringLiteral("第一行\r\n第二行");
+    TicketSettings s;
+    s.des1 = QStringLiteral("   ");
+    s.des2 = QStringLiteral(" 满50免配送费 ");
+    const QString text = TicketComposer::compose(TicketForm::Delivery, o, s);
+    QVERIFY(text.endsWith("打印时间:" + kTime + "\n注:第一行\n第二行\n 满50免配送费 \n"));
+
+    o.remark = QStringLiteral("  ");
+    s.des2.clear();
+    QVERIFY(TicketComposer::compose(TicketForm::Delivery, o, s).endsWith("打印时间:" + kTime + "\n"));
+}
+
+void TestTicket::deliveryTwoPrintersTwoCopies()
+{
+    TestHome home;
+    home.printers->names = { QStringLiteral("厨房"), QStringLiteral("前台") };
+    const TicketSettings settings = shopSettings();
+    const QString ticket = TicketComposer::compose(TicketForm::Delivery, deliveryOrder(), settings);
+
+    QCOMPARE(TicketPrinter().print(TicketForm::Delivery, ticket, settings), 4);
+
+    const QList<PrintedJob> &jobs = home.printers->jobs;
+    QCOMPARE(jobs.size(), 4);
+    const QStringList expectedPrinters { "厨房", "厨房", "前台", "前台" };
+    const QString firstCopy = golden(QStringLiteral("delivery_first_copy.txt"));
+    const QString laterCopy = golden(QStringLiteral("delivery_ticket.txt"));
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(jobs.at(i).printerName, expectedPrinters.at(i));
+        QCOMPARE(jobs.at(i).documentName, QStringLiteral("订单小票"));
+        QCOMPARE(jobs.at(i).text, i % 2 == 0 ? firstCopy : laterCopy);
+    }
+}
+
+void TestTicket::shopHeaderVariants_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("tel");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("header"); // the job text before the ticket
+    const int delivery = int(TicketForm::Delivery);
+    QTest::newRow("everything") << delivery << "店"
+                                << "1234"
+                                << "路1号"
+                                << "\n 店\n电话:1234\n餐厅地址:路1号\n顾客签收:\n";
+    QTest::newRow("no name") << delivery << " "
+                             << "1234"
+                             << "路1号"
+                             << "电话:1234\n餐厅地址:路1号\n顾客签收:\n";
+    QTest::newRow("no telephone") << delivery << "店"
+                                  << "  "
+                                  << "路1号"
+                                  << "\n 店\n";
+    QTest::newRow("nothing") << delivery << ""
+                             << ""
+                             << "路1号"
+                             << "";
+    QTest::newRow("dine-in") << int(TicketForm::DineIn) << " 店 "
+                             << "1234"
+                             << ""
+                             << "\n  店 \n电话:1234\n餐厅地址:\n\n";
+    QTest::newRow("dispatch") << int(TicketForm::Dispatch) << "店"
+                              << "1234"
+                              << "路1号"
+                              << "\n 店\n电话:1234\n餐厅地址:路1号\n顾客签收:\n";
+}
+
+void TestTicket::shopHeaderVariants()
+{
+    QFETCH(int, form);
+    QFETCH(QString, name);
+    QFETCH(QString, tel);
+    QFETCH(QString, address);
+    QFETCH(QString, header);
+    TicketSettings s;
+    s.kh_name = name;
+    s.kh_tel = tel;
+    s.kh_add = address;
+    s.Serno = QStringLiteral("2");
+    const QList<TicketCopy> jobs = TicketPrinter::plan(TicketForm(form), QStringLiteral("\nBODY\n"), s, { "P" });
+    QCOMPARE(jobs.size(), 2);
+    QCOMPARE(jobs.at(0).text(), header + "\nBODY\n");
+    QCOMPARE(jobs.at(1).text(), QStringLiteral("\nBODY\n"));
+}
+
+void TestTicket::copiesAndPrinters_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("serno");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QStringList>("expected"); // printer of each job, "" for the default printer
+    const int delivery = int(TicketForm::Delivery);
+    const QStringList two { "A", "B" };
+    QTest::newRow("one copy each") << delivery << "1" << two << QStringList { "A", "B" };
+    QTest::newRow("three copies") << delivery << " 3 " << QStringList { "A" } << QStringList { "A", "A", "A" };
+    QTest::newRow("zero") << delivery << "0" << two << QStringList {};
+    QTest::newRow("negative") << delivery << "-2" << two << QStringList {};
+    QTest::newRow("fraction keeps whole part") << delivery << "2.5" << QStringList { "A" } << QStringList { "A", "A" };
+    QTest::newRow("empty setting prints once") << delivery << "" << two << QStringList { "A", "B" };
+    QTest::newRow("unreadable prints once") << delivery << "两份" << QStringList { "A" } << QStringList { "A" };
+    QTest::newRow("no printer installed") << delivery << "2" << QStringList {} << QStringList {};
+    QTest::newRow("dine-in") << int(TicketForm::DineIn) << "2" << two << QStringList { "A", "A", "B", "B" };
+    QTest::newRow("edit prints once on default") << int(TicketForm::Edit) << "3" << two << QStringList { "" };
+    QTest::newRow("edit with zero") << int(TicketForm::Edit) << "0" << two << QStringList { "" };
+    QTest::newRow("dispatch on default") << int(TicketForm::Dispatch) << "2" << two << QStringList { "", "" };
+    QTest::newRow("dispatch with zero") << int(TicketForm::Dispatch) << "0" << two << QStringList {};
+}
+
+void TestTicket::copiesAndPrinters()
+{
+    QFETCH(int, form);
+    QFETCH(QString, serno);
+    QFETCH(QStringList, installed);
+    QFETCH(QStringList, expected);
+    TestHome home;
+    home.printers->names = installed;
+    TicketSettings s;
+    s.kh_name = QStringLiteral("店");
+    s.Serno = serno;
+    TicketPrinter(*home.printers).print(TicketForm(form), QStringLiteral("\nBODY\n"), s);
+    QStringList printed;
+    int headers = 0;
+    for (const PrintedJob &job : std::as_const(home.printers->jobs)) {
+        printed.append(job.printerName);
+        headers += job.text.startsWith(QStringLiteral("\n 店\n")) ? 1 : 0;
+    }
+    QCOMPARE(printed, expected);
+    QCOMPARE(headers, int(QSet<QString>(expected.begin(), expected.end()).size()));
+}
+
+void TestTicket::fontsOfHeaderAndBody()
+{
+    TicketSettings s = shopSettings();
+    s.Prtfontsize = QStringLiteral("12");
+    struct Case {
+        TicketForm form;
+        QString bodyFamily;
+    };
+    for (const Case &c : { Case { TicketForm::Delivery, QStringLiteral("宋体") }, Case { TicketForm::DineIn, "宋体" },
+             Case { TicketForm::Edit, QString() }, Case { TicketForm::Dispatch, QString() } }) {
+        const QList<TicketCopy> jobs = TicketPrinter::plan(c.form, QStringLiteral("\n正文\n"), s, { "P" });
+        QTextDocument doc;
+        TicketPrinter::fillDocument(doc, jobs.first());
+        QCOMPARE(doc.toPlainText(), jobs.first().text());
+        QTextBlock header = doc.findBlockByNumber(1); // " 澜柏快餐"
+        QCOMPARE(header.text(), QStringLiteral(" 澜柏快餐"));
+        QCOMPARE(header.begin().fragment().charFormat().fontPointSize(), 12.0);
+        QVERIFY(header.begin().fragment().charFormat().fontFamilies().toStringList().isEmpty());
+        QTextBlock body = doc.findBlockByNumber(doc.blockCount() - 2);
+        QCOMPARE(body.text(), QStringLiteral("正文"));
+        const QTextCharFormat f = body.begin().fragment().charFormat();
+        QCOMPARE(f.fontPointSize(), 12.0);
+        QCOMPARE(
+            f.fontFamilies().toStringList(), c.bodyFamily.isEmpty() ? QStringList() : QStringList { c.bodyFamily });
+    }
+
+    // A size that is no number leaves the printer's own.
+    s.Prtfontsize = QStringLiteral("大");
+    QTextDocument doc;
+    TicketPrinter::fillDocument(doc, TicketPrinter::plan(TicketForm::Delivery, "\nX\n", s, { "P" }).first());
+    QVERIFY(!doc.lastBlock().previous().begin().fragment().charFormat().hasProperty(QTextFormat::FontPointSize));
+}
+
+void TestTicket::failingPrinterIsSkipped()
+{
+    TestHome home;
+    home.printers->names = { QStringLiteral("A"), QStringLiteral("B") };
+    home.printers->fail = true;
+    QCOMPARE(TicketPrinter().print(TicketForm::Delivery, QStringLiteral("\nX\n"), shopSettings()), 0);
+    QVERIFY(home.printers->jobs.isEmpty());
+}
+
+void TestTicket::settingsAndCustomerLoad()
+{
+    TestHome home;
+    home.exec(QStringLiteral("update DriveInfo set kh_name=?, kh_add=?, kh_tel=?, des1=?, des2=?, Prtfontsize=?, "
+                             "Serno=?"),
+        { " 澜柏快餐 ", "海连路8号", "0518-1234567", "欢迎", "", "10.5", "2" });
+    const TicketSettings s = TicketSettings::load(home.db());
+    QCOMPARE(s.kh_name, QStringLiteral(" 澜柏快餐 "));
+    QCOMPARE(s.kh_tel, QStringLiteral("0518-1234567"));
+    QCOMPARE(s.fontSize(), std::optional<double>(10.5));
+    QCOMPARE(s.copies(), 2);
+
+    home.exec(QStringLiteral("delete from DriveInfo"));
+    const TicketSettings none = TicketSettings::load(home.db());
+    QVERIFY(none.kh_name.isEmpty() && none.des1.isEmpty());
+    QCOMPARE(none.copies(), 1);
+
+    home.addCustomer(QStringLiteral("张三"),
+        { { "company_key", "K1" }, { "company_tel", "12345678" }, { "company_mobil", "13900000000" },
+            { "company_address", "东风路1号" } });
+    home.addCustomer(QStringLiteral("张三二"), { { "company_key", "K2" } });
+    const std::optional<TicketCustomer> c = TicketCustomer::load(home.db(), QStringLiteral("K1"));
+    QVERIFY(c);
+    QCOMPARE(c->name, QStringLiteral("张三"));
+    QCOMPARE(c->mobil, QStringLiteral("13900000000"));
+    QCOMPARE(c->address, QStringLiteral("东风路1号"));
+    QCOMPARE(TicketCustomer::load(home.db(), QStringLiteral("K2"))->tel, QString());
+    QVERIFY(!TicketCustomer::load(home.db(), QStringLiteral("无此人")));
+}
+
+QTEST_MAIN(TestTicket)
+#include "tst_ticket.moc"
