@@ -1,0 +1,81 @@
+#include "SmsQueue.h"
+
+#include "core/AppState.h"
+#include "core/Database.h"
+#include "core/Seams.h"
+#include "core/SharedHelpers.h"
+#include "orders/Money.h"
+
+#include <QSqlQuery>
+
+QString SmsQueue::emptyNumberMessage()
+{
+    return QStringLiteral("短讯未能加入发送队列：没有手机号码");
+}
+
+QString SmsQueue::queueFailedMessage()
+{
+    return QStringLiteral("短讯未能加入发送队列：短讯数据库无法打开或写入");
+}
+
+QString SmsQueue::sendTimeText(const QDateTime &moment)
+{
+    return moment.toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+QString SmsQueue::recipientsFromNumberBox(const QString &text)
+{
+    QString numbers = text.trimmed();
+    numbers.replace(QChar(0xFF0C), QLatin1Char(','));
+    return numbers;
+}
+
+Status SmsQueue::QueueSmsMessage(
+    const QString &recipients, const QString &content, const std::optional<QDateTime> &sendAt)
+{
+    // The sender cannot deliver a row without a number; keep it out of the queue.
+    if (recipients.trimmed().isEmpty())
+        return Status::failure(emptyNumberMessage());
+    try {
+        const QSqlDatabase db = Db::sms();
+        Db::run(db,
+            QStringLiteral("insert into sms(LmtSend, SendTime, MobilNO, Content, RecState, SMSCZZ, RecTime) "
+                           "values(?, ?, ?, ?, '0', ?, ?)"),
+            { sendAt ? QStringLiteral("0") : QStringLiteral("1"),
+                sendAt ? QVariant(sendTimeText(*sendAt)) : QVariant(QMetaType(QMetaType::QString)), recipients, content,
+                app().CurrentUserName, isoDate(appClock().today()) });
+    } catch (const DbError &) {
+        return Status::failure(queueFailedMessage());
+    }
+    return {};
+}
+
+QString SmsQueue::orderNotice(const TicketCustomer &customer, const QList<OrderLine> &lines, const QString &total)
+{
+    QString notice = customer.name + QLatin1Char('/') + customer.tel + QStringLiteral("  ") + customer.mobil
+        + QLatin1Char('/') + customer.address + QLatin1Char('[');
+    for (const OrderLine &line : lines) {
+        if (line.name.isEmpty())
+            continue;
+        notice += line.name;
+        const QString request = TicketComposer::trimSpaces(line.request);
+        if (!request.isEmpty())
+            notice += QLatin1Char('(') + request + QLatin1Char(')');
+        notice += line.quantity + QStringLiteral("份");
+    }
+    notice += QLatin1Char(']');
+    if (const std::optional<Money> amount = Money::parse(total))
+        notice += QStringLiteral("总计:") + amount->roundedTo(1).toText() + QStringLiteral("元");
+    return notice;
+}
+
+QString SmsQueue::courierNumber(const QSqlDatabase &db, const QString &deliveryPerson)
+{
+    try {
+        return Db::scalar(db, QStringLiteral("select py_code from industry where industry = ? order by id limit 1"),
+            { deliveryPerson }, QString())
+            .toString();
+    } catch (const DbError &) {
+        return {};
+    }
+}
