@@ -3,16 +3,19 @@
 #include "core/Database.h"
 #include "core/Rights.h"
 
-CustomerDetail::CustomerDetail(QSqlDatabase db) : m_db(std::move(db)) {}
+CustomerDetail::CustomerDetail(QSqlDatabase db)
+    : m_db(std::move(db))
+{
+}
 
 std::optional<StoredCustomer> CustomerDetail::load(qint64 id) const
 {
     QSqlQuery q = Db::run(m_db,
-                          QStringLiteral("select id,company_key,company_name,company_address,company_fax,company_tel,"
-                                         "company_mobil,company_client_type,company_industry,company_client_status,"
-                                         "company_clientsource,company_description,company_field1,company_income,"
-                                         "company_zgrs,company_prestige,KH_GK from company where id = ?"),
-                          {id});
+        QStringLiteral("select id,company_key,company_name,company_address,company_fax,company_tel,"
+                       "company_mobil,company_client_type,company_industry,company_client_status,"
+                       "company_clientsource,company_description,company_field1,company_income,"
+                       "company_zgrs,company_prestige,KH_GK from company where id = ?"),
+        { id });
     if (!q.next())
         return std::nullopt;
     StoredCustomer c;
@@ -88,12 +91,12 @@ CustomerDetail::SaveResult CustomerDetail::save(qint64 id, const CustomerForm &s
         }
         bool found = false;
         if (sets.isEmpty()) {
-            found = Db::run(m_db, QStringLiteral("select 1 from company where id = ?"), {id}).next();
+            found = Db::run(m_db, QStringLiteral("select 1 from company where id = ?"), { id }).next();
         } else {
             values.append(id);
             found = Db::run(m_db, QStringLiteral("update company set %1 where id = ?").arg(sets.join(',')), values)
                         .numRowsAffected()
-                    > 0;
+                > 0;
         }
         // A customer deleted while the window was open is not reported as saved.
         r.outcome = found ? Outcome::Saved : Outcome::Missing;

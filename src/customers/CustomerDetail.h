@@ -11,10 +11,11 @@
 struct StoredCustomer {
     qint64 id = 0;
     QString key;
-    CustomerForm form;  // the row as the window shows it
+    CustomerForm form; // the row as the window shows it
 };
 
-class CustomerDetail {
+class CustomerDetail
+{
 public:
     explicit CustomerDetail(QSqlDatabase db);
 
@@ -24,7 +25,7 @@ public:
     enum class Outcome { Saved, NoRight, AddressMissing, Missing, Failed };
     struct SaveResult {
         Outcome outcome = Outcome::Failed;
-        QString error;  // the database's message for Failed
+        QString error; // the database's message for Failed
         // The message box to show; for Saved the success message.
         PromptRequest prompt() const;
     };

@@ -18,10 +18,10 @@ struct CustomerForm {
     QString CustZt;
     QString custLy;
     QString descript;
-    QString ZHYE;    // balance, as typed
-    QString income;  // available points, as typed
-    QString ZGRS;    // accumulated points, as typed
-    QString XYD;     // accumulated spending, as typed
+    QString ZHYE; // balance, as typed
+    QString income; // available points, as typed
+    QString ZGRS; // accumulated points, as typed
+    QString XYD; // accumulated spending, as typed
     bool GK = false;
 
     bool operator==(const CustomerForm &) const = default;
@@ -34,7 +34,8 @@ struct CustomerColumn {
     std::optional<QVariant> value;
 };
 
-namespace CustomerFields {
+namespace CustomerFields
+{
 // Every column of the form in a fixed order, with the value to store.
 QVector<CustomerColumn> columns(const CustomerForm &form);
 // Only the columns whose control differs between `shown` and `edited`.

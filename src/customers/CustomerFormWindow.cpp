@@ -8,8 +8,7 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 
-CustomerFormWindow::CustomerFormWindow(QWidget *parent, const QString &topHolderName,
-                                       const QString &bottomHolderName)
+CustomerFormWindow::CustomerFormWindow(QWidget *parent, const QString &topHolderName, const QString &bottomHolderName)
     : SkinnedWindow(parent, topHolderName, bottomHolderName)
 {
     auto line = [this](const char *name) {
@@ -48,7 +47,6 @@ CustomerFormWindow::CustomerFormWindow(QWidget *parent, const QString &topHolder
     XYD = figure("XYD");
     GK = new QCheckBox(QStringLiteral("公开"), this);
     GK->setObjectName(QStringLiteral("GK"));
-    GK->setStyleSheet(QStringLiteral("background: transparent;"));
 }
 
 CustomerForm CustomerFormWindow::readForm() const
@@ -97,7 +95,7 @@ void CustomerFormWindow::fillLists()
     FillListFromTable(QStringLiteral("industry"), Custhy);
     FillListFromTable(QStringLiteral("clientsource"), custLy);
     FillListFromTable(QStringLiteral("client_status"), CustZt);
-    for (QComboBox *c : {CustType, Custhy, custLy, CustZt})
+    for (QComboBox *c : { CustType, Custhy, custLy, CustZt })
         c->setCurrentIndex(-1);
 }
 
@@ -120,8 +118,8 @@ void CustomerFormWindow::place(QWidget *w, int left, int top, int width, int hei
     w->setGeometry(FormSkin::px(left), FormSkin::px(top), FormSkin::px(width), FormSkin::px(height));
 }
 
-QPushButton *CustomerFormWindow::addButton(const QString &name, const QString &caption, int left, int top, int width,
-                                           int height)
+QPushButton *CustomerFormWindow::addButton(
+    const QString &name, const QString &caption, int left, int top, int width, int height)
 {
     auto *b = new QPushButton(caption, this);
     b->setObjectName(name);
@@ -130,7 +128,8 @@ QPushButton *CustomerFormWindow::addButton(const QString &name, const QString &c
     return b;
 }
 
-namespace CustomerGrid {
+namespace CustomerGrid
+{
 
 QTableView *create(QWidget *parent, const QString &name)
 {

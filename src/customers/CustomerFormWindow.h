@@ -15,11 +15,12 @@
 
 class QTableView;
 
-class CustomerFormWindow : public SkinnedWindow {
+class CustomerFormWindow : public SkinnedWindow
+{
     Q_OBJECT
 public:
     explicit CustomerFormWindow(QWidget *parent = nullptr, const QString &topHolderName = QStringLiteral("Image1"),
-                                const QString &bottomHolderName = QStringLiteral("Image2"));
+        const QString &bottomHolderName = QStringLiteral("Image2"));
 
     QLineEdit *companyname;
     QLineEdit *company_address;
@@ -31,7 +32,7 @@ public:
     QComboBox *CustZt;
     QComboBox *custLy;
     QPlainTextEdit *descript;
-    QGroupBox *Frame1;  // "客户财务信息"
+    QGroupBox *Frame1; // "客户财务信息"
     QLineEdit *ZHYE;
     QLineEdit *income;
     QLineEdit *ZGRS;
@@ -47,15 +48,16 @@ protected:
     // Fills the four classification lists from their tables, nothing chosen.
     void fillLists();
     // Positions in twips.
-    QLabel *addLabel(const QString &text, int left, int top, int width = 735, int height = 255,
-                     QWidget *parent = nullptr);
+    QLabel *addLabel(
+        const QString &text, int left, int top, int width = 735, int height = 255, QWidget *parent = nullptr);
     static void place(QWidget *w, int left, int top, int width, int height);
     QPushButton *addButton(const QString &name, const QString &caption, int left, int top, int width, int height);
     static void chooseEntry(QComboBox *list, const QString &value);
 };
 
 // A read-only list grid bound to a query, the row id (or key) hidden in column 0.
-namespace CustomerGrid {
+namespace CustomerGrid
+{
 struct Column {
     QString caption;
     int widthTwips;

@@ -3,7 +3,8 @@
 #include "core/MainLink.h"
 #include "core/Rights.h"
 
-namespace CustomerList {
+namespace CustomerList
+{
 
 CustomerListQuery query(CustomerListForm form)
 {
@@ -24,7 +25,7 @@ CustomerListQuery query(CustomerListForm form)
                            "company_mobil,company_industry,company_clientsource,company_income,company_zgrs,"
                            "company_prestige,company_description,company_createtime,company_client_status,KH_CZZ"
                            " from company")
-            + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where) + QStringLiteral(" order by id desc");
+        + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where) + QStringLiteral(" order by id desc");
     q.allowed = true;
     return q;
 }

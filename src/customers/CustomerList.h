@@ -8,12 +8,13 @@
 enum class CustomerListForm { WithoutDineIn, All };
 
 struct CustomerListQuery {
-    bool allowed = false;  // false: the operator has no record scope, no list is formed
+    bool allowed = false; // false: the operator has no record scope, no list is formed
     QString sql;
     QVariantList values;
 };
 
-namespace CustomerList {
+namespace CustomerList
+{
 // The 16 columns of the main window's customer grid, newest first, in the operator's
 // record scope.
 CustomerListQuery query(CustomerListForm form);

@@ -3,51 +3,55 @@
 #include "core/Database.h"
 #include "core/Rights.h"
 
-namespace CustomerPickerQuery {
-namespace {
-const char *const kSelect = "select company_key,company_name,company_address,company_industry,company_clientsource,"
-                            "company_tel,company_fax,company_client_status,company_mobil,company_client_type,KH_CZZ"
-                            " from company";
-
-PickerQuery build(const QString &column, const QString &key)
+namespace CustomerPickerQuery
 {
-    PickerQuery q;
-    const ScopeCondition scope = RecordScopeClause(QStringLiteral("KH_CZZ"), QStringLiteral("KH_GK"));
-    if (!scope.allowed)
-        return q;
-    QStringList conditions{scope.sql};
-    q.values = scope.values;
-    if (!column.isEmpty()) {
-        conditions.append(column + QStringLiteral(" like ? escape '\\'"));
-        q.values.append(Db::likeContains(key));
-    }
-    const QString where = joinConditions(conditions);
-    q.sql = QString::fromLatin1(kSelect) + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where)
+namespace
+{
+    const char *const kSelect = "select company_key,company_name,company_address,company_industry,company_clientsource,"
+                                "company_tel,company_fax,company_client_status,company_mobil,company_client_type,KH_CZZ"
+                                " from company";
+
+    PickerQuery build(const QString &column, const QString &key)
+    {
+        PickerQuery q;
+        const ScopeCondition scope = RecordScopeClause(QStringLiteral("KH_CZZ"), QStringLiteral("KH_GK"));
+        if (!scope.allowed)
+            return q;
+        QStringList conditions { scope.sql };
+        q.values = scope.values;
+        if (!column.isEmpty()) {
+            conditions.append(column + QStringLiteral(" like ? escape '\\'"));
+            q.values.append(Db::likeContains(key));
+        }
+        const QString where = joinConditions(conditions);
+        q.sql = QString::fromLatin1(kSelect) + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where)
             + QStringLiteral(" order by id desc");
-    q.state = PickerQuery::State::Ready;
-    return q;
-}
+        q.state = PickerQuery::State::Ready;
+        return q;
+    }
 }
 
 const QStringList &fieldItems()
 {
-    static const QStringList items{QStringLiteral("客户名称"), QStringLiteral("送餐地址"), QStringLiteral("送餐地址2"),
-                                   QStringLiteral("电话"),     QStringLiteral("手机"),     QStringLiteral("配送员"),
-                                   QStringLiteral("操作者")};
+    static const QStringList items { QStringLiteral("客户名称"), QStringLiteral("送餐地址"),
+        QStringLiteral("送餐地址2"), QStringLiteral("电话"), QStringLiteral("手机"), QStringLiteral("配送员"),
+        QStringLiteral("操作者") };
     return items;
 }
 
 QString columnFor(const QString &fieldItem)
 {
-    static const QStringList columns{QStringLiteral("company_name"),  QStringLiteral("company_address"),
-                                     QStringLiteral("company_fax"),   QStringLiteral("company_tel"),
-                                     QStringLiteral("company_mobil"), QStringLiteral("company_industry"),
-                                     QStringLiteral("KH_CZZ")};
+    static const QStringList columns { QStringLiteral("company_name"), QStringLiteral("company_address"),
+        QStringLiteral("company_fax"), QStringLiteral("company_tel"), QStringLiteral("company_mobil"),
+        QStringLiteral("company_industry"), QStringLiteral("KH_CZZ") };
     const int i = fieldItems().indexOf(fieldItem);
     return i < 0 ? QString() : columns.at(i);
 }
 
-PickerQuery all() { return build({}, {}); }
+PickerQuery all()
+{
+    return build({}, {});
+}
 
 PickerQuery search(const QString &field, const QString &key)
 {

@@ -13,7 +13,8 @@ struct PickerQuery {
     QVariantList values;
 };
 
-namespace CustomerPickerQuery {
+namespace CustomerPickerQuery
+{
 // The items of the field box, in order.
 const QStringList &fieldItems();
 // The column searched for a field item; "" for text that is no item.
@@ -23,5 +24,8 @@ PickerQuery all();
 // The rows whose field contains `key` literally (both trimmed; wildcards in the key
 // match themselves).
 PickerQuery search(const QString &field, const QString &key);
-inline QString notEnoughText() { return QStringLiteral("查询条件不足！"); }
+inline QString notEnoughText()
+{
+    return QStringLiteral("查询条件不足！");
+}
 }

@@ -2,7 +2,8 @@
 
 #include "core/Database.h"
 
-namespace {
+namespace
+{
 bool held(const QSqlDatabase &db, const char *column, const QString &text)
 {
     if (text.isEmpty())
@@ -11,7 +12,7 @@ bool held(const QSqlDatabase &db, const char *column, const QString &text)
     // exact comparison.
     const QString sql = QStringLiteral("select 1 from company where %1 = ? and %1 = ? collate binary limit 1")
                             .arg(QString::fromLatin1(column));
-    return Db::run(db, sql, {text, text}).next();
+    return Db::run(db, sql, { text, text }).next();
 }
 }
 
@@ -20,4 +21,7 @@ bool FindDuplicatePhone(const QSqlDatabase &db, const QString &tel, const QStrin
     return held(db, "company_tel", tel.trimmed()) || held(db, "company_mobil", mobil.trimmed());
 }
 
-bool FindDuplicatePhone(const QString &tel, const QString &mobil) { return FindDuplicatePhone(Db::main(), tel, mobil); }
+bool FindDuplicatePhone(const QString &tel, const QString &mobil)
+{
+    return FindDuplicatePhone(Db::main(), tel, mobil);
+}

@@ -8,7 +8,10 @@
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 
-NewCustomerSave::NewCustomerSave(QSqlDatabase db) : m_db(std::move(db)) {}
+NewCustomerSave::NewCustomerSave(QSqlDatabase db)
+    : m_db(std::move(db))
+{
+}
 
 NewCustomerSave::Check NewCustomerSave::check(const CustomerForm &form) const
 {

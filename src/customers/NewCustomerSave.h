@@ -8,7 +8,8 @@
 
 #include <QSqlDatabase>
 
-class NewCustomerSave {
+class NewCustomerSave
+{
 public:
     enum class Check { Ok, AddressMissing, DuplicatePhone };
 

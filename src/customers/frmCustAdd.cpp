@@ -8,7 +8,8 @@
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 
-frmCustAdd::frmCustAdd(QWidget *parent) : CustomerFormWindow(parent)
+frmCustAdd::frmCustAdd(QWidget *parent)
+    : CustomerFormWindow(parent)
 {
     setObjectName(QStringLiteral("frmCustAdd"));
     setWindowTitle(QStringLiteral("新增客户资料"));
@@ -98,9 +99,8 @@ bool frmCustAdd::store()
             prompts().message(NewCustomerSave::addressMissingText());
             return false;
         case NewCustomerSave::Check::DuplicatePhone: {
-            const PromptAnswer answer = prompts().ask({NewCustomerSave::duplicateQuestion(),
-                                                       NewCustomerSave::duplicateTitle(), PromptIcon::None,
-                                                       PromptButtons::OkCancel});
+            const PromptAnswer answer = prompts().ask({ NewCustomerSave::duplicateQuestion(),
+                NewCustomerSave::duplicateTitle(), PromptIcon::None, PromptButtons::OkCancel });
             if (answer != PromptAnswer::Ok)
                 return false;
             break;

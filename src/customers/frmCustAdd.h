@@ -4,15 +4,16 @@
 
 #include "CustomerFormWindow.h"
 
-class frmCustAdd : public CustomerFormWindow {
+class frmCustAdd : public CustomerFormWindow
+{
     Q_OBJECT
 public:
     explicit frmCustAdd(QWidget *parent = nullptr);
 
     QComboBox *setadd;
-    QPushButton *command1;  // 保存
-    QPushButton *command2;  // 保存并新建
-    QPushButton *command3;  // 关闭
+    QPushButton *command1; // 保存
+    QPushButton *command2; // 保存并新建
+    QPushButton *command3; // 关闭
 
     // 保存: true when the customer was added (the window is then closed).
     bool save();

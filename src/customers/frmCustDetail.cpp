@@ -100,7 +100,10 @@ frmCustDetail *frmCustDetail::openCurrent()
     return w;
 }
 
-QString frmCustDetail::getCaption(const QWidget *window) { return window ? window->windowTitle() : QString(); }
+QString frmCustDetail::getCaption(const QWidget *window)
+{
+    return window ? window->windowTitle() : QString();
+}
 
 void frmCustDetail::load()
 {
@@ -124,15 +127,12 @@ void frmCustDetail::load()
 void frmCustDetail::fillInteractions()
 {
     CustomerGrid::bind(DataGrid1,
-                       QStringLiteral("select id,BeginTime,ActionTitle,ActionType,Action_Connect,Action_Discription"
-                                      " from KH_ACT where company_key = ? order by id"),
-                       {KH_ID->text()},
-                       {{QStringLiteral("id"), 0},
-                        {QStringLiteral("交往时间"), 1000},
-                        {QStringLiteral("交往主题"), 2000},
-                        {QStringLiteral("交往类型"), 1000},
-                        {QStringLiteral("联系人"), 1000},
-                        {QStringLiteral("细节"), 3000}});
+        QStringLiteral("select id,BeginTime,ActionTitle,ActionType,Action_Connect,Action_Discription"
+                       " from KH_ACT where company_key = ? order by id"),
+        { KH_ID->text() },
+        { { QStringLiteral("id"), 0 }, { QStringLiteral("交往时间"), 1000 }, { QStringLiteral("交往主题"), 2000 },
+            { QStringLiteral("交往类型"), 1000 }, { QStringLiteral("联系人"), 1000 },
+            { QStringLiteral("细节"), 3000 } });
 }
 
 bool frmCustDetail::save()

@@ -9,7 +9,8 @@
 
 class QTableView;
 
-class frmCustDetail : public CustomerFormWindow {
+class frmCustDetail : public CustomerFormWindow
+{
     Q_OBJECT
 public:
     // Loads the customer whose id is CurrentRecordId.
@@ -24,16 +25,16 @@ public:
     bool isLoaded() const { return m_id != 0; }
     qint64 customerId() const { return m_id; }
 
-    QLineEdit *KH_ID;        // the customer's key, hidden
-    QPushButton *command1;   // 修改
-    QPushButton *image1;     // 立即配送
+    QLineEdit *KH_ID; // the customer's key, hidden
+    QPushButton *command1; // 修改
+    QPushButton *image1; // 立即配送
     QTabWidget *SSTab1;
-    QTableView *DataGrid1;   // 相关交往
-    QTableView *DataGrid3;   // 积分兑换
-    QTableView *DataGrid4;   // 订餐记录
-    QTableView *DataGrid5;   // 订餐明细
-    QTableView *DataGrid6;   // 相关反馈
-    QTableView *DataGrid7;   // 来电记录
+    QTableView *DataGrid1; // 相关交往
+    QTableView *DataGrid3; // 积分兑换
+    QTableView *DataGrid4; // 订餐记录
+    QTableView *DataGrid5; // 订餐明细
+    QTableView *DataGrid6; // 相关反馈
+    QTableView *DataGrid7; // 来电记录
 
     // 修改: true when the edits were stored (the window is then closed).
     bool save();
@@ -45,5 +46,5 @@ private:
     void fillInteractions();
 
     qint64 m_id = 0;
-    CustomerForm m_shown;  // the fields as loaded, to store only what the operator changes
+    CustomerForm m_shown; // the fields as loaded, to store only what the operator changes
 };

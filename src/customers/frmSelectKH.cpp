@@ -11,19 +11,21 @@
 #include <QStyle>
 #include <QTableView>
 
-namespace {
+namespace
+{
 void place(QWidget *w, int left, int top, int width, int height)
 {
     w->setGeometry(FormSkin::px(left), FormSkin::px(top), FormSkin::px(width), FormSkin::px(height));
 }
 }
 
-frmSelectKH::frmSelectKH(QWidget *parent) : SkinnedWindow(parent)
+frmSelectKH::frmSelectKH(QWidget *parent)
+    : SkinnedWindow(parent)
 {
     setObjectName(QStringLiteral("frmSelectKH"));
     setWindowTitle(QStringLiteral("选取客户"));
     setFixedDialog(8160, 8100);
-    setWindowFlag(Qt::Tool, true);  // not shown in the taskbar
+    setWindowFlag(Qt::Tool, true); // not shown in the taskbar
 
     strField = new QComboBox(this);
     strField->setObjectName(QStringLiteral("strField"));
@@ -41,8 +43,8 @@ frmSelectKH::frmSelectKH(QWidget *parent) : SkinnedWindow(parent)
     place(strKey, 1560, 480, 1575, 300);
     command5 = new QPushButton(this);
     command5->setObjectName(QStringLiteral("command5"));
-    command5->setIcon(QIcon::fromTheme(QStringLiteral("edit-find"),
-                                       style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+    command5->setIcon(
+        QIcon::fromTheme(QStringLiteral("edit-find"), style()->standardIcon(QStyle::SP_FileDialogContentsView)));
     command5->setIconSize(QSize(FormSkin::px(360) - 6, FormSkin::px(360) - 6));
     command5->setToolTip(QStringLiteral("查询"));
     place(command5, 3360, 450, 360, 360);
@@ -79,17 +81,12 @@ frmSelectKH *frmSelectKH::openFor(QWidget *opener)
 void frmSelectKH::DataGrid1Fresh(const QString &sql, const QVariantList &values)
 {
     CustomerGrid::bind(DataGrid1, sql, values,
-                       {{QStringLiteral("company_key"), 0},
-                        {QStringLiteral("客户名称"), 1000},
-                        {QStringLiteral("送餐地址"), 3000},
-                        {QStringLiteral("配送员"), 800},
-                        {QStringLiteral("客户来源"), 1000},
-                        {QStringLiteral("电话"), 1500},
-                        {QStringLiteral("送餐地址2"), 1500},
-                        {QStringLiteral("客户状态"), 1500},
-                        {QStringLiteral("手机"), 1200},
-                        {QStringLiteral("客户分类"), 1500},
-                        {QStringLiteral("操作者"), 1000}});
+        { { QStringLiteral("company_key"), 0 }, { QStringLiteral("客户名称"), 1000 },
+            { QStringLiteral("送餐地址"), 3000 }, { QStringLiteral("配送员"), 800 },
+            { QStringLiteral("客户来源"), 1000 }, { QStringLiteral("电话"), 1500 },
+            { QStringLiteral("送餐地址2"), 1500 }, { QStringLiteral("客户状态"), 1500 },
+            { QStringLiteral("手机"), 1200 }, { QStringLiteral("客户分类"), 1500 },
+            { QStringLiteral("操作者"), 1000 } });
 }
 
 void frmSelectKH::search()

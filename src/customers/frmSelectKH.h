@@ -12,12 +12,13 @@
 class QTableView;
 
 struct PickedCustomer {
-    QString key;       // company_key
-    QString address;   // the first delivery address
-    QString industry;  // the usual delivery person
+    QString key; // company_key
+    QString address; // the first delivery address
+    QString industry; // the usual delivery person
 };
 
-class frmSelectKH : public SkinnedWindow {
+class frmSelectKH : public SkinnedWindow
+{
     Q_OBJECT
 public:
     explicit frmSelectKH(QWidget *parent = nullptr);
@@ -30,10 +31,10 @@ public:
 
     QComboBox *strField;
     QLineEdit *strKey;
-    QPushButton *command5;  // search
+    QPushButton *command5; // search
     QTableView *DataGrid1;
-    QPushButton *command1;  // 选 择
-    QPushButton *command2;  // 关闭
+    QPushButton *command1; // 选 择
+    QPushButton *command2; // 关闭
 
     // Shows the rows of a query yielding the eleven list columns.
     void DataGrid1Fresh(const QString &sql, const QVariantList &values = {});

@@ -15,7 +15,8 @@
 #include <QSqlRecord>
 #include <QTest>
 
-namespace {
+namespace
+{
 QStringList names(const QString &sql, const QVariantList &values, int column = 1)
 {
     QStringList out;
@@ -43,7 +44,8 @@ void setRandom(TestHome &home, const QList<qint64> &values)
 const QString kRightsNoEdit = QStringLiteral("per=0;Uright=1;e_cust=0;");
 }
 
-class TestCustomerRules : public QObject {
+class TestCustomerRules : public QObject
+{
     Q_OBJECT
 private slots:
     void recordKeyDigits_data();
@@ -68,14 +70,15 @@ void TestCustomerRules::recordKeyDigits_data()
     QTest::addColumn<QDateTime>("moment");
     QTest::addColumn<qint64>("random");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("example") << QDateTime(QDate(2012, 3, 18), QTime(9, 5, 7)) << qint64(12345)
-                             << "201231895712345";
+    QTest::newRow("example") << QDateTime(QDate(2012, 3, 18), QTime(9, 5, 7)) << qint64(12345) << "201231895712345";
     QTest::newRow("shortest, 14 digits") << QDateTime(QDate(2012, 1, 1), QTime(1, 1, 1)) << qint64(10000)
                                          << "20121111110000";
     QTest::newRow("longest, 19 digits") << QDateTime(QDate(2012, 12, 31), QTime(23, 59, 59)) << qint64(99999)
                                         << "2012123123595999999";
     QTest::newRow("midnight has zero hour") << QDateTime(QDate(2026, 11, 1), QTime(0, 0, 0)) << qint64(54321)
-                                            << "20261110" "00" "54321";
+                                            << "20261110"
+                                               "00"
+                                               "54321";
 }
 
 void TestCustomerRules::recordKeyDigits()
@@ -93,16 +96,16 @@ void TestCustomerRules::recordKeyFromSeamsAndClashRedrawn()
 {
     TestHome home;
     home.clock->moment = QDateTime(QDate(2012, 3, 18), QTime(9, 5, 7));
-    setRandom(home, {12345});
+    setRandom(home, { 12345 });
     QCOMPARE(NewRecordKey(), QString("201231895712345"));
 
     // A stored key is never handed out again: the clash is redrawn.
-    home.addCustomer("老客户", {{"company_key", "201231895712345"}});
-    setRandom(home, {12345, 23456});
+    home.addCustomer("老客户", { { "company_key", "201231895712345" } });
+    setRandom(home, { 12345, 23456 });
     QCOMPARE(NewUniqueRecordKey(home.db(), "company", "company_key"), QString("201231895723456"));
 
     // The new-customer save draws its key the same way.
-    setRandom(home, {12345, 12345, 77777});
+    setRandom(home, { 12345, 12345, 77777 });
     const auto saved = NewCustomerSave(home.db()).save(formWith("新客户", "幸福路1号"));
     QVERIFY2(saved.ok(), qPrintable(saved.error()));
     QCOMPARE(saved->key, QString("201231895777777"));
@@ -117,24 +120,31 @@ void TestCustomerRules::recordKeyFromSeamsAndClashRedrawn()
 
 void TestCustomerRules::duplicatePhone_data()
 {
-    QTest::addColumn<QStringList>("storedTel");  // one customer per entry, in id order
+    QTest::addColumn<QStringList>("storedTel"); // one customer per entry, in id order
     QTest::addColumn<QStringList>("storedMobil");
     QTest::addColumn<QString>("tel");
     QTest::addColumn<QString>("mobil");
     QTest::addColumn<bool>("duplicate");
     QTest::newRow("a later customer holds the telephone")
-        << QStringList{"81234567", "123"} << QStringList{"", ""} << "123" << "" << true;
+        << QStringList { "81234567", "123" } << QStringList { "", "" } << "123"
+        << "" << true;
     QTest::newRow("a later customer holds the mobile")
-        << QStringList{"555", ""} << QStringList{"13900000000", "13812345678"} << "" << "13812345678" << true;
-    QTest::newRow("both boxes empty") << QStringList{"", "123"} << QStringList{"", ""} << "" << "" << false;
-    QTest::newRow("boxes of blanks are empty") << QStringList{""} << QStringList{""} << "  " << " " << false;
-    QTest::newRow("contained is not equal") << QStringList{"5123"} << QStringList{"1381"} << "123" << "138" << false;
-    QTest::newRow("typed with blanks, stored plain") << QStringList{"123"} << QStringList{""} << " 123 " << "" << true;
-    QTest::newRow("stored with blanks never matches")
-        << QStringList{" 123"} << QStringList{"456 "} << "123" << "456" << false;
-    QTest::newRow("letter case counts") << QStringList{"ext12A"} << QStringList{""} << "EXT12a" << "" << false;
-    QTest::newRow("each box in its own column")
-        << QStringList{"13812345678"} << QStringList{"6666"} << "6666" << "13812345678" << false;
+        << QStringList { "555", "" } << QStringList { "13900000000", "13812345678" } << ""
+        << "13812345678" << true;
+    QTest::newRow("both boxes empty") << QStringList { "", "123" } << QStringList { "", "" } << ""
+                                      << "" << false;
+    QTest::newRow("boxes of blanks are empty") << QStringList { "" } << QStringList { "" } << "  "
+                                               << " " << false;
+    QTest::newRow("contained is not equal") << QStringList { "5123" } << QStringList { "1381" } << "123"
+                                            << "138" << false;
+    QTest::newRow("typed with blanks, stored plain") << QStringList { "123" } << QStringList { "" } << " 123 "
+                                                     << "" << true;
+    QTest::newRow("stored with blanks never matches") << QStringList { " 123" } << QStringList { "456 " } << "123"
+                                                      << "456" << false;
+    QTest::newRow("letter case counts") << QStringList { "ext12A" } << QStringList { "" } << "EXT12a"
+                                        << "" << false;
+    QTest::newRow("each box in its own column") << QStringList { "13812345678" } << QStringList { "6666" } << "6666"
+                                                << "13812345678" << false;
 }
 
 void TestCustomerRules::duplicatePhone()
@@ -146,8 +156,8 @@ void TestCustomerRules::duplicatePhone()
     QFETCH(bool, duplicate);
     TestHome home;
     for (int i = 0; i < storedTel.size(); ++i)
-        home.addCustomer(QStringLiteral("客户%1").arg(i), {{"company_tel", storedTel.at(i)},
-                                                          {"company_mobil", storedMobil.value(i)}});
+        home.addCustomer(QStringLiteral("客户%1").arg(i),
+            { { "company_tel", storedTel.at(i) }, { "company_mobil", storedMobil.value(i) } });
     QCOMPARE(FindDuplicatePhone(home.db(), tel, mobil), duplicate);
 }
 
@@ -156,19 +166,20 @@ void TestCustomerRules::listQueryForms_data()
     QTest::addColumn<QString>("rights");
     QTest::addColumn<QString>("user");
     QTest::addColumn<bool>("dineInPublic");
-    QTest::addColumn<QStringList>("formA");  // names, newest first
+    QTest::addColumn<QStringList>("formA"); // names, newest first
     QTest::addColumn<QStringList>("formB");
     const QString nameless = QStringLiteral("<none>");
-    QTest::newRow("all rows") << "per=1;Uright=1;" << "system" << false
-                              << QStringList{"李四私有", "张三公开", nameless, "王五"}
-                              << QStringList{"李四私有", "张三公开", nameless, "王五", "堂吃"};
-    QTest::newRow("own and public") << "per=0;Uright=2;" << "李四" << false
-                                    << QStringList{"李四私有", "张三公开"} << QStringList{"李四私有", "张三公开"};
-    QTest::newRow("own and public, dine-in public") << "per=0;Uright=2;" << "李四" << true
-                                                    << QStringList{"李四私有", "张三公开"}
-                                                    << QStringList{"李四私有", "张三公开", "堂吃"};
-    QTest::newRow("own only") << "per=0;Uright=3;" << "李四" << true << QStringList{"李四私有"}
-                              << QStringList{"李四私有"};
+    QTest::newRow("all rows") << "per=1;Uright=1;"
+                              << "system" << false << QStringList { "李四私有", "张三公开", nameless, "王五" }
+                              << QStringList { "李四私有", "张三公开", nameless, "王五", "堂吃" };
+    QTest::newRow("own and public") << "per=0;Uright=2;"
+                                    << "李四" << false << QStringList { "李四私有", "张三公开" }
+                                    << QStringList { "李四私有", "张三公开" };
+    QTest::newRow("own and public, dine-in public")
+        << "per=0;Uright=2;"
+        << "李四" << true << QStringList { "李四私有", "张三公开" } << QStringList { "李四私有", "张三公开", "堂吃" };
+    QTest::newRow("own only") << "per=0;Uright=3;"
+                              << "李四" << true << QStringList { "李四私有" } << QStringList { "李四私有" };
 }
 
 void TestCustomerRules::listQueryForms()
@@ -181,17 +192,17 @@ void TestCustomerRules::listQueryForms()
     TestHome home;
     if (dineInPublic)
         home.exec("update company set KH_GK='1' where company_key='堂吃'");
-    home.addCustomer("王五", {{"KH_CZZ", "system"}, {"KH_GK", "0"}});
-    const qint64 nameless = home.addCustomer("x", {{"KH_CZZ", "system"}});
-    home.exec("update company set company_name=null where id=?", {nameless});
-    home.addCustomer("张三公开", {{"KH_CZZ", "张三"}, {"KH_GK", "1"}});
-    home.addCustomer("李四私有", {{"KH_CZZ", "李四"}, {"KH_GK", "0"}});
+    home.addCustomer("王五", { { "KH_CZZ", "system" }, { "KH_GK", "0" } });
+    const qint64 nameless = home.addCustomer("x", { { "KH_CZZ", "system" } });
+    home.exec("update company set company_name=null where id=?", { nameless });
+    home.addCustomer("张三公开", { { "KH_CZZ", "张三" }, { "KH_GK", "1" } });
+    home.addCustomer("李四私有", { { "KH_CZZ", "李四" }, { "KH_GK", "0" } });
     home.loginAs(user, rights);
 
     auto listed = [](CustomerListForm form) {
         const CustomerListQuery q = CustomerList::query(form);
         if (!q.allowed)
-            return QStringList{"<no list>"};
+            return QStringList { "<no list>" };
         QStringList out;
         QSqlQuery rows = Db::run(Db::main(), q.sql, q.values);
         while (rows.next())
@@ -208,10 +219,10 @@ void TestCustomerRules::listQueryForms()
     QStringList columns;
     for (int i = 0; i < rec.count(); ++i)
         columns.append(rec.fieldName(i));
-    QCOMPARE(columns, (QStringList{"id", "company_name", "company_client_type", "company_address", "company_fax",
-                                   "company_tel", "company_mobil", "company_industry", "company_clientsource",
-                                   "company_income", "company_zgrs", "company_prestige", "company_description",
-                                   "company_createtime", "company_client_status", "KH_CZZ"}));
+    QCOMPARE(columns,
+        (QStringList { "id", "company_name", "company_client_type", "company_address", "company_fax", "company_tel",
+            "company_mobil", "company_industry", "company_clientsource", "company_income", "company_zgrs",
+            "company_prestige", "company_description", "company_createtime", "company_client_status", "KH_CZZ" }));
 
     // Without a record scope no list is formed.
     home.loginAs(user, "per=0;e_cust=1;");
@@ -235,13 +246,13 @@ void TestCustomerRules::newCustomerSaveStoresRow()
     f.custLy = "电话";
     f.descript = "不要辣\n多放葱";
     f.ZHYE = "100.5";
-    f.income = "abc";  // no number: left out, the column keeps its default
+    f.income = "abc"; // no number: left out, the column keeps its default
     f.ZGRS = " 20 ";
     f.XYD = "";
     f.GK = true;
     const auto saved = NewCustomerSave(home.db()).save(f);
     QVERIFY2(saved.ok(), qPrintable(saved.error()));
-    QSqlQuery q = Db::run(home.db(), "select * from company where id=?", {saved->id});
+    QSqlQuery q = Db::run(home.db(), "select * from company where id=?", { saved->id });
     QVERIFY(q.next());
     auto col = [&](const char *name) { return q.value(QString::fromLatin1(name)); };
     QCOMPARE(col("company_key").toString(), saved->key);
@@ -266,18 +277,18 @@ void TestCustomerRules::newCustomerSaveStoresRow()
     QVERIFY(col("company_area").isNull());
 
     // Not public: "0".
-    setRandom(home, {54321});
+    setRandom(home, { 54321 });
     const auto second = NewCustomerSave(home.db()).save(formWith("乙", "地址"));
     QVERIFY(second.ok());
-    QCOMPARE(home.value("select KH_GK from company where id=?", {second->id}).toString(), QString("0"));
+    QCOMPARE(home.value("select KH_GK from company where id=?", { second->id }).toString(), QString("0"));
     QVERIFY(second->key != saved->key);
 }
 
 void TestCustomerRules::newCustomerChecks()
 {
     TestHome home;
-    home.addCustomer("甲", {{"company_tel", "81234567"}});
-    home.addCustomer("乙", {{"company_tel", "123"}});
+    home.addCustomer("甲", { { "company_tel", "81234567" } });
+    home.addCustomer("乙", { { "company_tel", "123" } });
     NewCustomerSave saver(home.db());
     CustomerForm f = formWith("丙", "   ");
     QCOMPARE(saver.check(f), NewCustomerSave::Check::AddressMissing);
@@ -294,8 +305,9 @@ void TestCustomerRules::newCustomerChecks()
 void TestCustomerRules::detailLoadFindsRowEvenWithoutAddress()
 {
     TestHome home;
-    const qint64 id = home.addCustomer("无地址", {{"company_key", "K9"}, {"company_field1", 12.5}, {"company_income", 30},
-                                                  {"KH_GK", "1"}, {"company_client_type", "VIP"}});
+    const qint64 id = home.addCustomer("无地址",
+        { { "company_key", "K9" }, { "company_field1", 12.5 }, { "company_income", 30 }, { "KH_GK", "1" },
+            { "company_client_type", "VIP" } });
     CustomerDetail detail(home.db());
     const auto c = detail.load(id);
     QVERIFY(c.has_value());
@@ -314,7 +326,7 @@ void TestCustomerRules::detailLoadFindsRowEvenWithoutAddress()
 void TestCustomerRules::detailSaveRefusals()
 {
     TestHome home;
-    const qint64 id = home.addCustomer("甲", {{"company_address", "旧地址"}});
+    const qint64 id = home.addCustomer("甲", { { "company_address", "旧地址" } });
     CustomerDetail detail(home.db());
     const CustomerForm shown = detail.load(id)->form;
     CustomerForm edited = shown;
@@ -326,7 +338,7 @@ void TestCustomerRules::detailSaveRefusals()
     QCOMPARE(r.prompt().text, QString("您无权修改客户资料"));
     QCOMPARE(r.prompt().title, QString("保存客户资料"));
     QCOMPARE(r.prompt().icon, PromptIcon::Critical);
-    QCOMPARE(home.value("select company_name from company where id=?", {id}).toString(), QString("甲"));
+    QCOMPARE(home.value("select company_name from company where id=?", { id }).toString(), QString("甲"));
 
     home.loginAs("system", TestHome::allRights());
     edited.company_address = "  ";
@@ -334,40 +346,40 @@ void TestCustomerRules::detailSaveRefusals()
     QCOMPARE(r.outcome, CustomerDetail::Outcome::AddressMissing);
     QCOMPARE(r.prompt().text, QString("客户地址不能为空"));
     QCOMPARE(r.prompt().icon, PromptIcon::None);
-    QCOMPARE(home.value("select company_name from company where id=?", {id}).toString(), QString("甲"));
+    QCOMPARE(home.value("select company_name from company where id=?", { id }).toString(), QString("甲"));
 
     // Deleted while the window was open: not reported as saved.
     edited.company_address = "新地址";
-    home.exec("delete from company where id=?", {id});
+    home.exec("delete from company where id=?", { id });
     r = detail.save(id, shown, edited);
     QCOMPARE(r.outcome, CustomerDetail::Outcome::Missing);
-    QCOMPARE(home.count("company", "id=?", {id}), 0);
+    QCOMPARE(home.count("company", "id=?", { id }), 0);
 }
 
 void TestCustomerRules::detailSaveWritesOnlyChangedFields()
 {
     TestHome home;
-    const qint64 id = home.addCustomer("甲", {{"company_address", "旧地址"}, {"company_field1", 100.0},
-                                              {"company_income", 50}, {"company_zgrs", 60}, {"company_prestige", 70.0},
-                                              {"company_client_type", "已删分类"}, {"KH_CZZ", "老王"},
-                                              {"company_createtime", "2020-01-02"}, {"company_key", "K1"}});
+    const qint64 id = home.addCustomer("甲",
+        { { "company_address", "旧地址" }, { "company_field1", 100.0 }, { "company_income", 50 },
+            { "company_zgrs", 60 }, { "company_prestige", 70.0 }, { "company_client_type", "已删分类" },
+            { "KH_CZZ", "老王" }, { "company_createtime", "2020-01-02" }, { "company_key", "K1" } });
     CustomerDetail detail(home.db());
     CustomerForm shown = detail.load(id)->form;
-    shown.CustType.clear();  // the window shows no choice for a category no longer listed
+    shown.CustType.clear(); // the window shows no choice for a category no longer listed
     // An order and a redemption change the figures while the window is open.
     home.exec("update company set company_field1=60, company_income=45, company_zgrs=65, company_prestige=110 "
               "where id=?",
-              {id});
+        { id });
     CustomerForm edited = shown;
     edited.companyname = "甲二";
     edited.descript = "新备注";
     edited.GK = true;
-    edited.XYD = "不是数";  // changed, but no number: left out
+    edited.XYD = "不是数"; // changed, but no number: left out
     const auto r = detail.save(id, shown, edited);
     QCOMPARE(r.outcome, CustomerDetail::Outcome::Saved);
     QCOMPARE(r.prompt().text, QString("客户资料修改成功！"));
     QCOMPARE(r.prompt().title, QString());
-    QSqlQuery q = Db::run(home.db(), "select * from company where id=?", {id});
+    QSqlQuery q = Db::run(home.db(), "select * from company where id=?", { id });
     QVERIFY(q.next());
     QCOMPARE(q.value("company_name").toString(), QString("甲二"));
     QCOMPARE(q.value("company_description").toString(), QString("新备注"));
@@ -386,7 +398,7 @@ void TestCustomerRules::detailSaveWritesOnlyChangedFields()
     CustomerForm changed = again;
     changed.ZHYE = "88.8";
     QCOMPARE(detail.save(id, again, changed).outcome, CustomerDetail::Outcome::Saved);
-    QCOMPARE(home.value("select company_field1 from company where id=?", {id}).toDouble(), 88.8);
+    QCOMPARE(home.value("select company_field1 from company where id=?", { id }).toDouble(), 88.8);
 }
 
 void TestCustomerRules::pickerQueries_data()
@@ -394,17 +406,38 @@ void TestCustomerRules::pickerQueries_data()
     QTest::addColumn<QString>("rights");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QStringList>("expected");  // names, newest first
-    QTest::newRow("load lists all, dine-in too") << "Uright=1;" << "" << "" << QStringList{"反例", "百分", "下划", "丁", "丙", "乙", "甲", "堂吃"};
-    QTest::newRow("telephone contains 12") << "Uright=1;" << "电话" << "12" << QStringList{"乙", "甲"};
-    QTest::newRow("key trimmed") << "Uright=1;" << " 电话 " << "  5120 " << QStringList{"乙"};
-    QTest::newRow("percent matched literally") << "Uright=1;" << "送餐地址" << "100%" << QStringList{"百分"};
-    QTest::newRow("underscore matched literally") << "Uright=1;" << "送餐地址2" << "a_b" << QStringList{"下划"};
-    QTest::newRow("mobile") << "Uright=1;" << "手机" << "139" << QStringList{"丙"};
-    QTest::newRow("delivery person") << "Uright=1;" << "配送员" << "小李" << QStringList{"丁", "甲"};
-    QTest::newRow("name") << "Uright=1;" << "客户名称" << "丙" << QStringList{"丙"};
-    QTest::newRow("operator within own scope") << "Uright=3;" << "操作者" << "李" << QStringList{"丁", "丙"};
-    QTest::newRow("own and public") << "Uright=2;" << "" << "" << QStringList{"丁", "丙", "甲"};
+    QTest::addColumn<QStringList>("expected"); // names, newest first
+    QTest::newRow("load lists all, dine-in too")
+        << "Uright=1;"
+        << ""
+        << "" << QStringList { "反例", "百分", "下划", "丁", "丙", "乙", "甲", "堂吃" };
+    QTest::newRow("telephone contains 12") << "Uright=1;"
+                                           << "电话"
+                                           << "12" << QStringList { "乙", "甲" };
+    QTest::newRow("key trimmed") << "Uright=1;"
+                                 << " 电话 "
+                                 << "  5120 " << QStringList { "乙" };
+    QTest::newRow("percent matched literally") << "Uright=1;"
+                                               << "送餐地址"
+                                               << "100%" << QStringList { "百分" };
+    QTest::newRow("underscore matched literally") << "Uright=1;"
+                                                  << "送餐地址2"
+                                                  << "a_b" << QStringList { "下划" };
+    QTest::newRow("mobile") << "Uright=1;"
+                            << "手机"
+                            << "139" << QStringList { "丙" };
+    QTest::newRow("delivery person") << "Uright=1;"
+                                     << "配送员"
+                                     << "小李" << QStringList { "丁", "甲" };
+    QTest::newRow("name") << "Uright=1;"
+                          << "客户名称"
+                          << "丙" << QStringList { "丙" };
+    QTest::newRow("operator within own scope") << "Uright=3;"
+                                               << "操作者"
+                                               << "李" << QStringList { "丁", "丙" };
+    QTest::newRow("own and public") << "Uright=2;"
+                                    << ""
+                                    << "" << QStringList { "丁", "丙", "甲" };
 }
 
 void TestCustomerRules::pickerQueries()
@@ -414,13 +447,14 @@ void TestCustomerRules::pickerQueries()
     QFETCH(QString, key);
     QFETCH(QStringList, expected);
     TestHome home;
-    home.addCustomer("甲", {{"company_tel", "8812"}, {"company_industry", "小李"}, {"KH_CZZ", "张三"}, {"KH_GK", "1"}});
-    home.addCustomer("乙", {{"company_tel", "5120"}, {"KH_CZZ", "张三"}});
-    home.addCustomer("丙", {{"company_mobil", "13900001111"}, {"KH_CZZ", "李四"}});
-    home.addCustomer("丁", {{"company_industry", "小李子"}, {"KH_CZZ", "李四"}});
-    home.addCustomer("下划", {{"company_fax", "a_b"}, {"company_address", "axb"}, {"KH_CZZ", "张三"}});
-    home.addCustomer("百分", {{"company_address", "100%"}, {"company_fax", "1000"}, {"KH_CZZ", "张三"}});
-    home.addCustomer("反例", {{"company_address", "1000"}, {"company_fax", "axb"}, {"KH_CZZ", "张三"}});
+    home.addCustomer(
+        "甲", { { "company_tel", "8812" }, { "company_industry", "小李" }, { "KH_CZZ", "张三" }, { "KH_GK", "1" } });
+    home.addCustomer("乙", { { "company_tel", "5120" }, { "KH_CZZ", "张三" } });
+    home.addCustomer("丙", { { "company_mobil", "13900001111" }, { "KH_CZZ", "李四" } });
+    home.addCustomer("丁", { { "company_industry", "小李子" }, { "KH_CZZ", "李四" } });
+    home.addCustomer("下划", { { "company_fax", "a_b" }, { "company_address", "axb" }, { "KH_CZZ", "张三" } });
+    home.addCustomer("百分", { { "company_address", "100%" }, { "company_fax", "1000" }, { "KH_CZZ", "张三" } });
+    home.addCustomer("反例", { { "company_address", "1000" }, { "company_fax", "axb" }, { "KH_CZZ", "张三" } });
     home.loginAs("李四", "per=0;" + rights);
     const PickerQuery q = field.isEmpty() ? CustomerPickerQuery::all() : CustomerPickerQuery::search(field, key);
     QCOMPARE(q.state, PickerQuery::State::Ready);

@@ -1,0 +1,606 @@
+// The new-customer window, the customer detail window and the customer picker,
+// driven through their controls.
+#include "TestHome.h"
+
+#include "core/AppState.h"
+#include "core/Database.h"
+#include "core/MainLink.h"
+#include "core/WindowOpeners.h"
+#include "core/WindowRegistry.h"
+#include "customers/frmCustAdd.h"
+#include "customers/frmCustDetail.h"
+#include "customers/frmSelectKH.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+namespace
+{
+// Records what the customer windows hand to the main window.
+struct MainSpy {
+    QString query;
+    QVariantList values;
+    int calls = 0;
+    int redraws = 0;
+    MainSpy()
+    {
+        mainLink().clear();
+        mainLink().DataGridFresh = [this](const QString &q, const QVariantList &v) {
+            query = q;
+            values = v;
+            ++calls;
+        };
+        mainLink().redraw = [this] { ++redraws; };
+    }
+    ~MainSpy() { mainLink().clear(); }
+    // The list as the main window would show it: names, top first.
+    QStringList names() const
+    {
+        QStringList out;
+        QSqlQuery q = Db::run(Db::main(), query, values);
+        while (q.next())
+            out.append(q.value(1).toString());
+        return out;
+    }
+    qint64 firstId() const
+    {
+        QSqlQuery q = Db::run(Db::main(), query, values);
+        return q.next() ? q.value(0).toLongLong() : 0;
+    }
+};
+
+void fillLookups(const TestHome &home)
+{
+    for (const char *t : { "A类", "B类" })
+        home.insert("client_type", { { "client_type", QString::fromUtf8(t) } });
+    for (const char *t : { "小李", "小张" })
+        home.insert("industry", { { "industry", QString::fromUtf8(t) } });
+    home.insert("clientsource", { { "clientsource", "电话" } });
+    home.insert("client_status", { { "client_status", "正常" } });
+    for (const char *t : { "幸福路", "8号楼" })
+        home.insert("chargetype", { { "chargetype", QString::fromUtf8(t) } });
+}
+
+void shoot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
+    if (dir.isEmpty())
+        return;
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w))
+        return;
+    QDir().mkpath(dir);
+    w->grab().save(QDir(dir).filePath(name + ".png"));
+}
+
+template <class T> T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+// A stand-in for a record window that opens the picker: the hidden key box, the
+// customer box and, in the order window, the delivery-staff list.
+QWidget *recordWindow(const QString &name, bool orderWindow)
+{
+    auto *w = new QWidget;
+    w->setObjectName(name);
+    auto *key = new QLineEdit(w);
+    key->setObjectName("KH_ID");
+    if (orderWindow) {
+        auto *industry = new QComboBox(w);
+        industry->setObjectName("industry");
+        industry->addItems({ "小李", "小张" });
+        industry->setCurrentIndex(1);
+    } else {
+        auto *cust = new QLineEdit(w);
+        cust->setObjectName("CustName");
+    }
+    WindowRegistry::instance().add(w);
+    w->show();
+    return w;
+}
+
+QString text(QWidget *w, const char *name)
+{
+    return child<QLineEdit>(w, name)->text();
+}
+}
+
+class TestCustomerWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { WindowOpeners::registerAll(); }
+    void newCustomerOpensWithCallerNumber();
+    void newCustomerRefusesBlankAddress();
+    void newCustomerAsksAboutStoredTelephone();
+    void newCustomerSaveStoresAndHeadsMainList();
+    void saveAndNewKeepsRefusedInputAndStartsFreshAfterSave();
+    void detailOpensByRowId();
+    void detailSaveNeedsRight();
+    void detailSaveKeepsFiguresChangedMeanwhile();
+    void deliverNowHandsCustomerToOrder();
+    void pickerSearch();
+    void pickerHandsPickToOpenerOnly();
+    void pickerToOrderWindowAndEmptyList();
+};
+
+void TestCustomerWindows::newCustomerOpensWithCallerNumber()
+{
+    TestHome home;
+    fillLookups(home);
+    app().PhoneID = "13812345678";
+    auto *w = qobject_cast<frmCustAdd *>(WindowOpeners::open("frmCustAdd"));
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QString("新增客户资料"));
+    QCOMPARE(text(w, "companyname"), QString("13812345678"));
+    QCOMPARE(text(w, "tel"), QString("13812345678"));
+    QCOMPARE(text(w, "mobil"), QString());
+    QCOMPARE(text(w, "company_address"), QString());
+    QVERIFY(!child<QCheckBox>(w, "GK")->isChecked());
+    // Lists filled in stored order, nothing chosen.
+    auto *type = child<QComboBox>(w, "CustType");
+    QCOMPARE(type->count(), 2);
+    QCOMPARE(type->itemText(0), QString("A类"));
+    for (const char *name : { "CustType", "Custhy", "CustZt", "custLy", "setadd" })
+        QCOMPARE(child<QComboBox>(w, name)->currentIndex(), -1);
+    QCOMPARE(child<QComboBox>(w, "Custhy")->count(), 2);
+    QCOMPARE(child<QComboBox>(w, "setadd")->count(), 2);
+    // Choosing address fragments appends them, in turn, after what was typed.
+    child<QLineEdit>(w, "company_address")->insert("城东");
+    auto *setadd = child<QComboBox>(w, "setadd");
+    setadd->activated(0);
+    setadd->activated(1);
+    QCOMPARE(text(w, "company_address"), QString("城东幸福路8号楼"));
+    // Opening again brings the same window forward with its input.
+    QCOMPARE(WindowOpeners::open("frmCustAdd"), w);
+    QCOMPARE(text(w, "company_address"), QString("城东幸福路8号楼"));
+    shoot(w, "frmCustAdd");
+
+    // No caller yet: every box empty.
+    w->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app().PhoneID.clear();
+    auto *fresh = qobject_cast<frmCustAdd *>(WindowOpeners::open("frmCustAdd"));
+    QVERIFY(fresh);
+    QCOMPARE(text(fresh, "companyname"), QString());
+    QCOMPARE(text(fresh, "tel"), QString());
+}
+
+void TestCustomerWindows::newCustomerRefusesBlankAddress()
+{
+    TestHome home;
+    MainSpy main;
+    frmCustAdd w;
+    w.show();
+    child<QLineEdit>(&w, "companyname")->insert("张三");
+    QTest::keyClicks(child<QLineEdit>(&w, "company_address"), "   ");
+    child<QPushButton>(&w, "command1")->click();
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const PromptRequest asked = home.prompts->asked.first();
+    QCOMPARE(asked.text, QString("客户地址不能为空"));
+    QCOMPARE(asked.title, QString());
+    QCOMPARE(asked.icon, PromptIcon::None);
+    QCOMPARE(asked.buttons, PromptButtons::Ok);
+    QVERIFY(w.isVisible());
+    QCOMPARE(text(&w, "companyname"), QString("张三"));
+    QCOMPARE(home.count("company"), 1); // only the dine-in row
+    QCOMPARE(main.calls, 0);
+}
+
+void TestCustomerWindows::newCustomerAsksAboutStoredTelephone()
+{
+    TestHome home;
+    MainSpy main;
+    home.addCustomer("甲", { { "company_tel", "81234567" } });
+    home.addCustomer("乙", { { "company_tel", "5551234" } });
+    frmCustAdd w;
+    w.show();
+    child<QLineEdit>(&w, "company_address")->insert("幸福路1号");
+    QTest::keyClicks(child<QLineEdit>(&w, "tel"), " 5551234 ");
+    home.prompts->answers.enqueue(PromptAnswer::Cancel);
+    child<QPushButton>(&w, "command1")->click();
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const PromptRequest asked = home.prompts->asked.first();
+    QCOMPARE(asked.text, QString("该客户的电话已存在，您要重复输入吗？"));
+    QCOMPARE(asked.title, QString("输入确认"));
+    QCOMPARE(asked.icon, PromptIcon::None);
+    QCOMPARE(asked.buttons, PromptButtons::OkCancel);
+    QCOMPARE(home.count("company"), 3);
+    QVERIFY(w.isVisible());
+    QCOMPARE(text(&w, "tel"), QString(" 5551234 "));
+    QCOMPARE(main.calls, 0);
+
+    // OK stores a second customer with that telephone, under its own key.
+    home.prompts->answers.enqueue(PromptAnswer::Ok);
+    child<QPushButton>(&w, "command1")->click();
+    QCOMPARE(home.count("company", "company_tel=?", { " 5551234 " }), 1);
+    QCOMPARE(home.count("company", "company_tel like ?", { "%5551234%" }), 2);
+    QVERIFY(!w.isVisible());
+}
+
+void TestCustomerWindows::newCustomerSaveStoresAndHeadsMainList()
+{
+    TestHome home;
+    fillLookups(home);
+    MainSpy main;
+    home.loginAs("小王", TestHome::allRights());
+    home.addCustomer("老客户", { { "company_key", "K1" } });
+    app().PhoneID = "02088886666";
+    auto *w = qobject_cast<frmCustAdd *>(WindowOpeners::open("frmCustAdd"));
+    QVERIFY(w);
+    QPointer<frmCustAdd> guard(w);
+    child<QLineEdit>(w, "company_address")->insert("幸福路1号");
+    child<QComboBox>(w, "CustType")->setCurrentIndex(1);
+    QTest::keyClicks(child<QLineEdit>(w, "ZHYE"), "50");
+    child<QCheckBox>(w, "GK")->setChecked(true);
+    child<QPushButton>(w, "command1")->click();
+    QVERIFY(home.prompts->asked.isEmpty()); // no message confirms the save
+    QVERIFY(!w->isVisible());
+
+    const qint64 id = home.value("select max(id) from company").toLongLong();
+    QSqlQuery q = Db::run(home.db(), "select * from company where id=?", { id });
+    QVERIFY(q.next());
+    QCOMPARE(q.value("company_name").toString(), QString("02088886666"));
+    QCOMPARE(q.value("company_tel").toString(), QString("02088886666"));
+    QCOMPARE(q.value("company_client_type").toString(), QString("B类"));
+    QCOMPARE(q.value("company_field1").toDouble(), 50.0);
+    QCOMPARE(q.value("KH_CZZ").toString(), QString("小王"));
+    QCOMPARE(q.value("KH_GK").toString(), QString("1"));
+    QCOMPARE(q.value("company_createtime").toString(), QString("2026-12-14"));
+    const QString key = q.value("company_key").toString();
+    QVERIFY2(QRegularExpression("^[0-9]{14,19}$").match(key).hasMatch(), qPrintable(key));
+    QCOMPARE(home.count("company", "company_key=?", { key }), 1);
+
+    // The main list: form A, the new customer at the top, no dine-in row.
+    QCOMPARE(main.calls, 1);
+    QCOMPARE(main.redraws, 1);
+    QCOMPARE(main.firstId(), id);
+    QCOMPARE(main.names(), (QStringList { "02088886666", "老客户" }));
+}
+
+void TestCustomerWindows::saveAndNewKeepsRefusedInputAndStartsFreshAfterSave()
+{
+    TestHome home;
+    MainSpy main;
+    app().PhoneID = "5550000";
+    frmCustAdd w;
+    w.show();
+    QTest::keyClicks(child<QLineEdit>(&w, "mobil"), "13900001111");
+    child<QPushButton>(&w, "command2")->click();
+    QCOMPARE(home.prompts->lastText(), QString("客户地址不能为空"));
+    // The refused input stays.
+    QCOMPARE(text(&w, "mobil"), QString("13900001111"));
+    QCOMPARE(text(&w, "tel"), QString("5550000"));
+
+    // Declined duplicate: the input stays as well.
+    home.addCustomer("甲", { { "company_mobil", "13900001111" } });
+    child<QLineEdit>(&w, "company_address")->insert("幸福路");
+    home.prompts->answers.enqueue(PromptAnswer::Cancel);
+    child<QPushButton>(&w, "command2")->click();
+    QCOMPARE(home.prompts->lastText(), QString("该客户的电话已存在，您要重复输入吗？"));
+    QCOMPARE(text(&w, "company_address"), QString("幸福路"));
+    QCOMPARE(home.count("company"), 2);
+
+    // Stored: the list is refreshed and the window starts afresh with the caller's number.
+    home.prompts->answers.enqueue(PromptAnswer::Ok);
+    child<QPushButton>(&w, "command2")->click();
+    QCOMPARE(home.count("company"), 3);
+    QCOMPARE(main.calls, 1);
+    QVERIFY(w.isVisible());
+    QCOMPARE(text(&w, "company_address"), QString());
+    QCOMPARE(text(&w, "mobil"), QString());
+    QCOMPARE(text(&w, "tel"), QString("5550000"));
+    QCOMPARE(text(&w, "companyname"), QString("5550000"));
+}
+
+void TestCustomerWindows::detailOpensByRowId()
+{
+    TestHome home;
+    fillLookups(home);
+    const qint64 id = home.addCustomer("张三",
+        { { "company_key", "201231895712345" }, { "company_address", "幸福路1号" }, { "company_fax", "二号" },
+            { "company_tel", "5551234" }, { "company_mobil", "13800001111" }, { "company_client_type", "B类" },
+            { "company_industry", "小张" }, { "company_clientsource", "不在列表" }, { "company_client_status", "正常" },
+            { "company_field1", 12.5 }, { "company_income", 3 }, { "company_zgrs", 9 }, { "company_prestige", 99.0 },
+            { "company_description", "多放葱" }, { "KH_GK", "1" } });
+    home.insert("KH_ACT", { { "company_key", "201231895712345" }, { "ActionTitle", "回访" } });
+    home.insert("KH_ACT", { { "company_key", "别人" }, { "ActionTitle", "别人的" } });
+
+    // No customer with that id: nothing opens.
+    app().CurrentRecordId = 0;
+    QVERIFY(!WindowOpeners::open("frmCustDetail"));
+    app().CurrentRecordId = int(id + 50);
+    QVERIFY(!WindowOpeners::open("frmCustDetail"));
+    QVERIFY(!WindowRegistry::instance().find<frmCustDetail>());
+
+    app().CurrentRecordId = int(id);
+    auto *w = qobject_cast<frmCustDetail *>(WindowOpeners::open("frmCustDetail"));
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->windowTitle(), QString("201231895712345"));
+    QCOMPARE(frmCustDetail::getCaption(w), QString("201231895712345"));
+    QCOMPARE(text(w, "KH_ID"), QString("201231895712345"));
+    QVERIFY(!child<QLineEdit>(w, "KH_ID")->isVisible());
+    QCOMPARE(text(w, "companyname"), QString("张三"));
+    QCOMPARE(text(w, "company_address"), QString("幸福路1号"));
+    QCOMPARE(text(w, "company_fax"), QString("二号"));
+    QCOMPARE(text(w, "tel"), QString("5551234"));
+    QCOMPARE(text(w, "mobil"), QString("13800001111"));
+    QCOMPARE(text(w, "ZHYE"), QString("12.5"));
+    QCOMPARE(text(w, "income"), QString("3"));
+    QCOMPARE(text(w, "ZGRS"), QString("9"));
+    QCOMPARE(text(w, "XYD"), QString("99"));
+    QCOMPARE(child<QPlainTextEdit>(w, "descript")->toPlainText(), QString("多放葱"));
+    QCOMPARE(child<QComboBox>(w, "CustType")->currentText(), QString("B类"));
+    QCOMPARE(child<QComboBox>(w, "Custhy")->currentText(), QString("小张"));
+    QCOMPARE(child<QComboBox>(w, "custLy")->currentIndex(), -1); // not among the entries
+    QCOMPARE(child<QComboBox>(w, "CustZt")->currentText(), QString("正常"));
+    QVERIFY(child<QCheckBox>(w, "GK")->isChecked());
+    // The tabs' frame, on the first tab, with the customer's interactions.
+    auto *tabs = child<QTabWidget>(w, "SSTab1");
+    QCOMPARE(tabs->count(), 6);
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(tabs->tabText(5), QString("来电记录"));
+    auto *grid = child<QTableView>(w, "DataGrid1");
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(grid->model()->index(0, 2).data().toString(), QString("回访"));
+    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QString("交往时间"));
+    QVERIFY(grid->isColumnHidden(0));
+    for (const char *g : { "DataGrid3", "DataGrid4", "DataGrid5", "DataGrid6", "DataGrid7" })
+        QVERIFY(child<QTableView>(w, g));
+    shoot(w, "frmCustDetail");
+
+    // Opening another customer while it is open brings it forward unchanged.
+    const qint64 other = home.addCustomer("李四", { { "company_address", "别处" } });
+    app().CurrentRecordId = int(other);
+    QCOMPARE(WindowOpeners::open("frmCustDetail"), w);
+    QCOMPARE(text(w, "companyname"), QString("张三"));
+    w->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A customer without delivery address 1 still opens.
+    const qint64 bare = home.addCustomer("无地址", {});
+    app().CurrentRecordId = int(bare);
+    auto *noAddress = qobject_cast<frmCustDetail *>(WindowOpeners::open("frmCustDetail"));
+    QVERIFY(noAddress);
+    QCOMPARE(text(noAddress, "companyname"), QString("无地址"));
+}
+
+void TestCustomerWindows::detailSaveNeedsRight()
+{
+    TestHome home;
+    MainSpy main;
+    home.loginAs("system", "per=1;Uright=1;e_cust=0;d_cust=1;");
+    const qint64 id = home.addCustomer("张三", { { "company_address", "幸福路1号" } });
+    app().CurrentRecordId = int(id);
+    frmCustDetail w;
+    w.show();
+    child<QLineEdit>(&w, "companyname")->setText("李四");
+    child<QPushButton>(&w, "command1")->click();
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const PromptRequest asked = home.prompts->asked.first();
+    QCOMPARE(asked.text, QString("您无权修改客户资料"));
+    QCOMPARE(asked.title, QString("保存客户资料"));
+    QCOMPARE(asked.icon, PromptIcon::Critical);
+    QCOMPARE(asked.buttons, PromptButtons::Ok);
+    QCOMPARE(home.value("select company_name from company where id=?", { id }).toString(), QString("张三"));
+    QVERIFY(w.isVisible());
+    QCOMPARE(text(&w, "companyname"), QString("李四"));
+    QCOMPARE(main.calls, 0);
+
+    // With the right, an emptied address 1 is refused.
+    home.loginAs("system", TestHome::allRights());
+    child<QLineEdit>(&w, "company_address")->setText(" ");
+    child<QPushButton>(&w, "command1")->click();
+    QCOMPARE(home.prompts->lastText(), QString("客户地址不能为空"));
+    QCOMPARE(home.value("select company_address from company where id=?", { id }).toString(), QString("幸福路1号"));
+    QVERIFY(w.isVisible());
+}
+
+void TestCustomerWindows::detailSaveKeepsFiguresChangedMeanwhile()
+{
+    TestHome home;
+    MainSpy main;
+    const qint64 id = home.addCustomer(
+        "张三", { { "company_address", "幸福路1号" }, { "company_field1", 100.0 }, { "company_income", 40 } });
+    app().CurrentRecordId = int(id);
+    auto *w = qobject_cast<frmCustDetail *>(WindowOpeners::open("frmCustDetail"));
+    QVERIFY(w);
+    QCOMPARE(text(w, "ZHYE"), QString("100"));
+    // An order lowers the balance and adds points while the window is open.
+    home.exec("update company set company_field1=72.5, company_income=45 where id=?", { id });
+    child<QPlainTextEdit>(w, "descript")->setPlainText("改了备注");
+    QTest::keyClicks(child<QLineEdit>(w, "tel"), "5551234");
+    child<QPushButton>(w, "command1")->click();
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QCOMPARE(home.prompts->asked.first().text, QString("客户资料修改成功！"));
+    QCOMPARE(home.prompts->asked.first().title, QString());
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::None);
+    QVERIFY(!w->isVisible());
+    QSqlQuery q = Db::run(home.db(), "select * from company where id=?", { id });
+    QVERIFY(q.next());
+    QCOMPARE(q.value("company_description").toString(), QString("改了备注"));
+    QCOMPARE(q.value("company_tel").toString(), QString("5551234"));
+    QCOMPARE(q.value("company_field1").toDouble(), 72.5);
+    QCOMPARE(q.value("company_income").toLongLong(), 45);
+    // The main list: form B, the dine-in customer included.
+    QCOMPARE(main.calls, 1);
+    QCOMPARE(main.redraws, 1);
+    QCOMPARE(main.names(), (QStringList { "张三", "堂吃" }));
+}
+
+void TestCustomerWindows::deliverNowHandsCustomerToOrder()
+{
+    TestHome home;
+    const qint64 id
+        = home.addCustomer("张三", { { "company_key", "2026121412305555" }, { "company_address", "幸福路1号" } });
+    app().CurrentRecordId = int(id);
+
+    // Before the order window exists, nothing opens but the key waits for it.
+    WindowOpeners::set("SalesAdd", [] { return static_cast<QWidget *>(nullptr); });
+    auto *w = qobject_cast<frmCustDetail *>(WindowOpeners::open("frmCustDetail"));
+    QVERIFY(w);
+    QPointer<frmCustDetail> guard(w);
+    child<QLineEdit>(w, "companyname")->setText("未保存的改动");
+    child<QPushButton>(w, "image1")->click();
+    QCOMPARE(app().CurrentCustomerKey, QString("2026121412305555"));
+    QVERIFY(!w->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!guard);
+    QCOMPARE(home.value("select company_name from company where id=?", { id }).toString(), QString("张三"));
+    QVERIFY(home.prompts->asked.isEmpty());
+
+    // With an order window registered: it opens once, its load finding the key.
+    QStringList keysAtOpen;
+    WindowOpeners::set("SalesAdd", [&keysAtOpen]() -> QWidget * {
+        keysAtOpen.append(app().CurrentCustomerKey);
+        app().CurrentCustomerKey.clear();
+        return nullptr;
+    });
+    app().CurrentCustomerKey.clear();
+    w = qobject_cast<frmCustDetail *>(WindowOpeners::open("frmCustDetail"));
+    QVERIFY(w);
+    child<QPushButton>(w, "image1")->click();
+    QCOMPARE(keysAtOpen, QStringList { "2026121412305555" });
+    QVERIFY(!w->isVisible());
+}
+
+void TestCustomerWindows::pickerSearch()
+{
+    TestHome home;
+    home.addCustomer("甲", { { "company_tel", "5120" }, { "company_address", "甲地址" } });
+    home.addCustomer("乙", { { "company_tel", "3456" } });
+    auto *p = frmSelectKH::openFor(nullptr);
+    QVERIFY(p);
+    QCOMPARE(p->windowTitle(), QString("选取客户"));
+    auto *grid = child<QTableView>(p, "DataGrid1");
+    QCOMPARE(grid->model()->rowCount(), 3); // newest first, the dine-in row too
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), QString("乙"));
+    QCOMPARE(grid->model()->index(2, 1).data().toString(), QString("堂吃"));
+    QVERIFY(grid->isColumnHidden(0));
+    QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QString("送餐地址"));
+    QCOMPARE(grid->columnWidth(2), FormSkin::px(3000));
+    auto *field = child<QComboBox>(p, "strField");
+    QCOMPARE(field->count(), 7);
+    QCOMPARE(field->currentText(), QString());
+    shoot(p, "frmSelectKH");
+
+    // Too little to search by.
+    child<QPushButton>(p, "command5")->click();
+    QCOMPARE(home.prompts->lastText(), QString("查询条件不足！"));
+    QCOMPARE(home.prompts->asked.last().title, QString());
+    field->setCurrentIndex(field->findText("电话"));
+    child<QLineEdit>(p, "strKey")->setText("   ");
+    child<QPushButton>(p, "command5")->click();
+    QCOMPARE(home.prompts->asked.size(), 2);
+    QCOMPARE(grid->model()->rowCount(), 3);
+
+    // 电话 = 12 finds the telephone 5120; Enter in the key box searches too.
+    child<QLineEdit>(p, "strKey")->setText("12");
+    QTest::keyClick(child<QLineEdit>(p, "strKey"), Qt::Key_Return);
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(grid->model()->index(0, 5).data().toString(), QString("5120"));
+    // A field that is no item leaves the list as it is.
+    field->setEditText("地址");
+    child<QPushButton>(p, "command5")->click();
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(home.prompts->asked.size(), 2);
+}
+
+void TestCustomerWindows::pickerHandsPickToOpenerOnly()
+{
+    TestHome home;
+    home.addCustomer(
+        "甲", { { "company_key", "K-A" }, { "company_address", "甲地址" }, { "company_industry", "小李" } });
+    home.addCustomer(
+        "乙", { { "company_key", "K-B" }, { "company_address", "乙地址" }, { "company_industry", "小李" } });
+    QWidget *action = recordWindow("ActionAdd", false);
+    QWidget *service = recordWindow("ServiceAdd", false);
+    QWidget *order = recordWindow("SalesAdd", true);
+
+    auto *p = frmSelectKH::openFor(service);
+    QCOMPARE(frmSelectKH::openFor(action), p); // exists once; the latest opener receives the pick
+    QCOMPARE(p->opener(), action);
+    QPointer<frmSelectKH> guard(p);
+    QSignalSpy picked(p, &frmSelectKH::customerPicked);
+    // No row clicked: the current row after the load, the newest customer.
+    child<QPushButton>(p, "command1")->click();
+    QCOMPARE(text(action, "KH_ID"), QString("K-B"));
+    QCOMPARE(text(action, "CustName"), QString("乙地址"));
+    QCOMPARE(text(service, "KH_ID"), QString());
+    QCOMPARE(text(service, "CustName"), QString());
+    QCOMPARE(text(order, "KH_ID"), QString());
+    QCOMPARE(child<QComboBox>(order, "industry")->currentText(), QString("小张"));
+    QCOMPARE(picked.count(), 1);
+    QVERIFY(!p->isVisible());
+
+    // A double-click on a row picks that row.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    p = frmSelectKH::openFor(service);
+    auto *grid = child<QTableView>(p, "DataGrid1");
+    const QModelIndex second = grid->model()->index(1, 1);
+    grid->setCurrentIndex(second);
+    emit grid->doubleClicked(second);
+    QCOMPARE(text(service, "KH_ID"), QString("K-A"));
+    QCOMPARE(text(service, "CustName"), QString("甲地址"));
+    QCOMPARE(text(action, "KH_ID"), QString("K-B"));
+}
+
+void TestCustomerWindows::pickerToOrderWindowAndEmptyList()
+{
+    TestHome home;
+    home.addCustomer(
+        "甲", { { "company_key", "K-A" }, { "company_address", "甲地址" }, { "company_industry", "小李" } });
+    home.addCustomer("乙", { { "company_key", "K-B" }, { "company_industry", "不在列表" } });
+    QWidget *order = recordWindow("SalesAdd", true);
+    auto *industry = child<QComboBox>(order, "industry");
+
+    auto *p = frmSelectKH::openFor(order);
+    auto *grid = child<QTableView>(p, "DataGrid1");
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    child<QPushButton>(p, "command1")->click();
+    QCOMPARE(text(order, "KH_ID"), QString("K-A"));
+    QCOMPARE(industry->currentText(), QString("小李"));
+    QVERIFY(!order->findChild<QLineEdit *>("CustName"));
+
+    // A delivery person the list does not hold leaves its choice alone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    p = frmSelectKH::openFor(order);
+    child<QPushButton>(p, "command1")->click();
+    QCOMPARE(text(order, "KH_ID"), QString("K-B"));
+    QCOMPARE(industry->currentText(), QString("小李"));
+
+    // An empty list: nothing written, the picker closes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    home.loginAs("新人", "per=0;Uright=3;");
+    p = frmSelectKH::openFor(order);
+    QPointer<frmSelectKH> guard(p);
+    QCOMPARE(child<QTableView>(p, "DataGrid1")->model()->rowCount(), 0);
+    child<QPushButton>(p, "command1")->click();
+    QCOMPARE(text(order, "KH_ID"), QString("K-B"));
+    QVERIFY(!p->isVisible());
+
+    // The opener went away while the picker was open: the pick goes nowhere.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    home.loginAs("system", TestHome::allRights());
+    p = frmSelectKH::openFor(order);
+    delete order;
+    child<QPushButton>(p, "command1")->click();
+    QVERIFY(!p->isVisible());
+}
+
+QTEST_MAIN(TestCustomerWindows)
+#include "tst_customerwindows.moc"
