@@ -203,7 +203,8 @@ void TestCustomerWindows::newCustomerAsksAboutStoredTelephone()
 {
     TestHome home;
     MainSpy main;
-    home.addCustomer("甲", { { "company_tel", "81234567" } });
+    // The first customer whose telephone contains the typed one is not the one that holds it.
+    home.addCustomer("甲", { { "company_tel", "855512345" } });
     home.addCustomer("乙", { { "company_tel", "5551234" } });
     frmCustAdd w;
     w.show();
@@ -226,7 +227,7 @@ void TestCustomerWindows::newCustomerAsksAboutStoredTelephone()
     home.prompts->answers.enqueue(PromptAnswer::Ok);
     child<QPushButton>(&w, "command1")->click();
     QCOMPARE(home.count("company", "company_tel=?", { " 5551234 " }), 1);
-    QCOMPARE(home.count("company", "company_tel like ?", { "%5551234%" }), 2);
+    QCOMPARE(home.count("company", "company_tel like ?", { "%5551234%" }), 3);
     QVERIFY(!w.isVisible());
 }
 
