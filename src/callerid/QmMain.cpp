@@ -73,11 +73,12 @@ CaptionButton *greenButton(const QString &text, QWidget *parent, const QString &
     return b;
 }
 
-// The locale's separators stand for "/" and ":" in "yyyy/mm/dd hh:mm:ss".
+// The locale's separators stand for "/" and ":" in "yyyy/mm/dd hh:mm:ss"; a pattern that
+// parts its fields with blanks only ("d MMM yyyy") keeps "/".
 QChar separatorOf(const QString &pattern, QChar fallback)
 {
     for (const QChar c : pattern)
-        if (!c.isLetter() && c != QLatin1Char('\''))
+        if (!c.isLetter() && !c.isSpace() && c != QLatin1Char('\''))
             return c;
     return fallback;
 }
