@@ -96,6 +96,9 @@ DishMenu::DishMenu(QWidget *window, OrderWindowKind kind, OrderLineEditor *lines
         datagrid3->setColumnWidth(c, px(kWidths[c]));
     }
     datagrid3->setHorizontalHeaderLabels(headers);
+    // A header press sorts; it does not select a column (which would make a dish "selected").
+    QObject::disconnect(datagrid3->horizontalHeader(), &QHeaderView::sectionPressed, datagrid3, nullptr);
+    QObject::disconnect(datagrid3->horizontalHeader(), &QHeaderView::sectionEntered, datagrid3, nullptr);
 
     productNO = makeBox(window, QStringLiteral("productNO"), QStringLiteral("输入编号回车"));
     product = makeBox(window, QStringLiteral("product"), QStringLiteral("输入菜名回车"));

@@ -89,6 +89,9 @@ OrderLineEditor::OrderLineEditor(QWidget *window, OrderWindowKind kind) : QObjec
         MSFlexGrid1->setColumnWidth(c, px(kColumnSpecs[c].widthTwips));
     }
     MSFlexGrid1->setHorizontalHeaderLabels(captions);
+    // The caption row is no cell: a press on it selects nothing.
+    QObject::disconnect(MSFlexGrid1->horizontalHeader(), &QHeaderView::sectionPressed, MSFlexGrid1, nullptr);
+    QObject::disconnect(MSFlexGrid1->horizontalHeader(), &QHeaderView::sectionEntered, MSFlexGrid1, nullptr);
     MSFlexGrid1->installEventFilter(this);
 
     Text1 = makeBox(window, QStringLiteral("Text1"));

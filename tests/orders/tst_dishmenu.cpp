@@ -1,0 +1,335 @@
+// The dish menu driven through its controls: searches, show all, categories, sort,
+// the shading of a customer's earlier dishes, picks and the quick entry by code.
+#include "TestHome.h"
+
+#include "orders/DishMenu.h"
+#include "orders/OrderLineEditor.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+struct MenuHost {
+    QWidget window;
+    OrderLineEditor *lines;
+    DishMenu *menu;
+    QString customerKey;
+    explicit MenuHost(OrderWindowKind kind)
+    {
+        window.resize(885, 576);
+        lines = new OrderLineEditor(&window, kind);
+        menu = new DishMenu(&window, kind, lines);
+        menu->setCustomerKeySource([this] { return customerKey; });
+        menu->fillCategoryList();
+        menu->showAll();
+        window.show();
+    }
+    QTableWidget *grid() const { return window.findChild<QTableWidget *>("datagrid3"); }
+    QLineEdit *box(const char *name) const { return window.findChild<QLineEdit *>(name); }
+    QStringList names() const
+    {
+        QStringList out;
+        for (int r = 1; r <= menu->dishCount(); ++r)
+            out.append(menu->dishText(r, 2));
+        return out;
+    }
+    void search(const char *boxName, const QString &text) const
+    {
+        QLineEdit *b = box(boxName);
+        b->setText(text);
+        QTest::keyClick(b, Qt::Key_Return);
+    }
+    void pressHeader(int column) const
+    {
+        QHeaderView *h = grid()->horizontalHeader();
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, 5));
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, 5));
+    }
+    int rowOf(const QString &name) const { return int(names().indexOf(name)) + 1; }
+    void doubleClickDish(const QString &name) const
+    {
+        const int row = rowOf(name);
+        const QRect r = grid()->visualRect(grid()->model()->index(row - 1, 2));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+};
+
+void addMenu(TestHome &home)
+{
+    home.addProduct("宫保鸡丁", 12, {{"Product_no", "A01"}, {"kcl", 5}, {"dw", "份"}, {"category", "热菜"}});
+    home.addProduct("鸡腿饭", 120, {{"Product_no", "A02"}, {"kcl", 3}, {"dw", "份"}, {"category", "热菜类"}});
+    home.addProduct("可乐", 3.5, {{"Product_no", "B01"}, {"kcl", 40}, {"dw", "瓶"}, {"category", "饮料"}});
+    home.addProduct("米饭", 2, {{"Product_no", "C01"}, {"kcl", 100}, {"dw", "碗"}});
+    home.addProduct("50%折扣套餐", 12.5, {{"Product_no", "D_1"}, {"dw", "份"}});
+    home.insert("department", {{"department", "热菜"}});
+    home.insert("department", {{"department", "饮料"}});
+}
+
+}
+
+class TestDishMenu : public QObject {
+    Q_OBJECT
+private slots:
+    void menuShape();
+    void searches_data();
+    void searches();
+    void blankSearchChangesNothing();
+    void categories();
+    void shadingOfEarlierDishes();
+    void sortByHeader();
+    void addPicksIntoLines();
+    void addWithoutSelectedDishDoesNothing();
+    void quickEntry();
+};
+
+void TestDishMenu::menuShape()
+{
+    TestHome home;
+    addMenu(home);
+    MenuHost host(OrderWindowKind::NewDelivery);
+    QTableWidget *g = host.grid();
+    QCOMPARE(g->columnCount(), 6);
+    QCOMPARE(g->rowCount(), 5);
+    const QStringList headers{"", "编号", "品名", "单价", "库存", "单位"};
+    for (int c = 0; c < 6; ++c)
+        QCOMPARE(g->horizontalHeaderItem(c)->text(), headers[c]);
+    QCOMPARE(host.names().first(), QString("宫保鸡丁"));
+    QCOMPARE(host.menu->dishText(3, 3), QString("3.5"));
+    QCOMPARE(host.menu->dishText(2, 3), QString("120"));
+    QCOMPARE(host.menu->dishText(3, 4), QString("40"));
+    QCOMPARE(host.menu->dishText(3, 5), QString("瓶"));
+    QCOMPARE(host.box("productNO")->toolTip(), QString("输入编号回车"));
+    QCOMPARE(host.box("product")->toolTip(), QString("输入菜名回车"));
+    QCOMPARE(host.box("productPrice")->toolTip(), QString("输入单价回车"));
+    QCOMPARE(host.window.findChild<QToolButton *>("Image3")->toolTip(), QString("显示全部菜单"));
+    QCOMPARE(host.window.findChild<QLabel *>("Label1")->text(), QString("注：有底色的表示此客户曾订过的菜单"));
+    QCOMPARE(host.window.findChild<QLabel *>("Label11")->text(), QString("编号录单"));
+    QTreeWidget *cats = host.window.findChild<QTreeWidget *>("ListView1");
+    QCOMPARE(cats->headerItem()->text(0), QString("点分类选菜"));
+
+    MenuHost detail(OrderWindowKind::Detail);
+    QVERIFY(!detail.window.findChild<QTreeWidget *>("ListView1"));
+    QVERIFY(!detail.box("Text2"));
+    QVERIFY(!detail.window.findChild<QLabel *>("Label1"));
+}
+
+void TestDishMenu::searches_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("name contains 鸡") << "product" << "鸡" << QStringList{"宫保鸡丁", "鸡腿饭"};
+    QTest::newRow("name trimmed") << "product" << " 可乐 " << QStringList{"可乐"};
+    QTest::newRow("name: % is a character") << "product" << "%" << QStringList{"50%折扣套餐"};
+    QTest::newRow("code contains A0") << "productNO" << "A0" << QStringList{"宫保鸡丁", "鸡腿饭"};
+    QTest::newRow("code: _ is a character") << "productNO" << "_" << QStringList{"50%折扣套餐"};
+    QTest::newRow("price 12 not 120 or 12.5") << "productPrice" << "12" << QStringList{"宫保鸡丁"};
+    QTest::newRow("price 3.5") << "productPrice" << "3.5" << QStringList{"可乐"};
+    QTest::newRow("price as a whole text") << "productPrice" << "2%" << QStringList{};
+    QTest::newRow("nothing found") << "product" << "鱼" << QStringList{};
+}
+
+void TestDishMenu::searches()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    TestHome home;
+    addMenu(home);
+    MenuHost host(OrderWindowKind::NewDelivery);
+    host.search(qPrintable(box), text);
+    QCOMPARE(host.names(), expected);
+    QCOMPARE(host.grid()->columnCount(), 6);
+    QCOMPARE(host.box(qPrintable(box))->text(), text);  // the text stays
+    // Show all brings every dish back.
+    host.window.findChild<QToolButton *>("Image3")->click();
+    QCOMPARE(host.menu->dishCount(), 5);
+}
+
+void TestDishMenu::blankSearchChangesNothing()
+{
+    TestHome home;
+    addMenu(home);
+    MenuHost host(OrderWindowKind::DineIn);
+    host.search("product", "鸡");
+    host.search("productNO", "   ");
+    host.search("productPrice", "");
+    QCOMPARE(host.names(), QStringList({"宫保鸡丁", "鸡腿饭"}));
+    QCOMPARE(host.box("product")->text(), QString("鸡"));
+}
+
+void TestDishMenu::categories()
+{
+    TestHome home;
+    addMenu(home);
+    MenuHost host(OrderWindowKind::DineIn);
+    QTreeWidget *cats = host.window.findChild<QTreeWidget *>("ListView1");
+    QCOMPARE(cats->topLevelItemCount(), 2);
+    QCOMPARE(cats->topLevelItem(0)->text(0), QString("热菜"));
+    // A category contained in another's name lists both; dishes without a category never appear.
+    QTest::mouseClick(cats->viewport(), Qt::LeftButton, {}, cats->visualItemRect(cats->topLevelItem(0)).center());
+    QCOMPARE(host.names(), QStringList({"宫保鸡丁", "鸡腿饭"}));
+    QTest::mouseClick(cats->viewport(), Qt::LeftButton, {}, cats->visualItemRect(cats->topLevelItem(1)).center());
+    QCOMPARE(host.names(), QStringList({"可乐"}));
+}
+
+void TestDishMenu::shadingOfEarlierDishes()
+{
+    TestHome home;
+    addMenu(home);
+    home.insert("SalesMX", {{"company_key", "K1"}, {"productname", "可乐"}});
+    home.insert("SalesMX", {{"company_key", "K1"}, {"productname", "可乐"}});
+    home.insert("SalesMX", {{"company_key", "K1"}, {"productname", "宫保鸡丁"}});
+    home.insert("SalesMX", {{"company_key", "K2"}, {"productname", "米饭"}});
+    home.insert("SalesMX", {{"company_key", "K1"}, {"productname", "鸡腿饭 "}});  // not the same text
+
+    MenuHost host(OrderWindowKind::NewDelivery);
+    for (int r = 1; r <= host.menu->dishCount(); ++r)
+        QVERIFY(!host.menu->isShaded(r));  // no customer yet
+
+    host.customerKey = "K1";
+    host.menu->showAll();
+    QVERIFY(host.menu->isShaded(host.rowOf("可乐")));
+    QVERIFY(host.menu->isShaded(host.rowOf("宫保鸡丁")));
+    QVERIFY(!host.menu->isShaded(host.rowOf("米饭")));
+    QVERIFY(!host.menu->isShaded(host.rowOf("鸡腿饭")));
+    const int cola = host.rowOf("可乐");
+    for (int c = 1; c <= 5; ++c)
+        QCOMPARE(host.grid()->item(cola - 1, c)->background().color(), QColor(255, 224, 192));
+    // Whatever query selected it.
+    host.search("product", "可");
+    QVERIFY(host.menu->isShaded(1));
+
+    // The other windows never shade.
+    MenuHost dineIn(OrderWindowKind::DineIn);
+    dineIn.customerKey = "K1";
+    dineIn.menu->showAll();
+    QVERIFY(!dineIn.menu->isShaded(dineIn.rowOf("可乐")));
+
+    // The letter case of the name counts.
+    home.addProduct("Coke", 3);
+    home.addProduct("coke", 3);
+    home.insert("SalesMX", {{"company_key", "K1"}, {"productname", "coke"}});
+    host.menu->showAll();
+    QVERIFY(host.menu->isShaded(host.rowOf("coke")));
+    QVERIFY(!host.menu->isShaded(host.rowOf("Coke")));
+}
+
+void TestDishMenu::sortByHeader()
+{
+    TestHome home;
+    addMenu(home);
+    home.insert("SalesMX", {{"company_key", "K1"}, {"productname", "米饭"}});
+    MenuHost host(OrderWindowKind::NewDelivery);
+    host.customerKey = "K1";
+    host.menu->showAll();
+
+    host.pressHeader(3);
+    QCOMPARE(host.menu->headerText(3), QString("↓单价"));
+    QCOMPARE(host.names(), QStringList({"米饭", "可乐", "宫保鸡丁", "50%折扣套餐", "鸡腿饭"}));  // 2, 3.5, 12, 12.5, 120
+    QVERIFY(host.menu->isShaded(1));  // the shading moves with its row
+    host.pressHeader(3);
+    QCOMPARE(host.menu->headerText(3), QString("↑单价"));
+    QCOMPARE(host.names().first(), QString("鸡腿饭"));
+    QVERIFY(host.menu->isShaded(5));
+    host.pressHeader(1);
+    QCOMPARE(host.menu->headerText(1), QString("↓编号"));
+    QCOMPARE(host.menu->headerText(3), QString("单价"));
+    QCOMPARE(host.names().first(), QString("宫保鸡丁"));
+    QVERIFY(!host.menu->addSelectedDish());  // a header press selects no dish
+    // A new load removes the mark.
+    host.menu->showAll();
+    QCOMPARE(host.menu->headerText(1), QString("编号"));
+
+    // The order detail window does not sort.
+    MenuHost detail(OrderWindowKind::Detail);
+    detail.pressHeader(3);
+    QCOMPARE(detail.menu->headerText(3), QString("单价"));
+}
+
+void TestDishMenu::addPicksIntoLines()
+{
+    TestHome home;
+    addMenu(home);
+    MenuHost host(OrderWindowKind::NewDelivery);
+    host.box("Allzk")->setText("90");
+    host.doubleClickDish("宫保鸡丁");
+    QCOMPARE(host.lines->cellText(1, 1), QString("A01"));
+    QCOMPARE(host.lines->cellText(1, 2), QString("宫保鸡丁"));
+    QCOMPARE(host.lines->cellText(1, 3), QString("12"));
+    QCOMPARE(host.lines->cellText(1, 4), QString("份"));
+    QCOMPARE(host.lines->cellText(1, 5), QString("1"));
+    QCOMPARE(host.lines->cellText(1, 6), QString("90"));
+    QCOMPARE(host.lines->cellText(1, 7), QString("10.8"));
+    QCOMPARE(host.box("totalMx")->text(), QString("10.8"));
+    // The add button takes the selected dish; in SalesAdd the same dish gives a second line.
+    host.menu->selectDish(host.rowOf("宫保鸡丁"));
+    host.window.findChild<QPushButton *>("Image4")->click();
+    QCOMPARE(host.lines->lineCount(), 2);
+    QCOMPARE(host.lines->cellText(2, 5), QString("1"));
+    QCOMPARE(host.box("totalMx")->text(), QString("21.6"));
+
+    MenuHost detail(OrderWindowKind::Detail);
+    detail.doubleClickDish("可乐");
+    detail.doubleClickDish("可乐");
+    QCOMPARE(detail.lines->lineCount(), 1);
+    QCOMPARE(detail.lines->cellText(1, 5), QString("2"));
+    QCOMPARE(detail.lines->cellText(1, 6), QString("100"));
+    QCOMPARE(detail.box("totalMx")->text(), QString("7"));
+}
+
+void TestDishMenu::addWithoutSelectedDishDoesNothing()
+{
+    TestHome home;
+    addMenu(home);
+    MenuHost host(OrderWindowKind::NewDelivery);
+    host.window.findChild<QPushButton *>("Image4")->click();
+    QCOMPARE(host.lines->cellText(1, 2), QString());
+    QCOMPARE(host.lines->lineCount(), 1);
+    // A press on the header row is no dish either.
+    QTest::mouseDClick(host.grid()->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(60, 5));
+    QCOMPARE(host.lines->cellText(1, 2), QString());
+    for (const QString &caption : {"编号", "品名", "单价"})
+        QVERIFY(host.lines->cellText(1, 2) != caption);
+    // After a new load the selection is gone again.
+    host.menu->selectDish(1);
+    host.menu->showAll();
+    QVERIFY(!host.menu->addSelectedDish());
+}
+
+void TestDishMenu::quickEntry()
+{
+    TestHome home;
+    addMenu(home);
+    MenuHost host(OrderWindowKind::DineIn);
+    QLineEdit *code = host.box("Text2");
+    code->setText("B01");
+    QTest::keyClick(code, Qt::Key_Return);
+    QCOMPARE(host.lines->cellText(1, 2), QString("可乐"));
+    QCOMPARE(code->text(), QString());
+    // Never merged, in Tangchi too.
+    code->setText(" B01 ");
+    QTest::keyClick(code, Qt::Key_Return);
+    QCOMPARE(host.lines->lineCount(), 2);
+    QCOMPARE(host.lines->cellText(2, 5), QString("1"));
+    QCOMPARE(host.box("totalMx")->text(), QString("7"));
+    // An unknown code changes nothing and stays in the box; blanks do nothing.
+    code->setText("ZZ9");
+    QTest::keyClick(code, Qt::Key_Return);
+    QCOMPARE(host.lines->lineCount(), 2);
+    QCOMPARE(code->text(), QString("ZZ9"));
+    code->setText("  ");
+    QTest::keyClick(code, Qt::Key_Return);
+    QCOMPARE(host.lines->lineCount(), 2);
+}
+
+QTEST_MAIN(TestDishMenu)
+#include "tst_dishmenu.moc"
