@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -61,7 +62,18 @@ QLineEdit *dayBox(QWidget *parent, const QString &name, int left, int top, int w
     f.setPointSizeF(14.25);
     f.setBold(true);
     e->setFont(f);
-    e->setStyleSheet(QStringLiteral("QLineEdit { background: #FFE0C0; color: #808080; border: 1px solid #A0A0A0; }"));
+    e->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: #FFE0C0; color: #808080; border: 1px solid #A0A0A0; padding: 0px; }"));
+    e->setTextMargins(0, 0, 0, 0);
+    // Where the font falls back to a wider one, the text shrinks to fit the box instead of being cut.
+    QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString &text) {
+        QFont font = e->font();
+        font.setPointSizeF(14.25);
+        const int room = e->width() - 6;
+        while (font.pointSizeF() > 8 && QFontMetrics(font).horizontalAdvance(text) > room)
+            font.setPointSizeF(font.pointSizeF() - 0.75);
+        e->setFont(font);
+    });
     return e;
 }
 
