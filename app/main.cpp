@@ -3,7 +3,10 @@
 #include "core/AppState.h"
 #include "core/HomeSetup.h"
 #include "core/Seams.h"
-#include "core/frmAbout.h"
+#include "core/SingleInstance.h"
+#include "core/WindowOpeners.h"
+#include "core/WindowRegistry.h"
+#include "core/frmLogin.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -18,7 +21,14 @@ int main(int argc, char **argv)
         QMessageBox::critical(nullptr, QString::fromUtf8(kProgramTitle), home.error());
         return 1;
     }
-    auto *w = new frmAbout;
-    w->show();
+    WindowOpeners::registerAll();
+
+    // The first copy holds the socket from the start; a later one finds it there when its
+    // main window is created, and ends.
+    SingleInstance instance;
+    instance.claim();
+    SingleInstance::setCurrent(&instance);
+
+    WindowRegistry::instance().open<frmLogin>();
     return a.exec();
 }

@@ -62,6 +62,8 @@ CREATE TABLE Tv_Cidlist (
 );
 CREATE INDEX ix_Tv_Cidlist_DateTime ON Tv_Cidlist (DateTime);
 CREATE INDEX ix_Tv_Cidlist_CallerID ON Tv_Cidlist (CallerID, id);
+-- only the calls that still have a recording: the start-up purge looks for these
+CREATE INDEX ix_Tv_Cidlist_WavFile ON Tv_Cidlist (DateTime) WHERE WavFile <> '';
 
 -- Customers: two delivery addresses, phones, classifications, prepaid balance, points, spending, owner
 CREATE TABLE company (

@@ -15,6 +15,7 @@ void AppState::resetSession()
     CurrentRecordId = 0;
     CurrentCustomerKey.clear();
     CustomerListQuery.clear();
+    CustomerListValues.clear();
     SelectedCallerNumber.clear();
     PhoneID.clear();
     CurrentOrderForm = nullptr;

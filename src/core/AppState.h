@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 #include <QWidget>
 
 struct AppState {
@@ -17,6 +18,7 @@ struct AppState {
     qint32 CurrentRecordId = 0;    // row id the next detail window shows
     QString CurrentCustomerKey;    // customer for the next new delivery order
     QString CustomerListQuery;     // query of the customer list last shown
+    QVariantList CustomerListValues;  // the values bound to CustomerListQuery
     QString SelectedCallerNumber;  // caller number picked in a list of calls
     QString PhoneID;               // the last caller's number, kept by the call-record window
     QPointer<QWidget> CurrentOrderForm;  // order window the catalogue's pick helper fills

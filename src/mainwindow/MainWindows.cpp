@@ -1,6 +1,18 @@
+#include "core/ProgramExit.h"
+#include "core/SingleInstance.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
+#include "mainwindow/frmMain.h"
 
 void registerMainWindows()
 {
+    // Created once, by the login. A second copy of the program ends here, silently,
+    // before the main window exists; the copy already running is not touched.
+    WindowOpeners::set(QStringLiteral("frmMain"), []() -> QWidget * {
+        if (SingleInstance *instance = SingleInstance::current(); instance && !instance->mayRunMainWindow()) {
+            ProgramExit::endNow();
+            return nullptr;
+        }
+        return WindowRegistry::instance().open<frmMain>();
+    });
 }

@@ -1,0 +1,43 @@
+#pragma once
+// The rows behind a list grid. The count comes from a count query and the rows are read a
+// page at a time as the grid shows them, so a list of 100,000 customers opens at once and
+// no statement stays open between pages (a held read would block writers on a shared file).
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QVariantList>
+
+class ListGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // Runs the count and the first page; throws DbError when the query cannot run.
+    ListGridModel(const QString &sql, const QVariantList &values, const QStringList &captions,
+                  QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The stored value of one cell (a page is read when it is not at hand).
+    QVariant value(int row, int column) const;
+    QStringList fieldNames() const { return m_fields; }
+    QString sql() const { return m_sql; }
+    QVariantList values() const { return m_values; }
+
+    static constexpr int kPageSize = 200;
+
+private:
+    using Page = QList<QVariantList>;
+    const Page *page(int number) const;
+    Page readPage(int number) const;
+
+    QString m_sql;
+    QVariantList m_values;
+    QStringList m_captions;
+    QStringList m_fields;
+    int m_rows = 0;
+    mutable QHash<int, Page> m_pages;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// Ending the whole program at once: a second copy at its main window's creation, and
+// the top-level quit command. No window's close step runs. Tests replace the handler.
+
+#include <functional>
+
+namespace ProgramExit {
+// Ends the program now (by default: leaves the event loop; no window is closed).
+void endNow();
+// Replaces what endNow() does; an empty handler restores the default.
+void setHandler(std::function<void()> handler);
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The main window: one grid for the current record list, the menus and toolbar that open
+// every other window, today's calls and the call labels. Created once, by the login;
+// closing it ends the program.
+
+#include <QMainWindow>
+#include <QVariantList>
+
+class ClickLabel;
+class ListGrid;
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // The list binders. Each shows a whole query with its kind's columns, writes the count
+    // into Label2 and sets SelectFun to its kind once the rows are in the grid.
+    void DataGridFresh(const QString &sqlstr, const QVariantList &values = {});
+    void ActionList(const QString &sqlstr, const QVariantList &values = {});
+    void ChanceList(const QString &sqlstr, const QVariantList &values = {});
+    void SalesList(const QString &sqlstr, const QVariantList &values = {});
+    void ServiceList(const QString &sqlstr, const QVariantList &values = {});
+    // Every customer of the operator's record scope, newest first.
+    void CompanyList();
+
+    QString selectFun() const;
+    void setSelectFun(const QString &kind);
+
+    // Grid events.
+    void gridDoubleClick();
+    void gridHeaderClick(int column);
+
+    // Exit commands: " 退  出" closes the window (its close steps run); "退出系统" ends at once.
+    void exitCommand();
+    void quitCommand();
+
+    // Menus and their items.
+    QMenu *mnuFile, *mnuSysSet, *mnuAddNew, *mnuView, *mnuCallMan, *salesanaly, *mnusms, *mnuHelponline;
+    QAction *mnuinpordata, *mnuExporttoexcel, *prtList, *mnuMailPrint, *mnudata, *mnupwd, *mnuExit;
+    QAction *mnucjflsz, *mnuFileRename, *mnuindustry, *mnuGx, *mnuFileOpen, *mnuAdd, *mnuFileSendTo, *mnuFileFind,
+        *mnuActionType, *mnuFileDelete, *frmjifen, *mnuTX, *mnuWorkmodel, *frmprintset, *frmuser, *mnuother;
+    QAction *mnuAddCust, *mnuCustList, *frmjifenth, *mnuAddAction, *mnuActionList, *mnuAddService, *mnuServiceList;
+    QAction *mnuAddSales, *mnuTangchi, *mnuSalesList, *mnuContectList, *dafsfsadf;
+    QAction *mnuCallList;
+    QAction *mnuscmx, *analyqs, *salesGc;
+    QAction *mnusendsms, *mnusmsCZ, *mnueditpas, *mnusmsset;
+    QAction *mnuHelpContents, *mnuHelp, *mnuHelpAbout;
+    QAction *nududsfsadfasdf;
+
+    // Toolbar pictures with their caption labels.
+    ClickLabel *Image5, *Label8, *Image16, *Label9, *Image14, *Label10, *Image17, *Label11, *Image15, *Label12,
+        *Image7, *Label13, *Image13, *Label3;
+
+    // Call labels: number, time and customer of the last call.
+    QLabel *RecTel, *Label15, *Label14;
+
+    // Search row.
+    QLabel *Image11, *Label6, *Label1, *Image12, *Label7;
+    QDateEdit *Stardate;
+    ClickLabel *Image18;
+    QComboBox *ComboSearch, *Combo2;
+    QLineEdit *Text1;
+    QPushButton *Command2;
+
+    // Work area.
+    QTreeWidget *tvTreeView;
+    QLabel *imgSplitter;
+    ListGrid *DataGrid1;
+    QFrame *fraBottom;
+    QTreeWidget *ListView3;
+
+    // Status bar.
+    QLabel *Image8, *Label2, *Image9, *Label4, *Image6, *Label16;
+
+    // Not visible.
+    QLineEdit *SelectFun;
+    QTimer *Timer1;
+    QLabel *Image1, *Image2, *Image4, *Image3;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildControls();
+    void connectCommands();
+    void load();
+    void readSettingsRow();
+    void applyRights();
+    void fillMainLink();
+    void layoutControls();
+    bool bindList(const QString &kind, const QString &sqlstr, const QVariantList &values, bool clearFirst);
+    void openNamed(const QString &name);
+    void openAddWindow(const QString &name);
+    void openAnalysis(const QString &name);
+    void todayCallClicked(QTreeWidgetItem *item);
+
+    QWidget *m_canvas = nullptr;
+    QString m_shownKind;  // the kind of the rows the grid holds ("" when it holds none)
+    bool m_endingAtOnce = false;
+};

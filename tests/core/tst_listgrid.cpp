@@ -1,0 +1,177 @@
+// List grids: binding a query with fixed captions and widths, the hidden id column, and
+// the delete of the current row after a confirmation.
+#include "TestHome.h"
+
+#include "core/FormSkin.h"
+#include "core/ListGrid.h"
+#include "core/ListGridModel.h"
+
+#include <QHeaderView>
+#include <QTest>
+
+class TestListGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void bindShowsCaptionsWidthsAndHiddenId();
+    void emptyAndFailingQueries();
+    void largeListIsCountedAndReadByPage();
+    void deleteAnsweredNoChangesNothing();
+    void deleteAnsweredYesDeletesAndRebinds();
+    void deleteOfMissingRowOrEmptyGrid_data();
+    void deleteOfMissingRowOrEmptyGrid();
+    void deleteRefusedOrFailing();
+};
+
+static const QList<GridColumn> kIndustryColumns{{"id", "id", 0}, {"配送员", "industry", 1500}, {"手机", "py_code", 1500}};
+static const QString kIndustryQuery = "select id,industry,py_code from industry";
+
+void TestListGrid::bindShowsCaptionsWidthsAndHiddenId()
+{
+    TestHome home;
+    home.insert("industry", {{"industry", "小王"}, {"py_code", "13800000001"}});
+    home.insert("industry", {{"industry", "小李"}, {"py_code", "13800000002"}});
+    ListGrid grid;
+    QVERIFY(BindListGrid(&grid, kIndustryQuery, {}, kIndustryColumns));
+    QCOMPARE(grid.rowTotal(), 2);
+    QCOMPARE(grid.model()->columnCount(), 3);
+    QCOMPARE(grid.caption(0), QString("id"));
+    QCOMPARE(grid.caption(1), QString("配送员"));
+    QCOMPARE(grid.caption(2), QString("手机"));
+    QVERIFY(grid.isColumnHidden(0));
+    QCOMPARE(grid.horizontalHeader()->sectionSize(0), 0);
+    QCOMPARE(grid.columnWidth(1), FormSkin::px(1500));
+    // The first row is current and its id is what handlers read.
+    QCOMPARE(grid.currentIndex().row(), 0);
+    QCOMPARE(grid.currentId().toInt(), 1);
+    QCOMPARE(grid.cell(1, 1).toString(), QString("小李"));
+    QCOMPARE(grid.model()->data(grid.model()->index(1, 2)).toString(), QString("13800000002"));
+}
+
+void TestListGrid::emptyAndFailingQueries()
+{
+    TestHome home;
+    home.insert("industry", {{"industry", "小王"}});
+    ListGrid grid;
+    QVERIFY(BindListGrid(&grid, kIndustryQuery, {}, kIndustryColumns));
+    // A query that cannot run leaves the grid as it was.
+    QVERIFY(!BindListGrid(&grid, "select id, nosuchcolumn from industry", {}, kIndustryColumns));
+    QCOMPARE(grid.rowTotal(), 1);
+    QCOMPARE(grid.cell(0, 1).toString(), QString("小王"));
+    // No rows: the captions and nothing else.
+    QVERIFY(BindListGrid(&grid, kIndustryQuery + " where industry = ?", {"nobody"}, kIndustryColumns));
+    QCOMPARE(grid.rowTotal(), 0);
+    QCOMPARE(grid.caption(1), QString("配送员"));
+    QVERIFY(grid.currentId().isNull());
+    // Wildcard-like user text is a bound value, taken literally.
+    QVERIFY(BindListGrid(&grid, kIndustryQuery + " where industry = ?", {"' or 1=1 --"}, kIndustryColumns));
+    QCOMPARE(grid.rowTotal(), 0);
+}
+
+void TestListGrid::largeListIsCountedAndReadByPage()
+{
+    TestHome home;
+    home.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+              "insert into industry(industry, py_code) select 'p' || i, i from n");
+    ListGrid grid;
+    QVERIFY(BindListGrid(&grid, kIndustryQuery + " order by id desc;", {}, kIndustryColumns));
+    QCOMPARE(grid.rowTotal(), 1000);
+    QCOMPARE(grid.cell(0, 1).toString(), QString("p1000"));
+    QCOMPARE(grid.cell(ListGridModel::kPageSize, 1).toString(), QString("p%1").arg(1000 - ListGridModel::kPageSize));
+    QCOMPARE(grid.cell(999, 1).toString(), QString("p1"));
+    QVERIFY(grid.cell(1000, 1).isNull());
+}
+
+void TestListGrid::deleteAnsweredNoChangesNothing()
+{
+    TestHome home;
+    home.insert("industry", {{"industry", "小王"}});
+    ListGrid grid;
+    QVERIFY(BindListGrid(&grid, kIndustryQuery, {}, kIndustryColumns));
+    int rebinds = 0;
+    home.prompts->answers.enqueue(PromptAnswer::No);
+    QCOMPARE(DeleteGridRow(&grid, "industry", [&] { ++rebinds; }), GridDelete::Cancelled);
+    QCOMPARE(home.count("industry"), 1);
+    QCOMPARE(rebinds, 0);
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const PromptRequest &r = home.prompts->asked.first();
+    QCOMPARE(r.text, QString("真要删除当前记录吗？"));
+    QCOMPARE(r.title, QString());  // the program's title
+    QCOMPARE(r.buttons, PromptButtons::YesNo);
+    QCOMPARE(r.icon, PromptIcon::None);
+}
+
+void TestListGrid::deleteAnsweredYesDeletesAndRebinds()
+{
+    TestHome home;
+    home.insert("industry", {{"industry", "小王"}});
+    home.insert("industry", {{"industry", "小李"}});
+    ListGrid grid;
+    auto rebind = [&] { BindListGrid(&grid, kIndustryQuery, {}, kIndustryColumns); };
+    rebind();
+    grid.setCurrentIndex(grid.model()->index(1, 1));
+    // Another PC adds a row meanwhile; the rebound grid shows it.
+    home.insert("industry", {{"industry", "小张"}});
+    QCOMPARE(DeleteGridRow(&grid, "industry", rebind), GridDelete::Deleted);
+    QCOMPARE(home.count("industry"), 2);
+    QCOMPARE(home.count("industry", "industry='小李'"), 0);
+    QCOMPARE(grid.rowTotal(), 2);
+    QCOMPARE(grid.cell(1, 1).toString(), QString("小张"));
+    QCOMPARE(home.prompts->asked.size(), 1);  // no message after a delete
+}
+
+void TestListGrid::deleteOfMissingRowOrEmptyGrid_data()
+{
+    QTest::addColumn<bool>("emptyGrid");
+    QTest::newRow("row deleted elsewhere") << false;
+    QTest::newRow("empty grid") << true;
+}
+
+void TestListGrid::deleteOfMissingRowOrEmptyGrid()
+{
+    QFETCH(bool, emptyGrid);
+    TestHome home;
+    if (!emptyGrid)
+        home.insert("industry", {{"industry", "小王"}});
+    ListGrid grid;
+    int rebinds = 0;
+    QVERIFY(BindListGrid(&grid, kIndustryQuery, {}, kIndustryColumns));
+    if (!emptyGrid)
+        home.exec("delete from industry");
+    QCOMPARE(DeleteGridRow(&grid, "industry", [&] { ++rebinds; }), GridDelete::NotFound);
+    QCOMPARE(home.prompts->texts(), QStringList({"真要删除当前记录吗？", "记录不存在，可能已经被删除"}));
+    const PromptRequest &r = home.prompts->asked.last();
+    QCOMPARE(r.buttons, PromptButtons::Ok);
+    QCOMPARE(r.icon, PromptIcon::None);
+    QCOMPARE(r.title, QString());
+    QCOMPARE(rebinds, 0);
+}
+
+void TestListGrid::deleteRefusedOrFailing()
+{
+    TestHome home;
+    const qint64 admin = home.value("select User_id from sys_user where user_name='system'").toLongLong();
+    ListGrid grid;
+    const QList<GridColumn> cols{{"id", "User_id", 0}, {"用户名称", "User_name", 1500}};
+    auto rebind = [&] { BindListGrid(&grid, "select User_id,User_name from sys_user", {}, cols); };
+    rebind();
+    QCOMPARE(grid.currentId().toLongLong(), admin);
+    GridDeleteOptions options;
+    options.idColumn = "User_id";
+    options.refuse = [](const QSqlRecord &row) { return row.value("permission").toString() == "1"; };
+    QCOMPARE(DeleteGridRow(&grid, "sys_user", rebind, options), GridDelete::Refused);
+    QCOMPARE(home.count("sys_user"), 1);
+
+    // A delete that the database refuses ends with the grid rebound and the row still there.
+    home.insert("industry", {{"industry", "小王"}});
+    home.exec("create trigger keep_industry before delete on industry begin select raise(abort, 'locked'); end");
+    QVERIFY(BindListGrid(&grid, kIndustryQuery, {}, kIndustryColumns));
+    int rebinds = 0;
+    QCOMPARE(DeleteGridRow(&grid, "industry", [&] { ++rebinds; BindListGrid(&grid, kIndustryQuery, {}, kIndustryColumns); }),
+             GridDelete::Failed);
+    QCOMPARE(rebinds, 1);
+    QCOMPARE(grid.rowTotal(), 1);
+    QCOMPARE(home.count("industry"), 1);
+}
+
+QTEST_MAIN(TestListGrid)
+#include "tst_listgrid.moc"
