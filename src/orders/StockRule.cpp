@@ -1,6 +1,7 @@
 #include "StockRule.h"
 
 #include "Money.h"
+#include "OrderTransaction.h"
 
 #include "core/Database.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 int changeStock(const QSqlDatabase &db, const QString &dishName, const Money &delta)
 {
+    JoinOrBeginTransaction tx(db);
     // The NOCASE equality lets the name index narrow the rows; the BINARY one makes it exact.
     QSqlQuery q = Db::run(db, QStringLiteral("select id, kcl from product where product = ? and product = ? COLLATE BINARY "
                                              "order by id"),
@@ -28,6 +30,7 @@ int changeStock(const QSqlDatabase &db, const QString &dishName, const Money &de
     q.finish();
     for (const auto &c : changes)
         Db::run(db, QStringLiteral("update product set kcl = ? where id = ?"), {c.second.toVariant(), c.first});
+    tx.commit();
     return int(changes.size());
 }
 

@@ -5,6 +5,7 @@
 #include "orders/DishMenu.h"
 #include "orders/OrderLineEditor.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,6 +115,13 @@ void TestDishMenu::menuShape()
     QCOMPARE(host.window.findChild<QLabel *>("Label11")->text(), QString("编号录单"));
     QTreeWidget *cats = host.window.findChild<QTreeWidget *>("ListView1");
     QCOMPARE(cats->headerItem()->text(0), QString("点分类选菜"));
+
+    if (const QString dir = qEnvironmentVariable("TAVDESK_SHOTS"); !dir.isEmpty()) {
+        host.doubleClickDish("宫保鸡丁");
+        host.doubleClickDish("可乐");
+        QDir().mkpath(dir);
+        host.window.grab().save(QDir(dir).filePath("ordermenu.png"));
+    }
 
     MenuHost detail(OrderWindowKind::Detail);
     QVERIFY(!detail.window.findChild<QTreeWidget *>("ListView1"));

@@ -453,6 +453,11 @@ void TestOrderRules::orderStoredWithLines()
     QCOMPARE(lines[0].request, QString("少辣"));
     QCOMPARE(home.value("select company_key || '/' || salesdate from SalesMX").toString(),
              QString("K1/2026-12-14 12:30:00"));
+
+    // A key an order already has is drawn again.
+    home.random->values.enqueue(12345);
+    home.random->values.enqueue(54321);
+    QCOMPARE(OrderRecords::NewOrderKey(home.db()), QString("202612141230054321"));
 }
 
 QTEST_MAIN(TestOrderRules)
