@@ -285,8 +285,12 @@ void frmMain::buildControls()
                 {Image13, Label3, 6960, 6840}};
     for (const auto &b : band) {
         b.picture->setGeometry(px(b.pictureLeft), px(120), px(360), b.picture == Image15 ? px(330) : px(360));
-        const int captionWidth = 2 * (b.pictureLeft - b.captionLeft) + 360;
-        b.caption->setGeometry(px(b.captionLeft), px(600), px(captionWidth), px(240));
+        // Centred under the picture, wide enough for six characters.
+        const int centre = b.pictureLeft + 180;
+        b.caption->setGeometry(px(centre - 540), px(600), px(1080), px(240));
+        QFont f = b.caption->font();
+        f.setPointSizeF(8.25);
+        b.caption->setFont(f);
     }
 
     // Call labels at the band's right end.
@@ -395,12 +399,16 @@ void frmMain::layoutControls()
     fraBottom->setGeometry(0, workTop + treeHeight, split, qMax(0, gridHeight - treeHeight));
     ListView3->setGeometry(0, 0, split, qMax(0, gridHeight - treeHeight));
     Label6->setText(QStringLiteral("操作员：") + app().CurrentUserName);
-    Image8->setGeometry(px(300), h - px(250), 16, 16);
-    Label2->setGeometry(px(600), h - px(220), px(2800), px(240));
-    Image9->setGeometry(px(3500), h - px(250), 16, 16);
-    Label4->setGeometry(px(3500 + 330), h - px(220), px(3000), px(240));
-    Image6->setGeometry(px(11500), h - px(250), 16, 16);
-    Label16->setGeometry(px(11500 + 300), h - px(220), px(3000), px(240));
+    // The status texts sit 220 twips above the bottom, or higher when the font needs it.
+    const int textHeight = Label2->fontMetrics().height() + 2;
+    const int textTop = h - qMax(px(220), textHeight);
+    const int iconTop = textTop - (px(250) - px(220));
+    Image8->setGeometry(px(300), iconTop, 16, 16);
+    Label2->setGeometry(px(600), textTop, px(2800), textHeight);
+    Image9->setGeometry(px(3500), iconTop, 16, 16);
+    Label4->setGeometry(px(3500 + 330), textTop, px(3000), textHeight);
+    Image6->setGeometry(px(11500), iconTop, 16, 16);
+    Label16->setGeometry(px(11500 + 300), textTop, px(3000), textHeight);
 }
 
 void frmMain::resizeEvent(QResizeEvent *event)
