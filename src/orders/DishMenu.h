@@ -5,6 +5,8 @@
 // sort by a header press and the quick entry by code Text2; in SalesAdd the shading of
 // the dishes the order's customer has ordered before, with the legend Label1.
 //
+// At a window's load: setCustomerKeySource([this] { return KH_ID->text(); }) (SalesAdd),
+// fillCategoryList() (SalesAdd, Tangchi), then showAll() once the customer key is known.
 // A pick goes into the window's OrderLineEditor. Like the line editor, the menu makes
 // its controls as children of the window, with their own object names.
 

@@ -8,6 +8,15 @@
 // with its own object name, placed where that window has it (placeDefault()). The
 // window keeps the pointers as its members of the same names.
 //
+// In a window's constructor (members named as the window's controls):
+//     m_lines = new OrderLineEditor(this, OrderWindowKind::NewDelivery);
+//     MSFlexGrid1 = m_lines->MSFlexGrid1;  Text1 = m_lines->Text1;  ...  Allzk = m_lines->Allzk;
+//     m_menu = new DishMenu(this, OrderWindowKind::NewDelivery, m_lines);   // see DishMenu.h
+// At load: m_lines->fillRequestList(); Allzk->setText(PeriodDiscount::CurrentPeriodDiscount())
+// (SalesAdd); SalesDetail calls setLines() with the stored lines and then puts the stored
+// totals into totalMx and receivemoney. The save reads filledLines() (or lines(), which
+// keeps empty rows) and totalMx / receivemoney.
+//
 // Grid rows: row 0 is the caption row (the header); line rows are 1..lineCount(). The
 // grid always keeps row 1. A row whose name cell is empty is an empty row; readers skip
 // such rows as they need (lines() gives them all).
