@@ -5,29 +5,31 @@
 
 #include "core/Database.h"
 
-namespace CustomerAccount {
-
-namespace {
-
-qint64 floorDiv(qint64 a, qint64 b)
+namespace CustomerAccount
 {
-    qint64 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
 
-// `value` + `delta`, or `value` unchanged when it is empty or not a number.
-QVariant added(const QVariant &value, const Money &delta)
+namespace
 {
-    if (value.isNull() || value.toString().trimmed().isEmpty())
-        return value;
-    const auto v = Money::fromVariant(value);
-    if (!v)
-        return value;
-    const auto sum = v->plus(delta);
-    return sum ? sum->toVariant() : value;
-}
+
+    qint64 floorDiv(qint64 a, qint64 b)
+    {
+        qint64 q = a / b;
+        if ((a % b != 0) && ((a < 0) != (b < 0)))
+            --q;
+        return q;
+    }
+
+    // `value` + `delta`, or `value` unchanged when it is empty or not a number.
+    QVariant added(const QVariant &value, const Money &delta)
+    {
+        if (value.isNull() || value.toString().trimmed().isEmpty())
+            return value;
+        const auto v = Money::fromVariant(value);
+        if (!v)
+            return value;
+        const auto sum = v->plus(delta);
+        return sum ? sum->toVariant() : value;
+    }
 
 }
 
@@ -60,24 +62,24 @@ AccountValues applied(const AccountValues &before, const QString &orderTotal, bo
     return after;
 }
 
-bool ApplyBalanceAndPoints(const QSqlDatabase &db, const QString &companyKey, const QString &orderTotal, bool pointsOn,
-                           qint64 moneyPerPoint)
+bool ApplyBalanceAndPoints(
+    const QSqlDatabase &db, const QString &companyKey, const QString &orderTotal, bool pointsOn, qint64 moneyPerPoint)
 {
     JoinOrBeginTransaction tx(db);
     QSqlQuery q = Db::run(db,
-                          QStringLiteral("select id, company_field1, company_income, company_zgrs, company_prestige "
-                                         "from company where company_key = ? order by id limit 1"),
-                          {companyKey});
+        QStringLiteral("select id, company_field1, company_income, company_zgrs, company_prestige "
+                       "from company where company_key = ? order by id limit 1"),
+        { companyKey });
     if (!q.next())
         return false;
     const qint64 id = q.value(0).toLongLong();
-    const AccountValues before{q.value(1), q.value(2), q.value(3), q.value(4)};
+    const AccountValues before { q.value(1), q.value(2), q.value(3), q.value(4) };
     q.finish();
     const AccountValues after = applied(before, orderTotal, pointsOn, moneyPerPoint);
     Db::run(db,
-            QStringLiteral("update company set company_field1 = ?, company_income = ?, company_zgrs = ?, "
-                           "company_prestige = ? where id = ?"),
-            {after.balance, after.income, after.zgrs, after.prestige, id});
+        QStringLiteral("update company set company_field1 = ?, company_income = ?, company_zgrs = ?, "
+                       "company_prestige = ? where id = ?"),
+        { after.balance, after.income, after.zgrs, after.prestige, id });
     tx.commit();
     return true;
 }

@@ -14,19 +14,20 @@
 #include <QVariant>
 
 struct AccountValues {
-    QVariant balance;   // company_field1
-    QVariant income;    // company_income
-    QVariant zgrs;      // company_zgrs
-    QVariant prestige;  // company_prestige
+    QVariant balance; // company_field1
+    QVariant income; // company_income
+    QVariant zgrs; // company_zgrs
+    QVariant prestige; // company_prestige
 };
 
-namespace CustomerAccount {
+namespace CustomerAccount
+{
 // The rule on plain values (no database).
 AccountValues applied(const AccountValues &before, const QString &orderTotal, bool pointsOn, qint64 moneyPerPoint);
 qint64 pointsFor(const QString &orderTotal, qint64 moneyPerPoint);
 
 // Reads, changes and writes the customer row in one update; false when no customer
 // has the key. Joins the caller's transaction (or opens one). Throws DbError.
-bool ApplyBalanceAndPoints(const QSqlDatabase &db, const QString &companyKey, const QString &orderTotal, bool pointsOn,
-                           qint64 moneyPerPoint);
+bool ApplyBalanceAndPoints(
+    const QSqlDatabase &db, const QString &companyKey, const QString &orderTotal, bool pointsOn, qint64 moneyPerPoint);
 }

@@ -19,10 +19,11 @@
 
 using FormSkin::px;
 
-namespace {
+namespace
+{
 
-const char *const kHeaders[DishMenu::kColumns] = {"", "编号", "品名", "单价", "库存", "单位"};
-const int kWidths[DishMenu::kColumns] = {160, 960, 1440, 640, 640, 640};
+const char *const kHeaders[DishMenu::kColumns] = { "", "编号", "品名", "单价", "库存", "单位" };
+const int kWidths[DishMenu::kColumns] = { 160, 960, 1440, 640, 640, 640 };
 const QString kAscending = QStringLiteral("↓");
 const QString kDescending = QStringLiteral("↑");
 
@@ -73,7 +74,9 @@ bool cellLess(const QString &a, const QString &b)
 }
 
 DishMenu::DishMenu(QWidget *window, OrderWindowKind kind, OrderLineEditor *lines)
-    : QObject(window), m_kind(kind), m_lines(lines)
+    : QObject(window)
+    , m_kind(kind)
+    , m_lines(lines)
 {
     setObjectName(QStringLiteral("DishMenu"));
 
@@ -124,12 +127,12 @@ DishMenu::DishMenu(QWidget *window, OrderWindowKind kind, OrderLineEditor *lines
         ListView1 = new QTreeWidget(window);
         ListView1->setObjectName(QStringLiteral("ListView1"));
         ListView1->setColumnCount(1);
-        ListView1->setHeaderLabels({QStringLiteral("点分类选菜")});
+        ListView1->setHeaderLabels({ QStringLiteral("点分类选菜") });
         ListView1->setColumnWidth(0, px(1150));
         ListView1->setRootIsDecorated(false);
         ListView1->setIndentation(0);
         connect(ListView1, &QTreeWidget::itemClicked, this,
-                [this](QTreeWidgetItem *item, int) { filterByCategory(item->text(0)); });
+            [this](QTreeWidgetItem *item, int) { filterByCategory(item->text(0)); });
 
         Text2 = makeBox(window, QStringLiteral("Text2"), QString());
         Label11 = makeLabel(window, QStringLiteral("编号录单"), QStringLiteral("Label11"));
@@ -193,9 +196,9 @@ QStringList DishMenu::historyNames() const
     try {
         // Grouped by exact text, so "Coke" and "coke" stay two names.
         QSqlQuery q = Db::run(Db::main(),
-                              QStringLiteral("select productname from SalesMX where company_key = ? "
-                                             "group by productname collate binary"),
-                              {key});
+            QStringLiteral("select productname from SalesMX where company_key = ? "
+                           "group by productname collate binary"),
+            { key });
         while (q.next())
             names.append(q.value(0).toString());
     } catch (const DbError &) {
@@ -208,12 +211,13 @@ void DishMenu::LoadMenuGrid(const DishQuery &query)
 {
     QList<QStringList> rows;
     try {
-        QSqlQuery q = Db::run(Db::main(), query.sql(QStringLiteral("Product_no, product, price, kcl, dw")), query.values);
+        QSqlQuery q
+            = Db::run(Db::main(), query.sql(QStringLiteral("Product_no, product, price, kcl, dw")), query.values);
         while (q.next())
-            rows.append({cellText(q.value(0)), cellText(q.value(1)), cellText(q.value(2)), cellText(q.value(3)),
-                         cellText(q.value(4))});
+            rows.append({ cellText(q.value(0)), cellText(q.value(1)), cellText(q.value(2)), cellText(q.value(3)),
+                cellText(q.value(4)) });
     } catch (const DbError &) {
-        rows.clear();  // the menu shows its header and no dishes
+        rows.clear(); // the menu shows its header and no dishes
     }
     const QSet<QString> history = [this] {
         const QStringList names = historyNames();
@@ -240,7 +244,10 @@ void DishMenu::LoadMenuGrid(const DishQuery &query)
     datagrid3->setUpdatesEnabled(true);
 }
 
-void DishMenu::showAll() { LoadMenuGrid(DishQuery::all()); }
+void DishMenu::showAll()
+{
+    LoadMenuGrid(DishQuery::all());
+}
 
 void DishMenu::searchByName()
 {
@@ -263,7 +270,10 @@ void DishMenu::searchByPrice()
         LoadMenuGrid(DishQuery::priceIs(text));
 }
 
-void DishMenu::filterByCategory(const QString &category) { LoadMenuGrid(DishQuery::categoryContains(category)); }
+void DishMenu::filterByCategory(const QString &category)
+{
+    LoadMenuGrid(DishQuery::categoryContains(category));
+}
 
 void DishMenu::fillCategoryList()
 {
@@ -271,7 +281,7 @@ void DishMenu::fillCategoryList()
         return;
     ListView1->clear();
     for (const QString &name : ListFromTable(QStringLiteral("department")))
-        ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{name}));
+        ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList { name }));
 }
 
 void DishMenu::setHeader(int column, const QString &text)
@@ -307,7 +317,7 @@ void DishMenu::sortByColumn(int column)
     };
     QList<Row> rows;
     for (int r = 1; r <= dishCount(); ++r) {
-        Row row{{}, isShaded(r)};
+        Row row { {}, isShaded(r) };
         for (int c = 0; c < kColumns; ++c)
             row.texts.append(dishText(r, c));
         rows.append(row);
@@ -332,7 +342,10 @@ void DishMenu::sortByColumn(int column)
     setHeader(column, (descending ? kDescending : kAscending) + headerText(column));
 }
 
-int DishMenu::dishCount() const { return datagrid3->rowCount(); }
+int DishMenu::dishCount() const
+{
+    return datagrid3->rowCount();
+}
 
 QString DishMenu::dishText(int row, int column) const
 {
@@ -346,15 +359,18 @@ bool DishMenu::isShaded(int row) const
     return item && item->background().style() != Qt::NoBrush && item->background().color() == shadeColour();
 }
 
-void DishMenu::selectDish(int row) { datagrid3->setCurrentCell(row - 1, ColName); }
+void DishMenu::selectDish(int row)
+{
+    datagrid3->setCurrentCell(row - 1, ColName);
+}
 
 bool DishMenu::addSelectedDish()
 {
     const int row = datagrid3->currentRow();
     if (row < 0 || row >= dishCount() || !m_lines)
-        return false;  // no dish row picked: nothing is added
-    const PickedDish dish{dishText(row + 1, ColCode), dishText(row + 1, ColName), dishText(row + 1, ColPrice),
-                          dishText(row + 1, ColUnit)};
+        return false; // no dish row picked: nothing is added
+    const PickedDish dish { dishText(row + 1, ColCode), dishText(row + 1, ColName), dishText(row + 1, ColPrice),
+        dishText(row + 1, ColUnit) };
     return m_lines->pickDish(dish, m_kind != OrderWindowKind::NewDelivery);
 }
 
@@ -368,12 +384,12 @@ bool DishMenu::quickEntry()
     PickedDish dish;
     try {
         QSqlQuery q = Db::run(Db::main(),
-                              QStringLiteral("select Product_no, product, price, dw from product where Product_no = ? "
-                                             "order by id limit 1"),
-                              {code});
+            QStringLiteral("select Product_no, product, price, dw from product where Product_no = ? "
+                           "order by id limit 1"),
+            { code });
         if (!q.next())
-            return false;  // no such code: the text stays in the box
-        dish = {cellText(q.value(0)), cellText(q.value(1)), cellText(q.value(2)), cellText(q.value(3))};
+            return false; // no such code: the text stays in the box
+        dish = { cellText(q.value(0)), cellText(q.value(1)), cellText(q.value(2)), cellText(q.value(3)) };
     } catch (const DbError &) {
         return false;
     }

@@ -25,7 +25,8 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class DishMenu : public QObject {
+class DishMenu : public QObject
+{
     Q_OBJECT
 public:
     enum Column { ColNone = 0, ColCode, ColName, ColPrice, ColStock, ColUnit };
@@ -39,15 +40,15 @@ public:
     QLineEdit *productNO;
     QLineEdit *product;
     QLineEdit *productPrice;
-    QLabel *productNOLabel;     // "编号"
-    QLabel *productLabel;       // "菜 名"
-    QLabel *productPriceLabel;  // "单价"
-    QToolButton *Image3;        // show all dishes
-    QPushButton *Image4;        // add the selected dish
-    QTreeWidget *ListView1;     // categories; nullptr in SalesDetail
-    QLineEdit *Text2;           // quick entry by code; nullptr in SalesDetail
-    QLabel *Label11;            // "编号录单"; nullptr in SalesDetail
-    QLabel *Label1;             // shading legend; SalesAdd only
+    QLabel *productNOLabel; // "编号"
+    QLabel *productLabel; // "菜 名"
+    QLabel *productPriceLabel; // "单价"
+    QToolButton *Image3; // show all dishes
+    QPushButton *Image4; // add the selected dish
+    QTreeWidget *ListView1; // categories; nullptr in SalesDetail
+    QLineEdit *Text2; // quick entry by code; nullptr in SalesDetail
+    QLabel *Label11; // "编号录单"; nullptr in SalesDetail
+    QLabel *Label1; // shading legend; SalesAdd only
 
     void placeDefault();
 
@@ -73,7 +74,7 @@ public:
     bool quickEntry();
 
     int dishCount() const;
-    QString dishText(int row, int column) const;  // row 1..dishCount()
+    QString dishText(int row, int column) const; // row 1..dishCount()
     bool isShaded(int row) const;
     QString headerText(int column) const;
     void selectDish(int row);

@@ -5,7 +5,8 @@
 
 #include <QPushButton>
 
-class OrderButton : public QPushButton {
+class OrderButton : public QPushButton
+{
     Q_OBJECT
 public:
     OrderButton(const QString &objectName, const QString &caption, QWidget *parent);

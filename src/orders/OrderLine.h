@@ -6,14 +6,14 @@
 #include <QString>
 
 struct OrderLine {
-    QString code;      // column 1 "编号", shown only
-    QString name;      // column 2 "品名": the dish name; empty name = empty row
-    QString price;     // column 3 "单价"
-    QString unit;      // column 4 "单位", shown only
-    QString quantity;  // column 5 "数量"
-    QString discount;  // column 6 "折扣", percent; "100" = none
-    QString amount;    // column 7 "小计", the line amount
-    QString request;   // column 8 "其它", special request
+    QString code; // column 1 "编号", shown only
+    QString name; // column 2 "品名": the dish name; empty name = empty row
+    QString price; // column 3 "单价"
+    QString unit; // column 4 "单位", shown only
+    QString quantity; // column 5 "数量"
+    QString discount; // column 6 "折扣", percent; "100" = none
+    QString amount; // column 7 "小计", the line amount
+    QString request; // column 8 "其它", special request
 
     bool isEmpty() const { return name.isEmpty(); }
     // Cell text by grid column (1..8); column 0 and others are empty.
@@ -22,7 +22,8 @@ struct OrderLine {
     friend bool operator==(const OrderLine &, const OrderLine &) = default;
 };
 
-namespace OrderTotals {
+namespace OrderTotals
+{
 // Line amount: price x quantity x discount / 100, each product kept to four decimals,
 // the result rounded to two decimals halves to even, as shortest text. Empty when any
 // of the three does not read as a number.

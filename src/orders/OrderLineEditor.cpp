@@ -20,7 +20,8 @@
 
 using FormSkin::px;
 
-namespace {
+namespace
+{
 
 constexpr int kRowHeightTwips = 330;
 
@@ -29,8 +30,15 @@ struct ColumnSpec {
     int widthTwips;
 };
 const ColumnSpec kColumnSpecs[OrderLineEditor::kColumns] = {
-    {"", 160},     {"编号", 960}, {"品名", 1440}, {"单价", 640}, {"单位", 640},
-    {"数量", 640}, {"折扣", 640}, {"小计", 640},  {"其它", 1120},
+    { "", 160 },
+    { "编号", 960 },
+    { "品名", 1440 },
+    { "单价", 640 },
+    { "单位", 640 },
+    { "数量", 640 },
+    { "折扣", 640 },
+    { "小计", 640 },
+    { "其它", 1120 },
 };
 
 QLineEdit *makeBox(QWidget *parent, const QString &name)
@@ -62,11 +70,17 @@ void placeLabel(QLabel *label, int left, int top)
     label->move(px(left), px(top) + 2);
 }
 
-bool isEnter(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+bool isEnter(const QKeyEvent *e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
 
 }
 
-OrderLineEditor::OrderLineEditor(QWidget *window, OrderWindowKind kind) : QObject(window), m_window(window), m_kind(kind)
+OrderLineEditor::OrderLineEditor(QWidget *window, OrderWindowKind kind)
+    : QObject(window)
+    , m_window(window)
+    , m_kind(kind)
 {
     setObjectName(QStringLiteral("OrderLineEditor"));
 
@@ -126,7 +140,8 @@ OrderLineEditor::OrderLineEditor(QWidget *window, OrderWindowKind kind) : QObjec
         connect(Allzk, &QLineEdit::returnPressed, this, &OrderLineEditor::applyWholeOrderDiscount);
     }
 
-    connect(MSFlexGrid1, &QTableWidget::cellClicked, this, [this](int row, int column) { openEditor(row + 1, column); });
+    connect(
+        MSFlexGrid1, &QTableWidget::cellClicked, this, [this](int row, int column) { openEditor(row + 1, column); });
     connect(Text1, &QLineEdit::textChanged, this, &OrderLineEditor::onText1Changed);
     connect(combo1, &QComboBox::activated, this, [this](int) { writeEditorText(combo1); });
     connect(Image5, &QPushButton::clicked, this, &OrderLineEditor::deleteSelectedLine);
@@ -169,7 +184,10 @@ void OrderLineEditor::placeDefault()
     }
 }
 
-void OrderLineEditor::buildEmptyGrid() { setLines({}); }
+void OrderLineEditor::buildEmptyGrid()
+{
+    setLines({});
+}
 
 void OrderLineEditor::setLines(const QList<OrderLine> &lines)
 {
@@ -182,7 +200,10 @@ void OrderLineEditor::setLines(const QList<OrderLine> &lines)
     MSFlexGrid1->setCurrentItem(nullptr);
 }
 
-int OrderLineEditor::lineCount() const { return MSFlexGrid1->rowCount(); }
+int OrderLineEditor::lineCount() const
+{
+    return MSFlexGrid1->rowCount();
+}
 
 QString OrderLineEditor::cellText(int row, int column) const
 {
@@ -231,7 +252,10 @@ int OrderLineEditor::selectedRow() const
     return r >= 0 ? r + 1 : 1;
 }
 
-void OrderLineEditor::selectCell(int row, int column) { MSFlexGrid1->setCurrentCell(row - 1, column); }
+void OrderLineEditor::selectCell(int row, int column)
+{
+    MSFlexGrid1->setCurrentCell(row - 1, column);
+}
 
 void OrderLineEditor::RecalcOrderTotals()
 {
@@ -267,7 +291,10 @@ void OrderLineEditor::applyWholeOrderDiscount()
     RecalcOrderTotals();
 }
 
-QString OrderLineEditor::newLineDiscount() const { return Allzk ? Allzk->text() : QStringLiteral("100"); }
+QString OrderLineEditor::newLineDiscount() const
+{
+    return Allzk ? Allzk->text() : QStringLiteral("100");
+}
 
 void OrderLineEditor::openEditor(int row, int column)
 {
@@ -287,7 +314,7 @@ void OrderLineEditor::openEditor(int row, int column)
     placeEditor(editor, row - 1, column);
     const QString text = cellText(row, column);
     if (editor == Text1)
-        Text1->setText(text);  // a different text counts as a change: written back, recalculated
+        Text1->setText(text); // a different text counts as a change: written back, recalculated
     else
         combo1->setCurrentText(text);
     editor->show();
@@ -362,7 +389,7 @@ bool OrderLineEditor::eventFilter(QObject *watched, QEvent *event)
             QTimer::singleShot(0, this, [this, editor] {
                 QWidget *focus = QApplication::focusWidget();
                 if (focus && (focus == editor || editor->isAncestorOf(focus)))
-                    return;  // the focus moved inside the editor (combo box and its text part)
+                    return; // the focus moved inside the editor (combo box and its text part)
                 closeEditor(editor, true);
             });
         }
@@ -385,7 +412,8 @@ bool OrderLineEditor::pickDish(const PickedDish &dish, bool mayMerge)
 {
     const QString discount = newLineDiscount();
     // The order detail window writes the price as the amount; the others price x discount / 100.
-    const QString amount = m_kind == OrderWindowKind::Detail ? dish.price : OrderTotals::pickAmount(dish.price, discount);
+    const QString amount
+        = m_kind == OrderWindowKind::Detail ? dish.price : OrderTotals::pickAmount(dish.price, discount);
     bool written = false;
     auto writeRow = [&](int row) {
         setCellText(row, ColCode, dish.code);

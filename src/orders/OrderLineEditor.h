@@ -35,20 +35,21 @@ class QTableWidget;
 class QWidget;
 
 enum class OrderWindowKind {
-    NewDelivery,  // SalesAdd
-    Detail,       // SalesDetail
-    DineIn        // Tangchi
+    NewDelivery, // SalesAdd
+    Detail, // SalesDetail
+    DineIn // Tangchi
 };
 
 // A dish as the menu or the code entry hands it to the grid.
 struct PickedDish {
-    QString code;   // Product_no
-    QString name;   // product
-    QString price;  // price as text
-    QString unit;   // dw
+    QString code; // Product_no
+    QString name; // product
+    QString price; // price as text
+    QString unit; // dw
 };
 
-class OrderLineEditor : public QObject {
+class OrderLineEditor : public QObject
+{
     Q_OBJECT
 public:
     enum Column { ColNone = 0, ColCode, ColName, ColPrice, ColUnit, ColQuantity, ColDiscount, ColAmount, ColRequest };
@@ -62,10 +63,10 @@ public:
     QPushButton *Image5;
     QLineEdit *totalMx;
     QLineEdit *receivemoney;
-    QLineEdit *Allzk;  // nullptr in SalesDetail
-    QLabel *totalLabel;     // "订餐金额"
-    QLabel *receivedLabel;  // "收款金额"
-    QLabel *discountLabel;  // "时段折扣"; nullptr in SalesDetail
+    QLineEdit *Allzk; // nullptr in SalesDetail
+    QLabel *totalLabel; // "订餐金额"
+    QLabel *receivedLabel; // "收款金额"
+    QLabel *discountLabel; // "时段折扣"; nullptr in SalesDetail
 
     OrderWindowKind kind() const { return m_kind; }
 
@@ -81,7 +82,7 @@ public:
     // Rows whose name cell is filled.
     QList<OrderLine> filledLines() const;
     int lineCount() const;
-    QString cellText(int row, int column) const;  // row 1..lineCount(), column 0..8
+    QString cellText(int row, int column) const; // row 1..lineCount(), column 0..8
     void setCellText(int row, int column, const QString &text);
     // The row the delete acts on: the grid's current row, row 1 when none is current.
     int selectedRow() const;

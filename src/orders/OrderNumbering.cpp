@@ -7,7 +7,8 @@
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 
-namespace {
+namespace
+{
 
 const QString kNoCounter = QStringLiteral("订单计数器(JSQ)不存在，无法生成流水号");
 
@@ -19,14 +20,21 @@ qint64 wholeOrZero(const QVariant &v)
 
 bool numberTaken(const QSqlDatabase &db, const QString &number)
 {
-    return Db::run(db, QStringLiteral("select 1 from sales where orderno = ? limit 1"), {number}).next();
+    return Db::run(db, QStringLiteral("select 1 from sales where orderno = ? limit 1"), { number }).next();
 }
 
 }
 
-OrderNumbering::OrderNumbering(const QSqlDatabase &db, const Clock &clock) : m_db(db), m_clock(clock) {}
+OrderNumbering::OrderNumbering(const QSqlDatabase &db, const Clock &clock)
+    : m_db(db)
+    , m_clock(clock)
+{
+}
 
-QString OrderNumbering::serialText(qint64 serial) { return QString::number(serial).rightJustified(5, QLatin1Char('0')); }
+QString OrderNumbering::serialText(qint64 serial)
+{
+    return QString::number(serial).rightJustified(5, QLatin1Char('0'));
+}
 
 QString OrderNumbering::numberFor(const QString &prefix, const QDate &day, qint64 serial)
 {
@@ -61,7 +69,7 @@ Result<QString> OrderNumbering::prepare()
         const QDate today = m_clock.today();
         qint64 lsh = wholeOrZero(q.value(3));
         if (q.value(2).toString() != isoDate(today)) {
-            Db::run(m_db, QStringLiteral("update JSQ set Today = ?, LSH = 0 where id = ?"), {isoDate(today), id});
+            Db::run(m_db, QStringLiteral("update JSQ set Today = ?, LSH = 0 where id = ?"), { isoDate(today), id });
             lsh = 0;
         }
         q.finish();
@@ -96,7 +104,7 @@ Result<TakenOrderNumber> OrderNumbering::take(const QString &shownNumber)
             ++taken.serial;
             taken.orderNumber = next;
         }
-        Db::run(m_db, QStringLiteral("update JSQ set LSH = ? where id = ?"), {taken.serial, id});
+        Db::run(m_db, QStringLiteral("update JSQ set LSH = ? where id = ?"), { taken.serial, id });
         tx.commit();
         return taken;
     } catch (const DbError &e) {

@@ -21,13 +21,14 @@
 class Clock;
 
 struct TakenOrderNumber {
-    QString orderNumber;         // the number to store in sales.orderno
-    qint64 serial = 0;           // the serial it carries; JSQ.LSH after the take
-    bool pointsOn = false;       // JSQ.isJiFen is the text "1"
-    qint64 moneyPerPoint = 0;    // JSQ.JFDW as a whole number; 0 when empty or unreadable
+    QString orderNumber; // the number to store in sales.orderno
+    qint64 serial = 0; // the serial it carries; JSQ.LSH after the take
+    bool pointsOn = false; // JSQ.isJiFen is the text "1"
+    qint64 moneyPerPoint = 0; // JSQ.JFDW as a whole number; 0 when empty or unreadable
 };
 
-class OrderNumbering {
+class OrderNumbering
+{
 public:
     OrderNumbering(const QSqlDatabase &db, const Clock &clock);
 

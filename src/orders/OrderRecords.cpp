@@ -6,9 +6,13 @@
 #include "core/RecordKey.h"
 #include "core/SharedHelpers.h"
 
-namespace OrderRecords {
+namespace OrderRecords
+{
 
-QString NewOrderKey(const QSqlDatabase &db) { return NewUniqueRecordKey(db, QStringLiteral("sales"), QStringLiteral("indexflag")); }
+QString NewOrderKey(const QSqlDatabase &db)
+{
+    return NewUniqueRecordKey(db, QStringLiteral("sales"), QStringLiteral("indexflag"));
+}
 
 QVariant storedAmount(const QString &text)
 {
@@ -20,22 +24,22 @@ QVariant storedAmount(const QString &text)
 qint64 insertHeader(const QSqlDatabase &db, const SalesHeader &h)
 {
     QSqlQuery q = Db::run(db,
-                          QStringLiteral("insert into sales(company_key, orderno, indexflag, salesdate, Createtime, "
-                                         "sales_connect, ckflag, totlemoney, receivemoney, invoicetype, description, "
-                                         "sal_CZZ) values(?,?,?,?,?,?,?,?,?,?,?,?)"),
-                          {h.companyKey, h.orderNo, h.indexFlag, h.salesDate, isoDate(h.createDay), h.salesConnect,
-                           h.ckflag, storedAmount(h.total), storedNumber(h.received),
-                           h.invoice ? QStringLiteral("1") : QStringLiteral("0"), h.description, h.owner});
+        QStringLiteral("insert into sales(company_key, orderno, indexflag, salesdate, Createtime, "
+                       "sales_connect, ckflag, totlemoney, receivemoney, invoicetype, description, "
+                       "sal_CZZ) values(?,?,?,?,?,?,?,?,?,?,?,?)"),
+        { h.companyKey, h.orderNo, h.indexFlag, h.salesDate, isoDate(h.createDay), h.salesConnect, h.ckflag,
+            storedAmount(h.total), storedNumber(h.received), h.invoice ? QStringLiteral("1") : QStringLiteral("0"),
+            h.description, h.owner });
     return q.lastInsertId().toLongLong();
 }
 
 qint64 insertLine(const QSqlDatabase &db, const SalesHeader &h, const OrderLine &line)
 {
     QSqlQuery q = Db::run(db,
-                          QStringLiteral("insert into SalesMX(indexflag, company_key, productname, price, num, zk, "
-                                         "unitprice, mxOther, salesdate) values(?,?,?,?,?,?,?,?,?)"),
-                          {h.indexFlag, h.companyKey, line.name, storedNumber(line.price), storedNumber(line.quantity),
-                           storedNumber(line.discount), storedAmount(line.amount), line.request, h.salesDate});
+        QStringLiteral("insert into SalesMX(indexflag, company_key, productname, price, num, zk, "
+                       "unitprice, mxOther, salesdate) values(?,?,?,?,?,?,?,?,?)"),
+        { h.indexFlag, h.companyKey, line.name, storedNumber(line.price), storedNumber(line.quantity),
+            storedNumber(line.discount), storedAmount(line.amount), line.request, h.salesDate });
     return q.lastInsertId().toLongLong();
 }
 
@@ -43,12 +47,12 @@ QList<StoredLine> linesOf(const QSqlDatabase &db, const QString &indexFlag)
 {
     QList<StoredLine> out;
     QSqlQuery q = Db::run(db,
-                          QStringLiteral("select id, productname, price, num, zk, unitprice, mxOther from SalesMX "
-                                         "where indexflag = ? order by id"),
-                          {indexFlag});
+        QStringLiteral("select id, productname, price, num, zk, unitprice, mxOther from SalesMX "
+                       "where indexflag = ? order by id"),
+        { indexFlag });
     while (q.next())
-        out.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2), q.value(3), q.value(4), q.value(5),
-                    q.value(6).toString()});
+        out.append({ q.value(0).toLongLong(), q.value(1).toString(), q.value(2), q.value(3), q.value(4), q.value(5),
+            q.value(6).toString() });
     return out;
 }
 

@@ -13,18 +13,18 @@
 #include <QVariant>
 
 struct SalesHeader {
-    QString companyKey;    // the customer's key; "堂吃" for a dine-in order
-    QString orderNo;       // from OrderNumbering::take
-    QString indexFlag;     // from NewOrderKey
-    QString salesDate;     // the order date box's text
-    QDate createDay;       // stored as an ISO date in Createtime
-    QString salesConnect;  // delivery person, or the table number of a dine-in order
-    QString ckflag;        // "1" dispatched, "0" not
-    QString total;         // totalMx text
-    QString received;      // receivemoney text
-    bool invoice = false;  // invoicetype "1"/"0"
+    QString companyKey; // the customer's key; "堂吃" for a dine-in order
+    QString orderNo; // from OrderNumbering::take
+    QString indexFlag; // from NewOrderKey
+    QString salesDate; // the order date box's text
+    QDate createDay; // stored as an ISO date in Createtime
+    QString salesConnect; // delivery person, or the table number of a dine-in order
+    QString ckflag; // "1" dispatched, "0" not
+    QString total; // totalMx text
+    QString received; // receivemoney text
+    bool invoice = false; // invoicetype "1"/"0"
     QString description;
-    QString owner;         // sal_CZZ: CurrentUserName
+    QString owner; // sal_CZZ: CurrentUserName
 };
 
 // A stored line as read back (SalesMX values, not yet texts).
@@ -35,7 +35,8 @@ struct StoredLine {
     QString request;
 };
 
-namespace OrderRecords {
+namespace OrderRecords
+{
 // A new order key that no stored order has.
 QString NewOrderKey(const QSqlDatabase &db);
 qint64 insertHeader(const QSqlDatabase &db, const SalesHeader &header);

@@ -5,14 +5,16 @@
 #include <QSqlDatabase>
 #include <memory>
 
-namespace Db {
+namespace Db
+{
 class Transaction;
 }
 
 // True while `db` has an open transaction.
 bool inTransaction(const QSqlDatabase &db);
 
-class JoinOrBeginTransaction {
+class JoinOrBeginTransaction
+{
 public:
     explicit JoinOrBeginTransaction(const QSqlDatabase &db);
     ~JoinOrBeginTransaction();

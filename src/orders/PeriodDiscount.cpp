@@ -5,7 +5,8 @@
 
 #include <QDateTime>
 
-namespace PeriodDiscount {
+namespace PeriodDiscount
+{
 
 QTime readTime(const QString &text)
 {
@@ -13,7 +14,7 @@ QTime readTime(const QString &text)
     // A moment: its time of day.
     if (const int space = t.lastIndexOf(QLatin1Char(' ')); space > 0 && t.left(space).contains(QLatin1Char('-')))
         t = t.mid(space + 1);
-    for (const char *format : {"H:m", "H:m:s", "H:m:s.z"}) {
+    for (const char *format : { "H:m", "H:m:s", "H:m:s.z" }) {
         const QTime time = QTime::fromString(t, QLatin1String(format));
         if (time.isValid())
             return time;

@@ -8,7 +8,8 @@
 #include <QString>
 #include <QTime>
 
-namespace PeriodDiscount {
+namespace PeriodDiscount
+{
 // A stored time of day ("11:00", "9:5", "11:00:00", "2026-12-14 11:00:00"); invalid when unreadable.
 QTime readTime(const QString &text);
 QString CurrentPeriodDiscount(const QSqlDatabase &db, const QTime &now);

@@ -4,39 +4,42 @@
 
 #include "core/Database.h"
 
-ProductCatalogue::ProductCatalogue(const QSqlDatabase &db, bool administrator) : m_db(db), m_admin(administrator) {}
+ProductCatalogue::ProductCatalogue(const QSqlDatabase &db, bool administrator)
+    : m_db(db)
+    , m_admin(administrator)
+{
+}
 
 const QStringList &ProductCatalogue::gridFields()
 {
-    static const QStringList fields{QStringLiteral("id"),       QStringLiteral("Product_no"), QStringLiteral("product"),
-                                    QStringLiteral("price"),    QStringLiteral("category"),   QStringLiteral("dw"),
-                                    QStringLiteral("kcl")};
+    static const QStringList fields { QStringLiteral("id"), QStringLiteral("Product_no"), QStringLiteral("product"),
+        QStringLiteral("price"), QStringLiteral("category"), QStringLiteral("dw"), QStringLiteral("kcl") };
     return fields;
 }
 
 ProductCatalogue::AddResult ProductCatalogue::add(const NewDish &dish)
 {
     if (dish.name.isEmpty())
-        return {AddOutcome::Refused, CatalogueText::nameEmpty};
+        return { AddOutcome::Refused, CatalogueText::nameEmpty };
     if (dish.unit.isEmpty())
-        return {AddOutcome::Refused, CatalogueText::unitEmpty};
+        return { AddOutcome::Refused, CatalogueText::unitEmpty };
     try {
         Db::Transaction tx(m_db);
-        if (Db::run(m_db, QStringLiteral("select 1 from product where product = ? limit 1"), {dish.name}).next())
-            return {AddOutcome::Duplicate, CatalogueText::duplicate};
+        if (Db::run(m_db, QStringLiteral("select 1 from product where product = ? limit 1"), { dish.name }).next())
+            return { AddOutcome::Duplicate, CatalogueText::duplicate };
         // A price that is no number is left out, as the column cannot hold it.
         const auto price = Money::parse(dish.price);
         QSqlQuery q = Db::run(m_db,
-                              QStringLiteral("insert into product(product, Product_no, price, dw, category) "
-                                             "values(?,?,?,?,?)"),
-                              {dish.name, dish.code, price ? price->toVariant() : QVariant(QMetaType(QMetaType::Double)),
-                               dish.unit, dish.category});
+            QStringLiteral("insert into product(product, Product_no, price, dw, category) "
+                           "values(?,?,?,?,?)"),
+            { dish.name, dish.code, price ? price->toVariant() : QVariant(QMetaType(QMetaType::Double)), dish.unit,
+                dish.category });
         const qint64 id = q.lastInsertId().toLongLong();
         q.finish();
         tx.commit();
-        return {AddOutcome::Added, CatalogueText::added, id};
+        return { AddOutcome::Added, CatalogueText::added, id };
     } catch (const DbError &e) {
-        return {AddOutcome::Refused, e.message()};
+        return { AddOutcome::Refused, e.message() };
     }
 }
 
@@ -61,12 +64,13 @@ Status ProductCatalogue::update(qint64 id, const QString &field, const QString &
     try {
         Db::Transaction tx(m_db);
         // `is` compares NULL with NULL too; the column's own collation decides text equality.
-        QSqlQuery q = Db::run(m_db, QStringLiteral("update product set %1 = ? where id = ? and %1 is ? collate binary").arg(field),
-                              {value, id, original});
+        QSqlQuery q = Db::run(m_db,
+            QStringLiteral("update product set %1 = ? where id = ? and %1 is ? collate binary").arg(field),
+            { value, id, original });
         const int changed = q.numRowsAffected();
         q.finish();
         if (changed == 0) {
-            const bool exists = Db::run(m_db, QStringLiteral("select 1 from product where id = ?"), {id}).next();
+            const bool exists = Db::run(m_db, QStringLiteral("select 1 from product where id = ?"), { id }).next();
             return Status::failure(exists ? CatalogueText::changedElsewhere : CatalogueText::rowGone);
         }
         tx.commit();
@@ -81,7 +85,7 @@ Status ProductCatalogue::remove(qint64 id)
     if (!m_admin)
         return Status::failure(CatalogueText::noRight);
     try {
-        QSqlQuery q = Db::run(m_db, QStringLiteral("delete from product where id = ?"), {id});
+        QSqlQuery q = Db::run(m_db, QStringLiteral("delete from product where id = ?"), { id });
         if (q.numRowsAffected() == 0)
             return Status::failure(CatalogueText::rowGone);
         return {};

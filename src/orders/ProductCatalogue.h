@@ -11,14 +11,15 @@
 #include <QVariant>
 
 struct NewDish {
-    QString name;      // product
-    QString code;      // Product_no
-    QString price;     // price
-    QString unit;      // dw
-    QString category;  // category ("" when none chosen)
+    QString name; // product
+    QString code; // Product_no
+    QString price; // price
+    QString unit; // dw
+    QString category; // category ("" when none chosen)
 };
 
-namespace CatalogueText {
+namespace CatalogueText
+{
 inline const QString nameEmpty = QStringLiteral("菜名名不能为空");
 inline const QString unitEmpty = QStringLiteral("菜名单位不能为空");
 inline const QString duplicate = QStringLiteral("该菜名已存在，不能重复添加!");
@@ -29,13 +30,14 @@ inline const QString noRight = QStringLiteral("您无权修改菜名资料");
 inline const QString changedElsewhere = QStringLiteral("该记录已被其他用户修改，请重新查询后再修改");
 }
 
-class ProductCatalogue {
+class ProductCatalogue
+{
 public:
     enum class AddOutcome { Added, Refused, Duplicate };
     struct AddResult {
         AddOutcome outcome = AddOutcome::Refused;
-        QString message;  // the text to show
-        qint64 id = 0;    // the new row
+        QString message; // the text to show
+        qint64 id = 0; // the new row
     };
 
     ProductCatalogue(const QSqlDatabase &db, bool administrator);

@@ -8,31 +8,34 @@
 #include <QList>
 #include <QPair>
 
-namespace StockRule {
-
-namespace {
-
-int changeStock(const QSqlDatabase &db, const QString &dishName, const Money &delta)
+namespace StockRule
 {
-    JoinOrBeginTransaction tx(db);
-    // The NOCASE equality lets the name index narrow the rows; the BINARY one makes it exact.
-    QSqlQuery q = Db::run(db, QStringLiteral("select id, kcl from product where product = ? and product = ? COLLATE BINARY "
-                                             "order by id"),
-                          {dishName, dishName});
-    QList<QPair<qint64, Money>> changes;
-    while (q.next()) {
-        const auto stock = Money::fromVariant(q.value(1));
-        if (!stock)
-            continue;  // no number to change
-        if (const auto next = stock->plus(delta))
-            changes.append({q.value(0).toLongLong(), *next});
+
+namespace
+{
+
+    int changeStock(const QSqlDatabase &db, const QString &dishName, const Money &delta)
+    {
+        JoinOrBeginTransaction tx(db);
+        // The NOCASE equality lets the name index narrow the rows; the BINARY one makes it exact.
+        QSqlQuery q = Db::run(db,
+            QStringLiteral("select id, kcl from product where product = ? and product = ? COLLATE BINARY "
+                           "order by id"),
+            { dishName, dishName });
+        QList<QPair<qint64, Money>> changes;
+        while (q.next()) {
+            const auto stock = Money::fromVariant(q.value(1));
+            if (!stock)
+                continue; // no number to change
+            if (const auto next = stock->plus(delta))
+                changes.append({ q.value(0).toLongLong(), *next });
+        }
+        q.finish();
+        for (const auto &c : changes)
+            Db::run(db, QStringLiteral("update product set kcl = ? where id = ?"), { c.second.toVariant(), c.first });
+        tx.commit();
+        return int(changes.size());
     }
-    q.finish();
-    for (const auto &c : changes)
-        Db::run(db, QStringLiteral("update product set kcl = ? where id = ?"), {c.second.toVariant(), c.first});
-    tx.commit();
-    return int(changes.size());
-}
 
 }
 

@@ -9,7 +9,8 @@
 #include <QString>
 #include <QVariant>
 
-namespace StockRule {
+namespace StockRule
+{
 // A saved line lowers the stock of its dish by its quantity. Gives the rows changed.
 int TakeStockForLine(const QSqlDatabase &db, const QString &dishName, const QString &quantity);
 // A removed line gives its stored quantity back.

@@ -19,14 +19,15 @@
 
 using FormSkin::px;
 
-namespace {
+namespace
+{
 
 struct GridColumnSpec {
     const char *caption;
     int widthTwips;
 };
-const GridColumnSpec kGridColumns[7] = {{"id", 0},        {"编号", 1000}, {"菜名", 1500}, {"单价", 800},
-                                        {"所属分类", 1000}, {"单位", 500},  {"库存量", 700}};
+const GridColumnSpec kGridColumns[7] = { { "id", 0 }, { "编号", 1000 }, { "菜名", 1500 }, { "单价", 800 },
+    { "所属分类", 1000 }, { "单位", 500 }, { "库存量", 700 } };
 
 QLabel *label(QWidget *parent, const QString &text, int left, int top)
 {
@@ -49,15 +50,18 @@ QLineEdit *box(QWidget *parent, const QString &name, int left, int top, int widt
 
 // ---- ProductGridModel ----
 
-ProductGridModel::ProductGridModel(QObject *parent) : QAbstractTableModel(parent) {}
+ProductGridModel::ProductGridModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
 
 bool ProductGridModel::load(const DishQuery &query)
 {
     QList<QVariantList> rows;
     bool ok = true;
     try {
-        QSqlQuery q = Db::run(Db::main(), query.sql(ProductCatalogue::gridFields().join(QStringLiteral(", "))),
-                              query.values);
+        QSqlQuery q
+            = Db::run(Db::main(), query.sql(ProductCatalogue::gridFields().join(QStringLiteral(", "))), query.values);
         while (q.next()) {
             QVariantList row;
             for (int c = 0; c < 7; ++c)
@@ -74,8 +78,14 @@ bool ProductGridModel::load(const DishQuery &query)
     return ok;
 }
 
-int ProductGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-int ProductGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 7; }
+int ProductGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+int ProductGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 7;
+}
 
 QVariant ProductGridModel::value(int row, int column) const
 {
@@ -84,7 +94,10 @@ QVariant ProductGridModel::value(int row, int column) const
     return m_rows[row][column];
 }
 
-qint64 ProductGridModel::idAt(int row) const { return value(row, 0).toLongLong(); }
+qint64 ProductGridModel::idAt(int row) const
+{
+    return value(row, 0).toLongLong();
+}
 
 QVariant ProductGridModel::data(const QModelIndex &index, int role) const
 {
@@ -117,7 +130,7 @@ bool ProductGridModel::setData(const QModelIndex &index, const QVariant &value, 
     const int row = index.row();
     const QString text = value.toString();
     if (text == cellText(m_rows[row][index.column()]))
-        return false;  // nothing changed
+        return false; // nothing changed
     const QString field = ProductCatalogue::gridFields().at(index.column());
     const Status stored = m_catalogue->update(idAt(row), field, text, m_rows[row][index.column()]);
     if (!stored) {
@@ -126,8 +139,8 @@ bool ProductGridModel::setData(const QModelIndex &index, const QVariant &value, 
     }
     // Show the value as stored (a price typed "12.50" is kept as 12.5).
     try {
-        const QVariant now = Db::scalar(Db::main(), QStringLiteral("select %1 from product where id = ?").arg(field),
-                                        {idAt(row)});
+        const QVariant now
+            = Db::scalar(Db::main(), QStringLiteral("select %1 from product where id = ?").arg(field), { idAt(row) });
         m_rows[row][index.column()] = now;
     } catch (const DbError &) {
         m_rows[row][index.column()] = text;
@@ -138,12 +151,13 @@ bool ProductGridModel::setData(const QModelIndex &index, const QVariant &value, 
 
 // ---- productmgr ----
 
-productmgr::productmgr(QWidget *parent) : SkinnedWindow(parent)
+productmgr::productmgr(QWidget *parent)
+    : SkinnedWindow(parent)
 {
     setObjectName(QStringLiteral("productmgr"));
     setWindowTitle(QStringLiteral("产品管理"));
     setFixedDialog(6015, 8880);
-    setWindowFlag(Qt::Tool, true);  // no task-bar button
+    setWindowFlag(Qt::Tool, true); // no task-bar button
 
     label(this, QStringLiteral("编号"), 360, 240);
     productNO = box(this, QStringLiteral("productNO"), 960, 240, 1695, 285);
@@ -183,9 +197,9 @@ productmgr::productmgr(QWidget *parent) : SkinnedWindow(parent)
     m_model->setCatalogue(m_catalogue.get());
     DataGrid1->setModel(m_model);
     DataGridFresh();
-    DataGrid1->setEditTriggers(isAdministrator() ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                                       | QAbstractItemView::AnyKeyPressed
-                                                 : QAbstractItemView::NoEditTriggers);
+    DataGrid1->setEditTriggers(isAdministrator()
+            ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+            : QAbstractItemView::NoEditTriggers);
     command1->setVisible(isAdministrator());
     FillListFromTable(QStringLiteral("department"), department);
     department->setCurrentIndex(-1);
@@ -218,12 +232,15 @@ void productmgr::bind(const DishQuery &query)
         DataGrid1->setCurrentIndex(m_model->index(0, 1));
 }
 
-void productmgr::DataGridFresh() { bind(DishQuery::all()); }
+void productmgr::DataGridFresh()
+{
+    bind(DishQuery::all());
+}
 
 void productmgr::addClicked()
 {
-    const NewDish dish{product->text(), productNO->text(), productPrice->text(), ProductDw->text(),
-                       department->currentIndex() >= 0 ? department->currentText() : QString()};
+    const NewDish dish { product->text(), productNO->text(), productPrice->text(), ProductDw->text(),
+        department->currentIndex() >= 0 ? department->currentText() : QString() };
     const ProductCatalogue::AddResult result = m_catalogue->add(dish);
     switch (result.outcome) {
     case ProductCatalogue::AddOutcome::Refused:
@@ -276,9 +293,9 @@ void productmgr::pickClicked()
         prompts().critical(QStringLiteral("库存不足，不能开单"), QStringLiteral("库存警告"));
         return;
     }
-    lines->pickDish({cellText(m_model->value(row, 1)), cellText(m_model->value(row, 2)),
-                     cellText(m_model->value(row, 3)), cellText(m_model->value(row, 5))},
-                    false);
+    lines->pickDish({ cellText(m_model->value(row, 1)), cellText(m_model->value(row, 2)),
+                        cellText(m_model->value(row, 3)), cellText(m_model->value(row, 5)) },
+        false);
     close();
 }
 

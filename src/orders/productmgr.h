@@ -20,7 +20,8 @@ class QTableView;
 
 // The catalogue's rows (read whole: the catalogue is small and no statement stays open),
 // with cells an administrator may change in place through ProductCatalogue.
-class ProductGridModel : public QAbstractTableModel {
+class ProductGridModel : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     explicit ProductGridModel(QObject *parent = nullptr);
@@ -48,7 +49,8 @@ private:
     QList<QVariantList> m_rows;
 };
 
-class productmgr : public SkinnedWindow {
+class productmgr : public SkinnedWindow
+{
     Q_OBJECT
 public:
     explicit productmgr(QWidget *parent = nullptr);
@@ -59,11 +61,11 @@ public:
     QLineEdit *productPrice;
     QLineEdit *ProductDw;
     QComboBox *department;
-    QPushButton *command3;  // 新建
+    QPushButton *command3; // 新建
     QTableView *DataGrid1;
-    QPushButton *command2;  // 选择
-    QPushButton *command1;  // 删除
-    QPushButton *command4;  // 关闭
+    QPushButton *command2; // 选择
+    QPushButton *command1; // 删除
+    QPushButton *command4; // 关闭
 
     // Binds the grid to the whole catalogue.
     void DataGridFresh();

@@ -15,7 +15,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-namespace {
+namespace
+{
 
 struct MenuHost {
     QWidget window;
@@ -50,8 +51,10 @@ struct MenuHost {
     void pressHeader(int column) const
     {
         QHeaderView *h = grid()->horizontalHeader();
-        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, 5));
-        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, 5));
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {},
+            QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, 5));
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {},
+            QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, 5));
     }
     int rowOf(const QString &name) const { return int(names().indexOf(name)) + 1; }
     void doubleClickDish(const QString &name) const
@@ -65,18 +68,19 @@ struct MenuHost {
 
 void addMenu(TestHome &home)
 {
-    home.addProduct("宫保鸡丁", 12, {{"Product_no", "A01"}, {"kcl", 5}, {"dw", "份"}, {"category", "热菜"}});
-    home.addProduct("鸡腿饭", 120, {{"Product_no", "A02"}, {"kcl", 3}, {"dw", "份"}, {"category", "热菜类"}});
-    home.addProduct("可乐", 3.5, {{"Product_no", "B01"}, {"kcl", 40}, {"dw", "瓶"}, {"category", "饮料"}});
-    home.addProduct("米饭", 2, {{"Product_no", "C01"}, {"kcl", 100}, {"dw", "碗"}});
-    home.addProduct("50%折扣套餐", 12.5, {{"Product_no", "D_1"}, {"dw", "份"}});
-    home.insert("department", {{"department", "热菜"}});
-    home.insert("department", {{"department", "饮料"}});
+    home.addProduct("宫保鸡丁", 12, { { "Product_no", "A01" }, { "kcl", 5 }, { "dw", "份" }, { "category", "热菜" } });
+    home.addProduct("鸡腿饭", 120, { { "Product_no", "A02" }, { "kcl", 3 }, { "dw", "份" }, { "category", "热菜类" } });
+    home.addProduct("可乐", 3.5, { { "Product_no", "B01" }, { "kcl", 40 }, { "dw", "瓶" }, { "category", "饮料" } });
+    home.addProduct("米饭", 2, { { "Product_no", "C01" }, { "kcl", 100 }, { "dw", "碗" } });
+    home.addProduct("50%折扣套餐", 12.5, { { "Product_no", "D_1" }, { "dw", "份" } });
+    home.insert("department", { { "department", "热菜" } });
+    home.insert("department", { { "department", "饮料" } });
 }
 
 }
 
-class TestDishMenu : public QObject {
+class TestDishMenu : public QObject
+{
     Q_OBJECT
 private slots:
     void menuShape();
@@ -99,7 +103,7 @@ void TestDishMenu::menuShape()
     QTableWidget *g = host.grid();
     QCOMPARE(g->columnCount(), 6);
     QCOMPARE(g->rowCount(), 5);
-    const QStringList headers{"", "编号", "品名", "单价", "库存", "单位"};
+    const QStringList headers { "", "编号", "品名", "单价", "库存", "单位" };
     for (int c = 0; c < 6; ++c)
         QCOMPARE(g->horizontalHeaderItem(c)->text(), headers[c]);
     QCOMPARE(host.names().first(), QString("宫保鸡丁"));
@@ -134,15 +138,24 @@ void TestDishMenu::searches_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("name contains 鸡") << "product" << "鸡" << QStringList{"宫保鸡丁", "鸡腿饭"};
-    QTest::newRow("name trimmed") << "product" << " 可乐 " << QStringList{"可乐"};
-    QTest::newRow("name: % is a character") << "product" << "%" << QStringList{"50%折扣套餐"};
-    QTest::newRow("code contains A0") << "productNO" << "A0" << QStringList{"宫保鸡丁", "鸡腿饭"};
-    QTest::newRow("code: _ is a character") << "productNO" << "_" << QStringList{"50%折扣套餐"};
-    QTest::newRow("price 12 not 120 or 12.5") << "productPrice" << "12" << QStringList{"宫保鸡丁"};
-    QTest::newRow("price 3.5") << "productPrice" << "3.5" << QStringList{"可乐"};
-    QTest::newRow("price as a whole text") << "productPrice" << "2%" << QStringList{};
-    QTest::newRow("nothing found") << "product" << "鱼" << QStringList{};
+    QTest::newRow("name contains 鸡") << "product"
+                                      << "鸡" << QStringList { "宫保鸡丁", "鸡腿饭" };
+    QTest::newRow("name trimmed") << "product"
+                                  << " 可乐 " << QStringList { "可乐" };
+    QTest::newRow("name: % is a character") << "product"
+                                            << "%" << QStringList { "50%折扣套餐" };
+    QTest::newRow("code contains A0") << "productNO"
+                                      << "A0" << QStringList { "宫保鸡丁", "鸡腿饭" };
+    QTest::newRow("code: _ is a character") << "productNO"
+                                            << "_" << QStringList { "50%折扣套餐" };
+    QTest::newRow("price 12 not 120 or 12.5") << "productPrice"
+                                              << "12" << QStringList { "宫保鸡丁" };
+    QTest::newRow("price 3.5") << "productPrice"
+                               << "3.5" << QStringList { "可乐" };
+    QTest::newRow("price as a whole text") << "productPrice"
+                                           << "2%" << QStringList {};
+    QTest::newRow("nothing found") << "product"
+                                   << "鱼" << QStringList {};
 }
 
 void TestDishMenu::searches()
@@ -156,7 +169,7 @@ void TestDishMenu::searches()
     host.search(qPrintable(box), text);
     QCOMPARE(host.names(), expected);
     QCOMPARE(host.grid()->columnCount(), 6);
-    QCOMPARE(host.box(qPrintable(box))->text(), text);  // the text stays
+    QCOMPARE(host.box(qPrintable(box))->text(), text); // the text stays
     // Show all brings every dish back.
     host.window.findChild<QToolButton *>("Image3")->click();
     QCOMPARE(host.menu->dishCount(), 5);
@@ -170,7 +183,7 @@ void TestDishMenu::blankSearchChangesNothing()
     host.search("product", "鸡");
     host.search("productNO", "   ");
     host.search("productPrice", "");
-    QCOMPARE(host.names(), QStringList({"宫保鸡丁", "鸡腿饭"}));
+    QCOMPARE(host.names(), QStringList({ "宫保鸡丁", "鸡腿饭" }));
     QCOMPARE(host.box("product")->text(), QString("鸡"));
 }
 
@@ -184,24 +197,24 @@ void TestDishMenu::categories()
     QCOMPARE(cats->topLevelItem(0)->text(0), QString("热菜"));
     // A category contained in another's name lists both; dishes without a category never appear.
     QTest::mouseClick(cats->viewport(), Qt::LeftButton, {}, cats->visualItemRect(cats->topLevelItem(0)).center());
-    QCOMPARE(host.names(), QStringList({"宫保鸡丁", "鸡腿饭"}));
+    QCOMPARE(host.names(), QStringList({ "宫保鸡丁", "鸡腿饭" }));
     QTest::mouseClick(cats->viewport(), Qt::LeftButton, {}, cats->visualItemRect(cats->topLevelItem(1)).center());
-    QCOMPARE(host.names(), QStringList({"可乐"}));
+    QCOMPARE(host.names(), QStringList({ "可乐" }));
 }
 
 void TestDishMenu::shadingOfEarlierDishes()
 {
     TestHome home;
     addMenu(home);
-    home.insert("SalesMX", {{"company_key", "K1"}, {"productname", "可乐"}});
-    home.insert("SalesMX", {{"company_key", "K1"}, {"productname", "可乐"}});
-    home.insert("SalesMX", {{"company_key", "K1"}, {"productname", "宫保鸡丁"}});
-    home.insert("SalesMX", {{"company_key", "K2"}, {"productname", "米饭"}});
-    home.insert("SalesMX", {{"company_key", "K1"}, {"productname", "鸡腿饭 "}});  // not the same text
+    home.insert("SalesMX", { { "company_key", "K1" }, { "productname", "可乐" } });
+    home.insert("SalesMX", { { "company_key", "K1" }, { "productname", "可乐" } });
+    home.insert("SalesMX", { { "company_key", "K1" }, { "productname", "宫保鸡丁" } });
+    home.insert("SalesMX", { { "company_key", "K2" }, { "productname", "米饭" } });
+    home.insert("SalesMX", { { "company_key", "K1" }, { "productname", "鸡腿饭 " } }); // not the same text
 
     MenuHost host(OrderWindowKind::NewDelivery);
     for (int r = 1; r <= host.menu->dishCount(); ++r)
-        QVERIFY(!host.menu->isShaded(r));  // no customer yet
+        QVERIFY(!host.menu->isShaded(r)); // no customer yet
 
     host.customerKey = "K1";
     host.menu->showAll();
@@ -225,7 +238,7 @@ void TestDishMenu::shadingOfEarlierDishes()
     // The letter case of the name counts.
     home.addProduct("Coke", 3);
     home.addProduct("coke", 3);
-    home.insert("SalesMX", {{"company_key", "K1"}, {"productname", "coke"}});
+    home.insert("SalesMX", { { "company_key", "K1" }, { "productname", "coke" } });
     host.menu->showAll();
     QVERIFY(host.menu->isShaded(host.rowOf("coke")));
     QVERIFY(!host.menu->isShaded(host.rowOf("Coke")));
@@ -235,15 +248,16 @@ void TestDishMenu::sortByHeader()
 {
     TestHome home;
     addMenu(home);
-    home.insert("SalesMX", {{"company_key", "K1"}, {"productname", "米饭"}});
+    home.insert("SalesMX", { { "company_key", "K1" }, { "productname", "米饭" } });
     MenuHost host(OrderWindowKind::NewDelivery);
     host.customerKey = "K1";
     host.menu->showAll();
 
     host.pressHeader(3);
     QCOMPARE(host.menu->headerText(3), QString("↓单价"));
-    QCOMPARE(host.names(), QStringList({"米饭", "可乐", "宫保鸡丁", "50%折扣套餐", "鸡腿饭"}));  // 2, 3.5, 12, 12.5, 120
-    QVERIFY(host.menu->isShaded(1));  // the shading moves with its row
+    QCOMPARE(
+        host.names(), QStringList({ "米饭", "可乐", "宫保鸡丁", "50%折扣套餐", "鸡腿饭" })); // 2, 3.5, 12, 12.5, 120
+    QVERIFY(host.menu->isShaded(1)); // the shading moves with its row
     host.pressHeader(3);
     QCOMPARE(host.menu->headerText(3), QString("↑单价"));
     QCOMPARE(host.names().first(), QString("鸡腿饭"));
@@ -252,7 +266,7 @@ void TestDishMenu::sortByHeader()
     QCOMPARE(host.menu->headerText(1), QString("↓编号"));
     QCOMPARE(host.menu->headerText(3), QString("单价"));
     QCOMPARE(host.names().first(), QString("宫保鸡丁"));
-    QVERIFY(!host.menu->addSelectedDish());  // a header press selects no dish
+    QVERIFY(!host.menu->addSelectedDish()); // a header press selects no dish
     // A new load removes the mark.
     host.menu->showAll();
     QCOMPARE(host.menu->headerText(1), QString("编号"));
@@ -305,7 +319,7 @@ void TestDishMenu::addWithoutSelectedDishDoesNothing()
     // A press on the header row is no dish either.
     QTest::mouseDClick(host.grid()->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(60, 5));
     QCOMPARE(host.lines->cellText(1, 2), QString());
-    for (const QString &caption : {"编号", "品名", "单价"})
+    for (const QString &caption : { "编号", "品名", "单价" })
         QVERIFY(host.lines->cellText(1, 2) != caption);
     // After a new load the selection is gone again.
     host.menu->selectDish(1);

@@ -12,7 +12,8 @@
 #include <QTableWidget>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 // A stand-in order window: the line editor and the dish menu on one skin-sized widget.
 struct OrderHost {
@@ -50,14 +51,15 @@ struct OrderHost {
     }
     void pick(const QString &name, const QString &price, const QString &code = "01")
     {
-        QVERIFY(lines->pickDish({code, name, price, "份"}, kindMerges()));
+        QVERIFY(lines->pickDish({ code, name, price, "份" }, kindMerges()));
     }
     bool kindMerges() const { return lines->kind() != OrderWindowKind::NewDelivery; }
 };
 
 }
 
-class TestOrderLineGrid : public QObject {
+class TestOrderLineGrid : public QObject
+{
     Q_OBJECT
 private slots:
     void gridShape();
@@ -81,8 +83,8 @@ void TestOrderLineGrid::gridShape()
     QTableWidget *g = host.grid();
     QCOMPARE(g->columnCount(), 9);
     QCOMPARE(g->rowCount(), 1);
-    const QStringList captions{"", "编号", "品名", "单价", "单位", "数量", "折扣", "小计", "其它"};
-    const QList<int> widths{11, 64, 96, 43, 43, 43, 43, 43, 75};
+    const QStringList captions { "", "编号", "品名", "单价", "单位", "数量", "折扣", "小计", "其它" };
+    const QList<int> widths { 11, 64, 96, 43, 43, 43, 43, 43, 75 };
     for (int c = 0; c < 9; ++c) {
         QCOMPARE(g->horizontalHeaderItem(c)->text(), captions[c]);
         QCOMPARE(g->columnWidth(c), widths[c]);
@@ -134,7 +136,7 @@ void TestOrderLineGrid::wholeOrderDiscount()
     QTest::keyClick(host.box("Text1"), Qt::Key_Escape);
     host.lines->setLines([&] {
         QList<OrderLine> l = host.lines->lines();
-        l.append(OrderLine{});  // an empty row takes the discount but adds nothing
+        l.append(OrderLine {}); // an empty row takes the discount but adds nothing
         return l;
     }());
     QLineEdit *allzk = host.box("Allzk");
@@ -203,8 +205,8 @@ void TestOrderLineGrid::keystrokesRecalculateAndEscapeKeeps()
     host.pick("米饭", "10");
     QStringList totals;
     QObject::connect(host.lines, &OrderLineEditor::totalsRecalculated, [&](const QString &t) { totals.append(t); });
-    host.typeInto(1, 6, "88");  // emptied first (one recalculation), then 8 and 88
-    QCOMPARE(totals.mid(totals.size() - 2), QStringList({"0.8", "8.8"}));
+    host.typeInto(1, 6, "88"); // emptied first (one recalculation), then 8 and 88
+    QCOMPARE(totals.mid(totals.size() - 2), QStringList({ "0.8", "8.8" }));
     QTest::keyClick(host.box("Text1"), Qt::Key_Escape);
     QVERIFY(!host.box("Text1")->isVisible());
     QCOMPARE(host.cell(1, 6), QString("88"));
@@ -230,7 +232,7 @@ void TestOrderLineGrid::typedAmountLastsUntilNextRecalc()
     OrderHost host(OrderWindowKind::NewDelivery);
     host.pick("米饭", "10");
     host.typeInto(1, 7, "5");
-    QCOMPARE(host.cell(1, 7), QString("10"));  // each keystroke recalculates over it
+    QCOMPARE(host.cell(1, 7), QString("10")); // each keystroke recalculates over it
     QTest::keyClick(host.box("Text1"), Qt::Key_Return);
     QCOMPARE(host.cell(1, 7), QString("5"));
     host.pick("可乐", "3", "02");
@@ -244,14 +246,14 @@ void TestOrderLineGrid::editorsOnlyOnEditableCells()
     OrderHost host(OrderWindowKind::NewDelivery);
     host.pick("米饭", "10");
     QComboBox *combo = host.window.findChild<QComboBox *>("combo1");
-    for (int c : {0, 1, 2, 4}) {
+    for (int c : { 0, 1, 2, 4 }) {
         host.clickCell(1, c);
         QVERIFY2(!host.box("Text1")->isVisible() && !combo->isVisible(), qPrintable(QString::number(c)));
     }
     QTest::mouseClick(host.grid()->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                      QPoint(host.grid()->columnViewportPosition(5) + 5, 5));
+        QPoint(host.grid()->columnViewportPosition(5) + 5, 5));
     QVERIFY(!host.box("Text1")->isVisible());
-    for (int c : {3, 5, 6, 7}) {
+    for (int c : { 3, 5, 6, 7 }) {
         host.clickCell(1, c);
         QVERIFY(host.box("Text1")->isVisible());
         QCOMPARE(host.box("Text1")->width(), 43);
@@ -266,8 +268,8 @@ void TestOrderLineGrid::editorsOnlyOnEditableCells()
 void TestOrderLineGrid::requestEditor()
 {
     TestHome home;
-    home.insert("Prestige", {{"Prestige", "少辣"}});
-    home.insert("Prestige", {{"Prestige", "不要葱"}});
+    home.insert("Prestige", { { "Prestige", "少辣" } });
+    home.insert("Prestige", { { "Prestige", "不要葱" } });
     OrderHost host(OrderWindowKind::NewDelivery);
     host.lines->fillRequestList();
     QComboBox *combo = host.window.findChild<QComboBox *>("combo1");
@@ -290,7 +292,7 @@ void TestOrderLineGrid::requestEditor()
     combo->lineEdit()->insert("多饭");
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
     QCOMPARE(host.cell(1, 8), QString("多饭"));
-    QCOMPARE(combo->count(), 2);  // typed text does not join the list
+    QCOMPARE(combo->count(), 2); // typed text does not join the list
 
     OrderHost detail(OrderWindowKind::Detail);
     detail.lines->fillRequestList();
@@ -315,7 +317,7 @@ void TestOrderLineGrid::pickRules()
     QFETCH(int, rows);
     QFETCH(QString, secondQuantity);
     TestHome home;
-    OrderHost host{OrderWindowKind(kind)};
+    OrderHost host { OrderWindowKind(kind) };
     host.pick("鸡腿饭", "12");
     host.pick("鸡腿饭", "12");
     QCOMPARE(host.grid()->rowCount(), rows);
@@ -329,7 +331,7 @@ void TestOrderLineGrid::pickRules()
         host.pick("鸡腿饭", "12");
         QCOMPARE(host.cell(1, 5), QString("2.5"));
         host.lines->setCellText(1, 5, "两");
-        QVERIFY(!host.lines->pickDish({"01", "鸡腿饭", "12", "份"}, true));
+        QVERIFY(!host.lines->pickDish({ "01", "鸡腿饭", "12", "份" }, true));
         QCOMPARE(host.grid()->rowCount(), 1);
     }
 }
@@ -343,7 +345,7 @@ void TestOrderLineGrid::unreadablePickDiscount()
     QCOMPARE(host.cell(1, 2), QString("米饭"));
     QCOMPARE(host.cell(1, 7), QString());
     // A second dish would need an amount to be appended: nothing is appended.
-    QVERIFY(!host.lines->pickDish({"02", "可乐", "3", "瓶"}, true));
+    QVERIFY(!host.lines->pickDish({ "02", "可乐", "3", "瓶" }, true));
     QCOMPARE(host.grid()->rowCount(), 1);
     // A dish without a code keeps row 1 (the next pick goes below it).
     host.box("Allzk")->setText("100");

@@ -13,7 +13,8 @@
 
 #include <QTest>
 
-class TestOrderRules : public QObject {
+class TestOrderRules : public QObject
+{
     Q_OBJECT
 private slots:
     void twoWindowsShowOneNumberAndSaveTwo();
@@ -51,7 +52,7 @@ private slots:
 
 static void setCounter(TestHome &home, qint64 lsh, const QString &today, const QString &prefix = {})
 {
-    home.exec("update JSQ set LSH=?, Today=?, NoTitle=?", {lsh, today, prefix});
+    home.exec("update JSQ set LSH=?, Today=?, NoTitle=?", { lsh, today, prefix });
 }
 
 void TestOrderRules::twoWindowsShowOneNumberAndSaveTwo()
@@ -118,8 +119,8 @@ void TestOrderRules::storedNumberIsSkipped()
     TestHome home;
     setCounter(home, 7, "2026-12-14");
     // Another PC stored 00008 and 00009 without this counter knowing (an imported order, an old copy).
-    home.insert("sales", {{"orderno", "261214-00008"}});
-    home.insert("sales", {{"orderno", "261214-00009"}});
+    home.insert("sales", { { "orderno", "261214-00008" } });
+    home.insert("sales", { { "orderno", "261214-00009" } });
     auto t = OrderNumbering(home.db(), *home.clock).take("261214-00008");
     QVERIFY(t.ok());
     QCOMPARE(t->orderNumber, QString("261214-00010"));
@@ -134,7 +135,7 @@ void TestOrderRules::shortEditedNumberThatIsTakenIsRefused()
     // Fewer than five characters: kept as typed, unless an order already has it.
     auto kept = OrderNumbering(home.db(), *home.clock).take(" A12 ");
     QCOMPARE(kept->orderNumber, QString("A12"));
-    home.insert("sales", {{"orderno", "A12"}});
+    home.insert("sales", { { "orderno", "A12" } });
     auto refused = OrderNumbering(home.db(), *home.clock).take("A12");
     QVERIFY(!refused.ok());
     QVERIFY(refused.error().contains("A12"));
@@ -194,25 +195,27 @@ void TestOrderRules::resynchronise()
 void TestOrderRules::stockFollowsExactDishName()
 {
     TestHome home;
-    const qint64 coke = home.addProduct("Coke", 3, {{"kcl", 1}});
-    const qint64 lower = home.addProduct("coke", 3, {{"kcl", 10}});
-    const qint64 rice = home.addProduct("米饭", 2, {{"kcl", 20}});
-    const qint64 rice2 = home.addProduct("米饭", 2, {{"kcl", 5}});
+    const qint64 coke = home.addProduct("Coke", 3, { { "kcl", 1 } });
+    const qint64 lower = home.addProduct("coke", 3, { { "kcl", 10 } });
+    const qint64 rice = home.addProduct("米饭", 2, { { "kcl", 20 } });
+    const qint64 rice2 = home.addProduct("米饭", 2, { { "kcl", 5 } });
 
     StockRule::TakeStockForLine(home.db(), "Coke", "3");
-    QCOMPARE(home.value("select kcl from product where id=?", {coke}).toInt(), -2);
-    QCOMPARE(home.value("select kcl from product where id=?", {lower}).toInt(), 10);
+    QCOMPARE(home.value("select kcl from product where id=?", { coke }).toInt(), -2);
+    QCOMPARE(home.value("select kcl from product where id=?", { lower }).toInt(), 10);
 
     // Two lines of one dish: lowered by the sum; both catalogue rows of the name are lowered.
     StockRule::TakeStockForLine(home.db(), "米饭", "2");
     StockRule::TakeStockForLine(home.db(), "米饭", "3");
-    QCOMPARE(home.value("select kcl from product where id=?", {rice}).toInt(), 15);
-    QCOMPARE(home.value("select kcl from product where id=?", {rice2}).toInt(), 0);
+    QCOMPARE(home.value("select kcl from product where id=?", { rice }).toInt(), 15);
+    QCOMPARE(home.value("select kcl from product where id=?", { rice2 }).toInt(), 0);
 
     // The exact comparison still reaches the name index.
     QString plan;
-    QSqlQuery q = Db::run(home.db(), "explain query plan select id from product where product = ? and product = ? "
-                                     "collate binary", {"Coke", "Coke"});
+    QSqlQuery q = Db::run(home.db(),
+        "explain query plan select id from product where product = ? and product = ? "
+        "collate binary",
+        { "Coke", "Coke" });
     while (q.next())
         plan += q.value(3).toString();
     QVERIFY2(plan.contains("ix_product_name"), qPrintable(plan));
@@ -221,18 +224,18 @@ void TestOrderRules::stockFollowsExactDishName()
 void TestOrderRules::stockReturnAndUnreadableValues()
 {
     TestHome home;
-    const qint64 coke = home.addProduct("Coke", 3, {{"kcl", -2}});
+    const qint64 coke = home.addProduct("Coke", 3, { { "kcl", -2 } });
     const qint64 tea = home.addProduct("茶", 3);
-    home.exec("update product set kcl=NULL where id=?", {tea});
+    home.exec("update product set kcl=NULL where id=?", { tea });
 
     StockRule::ReturnStockForLine(home.db(), "Coke", QVariant(3));
-    QCOMPARE(home.value("select kcl from product where id=?", {coke}).toInt(), 1);
+    QCOMPARE(home.value("select kcl from product where id=?", { coke }).toInt(), 1);
     StockRule::TakeStockForLine(home.db(), "Coke", "两");
-    QCOMPARE(home.value("select kcl from product where id=?", {coke}).toInt(), 1);
+    QCOMPARE(home.value("select kcl from product where id=?", { coke }).toInt(), 1);
     StockRule::TakeStockForLine(home.db(), "茶", "1");
-    QVERIFY(home.value("select kcl from product where id=?", {tea}).isNull());
+    QVERIFY(home.value("select kcl from product where id=?", { tea }).isNull());
     StockRule::TakeStockForLine(home.db(), "Coke", "1.5");
-    QCOMPARE(home.value("select kcl from product where id=?", {coke}).toDouble(), -0.5);
+    QCOMPARE(home.value("select kcl from product where id=?", { coke }).toDouble(), -0.5);
     // A renamed dish: nothing matches, nothing changes.
     QCOMPARE(StockRule::TakeStockForLine(home.db(), "Cola", "1"), 0);
 }
@@ -256,7 +259,7 @@ void TestOrderRules::balance()
     QFETCH(QString, total);
     QFETCH(QVariant, expected);
     TestHome home;
-    home.addCustomer("张三", {{"company_key", "K1"}, {"company_field1", balance}});
+    home.addCustomer("张三", { { "company_key", "K1" }, { "company_field1", balance } });
     QVERIFY(CustomerAccount::ApplyBalanceAndPoints(home.db(), "K1", total, false, 10));
     const QVariant after = home.value("select company_field1 from company where company_key='K1'");
     if (expected.isNull())
@@ -271,14 +274,22 @@ void TestOrderRules::points_data()
     QTest::addColumn<QString>("total");
     QTest::addColumn<qint64>("points");
     QTest::addColumn<double>("spending");
-    QTest::newRow("25.5 rounds to 26") << "10" << "25.5" << qint64(2) << 25.5;
-    QTest::newRow("24.5 rounds to 24") << "10" << "24.5" << qint64(2) << 24.5;
-    QTest::newRow("9.99 earns one") << "10" << "9.99" << qint64(1) << 9.99;
-    QTest::newRow("9.4 earns none") << "10" << "9.4" << qint64(0) << 9.4;
-    QTest::newRow("JFDW 0") << "0" << "25.5" << qint64(0) << 25.5;
-    QTest::newRow("JFDW empty") << "" << "25.5" << qint64(0) << 25.5;
-    QTest::newRow("JFDW not a number") << "十" << "25.5" << qint64(0) << 25.5;
-    QTest::newRow("beyond 16 bits") << "1" << "400000" << qint64(400000) << 400000.0;
+    QTest::newRow("25.5 rounds to 26") << "10"
+                                       << "25.5" << qint64(2) << 25.5;
+    QTest::newRow("24.5 rounds to 24") << "10"
+                                       << "24.5" << qint64(2) << 24.5;
+    QTest::newRow("9.99 earns one") << "10"
+                                    << "9.99" << qint64(1) << 9.99;
+    QTest::newRow("9.4 earns none") << "10"
+                                    << "9.4" << qint64(0) << 9.4;
+    QTest::newRow("JFDW 0") << "0"
+                            << "25.5" << qint64(0) << 25.5;
+    QTest::newRow("JFDW empty") << ""
+                                << "25.5" << qint64(0) << 25.5;
+    QTest::newRow("JFDW not a number") << "十"
+                                       << "25.5" << qint64(0) << 25.5;
+    QTest::newRow("beyond 16 bits") << "1"
+                                    << "400000" << qint64(400000) << 400000.0;
 }
 
 void TestOrderRules::points()
@@ -288,9 +299,9 @@ void TestOrderRules::points()
     QFETCH(qint64, points);
     QFETCH(double, spending);
     TestHome home;
-    home.exec("update JSQ set isJiFen='1', JFDW=?", {jfdw});
-    home.addCustomer("张三", {{"company_key", "K1"}, {"company_income", 5}, {"company_zgrs", 7},
-                              {"company_prestige", 100}});
+    home.exec("update JSQ set isJiFen='1', JFDW=?", { jfdw });
+    home.addCustomer("张三",
+        { { "company_key", "K1" }, { "company_income", 5 }, { "company_zgrs", 7 }, { "company_prestige", 100 } });
     Db::Transaction tx(home.db());
     auto taken = OrderNumbering(home.db(), *home.clock).take("261214-00001");
     QVERIFY(taken->pointsOn);
@@ -305,8 +316,8 @@ void TestOrderRules::pointsOffChargesBalanceOnly()
 {
     TestHome home;
     home.exec("update JSQ set isJiFen='0', JFDW='10'");
-    home.addCustomer("张三", {{"company_key", "K1"}, {"company_field1", 100}, {"company_income", 5},
-                              {"company_prestige", 10}});
+    home.addCustomer("张三",
+        { { "company_key", "K1" }, { "company_field1", 100 }, { "company_income", 5 }, { "company_prestige", 10 } });
     auto taken = OrderNumbering(home.db(), *home.clock).take("261214-00001");
     QVERIFY(!taken->pointsOn);
     CustomerAccount::ApplyBalanceAndPoints(home.db(), "K1", "35.5", taken->pointsOn, taken->moneyPerPoint);
@@ -315,8 +326,8 @@ void TestOrderRules::pointsOffChargesBalanceOnly()
     QCOMPARE(home.value("select company_prestige from company where company_key='K1'").toDouble(), 10.0);
 
     // An empty points column stays empty while the others change.
-    const AccountValues after = CustomerAccount::applied({QVariant(0), QVariant(), QVariant(3), QVariant(1.5)}, "20",
-                                                         true, 10);
+    const AccountValues after
+        = CustomerAccount::applied({ QVariant(0), QVariant(), QVariant(3), QVariant(1.5) }, "20", true, 10);
     QVERIFY(after.income.isNull());
     QCOMPARE(after.zgrs.toLongLong(), 5);
     QCOMPARE(after.prestige.toDouble(), 21.5);
@@ -326,7 +337,7 @@ void TestOrderRules::pointsOffChargesBalanceOnly()
 void TestOrderRules::unknownCustomerChangesNothing()
 {
     TestHome home;
-    home.addCustomer("张三", {{"company_key", "K1"}, {"company_field1", 100}});
+    home.addCustomer("张三", { { "company_key", "K1" }, { "company_field1", 100 } });
     QVERIFY(!CustomerAccount::ApplyBalanceAndPoints(home.db(), "K2", "10", true, 10));
     QCOMPARE(home.value("select company_field1 from company where company_key='K1'").toDouble(), 100.0);
 }
@@ -349,11 +360,11 @@ void TestOrderRules::periodDiscount()
     QFETCH(QTime, now);
     QFETCH(QString, expected);
     TestHome home;
-    home.insert("programstate", {{"fromtime", "11:00"}, {"totime", "13:00"}, {"ZK", "80"}});
-    home.insert("programstate", {{"fromtime", "12:00"}, {"totime", "14:00"}, {"ZK", "90"}});
-    home.insert("programstate", {{"fromtime", "22:00"}, {"totime", "2:00"}, {"ZK", "50"}});
-    home.insert("programstate", {{"fromtime", "15:00"}, {"totime", "17:00:00"}, {"ZK", "70"}});
-    home.insert("programstate", {{"fromtime", "16:00"}, {"totime", "16:30"}, {"ZK", ""}});
+    home.insert("programstate", { { "fromtime", "11:00" }, { "totime", "13:00" }, { "ZK", "80" } });
+    home.insert("programstate", { { "fromtime", "12:00" }, { "totime", "14:00" }, { "ZK", "90" } });
+    home.insert("programstate", { { "fromtime", "22:00" }, { "totime", "2:00" }, { "ZK", "50" } });
+    home.insert("programstate", { { "fromtime", "15:00" }, { "totime", "17:00:00" }, { "ZK", "70" } });
+    home.insert("programstate", { { "fromtime", "16:00" }, { "totime", "16:30" }, { "ZK", "" } });
     QCOMPARE(PeriodDiscount::CurrentPeriodDiscount(home.db(), now), expected);
     home.clock->moment = QDateTime(QDate(2026, 12, 14), now);
     QCOMPARE(PeriodDiscount::CurrentPeriodDiscount(), expected);
@@ -393,14 +404,38 @@ void TestOrderRules::lineAmount_data()
     QTest::addColumn<QString>("quantity");
     QTest::addColumn<QString>("discount");
     QTest::addColumn<QString>("amount");
-    QTest::newRow("12.5 x 3 at 88") << "12.5" << "3" << "88" << "33";
-    QTest::newRow("half cent to even down") << "0.125" << "1" << "100" << "0.12";
-    QTest::newRow("half cent to even up") << "0.375" << "1" << "100" << "0.38";
-    QTest::newRow("10 at 88") << "10" << "1" << "88" << "8.8";
-    QTest::newRow("15 x 2 at 88") << "15" << "2" << "88" << "26.4";
-    QTest::newRow("fractional quantity") << "12" << "1.5" << "100" << "18";
-    QTest::newRow("quantity letters") << "12" << "两" << "100" << "";
-    QTest::newRow("empty discount") << "12" << "1" << "" << "";
+    QTest::newRow("12.5 x 3 at 88") << "12.5"
+                                    << "3"
+                                    << "88"
+                                    << "33";
+    QTest::newRow("half cent to even down") << "0.125"
+                                            << "1"
+                                            << "100"
+                                            << "0.12";
+    QTest::newRow("half cent to even up") << "0.375"
+                                          << "1"
+                                          << "100"
+                                          << "0.38";
+    QTest::newRow("10 at 88") << "10"
+                              << "1"
+                              << "88"
+                              << "8.8";
+    QTest::newRow("15 x 2 at 88") << "15"
+                                  << "2"
+                                  << "88"
+                                  << "26.4";
+    QTest::newRow("fractional quantity") << "12"
+                                         << "1.5"
+                                         << "100"
+                                         << "18";
+    QTest::newRow("quantity letters") << "12"
+                                      << "两"
+                                      << "100"
+                                      << "";
+    QTest::newRow("empty discount") << "12"
+                                    << "1"
+                                    << ""
+                                    << "";
 }
 
 void TestOrderRules::lineAmount()
@@ -415,9 +450,9 @@ void TestOrderRules::lineAmount()
 void TestOrderRules::recalcKeepsUnreadableLines()
 {
     QList<OrderLine> lines(3);
-    lines[0] = {"01", "鸡腿饭", "10", "份", "1", "88", "", ""};
-    lines[1] = {"02", "可乐", "15", "瓶", "x", "88", "26.4", ""};  // quantity typed wrong: old amount counts
-    lines[2] = {};                                                // an empty row adds nothing
+    lines[0] = { "01", "鸡腿饭", "10", "份", "1", "88", "", "" };
+    lines[1] = { "02", "可乐", "15", "瓶", "x", "88", "26.4", "" }; // quantity typed wrong: old amount counts
+    lines[2] = {}; // an empty row adds nothing
     QCOMPARE(OrderTotals::recalc(lines), QString("35.2"));
     QCOMPARE(lines[0].amount, QString("8.8"));
     QCOMPARE(lines[1].amount, QString("26.4"));
@@ -440,9 +475,9 @@ void TestOrderRules::orderStoredWithLines()
     h.received = "50";
     h.owner = "system";
     OrderRecords::insertHeader(home.db(), h);
-    OrderRecords::insertLine(home.db(), h, {"01", "鸡腿饭", "10", "份", "1", "88", "8.8", "少辣"});
+    OrderRecords::insertLine(home.db(), h, { "01", "鸡腿饭", "10", "份", "1", "88", "8.8", "少辣" });
     tx.commit();
-    QCOMPARE(h.indexFlag, QString("202612141230012345"));  // 2026 12 14 12 30 0, then the draw
+    QCOMPARE(h.indexFlag, QString("202612141230012345")); // 2026 12 14 12 30 0, then the draw
     QCOMPARE(home.value("select Createtime from sales").toString(), QString("2026-12-14"));
     QCOMPARE(home.value("select totlemoney from sales").toDouble(), 35.2);
     QCOMPARE(home.value("select invoicetype || ckflag from sales").toString(), QString("00"));
@@ -452,7 +487,7 @@ void TestOrderRules::orderStoredWithLines()
     QCOMPARE(cellText(lines[0].amount), QString("8.8"));
     QCOMPARE(lines[0].request, QString("少辣"));
     QCOMPARE(home.value("select company_key || '/' || salesdate from SalesMX").toString(),
-             QString("K1/2026-12-14 12:30:00"));
+        QString("K1/2026-12-14 12:30:00"));
 
     // A key an order already has is drawn again.
     home.random->values.enqueue(12345);

@@ -18,7 +18,8 @@
 
 void registerOrderWindows();
 
-namespace {
+namespace
+{
 
 const QString kClerkRights = QStringLiteral(
     "per=0;Uright=1;e_cust=1;e_conn=1;e_acti=1;e_chan=1;e_sals=1;e_serv=1;d_cust=1;d_conn=1;d_acti=1;d_chan=1;"
@@ -51,14 +52,15 @@ void fill(productmgr *w, const QString &name, const QString &unit, const QString
 
 void addMenu(TestHome &home)
 {
-    home.addProduct("宫保鸡丁", 12, {{"Product_no", "A01"}, {"kcl", 5}, {"dw", "份"}, {"category", "热菜"}});
-    home.addProduct("鸡腿饭", 120, {{"Product_no", "A02"}, {"kcl", 3}, {"dw", "份"}});
-    home.addProduct("coke", 3.5, {{"Product_no", "B01"}, {"kcl", 0}, {"dw", "瓶"}});
+    home.addProduct("宫保鸡丁", 12, { { "Product_no", "A01" }, { "kcl", 5 }, { "dw", "份" }, { "category", "热菜" } });
+    home.addProduct("鸡腿饭", 120, { { "Product_no", "A02" }, { "kcl", 3 }, { "dw", "份" } });
+    home.addProduct("coke", 3.5, { { "Product_no", "B01" }, { "kcl", 0 }, { "dw", "瓶" } });
 }
 
 }
 
-class TestProductMgr : public QObject {
+class TestProductMgr : public QObject
+{
     Q_OBJECT
 private slots:
     void windowShape();
@@ -78,23 +80,23 @@ void TestProductMgr::windowShape()
 {
     TestHome home;
     addMenu(home);
-    home.insert("department", {{"department", "热菜"}});
-    home.insert("department", {{"department", "饮料"}});
+    home.insert("department", { { "department", "热菜" } });
+    home.insert("department", { { "department", "饮料" } });
     productmgr *w = openCatalogue();
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QString("产品管理"));
     QCOMPARE(w->size(), QSize(401, 592));
     QVERIFY(w->windowFlags() & Qt::Tool);
     QCOMPARE(w->DataGrid1->toolTip(), QString("双击直接修改"));
-    const QStringList captions{"id", "编号", "菜名", "单价", "所属分类", "单位", "库存量"};
-    const QList<int> widths{0, 67, 100, 53, 67, 33, 47};
+    const QStringList captions { "id", "编号", "菜名", "单价", "所属分类", "单位", "库存量" };
+    const QList<int> widths { 0, 67, 100, 53, 67, 33, 47 };
     for (int c = 0; c < 7; ++c) {
         QCOMPARE(w->rows()->headerData(c, Qt::Horizontal).toString(), captions[c]);
         if (c > 0)
             QCOMPARE(w->DataGrid1->columnWidth(c), widths[c]);
     }
     QVERIFY(w->DataGrid1->isColumnHidden(0));
-    QCOMPARE(shownNames(w), QStringList({"宫保鸡丁", "鸡腿饭", "coke"}));
+    QCOMPARE(shownNames(w), QStringList({ "宫保鸡丁", "鸡腿饭", "coke" }));
     QCOMPARE(w->rows()->data(w->rows()->index(0, 3)).toString(), QString("12"));
     QCOMPARE(w->rows()->data(w->rows()->index(2, 3)).toString(), QString("3.5"));
     QCOMPARE(w->department->count(), 2);
@@ -120,9 +122,9 @@ void TestProductMgr::addChecks()
 
     fill(w, "", "");
     w->command3->click();
-    QCOMPARE(home.prompts->texts(), QStringList({"菜名名不能为空"}));
+    QCOMPARE(home.prompts->texts(), QStringList({ "菜名名不能为空" }));
     QCOMPARE(home.prompts->asked.last().icon, PromptIcon::None);
-    QCOMPARE(home.prompts->asked.last().title, QString());  // the program's title
+    QCOMPARE(home.prompts->asked.last().title, QString()); // the program's title
     QCOMPARE(w->rows()->rowCount(), 2);
 
     fill(w, "宫保虾球", "");
@@ -144,17 +146,17 @@ void TestProductMgr::addStoresDish()
 {
     TestHome home;
     addMenu(home);
-    home.insert("department", {{"department", "热菜"}});
+    home.insert("department", { { "department", "热菜" } });
     productmgr *w = openCatalogue();
     fill(w, "鱼香肉丝", "份", "A03", "18.50");
     w->department->setCurrentIndex(0);
     w->command3->click();
-    QCOMPARE(home.prompts->texts(), QStringList({"菜名添加成功"}));
+    QCOMPARE(home.prompts->texts(), QStringList({ "菜名添加成功" }));
     QCOMPARE(home.value("select Product_no || '/' || price || '/' || dw || '/' || category || '/' || kcl from product "
                         "where product='鱼香肉丝'")
                  .toString(),
-             QString("A03/18.5/份/热菜/0"));
-    for (QLineEdit *b : {w->product, w->productNO, w->productPrice, w->ProductDw})
+        QString("A03/18.5/份/热菜/0"));
+    for (QLineEdit *b : { w->product, w->productNO, w->productPrice, w->ProductDw })
         QVERIFY(b->text().isEmpty());
     QCOMPARE(w->department->currentIndex(), -1);
     QCOMPARE(shownNames(w).last(), QString("鱼香肉丝"));
@@ -172,10 +174,14 @@ void TestProductMgr::searches_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("name 鸡") << "product" << "鸡" << QStringList{"宫保鸡丁", "鸡腿饭"};
-    QTest::newRow("price 12 not 120") << "productPrice" << "12" << QStringList{"宫保鸡丁"};
-    QTest::newRow("code contains") << "productNO" << "B" << QStringList{"coke"};
-    QTest::newRow("blank keeps the grid") << "product" << "  " << QStringList{"宫保鸡丁", "鸡腿饭", "coke"};
+    QTest::newRow("name 鸡") << "product"
+                             << "鸡" << QStringList { "宫保鸡丁", "鸡腿饭" };
+    QTest::newRow("price 12 not 120") << "productPrice"
+                                      << "12" << QStringList { "宫保鸡丁" };
+    QTest::newRow("code contains") << "productNO"
+                                   << "B" << QStringList { "coke" };
+    QTest::newRow("blank keeps the grid") << "product"
+                                          << "  " << QStringList { "宫保鸡丁", "鸡腿饭", "coke" };
 }
 
 void TestProductMgr::searches()
@@ -233,7 +239,7 @@ void TestProductMgr::changeMadeElsewhereIsNotOverwritten()
     TestHome home;
     addMenu(home);
     productmgr *w = openCatalogue();
-    home.exec("update product set price=13 where product='宫保鸡丁'");  // another PC
+    home.exec("update product set price=13 where product='宫保鸡丁'"); // another PC
     QVERIFY(!w->rows()->setData(w->rows()->index(0, 3), "15"));
     QCOMPARE(home.prompts->lastText(), QString("该记录已被其他用户修改，请重新查询后再修改"));
     QCOMPARE(home.value("select price from product where product='宫保鸡丁'").toInt(), 13);
@@ -264,7 +270,7 @@ void TestProductMgr::withoutPerReadOnlyAndNoDelete()
     QCOMPARE(home.prompts->lastText(), QString("菜名添加成功"));
     w->product->setText("米");
     QTest::keyClick(w->product, Qt::Key_Return);
-    QCOMPARE(shownNames(w), QStringList({"米饭"}));
+    QCOMPARE(shownNames(w), QStringList({ "米饭" }));
     w->command4->click();
     QTRY_VERIFY(!WindowRegistry::instance().find<productmgr>());
 }
@@ -282,15 +288,15 @@ void TestProductMgr::deleteDish()
     QCOMPARE(home.count("product"), 3);
     w->command1->click();
     QCOMPARE(home.count("product", "product='宫保鸡丁'"), 0);
-    QCOMPARE(shownNames(w), QStringList({"鸡腿饭", "coke"}));
+    QCOMPARE(shownNames(w), QStringList({ "鸡腿饭", "coke" }));
 
     // A dish another PC removed meanwhile: the message, and the grid keeps showing it.
     w->DataGrid1->setCurrentIndex(w->rows()->index(1, 2));
     home.exec("delete from product where product='coke'");
     home.prompts->clear();
     w->command1->click();
-    QCOMPARE(home.prompts->texts(), QStringList({"真要删除当前记录吗？", "记录不存在，可能已经被删除"}));
-    QCOMPARE(shownNames(w), QStringList({"鸡腿饭", "coke"}));
+    QCOMPARE(home.prompts->texts(), QStringList({ "真要删除当前记录吗？", "记录不存在，可能已经被删除" }));
+    QCOMPARE(shownNames(w), QStringList({ "鸡腿饭", "coke" }));
 }
 
 void TestProductMgr::openingAgainBringsToFront()
@@ -312,7 +318,7 @@ void TestProductMgr::pickIntoAskingOrderWindow()
     auto *lines = new OrderLineEditor(&orderWindow, OrderWindowKind::DineIn);
     app().CurrentOrderForm = &orderWindow;
     productmgr *w = openCatalogue();
-    w->DataGrid1->setCurrentIndex(w->rows()->index(2, 2));  // coke, no stock
+    w->DataGrid1->setCurrentIndex(w->rows()->index(2, 2)); // coke, no stock
     w->command2->click();
     QCOMPARE(home.prompts->lastText(), QString("库存不足，不能开单"));
     QCOMPARE(home.prompts->asked.last().title, QString("库存警告"));
