@@ -10,10 +10,14 @@
 #include <QFile>
 #include <QSqlRecord>
 
-namespace {
+namespace
+{
 const char *const kCallColumns = "id, DateTime, CallerID, UserNO, CidName, Contant, WavFile";
 
-QVariant nullable(const QVariant &v) { return v.isNull() ? QVariant() : QVariant(v.toString()); }
+QVariant nullable(const QVariant &v)
+{
+    return v.isNull() ? QVariant() : QVariant(v.toString());
+}
 
 CallRecord recordFrom(const QSqlQuery &q)
 {
@@ -31,8 +35,7 @@ CallRecord recordFrom(const QSqlQuery &q)
 std::optional<CallRecord> firstCall(const QString &where, const QVariantList &values)
 {
     QSqlQuery q = Db::run(Db::main(),
-                          QStringLiteral("select %1 from Tv_Cidlist where %2").arg(QLatin1String(kCallColumns), where),
-                          values);
+        QStringLiteral("select %1 from Tv_Cidlist where %2").arg(QLatin1String(kCallColumns), where), values);
     if (!q.next())
         return std::nullopt;
     return recordFrom(q);
@@ -47,27 +50,28 @@ QDateTime CallRecord::moment() const
     return m;
 }
 
-namespace CallLog {
+namespace CallLog
+{
 
 std::optional<CallRecord> callById(qint64 id)
 {
     if (id <= 0)
         return std::nullopt;
-    return firstCall(QStringLiteral("id = ?"), {id});
+    return firstCall(QStringLiteral("id = ?"), { id });
 }
 
 std::optional<CallRecord> newestCallOf(const QString &number)
 {
     if (number.isEmpty())
         return std::nullopt;
-    return firstCall(QStringLiteral("CallerID = ? order by id desc limit 1"), {number});
+    return firstCall(QStringLiteral("CallerID = ? order by id desc limit 1"), { number });
 }
 
 std::pair<QString, QString> dayBounds(const QDate &day)
 {
     // Bare dates: every stored moment of the day sorts at or after the day's date and
     // before the next day's, whatever its time part looks like.
-    return {isoDate(day), isoDate(day.addDays(1))};
+    return { isoDate(day), isoDate(day.addDays(1)) };
 }
 
 QList<DayCall> dayCalls(const QDate &day)
@@ -79,10 +83,10 @@ QList<DayCall> dayCalls(const QDate &day)
     const auto [from, to] = dayBounds(day);
     QSqlDatabase db = Db::main();
     QSqlQuery q = Db::run(db,
-                          QStringLiteral("select %1 from Tv_Cidlist where DateTime >= ? and DateTime < ? "
-                                         "order by DateTime desc, id desc")
-                              .arg(QLatin1String(kCallColumns)),
-                          {from, to});
+        QStringLiteral("select %1 from Tv_Cidlist where DateTime >= ? and DateTime < ? "
+                       "order by DateTime desc, id desc")
+            .arg(QLatin1String(kCallColumns)),
+        { from, to });
     CustomerPhoneLookup customers(db);
     while (q.next()) {
         DayCall row;
@@ -105,7 +109,7 @@ NoteOutcome saveNote(qint64 id, const QString &note)
 {
     if (id <= 0)
         return NoteOutcome::NotFound;
-    QSqlQuery q = Db::run(Db::main(), QStringLiteral("update Tv_Cidlist set Contant = ? where id = ?"), {note, id});
+    QSqlQuery q = Db::run(Db::main(), QStringLiteral("update Tv_Cidlist set Contant = ? where id = ?"), { note, id });
     return q.numRowsAffected() > 0 ? NoteOutcome::Saved : NoteOutcome::NotFound;
 }
 
@@ -121,12 +125,12 @@ DeleteResult deleteCall(qint64 id)
     QSqlDatabase db = Db::main();
     {
         Db::Transaction tx(db);
-        QSqlQuery q = Db::run(db, QStringLiteral("select WavFile from Tv_Cidlist where id = ?"), {id});
+        QSqlQuery q = Db::run(db, QStringLiteral("select WavFile from Tv_Cidlist where id = ?"), { id });
         if (!q.next())
             return result;
         result.recording = q.value(0).toString();
         q.finish();
-        Db::run(db, QStringLiteral("delete from Tv_Cidlist where id = ?"), {id});
+        Db::run(db, QStringLiteral("delete from Tv_Cidlist where id = ?"), { id });
         tx.commit();
     }
     result.outcome = DeleteOutcome::Deleted;

@@ -12,23 +12,24 @@
 
 struct CallRecord {
     qint64 id = 0;
-    QString dateTime;   // as stored: "yyyy-MM-dd HH:mm:ss"
+    QString dateTime; // as stored: "yyyy-MM-dd HH:mm:ss"
     QString callerId;
-    QVariant userNo;    // customer matched when the call came in; null when none
-    QVariant cidName;   // operator on duty
-    QVariant contant;   // the note; null until one is saved
-    QVariant wavFile;   // recording's file name; null never recorded, "" purged
+    QVariant userNo; // customer matched when the call came in; null when none
+    QVariant cidName; // operator on duty
+    QVariant contant; // the note; null until one is saved
+    QVariant wavFile; // recording's file name; null never recorded, "" purged
 
-    QDateTime moment() const;  // invalid when the stored text is not a moment
+    QDateTime moment() const; // invalid when the stored text is not a moment
 };
 
 // One row of a day list: the call and the customer that its number matches now.
 struct DayCall {
     CallRecord call;
-    QString customerName;  // "陌生电话" when no customer matches
+    QString customerName; // "陌生电话" when no customer matches
 };
 
-namespace CallLog {
+namespace CallLog
+{
 inline const char *const kStrangerName = "陌生电话";
 
 // The call with this row id.
@@ -49,7 +50,7 @@ NoteOutcome saveNote(qint64 id, const QString &note);
 enum class DeleteOutcome { Deleted, NotFound, Denied };
 struct DeleteResult {
     DeleteOutcome outcome = DeleteOutcome::NotFound;
-    QString recording;       // the file name the row named
+    QString recording; // the file name the row named
     bool fileRemoved = false;
 };
 // Deletes the call and then its recording (needs `b_work`). A recording that is gone

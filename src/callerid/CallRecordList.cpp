@@ -8,7 +8,8 @@
 
 #include <QTreeWidget>
 
-namespace CallRecordList {
+namespace CallRecordList
+{
 
 void clicked(const QTreeWidgetItem *item)
 {
@@ -45,8 +46,8 @@ void OpenCallRecord(QTreeWidget *list)
 {
     if (!list)
         return;
-    QObject::connect(list, &QTreeWidget::itemClicked, list,
-                     [](QTreeWidgetItem *item, int) { CallRecordList::clicked(item); });
+    QObject::connect(
+        list, &QTreeWidget::itemClicked, list, [](QTreeWidgetItem *item, int) { CallRecordList::clicked(item); });
     QObject::connect(list, &QTreeWidget::itemDoubleClicked, list,
-                     [](QTreeWidgetItem *item, int) { CallRecordList::doubleClicked(item); });
+        [](QTreeWidgetItem *item, int) { CallRecordList::doubleClicked(item); });
 }

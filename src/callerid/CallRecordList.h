@@ -12,7 +12,8 @@ class QWidget;
 // Gives `list` (a list of calls whose column 1 holds the number) this behaviour.
 void OpenCallRecord(QTreeWidget *list);
 
-namespace CallRecordList {
+namespace CallRecordList
+{
 void clicked(const QTreeWidgetItem *item);
 QWidget *doubleClicked(const QTreeWidgetItem *item);
 // Rebuilds both lists of calls after a call changed or went: the call-record window's

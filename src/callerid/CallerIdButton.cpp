@@ -3,20 +3,25 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace callerid {
+namespace callerid
+{
 
 CaptionButton::CaptionButton(const QString &caption, Look look, QWidget *parent)
-    : QAbstractButton(parent), m_look(look)
+    : QAbstractButton(parent)
+    , m_look(look)
 {
     setText(caption);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);  // picture buttons take no focus
+    setFocusPolicy(Qt::NoFocus); // picture buttons take no focus
     QFont f = font();
     f.setPointSizeF(9);
     setFont(f);
 }
 
-QSize CaptionButton::sizeHint() const { return m_look == Look::Green ? QSize(50, 19) : QSize(49, 22); }
+QSize CaptionButton::sizeHint() const
+{
+    return m_look == Look::Green ? QSize(50, 19) : QSize(49, 22);
+}
 
 void CaptionButton::paintEvent(QPaintEvent *)
 {

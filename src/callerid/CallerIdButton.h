@@ -4,9 +4,11 @@
 
 #include <QAbstractButton>
 
-namespace callerid {
+namespace callerid
+{
 
-class CaptionButton : public QAbstractButton {
+class CaptionButton : public QAbstractButton
+{
     Q_OBJECT
 public:
     enum class Look { Green, Skin };

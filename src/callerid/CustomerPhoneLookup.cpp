@@ -4,22 +4,21 @@
 
 #include <QSqlError>
 
-namespace {
+namespace
+{
 // Telephone texts are compared without regard to letter case ("1234x" holds "1234X").
-const char *const kIndexedSql =
-    "select id, company_key, company_name from company "
-    "where id in (select rowid from company_phone where company_phone match ?) "
-    "and (instr(lower(company_tel), ?) > 0 or instr(lower(company_mobil), ?) > 0) "
-    "order by id limit 1";
-const char *const kScanSql =
-    "select id, company_key, company_name from company "
-    "where instr(lower(company_tel), ?) > 0 or instr(lower(company_mobil), ?) > 0 "
-    "order by id limit 1";
-const char *const kScanWithSecondAddressSql =
-    "select id, company_key, company_name from company "
-    "where instr(lower(company_tel), ?) > 0 or instr(lower(company_fax), ?) > 0 "
-    "or instr(lower(company_mobil), ?) > 0 "
-    "order by id limit 1";
+const char *const kIndexedSql = "select id, company_key, company_name from company "
+                                "where id in (select rowid from company_phone where company_phone match ?) "
+                                "and (instr(lower(company_tel), ?) > 0 or instr(lower(company_mobil), ?) > 0) "
+                                "order by id limit 1";
+const char *const kScanSql = "select id, company_key, company_name from company "
+                             "where instr(lower(company_tel), ?) > 0 or instr(lower(company_mobil), ?) > 0 "
+                             "order by id limit 1";
+const char *const kScanWithSecondAddressSql
+    = "select id, company_key, company_name from company "
+      "where instr(lower(company_tel), ?) > 0 or instr(lower(company_fax), ?) > 0 "
+      "or instr(lower(company_mobil), ?) > 0 "
+      "order by id limit 1";
 
 QSqlQuery prepared(const QSqlDatabase &db, const char *sql)
 {
@@ -39,7 +38,11 @@ QString phrase(const QString &number)
 }
 }
 
-CustomerPhoneLookup::CustomerPhoneLookup(const QSqlDatabase &db, Columns columns) : m_db(db), m_columns(columns) {}
+CustomerPhoneLookup::CustomerPhoneLookup(const QSqlDatabase &db, Columns columns)
+    : m_db(db)
+    , m_columns(columns)
+{
+}
 
 std::optional<PhoneMatch> CustomerPhoneLookup::run(QSqlQuery &query, const QVariantList &values)
 {
@@ -49,7 +52,7 @@ std::optional<PhoneMatch> CustomerPhoneLookup::run(QSqlQuery &query, const QVari
         throw DbError(query.lastError().text());
     std::optional<PhoneMatch> match;
     if (query.next())
-        match = PhoneMatch{query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString()};
+        match = PhoneMatch { query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString() };
     query.finish();
     return match;
 }
@@ -69,12 +72,12 @@ std::optional<PhoneMatch> CustomerPhoneLookup::find(const QString &number)
         // The second address is not indexed; this lookup runs once per click.
         if (!m_scanQuery)
             m_scanQuery = prepared(m_db, kScanWithSecondAddressSql);
-        match = run(*m_scanQuery, {lowered, lowered, lowered});
+        match = run(*m_scanQuery, { lowered, lowered, lowered });
     } else {
         if (!m_indexed) {
             m_indexed = Db::scalar(m_db,
-                                   QStringLiteral("select count(*) from sqlite_master where type='table' "
-                                                  "and name='company_phone'"))
+                            QStringLiteral("select count(*) from sqlite_master where type='table' "
+                                           "and name='company_phone'"))
                             .toInt()
                 > 0;
         }
@@ -83,11 +86,11 @@ std::optional<PhoneMatch> CustomerPhoneLookup::find(const QString &number)
         if (*m_indexed && number.size() >= 3) {
             if (!m_indexedQuery)
                 m_indexedQuery = prepared(m_db, kIndexedSql);
-            match = run(*m_indexedQuery, {phrase(number), lowered, lowered});
+            match = run(*m_indexedQuery, { phrase(number), lowered, lowered });
         } else {
             if (!m_scanQuery)
                 m_scanQuery = prepared(m_db, kScanSql);
-            match = run(*m_scanQuery, {lowered, lowered});
+            match = run(*m_scanQuery, { lowered, lowered });
         }
     }
     m_known.insert(number, match);

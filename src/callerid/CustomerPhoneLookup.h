@@ -12,15 +12,16 @@
 
 struct PhoneMatch {
     qint64 id = 0;
-    QString key;   // company_key
-    QString name;  // company_name
+    QString key; // company_key
+    QString name; // company_name
 };
 
-class CustomerPhoneLookup {
+class CustomerPhoneLookup
+{
 public:
     enum class Columns {
-        TelAndMobile,                // company_tel, company_mobil
-        TelSecondAddressAndMobile,   // company_tel, company_fax, company_mobil
+        TelAndMobile, // company_tel, company_mobil
+        TelSecondAddressAndMobile, // company_tel, company_fax, company_mobil
     };
 
     explicit CustomerPhoneLookup(const QSqlDatabase &db, Columns columns = Columns::TelAndMobile);
@@ -32,7 +33,7 @@ public:
 private:
     QSqlDatabase m_db;
     Columns m_columns;
-    std::optional<bool> m_indexed;  // whether the trigram index of the phone columns exists
+    std::optional<bool> m_indexed; // whether the trigram index of the phone columns exists
     std::optional<QSqlQuery> m_indexedQuery;
     std::optional<QSqlQuery> m_scanQuery;
     QHash<QString, std::optional<PhoneMatch>> m_known;

@@ -24,10 +24,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-using FormSkin::px;
 using callerid::CaptionButton;
+using FormSkin::px;
 
-namespace {
+namespace
+{
 // &H00C0E0FF& and &H0080C0FF& in the old blue-green-red notation.
 const QColor kWindowColour(0xFF, 0xE0, 0xC0);
 const QColor kBandColour(0xFF, 0xC0, 0x80);
@@ -62,8 +63,8 @@ QLineEdit *dayBox(QWidget *parent, const QString &name, int left, int top, int w
     f.setPointSizeF(14.25);
     f.setBold(true);
     e->setFont(f);
-    e->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: #FFE0C0; color: #808080; border: 1px solid #A0A0A0; padding: 0px; }"));
+    e->setStyleSheet(
+        QStringLiteral("QLineEdit { background: #FFE0C0; color: #808080; border: 1px solid #A0A0A0; padding: 0px; }"));
     e->setTextMargins(0, 0, 0, 0);
     // Where the font falls back to a wider one, the text shrinks to fit the box instead of being cut.
     QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString &text) {
@@ -105,7 +106,10 @@ QString listMoment(const CallRecord &call)
     return m.toString(QStringLiteral("yyyy'%1'MM'%1'dd HH'%2'mm'%2'ss").arg(ds, ts));
 }
 
-QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+QString textOf(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
 }
 
 QDate parseShownDay(const QString &text)
@@ -125,7 +129,8 @@ QDate parseShownDay(const QString &text)
     return d;
 }
 
-QmMain::QmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool)
+QmMain::QmMain(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool)
 {
     setObjectName(QStringLiteral("QmMain"));
     setWindowTitle(QStringLiteral("客户管理系统"));
@@ -159,11 +164,11 @@ QmMain::QmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWind
     ListView3 = new QTreeWidget(this);
     ListView3->setObjectName(QStringLiteral("ListView3"));
     ListView3->setGeometry(px(120), px(1800), px(5535), px(6135));
-    ListView3->setRootIsDecorated(false);  // report view
-    ListView3->setAllColumnsShowFocus(true);  // full-row select
+    ListView3->setRootIsDecorated(false); // report view
+    ListView3->setAllColumnsShowFocus(true); // full-row select
     ListView3->setAlternatingRowColors(true);
     ListView3->setUniformRowHeights(true);
-    ListView3->setSortingEnabled(false);  // header clicks sort as the list itself decides
+    ListView3->setSortingEnabled(false); // header clicks sort as the list itself decides
     ListView3->header()->setSectionsClickable(true);
     ListView3->header()->setStretchLastSection(false);
 
@@ -193,10 +198,9 @@ QmMain::QmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWind
     OpenCallRecord(ListView3);
 
     // Load.
-    QStringList headers{QStringLiteral("序号"),     QStringLiteral("来电号码"), QStringLiteral("来电时间"),
-                        QStringLiteral("相关客户"), QStringLiteral("联系人"),   QStringLiteral("来电内容"),
-                        QStringLiteral("经手人")};
-    QList<int> widths{400, 1200, 1500, 1500, 800, 1500, 700};
+    QStringList headers { QStringLiteral("序号"), QStringLiteral("来电号码"), QStringLiteral("来电时间"),
+        QStringLiteral("相关客户"), QStringLiteral("联系人"), QStringLiteral("来电内容"), QStringLiteral("经手人") };
+    QList<int> widths { 400, 1200, 1500, 1500, 800, 1500, 700 };
     if (HasRight(QStringLiteral("b_work"))) {
         headers << QStringLiteral("录音文件");
         widths << 1000;
@@ -211,9 +215,9 @@ QmMain::QmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWind
     StatusGridV->setRowCount(1);
     StatusGridV->horizontalHeader()->hide();
     StatusGridV->verticalHeader()->hide();
-    const QStringList statusHeads{QStringLiteral("Chno"),     QStringLiteral("Type"),      QStringLiteral("Status"),
-                                  QStringLiteral("cid time"), QStringLiteral("caller id"), QStringLiteral("   DTMF   ")};
-    const QList<int> statusWidths{800, 960, 1600, 1600, 1600, 1600};
+    const QStringList statusHeads { QStringLiteral("Chno"), QStringLiteral("Type"), QStringLiteral("Status"),
+        QStringLiteral("cid time"), QStringLiteral("caller id"), QStringLiteral("   DTMF   ") };
+    const QList<int> statusWidths { 800, 960, 1600, 1600, 1600, 1600 };
     for (int c = 0; c < 6; ++c) {
         auto *cell = new QTableWidgetItem(statusHeads.at(c));
         cell->setFlags(Qt::ItemIsEnabled);
@@ -226,7 +230,10 @@ QmMain::QmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWind
     showToday();
 }
 
-QDate QmMain::shownDay() const { return parseShownDay(tvDay->text()); }
+QDate QmMain::shownDay() const
+{
+    return parseShownDay(tvDay->text());
+}
 
 void QmMain::showToday()
 {
@@ -245,7 +252,10 @@ void QmMain::stepDay(int days)
     LoadDayCalls(tvDay->text());
 }
 
-void QmMain::reloadShownDay() { LoadDayCalls(tvDay->text()); }
+void QmMain::reloadShownDay()
+{
+    LoadDayCalls(tvDay->text());
+}
 
 void QmMain::LoadDayCalls(const QString &dayText)
 {

@@ -16,20 +16,22 @@ class QTableWidget;
 class QTimer;
 class QTreeWidget;
 
-namespace callerid {
+namespace callerid
+{
 class CaptionButton;
 }
 
-class QmMain : public QWidget {
+class QmMain : public QWidget
+{
     Q_OBJECT
 public:
     explicit QmMain(QWidget *parent = nullptr);
 
     // Public values read and written by the intake and by other windows.
-    QString PhoneID;     // digits of the last caller number as received
-    QString TelNo;       // cleaned number pending for the next recording
-    QString RecordFlag;  // the settings row's recording switch at the last caller ID ("1": record)
-    QString Openitem;    // unused
+    QString PhoneID; // digits of the last caller number as received
+    QString TelNo; // cleaned number pending for the next recording
+    QString RecordFlag; // the settings row's recording switch at the last caller ID ("1": record)
+    QString Openitem; // unused
 
     // Fax channels of the opened box, closed at unload (0 until the box is opened).
     int FaxChannelCount = 0;
@@ -38,9 +40,9 @@ public:
     QLabel *lblMonth;
     QLabel *lblDay;
     QLabel *lblToday;
-    callerid::CaptionButton *image12;  // "当天"
-    callerid::CaptionButton *image14;  // "上一天"
-    callerid::CaptionButton *image16;  // "下一天"
+    callerid::CaptionButton *image12; // "当天"
+    callerid::CaptionButton *image14; // "上一天"
+    callerid::CaptionButton *image16; // "下一天"
     callerid::CaptionButton *Command1; // "关闭"
     QLabel *Label1_3;
     QLineEdit *tvDay;
@@ -50,7 +52,7 @@ public:
     QLabel *Label1_4;
     QComboBox *cboMODEM;
     QTableWidget *StatusGridV;
-    QTimer *Timer1;  // the box's 50 ms poll; disabled until the box is opened
+    QTimer *Timer1; // the box's 50 ms poll; disabled until the box is opened
 
     // Fills the list with the calls of the day written in `dayText` (the short date of tvDay).
     void LoadDayCalls(const QString &dayText);

@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QToolButton>
 
-namespace callerid {
+namespace callerid
+{
 
-RecordingPlayerPanel::RecordingPlayerPanel(QWidget *parent) : QFrame(parent)
+RecordingPlayerPanel::RecordingPlayerPanel(QWidget *parent)
+    : QFrame(parent)
 {
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);

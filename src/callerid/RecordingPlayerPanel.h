@@ -8,9 +8,11 @@
 class QToolButton;
 class QLabel;
 
-namespace callerid {
+namespace callerid
+{
 
-class RecordingPlayerPanel : public QFrame {
+class RecordingPlayerPanel : public QFrame
+{
     Q_OBJECT
 public:
     explicit RecordingPlayerPanel(QWidget *parent = nullptr);

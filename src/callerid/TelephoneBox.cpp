@@ -1,7 +1,9 @@
 #include "TelephoneBox.h"
 
-namespace {
-class NoTelephoneBox : public TelephoneBox {
+namespace
+{
+class NoTelephoneBox : public TelephoneBox
+{
 public:
     qint16 GX_StopFaxOperate(qint16) override { return 0; }
     qint16 GX_CloseFaxChannel(qint16) override { return 0; }
@@ -16,7 +18,10 @@ std::shared_ptr<TelephoneBox> &slot()
 }
 }
 
-TelephoneBox &telephoneBox() { return *slot(); }
+TelephoneBox &telephoneBox()
+{
+    return *slot();
+}
 
 void installTelephoneBox(std::shared_ptr<TelephoneBox> box)
 {

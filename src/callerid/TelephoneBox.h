@@ -6,7 +6,8 @@
 #include <QtGlobal>
 #include <memory>
 
-class TelephoneBox {
+class TelephoneBox
+{
 public:
     virtual ~TelephoneBox() = default;
 

@@ -16,10 +16,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using FormSkin::px;
 using callerid::CaptionButton;
+using FormSkin::px;
 
-namespace {
+namespace
+{
 const char *const kCallGone = "找不到记录，可能已经被删除";
 const char *const kCallGoneAtDelete = "记录不存在，可能已被删除";
 const char *const kNoCustomer = "找不到客户，电话还没加入";
@@ -33,7 +34,7 @@ QFont smallFont()
 }
 
 QLabel *label(const QString &text, QWidget *parent, const QString &name, int left, int top, int width, int height,
-              const QString &colour = {})
+    const QString &colour = {})
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(name);
@@ -61,7 +62,8 @@ QString momentText(const CallRecord &call)
 }
 }
 
-frmComeing::frmComeing(QWidget *parent) : SkinnedWindow(parent, QStringLiteral("Image5"), QStringLiteral("Image4"))
+frmComeing::frmComeing(QWidget *parent)
+    : SkinnedWindow(parent, QStringLiteral("Image5"), QStringLiteral("Image4"))
 {
     setObjectName(QStringLiteral("frmComeing"));
     setWindowTitle(QStringLiteral("来电内容"));
@@ -70,7 +72,7 @@ frmComeing::frmComeing(QWidget *parent) : SkinnedWindow(parent, QStringLiteral("
     wf.setBold(true);
     setFont(wf);
     setFixedDialog(4605, 4695);
-    setWindowFlag(Qt::Tool, true);  // not shown in the taskbar
+    setWindowFlag(Qt::Tool, true); // not shown in the taskbar
 
     Label1 = label(QStringLiteral("来电号码："), this, QStringLiteral("Label1"), 240, 360, 1095, 255);
     Text2 = new QLineEdit(this);
@@ -117,8 +119,7 @@ void frmComeing::load()
     std::optional<CallRecord> call;
     const bool byNumber = !app().SelectedCallerNumber.isEmpty();
     try {
-        call = byNumber ? CallLog::newestCallOf(app().SelectedCallerNumber)
-                        : CallLog::callById(app().CurrentRecordId);
+        call = byNumber ? CallLog::newestCallOf(app().SelectedCallerNumber) : CallLog::callById(app().CurrentRecordId);
     } catch (const DbError &) {
         // Unreadable: the window opens empty, like a call that is gone.
     }

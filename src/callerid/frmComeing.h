@@ -8,12 +8,14 @@
 class QLineEdit;
 class QPushButton;
 
-namespace callerid {
+namespace callerid
+{
 class CaptionButton;
 class RecordingPlayerPanel;
 }
 
-class frmComeing : public SkinnedWindow {
+class frmComeing : public SkinnedWindow
+{
     Q_OBJECT
 public:
     explicit frmComeing(QWidget *parent = nullptr);
@@ -23,16 +25,16 @@ public:
 
     QLabel *Label1;
     QLineEdit *Text2;
-    QPushButton *Command1;  // "→"
+    QPushButton *Command1; // "→"
     QLabel *Label2;
     QLabel *Label4;
     QLabel *Label52;
     QLineEdit *Text1;
     callerid::RecordingPlayerPanel *WindowsMediaPlayer1;
     QLabel *Label5;
-    callerid::CaptionButton *image1;  // "保存"
-    callerid::CaptionButton *image2;  // "删除"
-    callerid::CaptionButton *image3;  // "关闭"
+    callerid::CaptionButton *image1; // "保存"
+    callerid::CaptionButton *image2; // "删除"
+    callerid::CaptionButton *image3; // "关闭"
 
     void saveNote();
     void deleteCall();

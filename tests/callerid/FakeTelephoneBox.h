@@ -5,10 +5,14 @@
 
 #include <QStringList>
 
-class RecordingTelephoneBox : public TelephoneBox {
+class RecordingTelephoneBox : public TelephoneBox
+{
 public:
     QStringList calls;
-    qint16 GX_StopFaxOperate(qint16 channel) override { return note(QStringLiteral("GX_StopFaxOperate(%1)").arg(channel)); }
+    qint16 GX_StopFaxOperate(qint16 channel) override
+    {
+        return note(QStringLiteral("GX_StopFaxOperate(%1)").arg(channel));
+    }
     qint16 GX_CloseFaxChannel(qint16 channel) override
     {
         return note(QStringLiteral("GX_CloseFaxChannel(%1)").arg(channel));

@@ -11,7 +11,8 @@
 #include <QFile>
 #include <QTest>
 
-class TestCallLog : public QObject {
+class TestCallLog : public QObject
+{
     Q_OBJECT
 private slots:
     void recordingFileName_data();
@@ -49,8 +50,8 @@ void TestCallLog::recordingFileName_data()
     const QDateTime m(QDate(2008, 5, 6), QTime(14, 3, 9));
     QTest::newRow("channel 0") << m << "12345678" << 0 << "080506140309-12345678-0.wav";
     QTest::newRow("no number pending") << m << "" << 0 << "080506140309--0.wav";
-    QTest::newRow("channel 12, short number") << QDateTime(QDate(2026, 1, 2), QTime(0, 0, 5)) << "12345X" << 12
-                                              << "260102000005-12345X-12.wav";
+    QTest::newRow("channel 12, short number")
+        << QDateTime(QDate(2026, 1, 2), QTime(0, 0, 5)) << "12345X" << 12 << "260102000005-12345X-12.wav";
     QTest::newRow("evening hour") << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)) << "013812345678" << 3
                                   << "261231235959-013812345678-3.wav";
 }
@@ -106,12 +107,12 @@ void TestCallLog::dayCallsTakeTheWholeDayNewestFirst()
     const qint64 last = home.addCall(QDateTime(day, QTime(23, 59, 59)), "55555555");
     home.addCall(QDateTime(day.addDays(1), QTime(0, 0, 0)), "66666666");
     // A moment stored as a bare date still belongs to its day.
-    const qint64 bareDate = home.insert("Tv_Cidlist", {{"DateTime", "2026-03-01"}, {"CallerID", "77777777"}});
+    const qint64 bareDate = home.insert("Tv_Cidlist", { { "DateTime", "2026-03-01" }, { "CallerID", "77777777" } });
 
     QList<qint64> ids;
     for (const DayCall &c : CallLog::dayCalls(day))
         ids.append(c.call.id);
-    QCOMPARE(ids, (QList<qint64>{last, sameMoment, noon, first, bareDate}));
+    QCOMPARE(ids, (QList<qint64> { last, sameMoment, noon, first, bareDate }));
     QVERIFY(CallLog::dayCalls(QDate(2026, 3, 3)).isEmpty());
     QVERIFY(CallLog::dayCalls(QDate()).isEmpty());
 }
@@ -119,23 +120,23 @@ void TestCallLog::dayCallsTakeTheWholeDayNewestFirst()
 void TestCallLog::dayCallsNameTheCustomerOfTheNumberNow()
 {
     TestHome home;
-    home.addCustomer("张三", {{"company_tel", "020-88886666"}});
-    home.addCustomer("李四", {{"company_mobil", "13812345678"}});
-    home.addCustomer("王五", {{"company_tel", "13812345678"}});  // same number, higher id
-    home.addCustomer("赵六", {{"company_fax", "56781234"}});     // second address is not a telephone
+    home.addCustomer("张三", { { "company_tel", "020-88886666" } });
+    home.addCustomer("李四", { { "company_mobil", "13812345678" } });
+    home.addCustomer("王五", { { "company_tel", "13812345678" } }); // same number, higher id
+    home.addCustomer("赵六", { { "company_fax", "56781234" } }); // second address is not a telephone
     const QDateTime t(QDate(2026, 12, 14), QTime(9, 0));
-    home.addCall(t, "13812345678", {{"UserNO", "旧客户"}, {"CidName", "system"}});
+    home.addCall(t, "13812345678", { { "UserNO", "旧客户" }, { "CidName", "system" } });
     home.addCall(t.addSecs(1), "88886666");
     home.addCall(t.addSecs(2), "56781234");
     home.addCall(t.addSecs(3), "1234X");
-    home.addCall(t.addSecs(4), "  13812345678 ");  // trimmed before the lookup
+    home.addCall(t.addSecs(4), "  13812345678 "); // trimmed before the lookup
     home.addCall(t.addSecs(5), "");
 
     QStringList names;
     const QList<DayCall> calls = CallLog::dayCalls(t.date());
     for (const DayCall &c : calls)
         names.prepend(c.customerName);
-    QCOMPARE(names, (QStringList{"李四", "张三", "陌生电话", "陌生电话", "李四", "陌生电话"}));
+    QCOMPARE(names, (QStringList { "李四", "张三", "陌生电话", "陌生电话", "李四", "陌生电话" }));
     QCOMPARE(calls.last().call.userNo.toString(), QString("旧客户"));
     QCOMPARE(calls.last().call.cidName.toString(), QString("system"));
     QVERIFY(calls.first().call.contant.isNull());
@@ -145,7 +146,7 @@ void TestCallLog::dayCallsWithoutRightNameNoRecording()
 {
     TestHome home;
     const QDateTime t(QDate(2026, 12, 14), QTime(9, 0));
-    home.addCall(t, "13812345678", {{"WavFile", "261214090000-13812345678-0.wav"}});
+    home.addCall(t, "13812345678", { { "WavFile", "261214090000-13812345678-0.wav" } });
     QCOMPARE(CallLog::dayCalls(t.date()).value(0).call.wavFile.toString(), QString("261214090000-13812345678-0.wav"));
     home.loginAs("clerk", "per=0;Uright=1;b_work=0;");
     QVERIFY(CallLog::dayCalls(t.date()).value(0).call.wavFile.isNull());
@@ -154,17 +155,27 @@ void TestCallLog::dayCallsWithoutRightNameNoRecording()
 void TestCallLog::lookupFindsFirstCustomerContainingTheNumber_data()
 {
     QTest::addColumn<QString>("number");
-    QTest::addColumn<QString>("expected");  // "" for no customer
-    QTest::newRow("whole telephone") << "02088886666" << "甲";
-    QTest::newRow("inside a telephone") << "88886666" << "甲";
-    QTest::newRow("mobile, lowest id of two") << "13812345678" << "乙";
-    QTest::newRow("part of a mobile") << "1234567" << "乙";
-    QTest::newRow("short, read from the columns") << "66" << "甲";
-    QTest::newRow("X matches a stored x") << "5555X" << "丁";
-    QTest::newRow("not stored") << "99999999" << "";
-    QTest::newRow("empty number") << "" << "";
-    QTest::newRow("quote in number") << "12\"34" << "";
-    QTest::newRow("second address is not searched") << "56781234" << "";
+    QTest::addColumn<QString>("expected"); // "" for no customer
+    QTest::newRow("whole telephone") << "02088886666"
+                                     << "甲";
+    QTest::newRow("inside a telephone") << "88886666"
+                                        << "甲";
+    QTest::newRow("mobile, lowest id of two") << "13812345678"
+                                              << "乙";
+    QTest::newRow("part of a mobile") << "1234567"
+                                      << "乙";
+    QTest::newRow("short, read from the columns") << "66"
+                                                  << "甲";
+    QTest::newRow("X matches a stored x") << "5555X"
+                                          << "丁";
+    QTest::newRow("not stored") << "99999999"
+                                << "";
+    QTest::newRow("empty number") << ""
+                                  << "";
+    QTest::newRow("quote in number") << "12\"34"
+                                     << "";
+    QTest::newRow("second address is not searched") << "56781234"
+                                                    << "";
 }
 
 void TestCallLog::lookupFindsFirstCustomerContainingTheNumber()
@@ -172,16 +183,16 @@ void TestCallLog::lookupFindsFirstCustomerContainingTheNumber()
     QFETCH(QString, number);
     QFETCH(QString, expected);
     TestHome home;
-    home.addCustomer("甲", {{"company_tel", "02088886666"}});
-    home.addCustomer("乙", {{"company_tel", "020-1"}, {"company_mobil", "13812345678"}});
-    home.addCustomer("丙", {{"company_tel", "13812345678"}});
-    home.addCustomer("丁", {{"company_tel", "0755-5555x"}});
-    home.addCustomer("戊", {{"company_fax", "56781234"}});
+    home.addCustomer("甲", { { "company_tel", "02088886666" } });
+    home.addCustomer("乙", { { "company_tel", "020-1" }, { "company_mobil", "13812345678" } });
+    home.addCustomer("丙", { { "company_tel", "13812345678" } });
+    home.addCustomer("丁", { { "company_tel", "0755-5555x" } });
+    home.addCustomer("戊", { { "company_fax", "56781234" } });
 
     // With the index and without it (a database made before it) the answer is the same.
-    for (bool indexed : {true, false}) {
+    for (bool indexed : { true, false }) {
         if (!indexed) {
-            for (const char *t : {"company_phone_ai", "company_phone_ad", "company_phone_au"})
+            for (const char *t : { "company_phone_ai", "company_phone_ad", "company_phone_au" })
                 home.exec(QStringLiteral("drop trigger %1").arg(QLatin1String(t)));
             home.exec("drop table company_phone");
         }
@@ -189,29 +200,30 @@ void TestCallLog::lookupFindsFirstCustomerContainingTheNumber()
         const std::optional<PhoneMatch> m = lookup.find(number);
         QCOMPARE(m ? m->name : QString(), expected);
         if (m) {
-            QCOMPARE(m->id, home.value("select id from company where company_name=?", {expected}).toLongLong());
-            QCOMPARE(m->key, home.value("select company_key from company where company_name=?", {expected}).toString());
+            QCOMPARE(m->id, home.value("select id from company where company_name=?", { expected }).toLongLong());
+            QCOMPARE(
+                m->key, home.value("select company_key from company where company_name=?", { expected }).toString());
         }
-        QCOMPARE(lookup.find(number).has_value(), m.has_value());  // the remembered answer
+        QCOMPARE(lookup.find(number).has_value(), m.has_value()); // the remembered answer
     }
 }
 
 void TestCallLog::lookupIndexFollowsCustomerChanges()
 {
     TestHome home;
-    const qint64 a = home.addCustomer("甲", {{"company_tel", "88886666"}});
-    home.addCustomer("乙", {{"company_mobil", "13812345678"}});
+    const qint64 a = home.addCustomer("甲", { { "company_tel", "88886666" } });
+    home.addCustomer("乙", { { "company_mobil", "13812345678" } });
     auto name = [&](const QString &number) {
         const auto m = CustomerPhoneLookup(home.db()).find(number);
         return m ? m->name : QString();
     };
     QCOMPARE(name("88886666"), QString("甲"));
-    home.exec("update company set company_tel=? where id=?", {"77775555", a});
+    home.exec("update company set company_tel=? where id=?", { "77775555", a });
     QCOMPARE(name("88886666"), QString());
     QCOMPARE(name("77775555"), QString("甲"));
-    home.exec("update company set company_mobil=? where id=?", {"13812345678", a});
+    home.exec("update company set company_mobil=? where id=?", { "13812345678", a });
     QCOMPARE(name("13812345678"), QString("甲"));
-    home.exec("delete from company where id=?", {a});
+    home.exec("delete from company where id=?", { a });
     QCOMPARE(name("13812345678"), QString("乙"));
     QCOMPARE(name("77775555"), QString());
 }
@@ -219,8 +231,8 @@ void TestCallLog::lookupIndexFollowsCustomerChanges()
 void TestCallLog::lookupWithSecondAddress()
 {
     TestHome home;
-    home.addCustomer("甲", {{"company_fax", "大街1号 电话 55556666"}});
-    home.addCustomer("乙", {{"company_mobil", "13955556666"}});
+    home.addCustomer("甲", { { "company_fax", "大街1号 电话 55556666" } });
+    home.addCustomer("乙", { { "company_mobil", "13955556666" } });
     CustomerPhoneLookup lookup(home.db(), CustomerPhoneLookup::Columns::TelSecondAddressAndMobile);
     QCOMPARE(lookup.find("55556666")->name, QString("甲"));
     QCOMPARE(lookup.find("13955556666")->name, QString("乙"));
@@ -232,8 +244,9 @@ void TestCallLog::callByIdAndNewestOfNumber()
 {
     TestHome home;
     const QDateTime t(QDate(2026, 12, 14), QTime(9, 0));
-    const qint64 older = home.addCall(t, "88886666", {{"Contant", "第一次"}});
-    const qint64 newer = home.addCall(t.addSecs(-60), "88886666", {{"Contant", "第二次"}});  // newest id, earlier time
+    const qint64 older = home.addCall(t, "88886666", { { "Contant", "第一次" } });
+    const qint64 newer
+        = home.addCall(t.addSecs(-60), "88886666", { { "Contant", "第二次" } }); // newest id, earlier time
     home.addCall(t, "88886667");
     QCOMPARE(CallLog::callById(older)->contant.toString(), QString("第一次"));
     QCOMPARE(CallLog::newestCallOf("88886666")->id, newer);
@@ -251,12 +264,12 @@ void TestCallLog::noteIsStoredAsTyped()
     const qint64 a = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666");
     const qint64 b = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 5)), "88886666");
     QCOMPARE(CallLog::saveNote(a, "  要两份'套餐'; -- 不要辣  "), CallLog::NoteOutcome::Saved);
-    QCOMPARE(home.value("select Contant from Tv_Cidlist where id=?", {a}).toString(),
-             QString("  要两份'套餐'; -- 不要辣  "));
-    QVERIFY(home.value("select Contant from Tv_Cidlist where id=?", {b}).isNull());
+    QCOMPARE(home.value("select Contant from Tv_Cidlist where id=?", { a }).toString(),
+        QString("  要两份'套餐'; -- 不要辣  "));
+    QVERIFY(home.value("select Contant from Tv_Cidlist where id=?", { b }).isNull());
     QCOMPARE(CallLog::saveNote(a, ""), CallLog::NoteOutcome::Saved);
-    QCOMPARE(home.value("select Contant from Tv_Cidlist where id=?", {a}).toString(), QString(""));
-    home.exec("delete from Tv_Cidlist where id=?", {a});
+    QCOMPARE(home.value("select Contant from Tv_Cidlist where id=?", { a }).toString(), QString(""));
+    home.exec("delete from Tv_Cidlist where id=?", { a });
     QCOMPARE(CallLog::saveNote(a, "x"), CallLog::NoteOutcome::NotFound);
     QCOMPARE(CallLog::saveNote(0, "x"), CallLog::NoteOutcome::NotFound);
     QCOMPARE(home.count("Tv_Cidlist"), 1);
@@ -268,22 +281,22 @@ void TestCallLog::deleteRemovesRowAndRecording()
     const QDateTime t(QDate(2026, 12, 14), QTime(9, 0));
     const QString wav = "261214090000-88886666-0.wav";
     writeFile(QDir(app().RecordingFolder).filePath(wav));
-    const qint64 recorded = home.addCall(t, "88886666", {{"WavFile", wav}});
-    const qint64 other = home.addCall(t, "88886666", {{"WavFile", "261214090000-88886666-1.wav"}});
-    const qint64 gone = home.addCall(t, "88886667", {{"WavFile", "261214090100-88886667-0.wav"}});  // no file
-    const qint64 purged = home.addCall(t, "88886668", {{"WavFile", ""}});
+    const qint64 recorded = home.addCall(t, "88886666", { { "WavFile", wav } });
+    const qint64 other = home.addCall(t, "88886666", { { "WavFile", "261214090000-88886666-1.wav" } });
+    const qint64 gone = home.addCall(t, "88886667", { { "WavFile", "261214090100-88886667-0.wav" } }); // no file
+    const qint64 purged = home.addCall(t, "88886668", { { "WavFile", "" } });
 
     CallLog::DeleteResult r = CallLog::deleteCall(recorded);
     QCOMPARE(r.outcome, CallLog::DeleteOutcome::Deleted);
     QVERIFY(r.fileRemoved);
     QVERIFY(!QFile::exists(QDir(app().RecordingFolder).filePath(wav)));
-    QCOMPARE(home.count("Tv_Cidlist", "id=?", {recorded}), 0);
-    QCOMPARE(home.count("Tv_Cidlist", "id=?", {other}), 1);
+    QCOMPARE(home.count("Tv_Cidlist", "id=?", { recorded }), 0);
+    QCOMPARE(home.count("Tv_Cidlist", "id=?", { other }), 1);
 
     r = CallLog::deleteCall(gone);
     QCOMPARE(r.outcome, CallLog::DeleteOutcome::Deleted);
     QVERIFY(!r.fileRemoved);
-    QCOMPARE(home.count("Tv_Cidlist", "id=?", {gone}), 0);
+    QCOMPARE(home.count("Tv_Cidlist", "id=?", { gone }), 0);
 
     QCOMPARE(CallLog::deleteCall(purged).outcome, CallLog::DeleteOutcome::Deleted);
     QCOMPARE(CallLog::deleteCall(purged).outcome, CallLog::DeleteOutcome::NotFound);
@@ -298,13 +311,13 @@ void TestCallLog::deleteNeverLeavesTheRecordingsFolder()
     writeFile(outside);
     writeFile(home.file("WavFile/x..wav"));
     const QDateTime t(QDate(2026, 12, 14), QTime(9, 0));
-    for (const QString &name : {QStringLiteral("../tavio/keep.wav"), outside, QStringLiteral("..\\tavio\\keep.wav"),
-                                QStringLiteral("x..wav")}) {
-        const qint64 id = home.addCall(t, "88886666", {{"WavFile", name}});
+    for (const QString &name : { QStringLiteral("../tavio/keep.wav"), outside, QStringLiteral("..\\tavio\\keep.wav"),
+             QStringLiteral("x..wav") }) {
+        const qint64 id = home.addCall(t, "88886666", { { "WavFile", name } });
         const CallLog::DeleteResult r = CallLog::deleteCall(id);
         QCOMPARE(r.outcome, CallLog::DeleteOutcome::Deleted);
         QVERIFY2(!r.fileRemoved, qPrintable(name));
-        QCOMPARE(home.count("Tv_Cidlist", "id=?", {id}), 0);
+        QCOMPARE(home.count("Tv_Cidlist", "id=?", { id }), 0);
     }
     QVERIFY(QFile::exists(outside));
     QVERIFY(QFile::exists(home.file("tavio/tavio.tvd")));
@@ -315,10 +328,10 @@ void TestCallLog::deleteNeedsTheRight()
     TestHome home;
     const QString wav = "261214090000-88886666-0.wav";
     writeFile(QDir(app().RecordingFolder).filePath(wav));
-    const qint64 id = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666", {{"WavFile", wav}});
+    const qint64 id = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666", { { "WavFile", wav } });
     home.loginAs("clerk", "per=0;Uright=1;e_cust=1;b_work=0;");
     QCOMPARE(CallLog::deleteCall(id).outcome, CallLog::DeleteOutcome::Denied);
-    QCOMPARE(home.count("Tv_Cidlist", "id=?", {id}), 1);
+    QCOMPARE(home.count("Tv_Cidlist", "id=?", { id }), 1);
     QVERIFY(QFile::exists(QDir(app().RecordingFolder).filePath(wav)));
 }
 

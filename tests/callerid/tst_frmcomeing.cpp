@@ -22,7 +22,8 @@
 
 void registerCallerIdWindows();
 
-class TestFrmComeing : public QObject {
+class TestFrmComeing : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -44,7 +45,7 @@ private slots:
     void closeStopsPlayback();
 
 private:
-    QList<qint32> m_customerOpens;  // CurrentRecordId at each opening of the customer window
+    QList<qint32> m_customerOpens; // CurrentRecordId at each opening of the customer window
 };
 
 static void writeFile(const QString &path)
@@ -62,7 +63,10 @@ static frmComeing *openById(qint64 id)
     return qobject_cast<frmComeing *>(WindowOpeners::open("frmComeing"));
 }
 
-static RecordingPlayerDouble &playerOf(TestHome &home) { return static_cast<RecordingPlayerDouble &>(*home.player); }
+static RecordingPlayerDouble &playerOf(TestHome &home)
+{
+    return static_cast<RecordingPlayerDouble &>(*home.player);
+}
 
 void TestFrmComeing::initTestCase()
 {
@@ -84,8 +88,8 @@ void TestFrmComeing::opensTheExactCall()
 {
     TestHome home;
     const QDateTime t(QDate(2026, 12, 14), QTime(9, 5, 7));
-    const qint64 first = home.addCall(t, "88886666", {{"Contant", "第一通"}});
-    home.addCall(t.addSecs(60), "88886666", {{"Contant", "第二通"}});
+    const qint64 first = home.addCall(t, "88886666", { { "Contant", "第一通" } });
+    home.addCall(t.addSecs(60), "88886666", { { "Contant", "第二通" } });
     frmComeing *w = openById(first);
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QString("来电内容"));
@@ -110,15 +114,15 @@ void TestFrmComeing::opensTheNewestCallOfANumber()
 {
     TestHome home;
     const QDateTime t(QDate(2026, 12, 14), QTime(9, 0));
-    home.addCall(t, "88886666", {{"Contant", "第一通"}});
-    const qint64 newest = home.addCall(t.addSecs(60), "88886666", {{"Contant", "第二通"}});
+    home.addCall(t, "88886666", { { "Contant", "第一通" } });
+    const qint64 newest = home.addCall(t.addSecs(60), "88886666", { { "Contant", "第二通" } });
     home.addCall(t.addSecs(120), "88886667");
     app().CurrentRecordId = 9999;
     app().SelectedCallerNumber = "88886666";
     auto *w = qobject_cast<frmComeing *>(WindowOpeners::open("frmComeing"));
     QCOMPARE(w->callId(), newest);
     QCOMPARE(w->Text1->text(), QString("第二通"));
-    QCOMPARE(app().SelectedCallerNumber, QString());  // taken
+    QCOMPARE(app().SelectedCallerNumber, QString()); // taken
 
     // Opening again only brings it to the front: it keeps its call.
     app().SelectedCallerNumber = "88886667";
@@ -131,9 +135,9 @@ void TestFrmComeing::callGoneAtLoad()
 {
     TestHome home;
     const qint64 id = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666");
-    home.exec("delete from Tv_Cidlist where id=?", {id});
+    home.exec("delete from Tv_Cidlist where id=?", { id });
     frmComeing *w = openById(id);
-    QCOMPARE(home.prompts->texts(), QStringList{"找不到记录，可能已经被删除"});
+    QCOMPARE(home.prompts->texts(), QStringList { "找不到记录，可能已经被删除" });
     QCOMPARE(home.prompts->asked.first().title, QString());
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::None);
     QCOMPARE(w->callId(), 0);
@@ -144,8 +148,8 @@ void TestFrmComeing::callGoneAtLoad()
     home.prompts->clear();
     app().SelectedCallerNumber = "77777777";
     w = qobject_cast<frmComeing *>(WindowOpeners::open("frmComeing"));
-    QCOMPARE(home.prompts->texts(), QStringList{"找不到记录，可能已经被删除"});
-    QCOMPARE(app().SelectedCallerNumber, QString("77777777"));  // kept when nothing was found
+    QCOMPARE(home.prompts->texts(), QStringList { "找不到记录，可能已经被删除" });
+    QCOMPARE(app().SelectedCallerNumber, QString("77777777")); // kept when nothing was found
 }
 
 void TestFrmComeing::recordingPlayedOnlyWithTheRight()
@@ -153,19 +157,19 @@ void TestFrmComeing::recordingPlayedOnlyWithTheRight()
     TestHome home;
     const QDateTime t(QDate(2026, 12, 14), QTime(9, 0));
     const QString wav = "261214090000-88886666-0.wav";
-    const qint64 recorded = home.addCall(t, "88886666", {{"WavFile", wav}});
+    const qint64 recorded = home.addCall(t, "88886666", { { "WavFile", wav } });
     const qint64 never = home.addCall(t, "88886667");
-    const qint64 purged = home.addCall(t, "88886668", {{"WavFile", ""}});
+    const qint64 purged = home.addCall(t, "88886668", { { "WavFile", "" } });
 
     frmComeing *w = openById(recorded);
-    QCOMPARE(playerOf(home).played, QStringList{QDir(app().RecordingFolder).filePath(wav)});
+    QCOMPARE(playerOf(home).played, QStringList { QDir(app().RecordingFolder).filePath(wav) });
     QCOMPARE(w->Label5->text(), QString("录音文件:") + wav);
     QVERIFY(w->WindowsMediaPlayer1->isEnabled());
     QVERIFY(!w->image2->isHidden());
     w->close();
     QApplication::processEvents();
 
-    for (qint64 id : {never, purged}) {
+    for (qint64 id : { never, purged }) {
         w = openById(id);
         QVERIFY(!w->WindowsMediaPlayer1->isEnabled());
         QCOMPARE(w->Label5->text(), QString());
@@ -187,8 +191,8 @@ void TestFrmComeing::recordingWithUnsafeNameIsNotPlayed()
 {
     TestHome home;
     writeFile(home.file("tavio/other.wav"));
-    const qint64 id = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666",
-                                   {{"WavFile", "../tavio/other.wav"}});
+    const qint64 id = home.addCall(
+        QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666", { { "WavFile", "../tavio/other.wav" } });
     frmComeing *w = openById(id);
     QVERIFY(playerOf(home).played.isEmpty());
     QVERIFY(!w->WindowsMediaPlayer1->isEnabled());
@@ -199,7 +203,7 @@ void TestFrmComeing::recordingWithUnsafeNameIsNotPlayed()
 void TestFrmComeing::noteSavedAsTypedIntoItsOwnCall()
 {
     TestHome home;
-    home.addCustomer("张三", {{"company_tel", "88886666"}});
+    home.addCustomer("张三", { { "company_tel", "88886666" } });
     const QDateTime t(home.clock->today(), QTime(9, 0));
     const qint64 first = home.addCall(t, "88886666");
     const qint64 second = home.addCall(t.addSecs(60), "88886666");
@@ -209,16 +213,17 @@ void TestFrmComeing::noteSavedAsTypedIntoItsOwnCall()
 
     frmComeing *w = openById(first);
     QPointer<frmComeing> alive = w;
-    w->Command1->click();  // "→" moves CurrentRecordId to the customer
+    w->Command1->click(); // "→" moves CurrentRecordId to the customer
     QCOMPARE(app().CurrentRecordId, qint32(home.value("select id from company where company_name='张三'").toInt()));
     home.prompts->clear();
     w->Text1->clear();
     QTest::keyClicks(w->Text1, "  2x ");
     w->Text1->insert(QStringLiteral("不要辣，多放葱  "));
     w->image1->click();
-    QCOMPARE(home.prompts->texts(), QStringList{"来电内容已加入"});
-    QCOMPARE(home.value("select Contant from Tv_Cidlist where id=?", {first}).toString(), QString("  2x 不要辣，多放葱  "));
-    QVERIFY(home.value("select Contant from Tv_Cidlist where id=?", {second}).isNull());
+    QCOMPARE(home.prompts->texts(), QStringList { "来电内容已加入" });
+    QCOMPARE(home.value("select Contant from Tv_Cidlist where id=?", { first }).toString(),
+        QString("  2x 不要辣，多放葱  "));
+    QVERIFY(home.value("select Contant from Tv_Cidlist where id=?", { second }).isNull());
     QApplication::processEvents();
     QVERIFY(!alive);
     // The lists show the note at once.
@@ -232,10 +237,10 @@ void TestFrmComeing::noteOfACallDeletedMeanwhile()
     const qint64 id = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666");
     frmComeing *w = openById(id);
     QPointer<frmComeing> alive = w;
-    home.exec("delete from Tv_Cidlist where id=?", {id});
+    home.exec("delete from Tv_Cidlist where id=?", { id });
     w->Text1->setText("迟到的备注");
     w->image1->click();
-    QCOMPARE(home.prompts->texts(), QStringList{"找不到记录，可能已经被删除"});
+    QCOMPARE(home.prompts->texts(), QStringList { "找不到记录，可能已经被删除" });
     QCOMPARE(home.count("Tv_Cidlist"), 0);
     QApplication::processEvents();
     QVERIFY(!alive);
@@ -248,7 +253,7 @@ void TestFrmComeing::deleteRemovesRecordingAndRow()
     const QString wav = "261214090000-88886666-0.wav";
     const QString path = QDir(app().RecordingFolder).filePath(wav);
     writeFile(path);
-    const qint64 id = home.addCall(t, "88886666", {{"WavFile", wav}});
+    const qint64 id = home.addCall(t, "88886666", { { "WavFile", wav } });
     const qint64 other = home.addCall(t.addSecs(60), "88886666");
     QmMain *calls = qobject_cast<QmMain *>(WindowOpeners::open("QmMain"));
     QCOMPARE(calls->ldian->text(), QString("2"));
@@ -257,11 +262,11 @@ void TestFrmComeing::deleteRemovesRecordingAndRow()
     QPointer<frmComeing> alive = w;
     const int stopsBefore = playerOf(home).stops;
     w->image2->click();
-    QVERIFY(playerOf(home).stops > stopsBefore);  // the player let the file go first
-    QCOMPARE(home.prompts->texts(), QStringList{"记录已成功删除"});
+    QVERIFY(playerOf(home).stops > stopsBefore); // the player let the file go first
+    QCOMPARE(home.prompts->texts(), QStringList { "记录已成功删除" });
     QVERIFY(!QFile::exists(path));
-    QCOMPARE(home.count("Tv_Cidlist", "id=?", {id}), 0);
-    QCOMPARE(home.count("Tv_Cidlist", "id=?", {other}), 1);
+    QCOMPARE(home.count("Tv_Cidlist", "id=?", { id }), 0);
+    QCOMPARE(home.count("Tv_Cidlist", "id=?", { other }), 1);
     QApplication::processEvents();
     QVERIFY(!alive);
     QCOMPARE(calls->ldian->text(), QString("1"));
@@ -270,11 +275,11 @@ void TestFrmComeing::deleteRemovesRecordingAndRow()
 void TestFrmComeing::deleteWithRecordingAlreadyGone()
 {
     TestHome home;
-    const qint64 id = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666",
-                                   {{"WavFile", "261214090000-88886666-0.wav"}});
+    const qint64 id = home.addCall(
+        QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666", { { "WavFile", "261214090000-88886666-0.wav" } });
     frmComeing *w = openById(id);
     w->image2->click();
-    QCOMPARE(home.prompts->texts(), QStringList{"记录已成功删除"});
+    QCOMPARE(home.prompts->texts(), QStringList { "记录已成功删除" });
     QCOMPARE(home.count("Tv_Cidlist"), 0);
 }
 
@@ -285,10 +290,10 @@ void TestFrmComeing::deleteOfACallDeletedMeanwhile()
     const qint64 other = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 1)), "88886666");
     frmComeing *w = openById(id);
     QPointer<frmComeing> alive = w;
-    home.exec("delete from Tv_Cidlist where id=?", {id});
+    home.exec("delete from Tv_Cidlist where id=?", { id });
     w->image2->click();
-    QCOMPARE(home.prompts->texts(), QStringList{"记录不存在，可能已被删除"});
-    QCOMPARE(home.count("Tv_Cidlist", "id=?", {other}), 1);
+    QCOMPARE(home.prompts->texts(), QStringList { "记录不存在，可能已被删除" });
+    QCOMPARE(home.count("Tv_Cidlist", "id=?", { other }), 1);
     QApplication::processEvents();
     QVERIFY(!alive);
 }
@@ -298,11 +303,11 @@ void TestFrmComeing::deleteWithoutRightIsHiddenAndRefused()
     TestHome home;
     const QString wav = "261214090000-88886666-0.wav";
     writeFile(QDir(app().RecordingFolder).filePath(wav));
-    const qint64 id = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666", {{"WavFile", wav}});
+    const qint64 id = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666", { { "WavFile", wav } });
     home.loginAs("clerk", "per=0;Uright=1;e_cust=1;b_work=0;");
     frmComeing *w = openById(id);
     QVERIFY(w->image2->isHidden());
-    w->deleteCall();  // reached some other way: refused silently, the window stays
+    w->deleteCall(); // reached some other way: refused silently, the window stays
     QVERIFY(!w->image2->isEnabled());
     QVERIFY(home.prompts->asked.isEmpty());
     QCOMPARE(home.count("Tv_Cidlist"), 1);
@@ -311,18 +316,23 @@ void TestFrmComeing::deleteWithoutRightIsHiddenAndRefused()
     // The note can still be saved.
     w->Text1->setText("回电");
     w->image1->click();
-    QCOMPARE(home.prompts->texts(), QStringList{"来电内容已加入"});
+    QCOMPARE(home.prompts->texts(), QStringList { "来电内容已加入" });
 }
 
 void TestFrmComeing::arrowOpensTheFirstMatchingCustomer_data()
 {
     QTest::addColumn<QString>("number");
-    QTest::addColumn<QString>("customer");  // "" for none
-    QTest::newRow("telephone") << "88886666" << "甲";
-    QTest::newRow("second address") << "77775555" << "乙";
-    QTest::newRow("mobile, lowest id of two") << "13812345678" << "丙";
-    QTest::newRow("padded") << "  13812345678 " << "丙";
-    QTest::newRow("unknown") << "99990000" << "";
+    QTest::addColumn<QString>("customer"); // "" for none
+    QTest::newRow("telephone") << "88886666"
+                               << "甲";
+    QTest::newRow("second address") << "77775555"
+                                    << "乙";
+    QTest::newRow("mobile, lowest id of two") << "13812345678"
+                                              << "丙";
+    QTest::newRow("padded") << "  13812345678 "
+                            << "丙";
+    QTest::newRow("unknown") << "99990000"
+                             << "";
 }
 
 void TestFrmComeing::arrowOpensTheFirstMatchingCustomer()
@@ -330,37 +340,37 @@ void TestFrmComeing::arrowOpensTheFirstMatchingCustomer()
     QFETCH(QString, number);
     QFETCH(QString, customer);
     TestHome home;
-    home.addCustomer("甲", {{"company_tel", "020-88886666"}});
-    home.addCustomer("乙", {{"company_fax", "东路5号(77775555)"}});
-    home.addCustomer("丙", {{"company_mobil", "13812345678"}});
-    home.addCustomer("丁", {{"company_tel", "13812345678"}});
+    home.addCustomer("甲", { { "company_tel", "020-88886666" } });
+    home.addCustomer("乙", { { "company_fax", "东路5号(77775555)" } });
+    home.addCustomer("丙", { { "company_mobil", "13812345678" } });
+    home.addCustomer("丁", { { "company_tel", "13812345678" } });
     const qint64 id = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "55554444");
     frmComeing *w = openById(id);
-    w->Text2->setText(number);  // the box can be edited; "→" looks up what it holds
+    w->Text2->setText(number); // the box can be edited; "→" looks up what it holds
     w->Command1->click();
     if (customer.isEmpty()) {
-        QCOMPARE(home.prompts->texts(), QStringList{"找不到客户，电话还没加入"});
+        QCOMPARE(home.prompts->texts(), QStringList { "找不到客户，电话还没加入" });
         QVERIFY(m_customerOpens.isEmpty());
     } else {
         QVERIFY(home.prompts->asked.isEmpty());
         QCOMPARE(m_customerOpens,
-                 QList<qint32>{home.value("select id from company where company_name=?", {customer}).toInt()});
+            QList<qint32> { home.value("select id from company where company_name=?", { customer }).toInt() });
     }
-    QCOMPARE(w->callId(), id);  // its own call is unchanged
+    QCOMPARE(w->callId(), id); // its own call is unchanged
     QVERIFY(w->isVisible());
 }
 
 void TestFrmComeing::arrowWithEmptyNumberOpensNothing()
 {
     TestHome home;
-    home.addCustomer("甲", {{"company_tel", "020-88886666"}});
+    home.addCustomer("甲", { { "company_tel", "020-88886666" } });
     const qint64 id = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666");
     frmComeing *w = openById(id);
-    for (const QString &text : {QString(), QStringLiteral("   ")}) {
+    for (const QString &text : { QString(), QStringLiteral("   ") }) {
         home.prompts->clear();
         w->Text2->setText(text);
         w->Command1->click();
-        QCOMPARE(home.prompts->texts(), QStringList{"找不到客户，电话还没加入"});
+        QCOMPARE(home.prompts->texts(), QStringList { "找不到客户，电话还没加入" });
     }
     QVERIFY(m_customerOpens.isEmpty());
 }
@@ -368,8 +378,8 @@ void TestFrmComeing::arrowWithEmptyNumberOpensNothing()
 void TestFrmComeing::closeStopsPlayback()
 {
     TestHome home;
-    const qint64 id = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666",
-                                   {{"WavFile", "261214090000-88886666-0.wav"}});
+    const qint64 id = home.addCall(
+        QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666", { { "WavFile", "261214090000-88886666-0.wav" } });
     frmComeing *w = openById(id);
     QCOMPARE(playerOf(home).played.size(), 1);
     QCOMPARE(playerOf(home).stops, 0);

@@ -26,7 +26,8 @@
 
 void registerCallerIdWindows();
 
-class TestQmMain : public QObject {
+class TestQmMain : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase() { registerCallerIdWindows(); }
@@ -55,7 +56,10 @@ static QStringList column(QTreeWidget *list, int c)
 }
 
 // "01." and so on, with the locale's decimal separator.
-static QString nr(const char *digits) { return QString::fromLatin1(digits) + QLocale::system().decimalPoint(); }
+static QString nr(const char *digits)
+{
+    return QString::fromLatin1(digits) + QLocale::system().decimalPoint();
+}
 
 static QmMain *openQmMain()
 {
@@ -83,12 +87,12 @@ static void saveShot(QWidget *w, const QString &name)
 void TestQmMain::dayListColumnsAndRows()
 {
     TestHome home;
-    home.addCustomer("张三", {{"company_tel", "020-88886666"}});
+    home.addCustomer("张三", { { "company_tel", "020-88886666" } });
     const QDate today = home.clock->today();
     home.addCall(QDateTime(today, QTime(9, 5, 7)), "88886666",
-                 {{"UserNO", "张三"}, {"CidName", "system"}, {"Contant", "两份套餐"},
-                  {"WavFile", "261214090507-88886666-0.wav"}});
-    home.addCall(QDateTime(today, QTime(10, 0, 0)), "13812345678", {{"CidName", "小王"}});
+        { { "UserNO", "张三" }, { "CidName", "system" }, { "Contant", "两份套餐" },
+            { "WavFile", "261214090507-88886666-0.wav" } });
+    home.addCall(QDateTime(today, QTime(10, 0, 0)), "13812345678", { { "CidName", "小王" } });
     home.addCall(QDateTime(today.addDays(-1), QTime(10, 0, 0)), "13900000000");
 
     QmMain *w = openQmMain();
@@ -99,8 +103,9 @@ void TestQmMain::dayListColumnsAndRows()
     QStringList heads;
     for (int i = 0; i < list->columnCount(); ++i)
         heads << list->headerItem()->text(i);
-    QCOMPARE(heads, (QStringList{"序号", "来电号码", "来电时间", "相关客户", "联系人", "来电内容", "经手人", "录音文件"}));
-    const QList<int> widths{400, 1200, 1500, 1500, 800, 1500, 700, 1000};
+    QCOMPARE(heads,
+        (QStringList { "序号", "来电号码", "来电时间", "相关客户", "联系人", "来电内容", "经手人", "录音文件" }));
+    const QList<int> widths { 400, 1200, 1500, 1500, 800, 1500, 700, 1000 };
     for (int i = 0; i < widths.size(); ++i)
         QCOMPARE(list->columnWidth(i), FormSkin::px(widths.at(i)));
 
@@ -135,8 +140,8 @@ void TestQmMain::withoutRightNoRecordingColumn()
 {
     TestHome home;
     home.loginAs("clerk", "per=0;Uright=1;e_cust=1;b_work=0;");
-    home.addCall(QDateTime(home.clock->today(), QTime(9, 0)), "88886666",
-                 {{"WavFile", "261214090000-88886666-0.wav"}});
+    home.addCall(
+        QDateTime(home.clock->today(), QTime(9, 0)), "88886666", { { "WavFile", "261214090000-88886666-0.wav" } });
     QmMain *w = openQmMain();
     QCOMPARE(w->ListView3->columnCount(), 7);
     QCOMPARE(w->ListView3->headerItem()->text(6), QString("经手人"));
@@ -160,7 +165,7 @@ void TestQmMain::rowsNumberedPastNinetyNine()
     QCOMPARE(numbers.at(98), nr("99"));
     QCOMPARE(numbers.last(), nr("100"));
     QCOMPARE(w->ldian->text(), QString("100"));
-    QCOMPARE(w->ListView3->topLevelItem(0)->text(1), QString("88880099"));  // newest first
+    QCOMPARE(w->ListView3->topLevelItem(0)->text(1), QString("88880099")); // newest first
 }
 
 void TestQmMain::emptyDayCountsZero()
@@ -199,47 +204,47 @@ void TestQmMain::dayStepping()
     home.addCall(QDateTime(today, QTime(0, 0, 0)), "33334444");
     QmMain *w = openQmMain();
     QCOMPARE(w->tvDay->text(), FormatShortDate(today, true));
-    QCOMPARE(column(w->ListView3, 1), QStringList{"33334444"});
+    QCOMPARE(column(w->ListView3, 1), QStringList { "33334444" });
 
     w->findChild<QAbstractButton *>(button)->click();
     QCOMPARE(w->tvDay->text(), FormatShortDate(expected, true));
     QCOMPARE(w->shownDay(), expected);
-    QCOMPARE(column(w->ListView3, 1), QStringList{"11112222"});
+    QCOMPARE(column(w->ListView3, 1), QStringList { "11112222" });
 
     w->image12->click();
     QCOMPARE(w->tvDay->text(), FormatShortDate(today, true));
-    QCOMPARE(column(w->ListView3, 1), QStringList{"33334444"});
+    QCOMPARE(column(w->ListView3, 1), QStringList { "33334444" });
 }
 
 void TestQmMain::headerClickSortsDescendingThenAscendingAsText()
 {
     TestHome home;
     const QDateTime start(home.clock->today(), QTime(8, 0));
-    const QStringList numbers{"9876543", "13812345678", "02088886666", "55556666"};
+    const QStringList numbers { "9876543", "13812345678", "02088886666", "55556666" };
     for (int i = 0; i < numbers.size(); ++i)
         home.addCall(start.addSecs(i), numbers.at(i));
     QmMain *w = openQmMain();
     QTreeWidget *list = w->ListView3;
 
-    clickHeader(list, 1);  // first click on any column: descending
-    QCOMPARE(column(list, 1), (QStringList{"9876543", "55556666", "13812345678", "02088886666"}));
+    clickHeader(list, 1); // first click on any column: descending
+    QCOMPARE(column(list, 1), (QStringList { "9876543", "55556666", "13812345678", "02088886666" }));
     clickHeader(list, 1);
-    QCOMPARE(column(list, 1), (QStringList{"02088886666", "13812345678", "55556666", "9876543"}));
-    clickHeader(list, 0);  // one order for the whole list: now descending again
-    QCOMPARE(column(list, 0), (QStringList{nr("04"), nr("03"), nr("02"), nr("01")}));
+    QCOMPARE(column(list, 1), (QStringList { "02088886666", "13812345678", "55556666", "9876543" }));
+    clickHeader(list, 0); // one order for the whole list: now descending again
+    QCOMPARE(column(list, 0), (QStringList { nr("04"), nr("03"), nr("02"), nr("01") }));
 
     // Sorting stays on for the next day shown.
     w->image14->click();
     w->image12->click();
-    QCOMPARE(column(list, 0), (QStringList{nr("04"), nr("03"), nr("02"), nr("01")}));
+    QCOMPARE(column(list, 0), (QStringList { nr("04"), nr("03"), nr("02"), nr("01") }));
 }
 
 void TestQmMain::doubleClickOpensExactlyTheClickedCall()
 {
     TestHome home;
     const QDateTime t(home.clock->today(), QTime(9, 0));
-    const qint64 older = home.addCall(t, "88886666", {{"Contant", "第一通"}});
-    home.addCall(t.addSecs(60), "88886666", {{"Contant", "第二通"}});
+    const qint64 older = home.addCall(t, "88886666", { { "Contant", "第一通" } });
+    home.addCall(t.addSecs(60), "88886666", { { "Contant", "第二通" } });
     QmMain *w = openQmMain();
     QTreeWidget *list = w->ListView3;
     QTreeWidgetItem *item = list->topLevelItem(1);
@@ -259,8 +264,8 @@ void TestQmMain::todaysCallsOfTheMainWindowHandOverTheRowToo()
 {
     TestHome home;
     const QDateTime t(home.clock->today(), QTime(9, 0));
-    const qint64 older = home.addCall(t, "88886666", {{"Contant", "第一通"}});
-    const qint64 newer = home.addCall(t.addSecs(60), "88886666", {{"Contant", "第二通"}});
+    const qint64 older = home.addCall(t, "88886666", { { "Contant", "第一通" } });
+    const qint64 newer = home.addCall(t.addSecs(60), "88886666", { { "Contant", "第二通" } });
     QTreeWidget today;
     LoadTodayCalls(&today);
     OpenCallRecord(&today);
@@ -272,7 +277,7 @@ void TestQmMain::todaysCallsOfTheMainWindowHandOverTheRowToo()
     QApplication::processEvents();
 
     // A row that carries only its number opens the number's newest call.
-    QTreeWidgetItem bare(QStringList{"09:00", "88886666"});
+    QTreeWidgetItem bare(QStringList { "09:00", "88886666" });
     content = qobject_cast<frmComeing *>(CallRecordList::doubleClicked(&bare));
     QVERIFY(content);
     QCOMPARE(content->callId(), newer);
@@ -293,9 +298,9 @@ void TestQmMain::loadedHiddenThenShownWithoutReload()
     QmMain *shown = openQmMain();
     QCOMPARE(shown, hidden);
     QVERIFY(shown->isVisible());
-    QCOMPARE(shown->ldian->text(), QString("1"));  // showing reads nothing again
+    QCOMPARE(shown->ldian->text(), QString("1")); // showing reads nothing again
 
-    shown->Command1->click();  // "关闭" hides; the window stays loaded
+    shown->Command1->click(); // "关闭" hides; the window stays loaded
     QVERIFY(!shown->isVisible());
     QCOMPARE(WindowRegistry::instance().find<QmMain>(), shown);
 }
@@ -304,7 +309,7 @@ void TestQmMain::unloadClosesTheBoxAndSavesThePosition()
 {
     TestHome home;
     TelephoneBoxGuard box;
-    auto *mainStandIn = new QWidget;  // the first window loaded, as the main window is
+    auto *mainStandIn = new QWidget; // the first window loaded, as the main window is
     WindowRegistry::instance().add(mainStandIn);
     mainStandIn->show();
     auto *w = qobject_cast<QmMain *>(WindowOpeners::open("QmMain:hidden"));
@@ -318,8 +323,9 @@ void TestQmMain::unloadClosesTheBoxAndSavesThePosition()
 
     // The main window's close unloads every other window, newest first.
     WindowRegistry::instance().closeAllNewestFirst(mainStandIn);
-    QCOMPARE(box.box->calls, (QStringList{"GX_StopFaxOperate(0)", "GX_CloseFaxChannel(0)", "GX_StopFaxOperate(1)",
-                                          "GX_CloseFaxChannel(1)", "GX_CloseFaxFunction()", "GX_CloseSystem()"}));
+    QCOMPARE(box.box->calls,
+        (QStringList { "GX_StopFaxOperate(0)", "GX_CloseFaxChannel(0)", "GX_StopFaxOperate(1)", "GX_CloseFaxChannel(1)",
+            "GX_CloseFaxFunction()", "GX_CloseSystem()" }));
     QVERIFY(!w->Timer1->isActive());
     QCOMPARE(home.settings->values.value("Settings/MainLeft").toString(), QString::number(w->frameGeometry().x() * 15));
     QCOMPARE(home.settings->values.value("Settings/MainTop").toString(), QString::number(w->frameGeometry().y() * 15));
@@ -333,7 +339,7 @@ void TestQmMain::unloadClosesTheBoxAndSavesThePosition()
         alive->close();
     QCOMPARE(box.box->calls.size(), 6);
     QApplication::processEvents();
-    QVERIFY(!alive);  // unloaded for good
+    QVERIFY(!alive); // unloaded for good
 }
 
 void TestQmMain::minimisedUnloadSavesNoPosition()
@@ -347,7 +353,7 @@ void TestQmMain::minimisedUnloadSavesNoPosition()
         QSKIP("this platform does not minimise windows");
     w->close();
     QVERIFY(home.settings->values.isEmpty());
-    QCOMPARE(box.box->calls, (QStringList{"GX_CloseFaxFunction()", "GX_CloseSystem()"}));
+    QCOMPARE(box.box->calls, (QStringList { "GX_CloseFaxFunction()", "GX_CloseSystem()" }));
 }
 
 void TestQmMain::statusGridHeaderAndTimer()
@@ -360,8 +366,8 @@ void TestQmMain::statusGridHeaderAndTimer()
     QStringList heads;
     for (int c = 0; c < 6; ++c)
         heads << grid->item(0, c)->text();
-    QCOMPARE(heads, (QStringList{"Chno", "Type", "Status", "cid time", "caller id", "   DTMF   "}));
-    const QList<int> widths{800, 960, 1600, 1600, 1600, 1600};
+    QCOMPARE(heads, (QStringList { "Chno", "Type", "Status", "cid time", "caller id", "   DTMF   " }));
+    const QList<int> widths { 800, 960, 1600, 1600, 1600, 1600 };
     for (int c = 0; c < 6; ++c)
         QCOMPARE(grid->columnWidth(c), FormSkin::px(widths.at(c)));
     QTimer *timer = w->findChild<QTimer *>("Timer1");
