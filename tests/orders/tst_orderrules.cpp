@@ -24,6 +24,7 @@ private slots:
     void storedNumberIsSkipped();
     void shortEditedNumberThatIsTakenIsRefused();
     void takeJoinsTheSaveTransaction();
+    void twoPcsNeverIssueOneNumber();
     void missingCounterIsReported();
     void resynchronise_data();
     void resynchronise();
@@ -159,6 +160,35 @@ void TestOrderRules::takeJoinsTheSaveTransaction()
         tx.commit();
     }
     QCOMPARE(home.value("select LSH from JSQ").toInt(), 7);
+}
+
+void TestOrderRules::twoPcsNeverIssueOneNumber()
+{
+    TestHome home;
+    setCounter(home, 6, "2026-12-14");
+    {
+        // A second PC: its own connection to the shared file.
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "second-pc");
+        other.setDatabaseName(home.file("tavio/tavio.tvd"));
+        other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=100");
+        QVERIFY(other.open());
+        OrderNumbering here(home.db(), *home.clock);
+        OrderNumbering there(other, *home.clock);
+        const QString shown = here.prepare().value();
+        QCOMPARE(there.prepare().value(), shown);
+        {
+            Db::Transaction tx(home.db());
+            QCOMPARE(here.take(shown)->orderNumber, QString("261214-00007"));
+            home.insert("sales", { { "orderno", "261214-00007" } });
+            // While this save is open the other PC cannot take a number at all.
+            QVERIFY(!there.take(shown).ok());
+            tx.commit();
+        }
+        QCOMPARE(there.take(shown)->orderNumber, QString("261214-00008"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("second-pc");
+    QCOMPARE(home.value("select LSH from JSQ").toInt(), 8);
 }
 
 void TestOrderRules::missingCounterIsReported()
