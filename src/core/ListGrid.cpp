@@ -9,7 +9,8 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
-ListGrid::ListGrid(QWidget *parent) : QTableView(parent)
+ListGrid::ListGrid(QWidget *parent)
+    : QTableView(parent)
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -24,8 +25,14 @@ ListGrid::ListGrid(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setSectionsClickable(true);
 }
 
-ListGridModel *ListGrid::rows() const { return qobject_cast<ListGridModel *>(model()); }
-int ListGrid::rowTotal() const { return rows() ? rows()->rowCount() : 0; }
+ListGridModel *ListGrid::rows() const
+{
+    return qobject_cast<ListGridModel *>(model());
+}
+int ListGrid::rowTotal() const
+{
+    return rows() ? rows()->rowCount() : 0;
+}
 
 bool ListGrid::bind(const QString &sql, const QVariantList &values, const QList<GridColumn> &columns)
 {
@@ -74,7 +81,10 @@ QVariant ListGrid::currentId() const
     return rows()->value(at.row(), 0);
 }
 
-QVariant ListGrid::cell(int row, int column) const { return rows() ? rows()->value(row, column) : QVariant(); }
+QVariant ListGrid::cell(int row, int column) const
+{
+    return rows() ? rows()->value(row, column) : QVariant();
+}
 
 QString ListGrid::caption(int column) const
 {
@@ -86,7 +96,8 @@ bool BindListGrid(ListGrid *grid, const QString &sql, const QVariantList &values
     return grid && grid->bind(sql, values, columns);
 }
 
-namespace {
+namespace
+{
 bool plainName(const QString &name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -94,8 +105,8 @@ bool plainName(const QString &name)
 }
 }
 
-GridDelete DeleteGridRow(ListGrid *grid, const QString &table, const std::function<void()> &refresh,
-                         const GridDeleteOptions &options)
+GridDelete DeleteGridRow(
+    ListGrid *grid, const QString &table, const std::function<void()> &refresh, const GridDeleteOptions &options)
 {
     if (!prompts().confirm(QStringLiteral("真要删除当前记录吗？")))
         return GridDelete::Cancelled;
@@ -107,8 +118,8 @@ GridDelete DeleteGridRow(ListGrid *grid, const QString &table, const std::functi
     }
     QSqlRecord row;
     try {
-        QSqlQuery q = Db::run(Db::main(),
-                              QStringLiteral("select * from %1 where %2 = ?").arg(table, options.idColumn), {id});
+        QSqlQuery q
+            = Db::run(Db::main(), QStringLiteral("select * from %1 where %2 = ?").arg(table, options.idColumn), { id });
         if (!q.next()) {
             prompts().message(notFound);
             return GridDelete::NotFound;
@@ -122,9 +133,9 @@ GridDelete DeleteGridRow(ListGrid *grid, const QString &table, const std::functi
         return GridDelete::Refused;
     GridDelete result = GridDelete::Deleted;
     try {
-        Db::run(Db::main(), QStringLiteral("delete from %1 where %2 = ?").arg(table, options.idColumn), {id});
+        Db::run(Db::main(), QStringLiteral("delete from %1 where %2 = ?").arg(table, options.idColumn), { id });
     } catch (const DbError &) {
-        result = GridDelete::Failed;  // the rebound grid still shows the row
+        result = GridDelete::Failed; // the rebound grid still shows the row
     }
     if (refresh)
         refresh();

@@ -13,11 +13,12 @@ class ListGridModel;
 
 struct GridColumn {
     QString caption;
-    QString field;  // the field the column shows (documents the query's order)
+    QString field; // the field the column shows (documents the query's order)
     int widthTwips = 0;
 };
 
-class ListGrid : public QTableView {
+class ListGrid : public QTableView
+{
     Q_OBJECT
 public:
     explicit ListGrid(QWidget *parent = nullptr);
@@ -43,12 +44,12 @@ bool BindListGrid(ListGrid *grid, const QString &sql, const QVariantList &values
 enum class GridDelete { Cancelled, NotFound, Refused, Deleted, Failed };
 
 struct GridDeleteOptions {
-    QString idColumn = QStringLiteral("id");  // the operator list keys by User_id
+    QString idColumn = QStringLiteral("id"); // the operator list keys by User_id
     // Looks at the found row before it goes; true refuses the delete (the check shows its own message).
     std::function<bool(const QSqlRecord &row)> refuse;
 };
 
 // Deletes the grid's current row from `table` after "真要删除当前记录吗？", then calls
 // `refresh` (the window's rebind). Table and id column come from code, never from the user.
-GridDelete DeleteGridRow(ListGrid *grid, const QString &table, const std::function<void()> &refresh,
-                         const GridDeleteOptions &options = {});
+GridDelete DeleteGridRow(
+    ListGrid *grid, const QString &table, const std::function<void()> &refresh, const GridDeleteOptions &options = {});

@@ -4,7 +4,8 @@
 
 #include <QSqlRecord>
 
-namespace {
+namespace
+{
 QString bareQuery(const QString &sql)
 {
     QString q = sql.trimmed();
@@ -14,9 +15,12 @@ QString bareQuery(const QString &sql)
 }
 }
 
-ListGridModel::ListGridModel(const QString &sql, const QVariantList &values, const QStringList &captions,
-                             QObject *parent)
-    : QAbstractTableModel(parent), m_sql(bareQuery(sql)), m_values(values), m_captions(captions)
+ListGridModel::ListGridModel(
+    const QString &sql, const QVariantList &values, const QStringList &captions, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_sql(bareQuery(sql))
+    , m_values(values)
+    , m_captions(captions)
 {
     QSqlDatabase db = Db::main();
     m_rows = Db::scalar(db, QStringLiteral("select count(*) from (%1)").arg(m_sql), m_values, 0).toInt();
@@ -38,8 +42,14 @@ ListGridModel::ListGridModel(const QString &sql, const QVariantList &values, con
     m_pages.insert(0, first);
 }
 
-int ListGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
-int ListGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_fields.size()); }
+int ListGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+int ListGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
 
 ListGridModel::Page ListGridModel::readPage(int number) const
 {

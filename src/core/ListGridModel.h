@@ -9,12 +9,13 @@
 #include <QStringList>
 #include <QVariantList>
 
-class ListGridModel : public QAbstractTableModel {
+class ListGridModel : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     // Runs the count and the first page; throws DbError when the query cannot run.
-    ListGridModel(const QString &sql, const QVariantList &values, const QStringList &captions,
-                  QObject *parent = nullptr);
+    ListGridModel(
+        const QString &sql, const QVariantList &values, const QStringList &captions, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -17,7 +17,7 @@ OperatorLogin::LocalSettings OperatorLogin::fixConnection()
     app().ConnectionString = ConnectionText::forFile(localFile);
     try {
         QSqlQuery q = Db::run(Db::open(localFile),
-                              QStringLiteral("select Workmodel, WorkPath, DelRecDay from DriveInfo order by id limit 1"));
+            QStringLiteral("select Workmodel, WorkPath, DelRecDay from DriveInfo order by id limit 1"));
         if (q.next()) {
             local.read = true;
             local.workModel = q.value(0).toString();
@@ -36,9 +36,9 @@ QString OperatorLogin::resolveRecordingFolder()
 {
     QString recPath;
     try {
-        recPath = Db::scalar(Db::main(), QStringLiteral("select RecPath from DriveInfo order by id limit 1"), {},
-                             QString())
-                      .toString();
+        recPath
+            = Db::scalar(Db::main(), QStringLiteral("select RecPath from DriveInfo order by id limit 1"), {}, QString())
+                  .toString();
     } catch (const DbError &) {
     }
     if (!recPath.isEmpty() && QFileInfo(recPath).isDir())
@@ -59,15 +59,15 @@ Result<OperatorLogin::Session> OperatorLogin::logIn(const QString &chosenName, c
     try {
         db = Db::main();
         QSqlQuery q = Db::run(db,
-                              QStringLiteral("select User_id, user_name, user_pwd, permission, %1 from sys_user "
-                                             "where user_name = ? order by User_id limit 1")
-                                  .arg(RightKeys().join(QStringLiteral(", "))),
-                              {name});
+            QStringLiteral("select User_id, user_name, user_pwd, permission, %1 from sys_user "
+                           "where user_name = ? order by User_id limit 1")
+                .arg(RightKeys().join(QStringLiteral(", "))),
+            { name });
         if (!q.next())
             return Result<Session>::failure(unknownNameMessage());
         userId = q.value(0).toLongLong();
         storedName = q.value(1).toString();
-        stored = q.value(2).toString();  // a missing password counts as an empty one
+        stored = q.value(2).toString(); // a missing password counts as an empty one
         permission = q.value(3).toString();
         for (int i = 0; i < RightKeys().size(); ++i)
             flags.append(q.value(4 + i).toString());
@@ -84,7 +84,7 @@ Result<OperatorLogin::Session> OperatorLogin::logIn(const QString &chosenName, c
         const QString hashed = PasswordHash::hash(typed);
         if (!hashed.isEmpty()) {
             try {
-                Db::run(db, QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), {hashed, userId});
+                Db::run(db, QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), { hashed, userId });
             } catch (const DbError &) {
                 // Stays in the clear until a later login manages to store the hash.
             }

@@ -6,7 +6,8 @@
 
 #include <QString>
 
-class OperatorLogin {
+class OperatorLogin
+{
 public:
     // What the PC's own settings row says (read from the local main file).
     struct LocalSettings {

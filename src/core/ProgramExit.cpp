@@ -2,13 +2,15 @@
 
 #include <QCoreApplication>
 
-namespace ProgramExit {
-namespace {
-std::function<void()> &handler()
+namespace ProgramExit
 {
-    static std::function<void()> h;
-    return h;
-}
+namespace
+{
+    std::function<void()> &handler()
+    {
+        static std::function<void()> h;
+        return h;
+    }
 }
 
 void endNow()
@@ -21,5 +23,8 @@ void endNow()
     QCoreApplication::exit(0);
 }
 
-void setHandler(std::function<void()> h) { handler() = std::move(h); }
+void setHandler(std::function<void()> h)
+{
+    handler() = std::move(h);
+}
 }

@@ -4,7 +4,8 @@
 
 #include <functional>
 
-namespace ProgramExit {
+namespace ProgramExit
+{
 // Ends the program now (by default: leaves the event loop; no window is closed).
 void endNow();
 // Replaces what endNow() does; an empty handler restores the default.

@@ -54,29 +54,29 @@ RecordingPurge::Outcome RecordingPurge::run(const QString &delRecDay, const QStr
     try {
         QSqlDatabase db = Db::main();
         // "WavFile <> ''" lets the partial index of recorded calls serve the search.
-        QSqlQuery q = Db::run(db,
-                              QStringLiteral("select id, WavFile from Tv_Cidlist where WavFile <> '' and DateTime <= ?"),
-                              {cutOff(today, *n)});
+        QSqlQuery q
+            = Db::run(db, QStringLiteral("select id, WavFile from Tv_Cidlist where WavFile <> '' and DateTime <= ?"),
+                { cutOff(today, *n) });
         while (q.next()) {
             const QString name = q.value(1).toString();
             if (name.trimmed().isEmpty())
-                continue;  // blanks only: untouched
+                continue; // blanks only: untouched
             if (!isBareName(folder, name)) {
                 ++out.skipped;
                 continue;
             }
-            rows.append({q.value(0).toLongLong(), name});
+            rows.append({ q.value(0).toLongLong(), name });
         }
         out.ran = true;
         if (rows.isEmpty())
             return out;
         Db::Transaction tx(db);
         for (const Row &r : std::as_const(rows))
-            Db::run(db, QStringLiteral("update Tv_Cidlist set WavFile = '' where id = ?"), {r.id});
+            Db::run(db, QStringLiteral("update Tv_Cidlist set WavFile = '' where id = ?"), { r.id });
         tx.commit();
         out.rowsCleared = int(rows.size());
     } catch (const DbError &) {
-        return out;  // nothing cleared, so no file is deleted either
+        return out; // nothing cleared, so no file is deleted either
     }
     const QDir dir(folder);
     for (const Row &r : std::as_const(rows)) {

@@ -6,13 +6,14 @@
 #include <QString>
 #include <optional>
 
-class RecordingPurge {
+class RecordingPurge
+{
 public:
     struct Outcome {
-        bool ran = false;      // false: the days setting was not usable and nothing was touched
-        int rowsCleared = 0;   // rows whose WavFile was emptied
-        int filesDeleted = 0;  // files that were there and went
-        int skipped = 0;       // rows left alone because their name was not a plain file name
+        bool ran = false; // false: the days setting was not usable and nothing was touched
+        int rowsCleared = 0; // rows whose WavFile was emptied
+        int filesDeleted = 0; // files that were there and went
+        int skipped = 0; // rows left alone because their name was not a plain file name
     };
 
     // The kept days from the settings text: a whole number 0..32767; anything else

@@ -6,11 +6,16 @@
 #include <QPointer>
 #include <QStandardPaths>
 
-namespace {
+namespace
+{
 SingleInstance *g_current = nullptr;
 }
 
-SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(parent), m_name(name) {}
+SingleInstance::SingleInstance(const QString &name, QObject *parent)
+    : QObject(parent)
+    , m_name(name)
+{
+}
 
 SingleInstance::~SingleInstance()
 {
@@ -61,7 +66,10 @@ bool SingleInstance::claim()
     return m_server->listen(m_name);
 }
 
-bool SingleInstance::holdsSocket() const { return m_server && m_server->isListening(); }
+bool SingleInstance::holdsSocket() const
+{
+    return m_server && m_server->isListening();
+}
 
 bool SingleInstance::mayRunMainWindow()
 {
@@ -89,10 +97,19 @@ bool SingleInstance::send(const QString &name, const QString &line, int timeoutM
     return written;
 }
 
-void SingleInstance::setMessageHandler(std::function<void(const QString &)> handler) { m_handler = std::move(handler); }
+void SingleInstance::setMessageHandler(std::function<void(const QString &)> handler)
+{
+    m_handler = std::move(handler);
+}
 
-SingleInstance *SingleInstance::current() { return g_current; }
-void SingleInstance::setCurrent(SingleInstance *instance) { g_current = instance; }
+SingleInstance *SingleInstance::current()
+{
+    return g_current;
+}
+void SingleInstance::setCurrent(SingleInstance *instance)
+{
+    g_current = instance;
+}
 
 void SingleInstance::acceptConnections()
 {
@@ -116,6 +133,6 @@ void SingleInstance::acceptConnections()
             if (s)
                 s->deleteLater();
         });
-        readLines();  // bytes that came with the connection
+        readLines(); // bytes that came with the connection
     }
 }

@@ -10,7 +10,8 @@
 
 class QLocalServer;
 
-class SingleInstance : public QObject {
+class SingleInstance : public QObject
+{
     Q_OBJECT
 public:
     explicit SingleInstance(const QString &name = defaultName(), QObject *parent = nullptr);

@@ -11,18 +11,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 QFont songTi(double points)
 {
     QFont f(QStringLiteral("宋体"));
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
-                   QStringLiteral("Noto Sans CJK SC")});
+    f.setFamilies({ QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
+        QStringLiteral("Noto Sans CJK SC") });
     f.setPointSizeF(points);
     return f;
 }
 }
 
-frmLogin::frmLogin(QWidget *parent) : SkinnedWindow(parent)
+frmLogin::frmLogin(QWidget *parent)
+    : SkinnedWindow(parent)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -8,7 +8,8 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-class frmLogin : public SkinnedWindow {
+class frmLogin : public SkinnedWindow
+{
     Q_OBJECT
 public:
     explicit frmLogin(QWidget *parent = nullptr);

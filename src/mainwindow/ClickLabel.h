@@ -4,11 +4,18 @@
 
 #include <QLabel>
 
-class ClickLabel : public QLabel {
+class ClickLabel : public QLabel
+{
     Q_OBJECT
 public:
-    explicit ClickLabel(QWidget *parent = nullptr) : QLabel(parent) {}
-    explicit ClickLabel(const QString &text, QWidget *parent = nullptr) : QLabel(text, parent) {}
+    explicit ClickLabel(QWidget *parent = nullptr)
+        : QLabel(parent)
+    {
+    }
+    explicit ClickLabel(const QString &text, QWidget *parent = nullptr)
+        : QLabel(text, parent)
+    {
+    }
 
 signals:
     void clicked();

@@ -2,102 +2,103 @@
 
 #include "core/Rights.h"
 
-namespace MainLists {
+namespace MainLists
+{
 
 const QList<GridColumn> &customerColumns()
 {
-    static const QList<GridColumn> c{
-        {"id", "id", 0},
-        {"客户名称", "company_name", 1000},
-        {"客户分类", "company_client_type", 1000},
-        {"送餐地址1", "company_address", 3000},
-        {"送餐地址2", "company_fax", 3000},
-        {"电话", "company_tel", 1500},
-        {"手机", "company_mobil", 1200},
-        {"配送员", "company_industry", 1500},
-        {"客户来源", "company_clientsource", 1000},
-        {"可用积分", "company_income", 1000},
-        {"累计积分", "company_zgrs", 1000},
-        {"累计消费", "company_prestige", 1000},
-        {"简介", "company_description", 3000},
-        {"创建时间", "company_createtime", 1000},
-        {"客户状态", "company_client_status", 1000},
-        {"操作者", "KH_CZZ", 800},
+    static const QList<GridColumn> c {
+        { "id", "id", 0 },
+        { "客户名称", "company_name", 1000 },
+        { "客户分类", "company_client_type", 1000 },
+        { "送餐地址1", "company_address", 3000 },
+        { "送餐地址2", "company_fax", 3000 },
+        { "电话", "company_tel", 1500 },
+        { "手机", "company_mobil", 1200 },
+        { "配送员", "company_industry", 1500 },
+        { "客户来源", "company_clientsource", 1000 },
+        { "可用积分", "company_income", 1000 },
+        { "累计积分", "company_zgrs", 1000 },
+        { "累计消费", "company_prestige", 1000 },
+        { "简介", "company_description", 3000 },
+        { "创建时间", "company_createtime", 1000 },
+        { "客户状态", "company_client_status", 1000 },
+        { "操作者", "KH_CZZ", 800 },
     };
     return c;
 }
 
 const QList<GridColumn> &actionColumns()
 {
-    static const QList<GridColumn> c{
-        {"id", "id", 0},
-        {"时间", "BeginTime", 1000},
-        {"交往主题", "ActionTitle", 3000},
-        {"单位名称", "company_name", 3000},
-        {"交往类型", "ActionType", 1000},
-        {"联系人", "Action_Connect", 1000},
-        {"交往描述", "Action_Discription", 3000},
-        {"状态", "action_Class", 1500},
-        {"结速时间", "EndTime", 1200},
-        {"自定义字段1", "field1", 1500},
-        {"自定义字段2", "field2", 1500},
-        {"自定义字段3", "field3", 1500},
-        {"自定义字段4", "field4", 1500},
-        {"操作者", "Action_CZZ", 800},
+    static const QList<GridColumn> c {
+        { "id", "id", 0 },
+        { "时间", "BeginTime", 1000 },
+        { "交往主题", "ActionTitle", 3000 },
+        { "单位名称", "company_name", 3000 },
+        { "交往类型", "ActionType", 1000 },
+        { "联系人", "Action_Connect", 1000 },
+        { "交往描述", "Action_Discription", 3000 },
+        { "状态", "action_Class", 1500 },
+        { "结速时间", "EndTime", 1200 },
+        { "自定义字段1", "field1", 1500 },
+        { "自定义字段2", "field2", 1500 },
+        { "自定义字段3", "field3", 1500 },
+        { "自定义字段4", "field4", 1500 },
+        { "操作者", "Action_CZZ", 800 },
     };
     return c;
 }
 
 const QList<GridColumn> &chanceColumns()
 {
-    static const QList<GridColumn> c{
-        {"id", "id", 0},
-        {"兑换时间", "createtime", 1000},
-        {"客户姓名", "company_name", 1500},
-        {"兑换奖品", "chance_title", 1500},
-        {"消耗积分", "Chance_No", 1000},
-        {"备注", "description", 3000},
-        {"操作者", "chance_CZZ", 1500},
+    static const QList<GridColumn> c {
+        { "id", "id", 0 },
+        { "兑换时间", "createtime", 1000 },
+        { "客户姓名", "company_name", 1500 },
+        { "兑换奖品", "chance_title", 1500 },
+        { "消耗积分", "Chance_No", 1000 },
+        { "备注", "description", 3000 },
+        { "操作者", "chance_CZZ", 1500 },
     };
     return c;
 }
 
 const QList<GridColumn> &salesColumns()
 {
-    static const QList<GridColumn> c{
-        {"id", "id", 0},
-        {"销售日期", "salesdate", 1500},
-        {"流水号", "orderno", 1600},
-        {"客户地址", "company_address", 2000},
-        {"配送员", "sales_connect", 1000},
-        {"总金额", "totlemoney", 1000},
-        {"收款金额", "receivemoney", 1000},
-        {"发票", "invoicetype", 1000},
-        {"备注", "description", 1500},
-        {"创建时间", "Createtime", 1000},
-        {"操作者", "sal_CZZ", 800},
+    static const QList<GridColumn> c {
+        { "id", "id", 0 },
+        { "销售日期", "salesdate", 1500 },
+        { "流水号", "orderno", 1600 },
+        { "客户地址", "company_address", 2000 },
+        { "配送员", "sales_connect", 1000 },
+        { "总金额", "totlemoney", 1000 },
+        { "收款金额", "receivemoney", 1000 },
+        { "发票", "invoicetype", 1000 },
+        { "备注", "description", 1500 },
+        { "创建时间", "Createtime", 1000 },
+        { "操作者", "sal_CZZ", 800 },
     };
     return c;
 }
 
 const QList<GridColumn> &serviceColumns()
 {
-    static const QList<GridColumn> c{
-        {"id", "id", 0},
-        {"反馈日期", "service_Begintime", 1000},
-        {"服务主题", "service_title", 1500},
-        {"单位名称", "company_name", 3000},
-        {"反馈人", "service_connect", 1000},
-        {"服务类型", "service_type", 1000},
-        {"相关产品", "service_product", 1000},
-        {"状态", "service_end", 1000},
-        {"结束时间", "service_endtime", 1000},
-        {"相关内容", "description", 1000},
-        {"自定义字段1", "field1", 1500},
-        {"自定义字段2", "field2", 1500},
-        {"自定义字段3", "field3", 1500},
-        {"自定义字段4", "field4", 1500},
-        {"操作者", "service_CZZ", 800},
+    static const QList<GridColumn> c {
+        { "id", "id", 0 },
+        { "反馈日期", "service_Begintime", 1000 },
+        { "服务主题", "service_title", 1500 },
+        { "单位名称", "company_name", 3000 },
+        { "反馈人", "service_connect", 1000 },
+        { "服务类型", "service_type", 1000 },
+        { "相关产品", "service_product", 1000 },
+        { "状态", "service_end", 1000 },
+        { "结束时间", "service_endtime", 1000 },
+        { "相关内容", "description", 1000 },
+        { "自定义字段1", "field1", 1500 },
+        { "自定义字段2", "field2", 1500 },
+        { "自定义字段3", "field3", 1500 },
+        { "自定义字段4", "field4", 1500 },
+        { "操作者", "service_CZZ", 800 },
     };
     return c;
 }
@@ -130,29 +131,30 @@ QString detailWindowFor(const QString &kind)
     return {};
 }
 
-namespace {
-QString customerFields()
+namespace
 {
-    QStringList fields;
-    for (const GridColumn &c : customerColumns())
-        fields.append(c.field);
-    return fields.join(QStringLiteral(", "));
-}
+    QString customerFields()
+    {
+        QStringList fields;
+        for (const GridColumn &c : customerColumns())
+            fields.append(c.field);
+        return fields.join(QStringLiteral(", "));
+    }
 
-// The customer query of the scope, with an optional extra condition and an order.
-ListQuery customerQuery(const QString &extraCondition, const QString &order)
-{
-    ListQuery q;
-    const ScopeCondition scope = RecordScopeClause(QStringLiteral("KH_CZZ"), QStringLiteral("KH_GK"));
-    if (!scope.allowed)
+    // The customer query of the scope, with an optional extra condition and an order.
+    ListQuery customerQuery(const QString &extraCondition, const QString &order)
+    {
+        ListQuery q;
+        const ScopeCondition scope = RecordScopeClause(QStringLiteral("KH_CZZ"), QStringLiteral("KH_GK"));
+        if (!scope.allowed)
+            return q;
+        const QString where = joinConditions({ scope.sql, extraCondition });
+        q.allowed = true;
+        q.sql = QStringLiteral("select %1 from company%2 order by %3")
+                    .arg(customerFields(), where.isEmpty() ? QString() : QStringLiteral(" where ") + where, order);
+        q.values = scope.values;
         return q;
-    const QString where = joinConditions({scope.sql, extraCondition});
-    q.allowed = true;
-    q.sql = QStringLiteral("select %1 from company%2 order by %3")
-                .arg(customerFields(), where.isEmpty() ? QString() : QStringLiteral(" where ") + where, order);
-    q.values = scope.values;
-    return q;
-}
+    }
 }
 
 ListQuery startupCustomers()
@@ -161,7 +163,10 @@ ListQuery startupCustomers()
     return customerQuery(QStringLiteral("coalesce(company_name, '') <> '堂吃'"), QStringLiteral("id desc"));
 }
 
-ListQuery companyList() { return customerQuery({}, QStringLiteral("id desc")); }
+ListQuery companyList()
+{
+    return customerQuery({}, QStringLiteral("id desc"));
+}
 
 ListQuery customersSortedBy(int column)
 {
@@ -176,16 +181,33 @@ QStringList commandsDisabledFor(const QString &rights)
 {
     QStringList off;
     if (!HasRightIn(rights, QStringLiteral("per")))
-        off << "mnuFileOpen" << "mnuFileFind" << "mnuindustry" << "mnuActionType" << "mnuFileSendTo"
-            << "mnuFileDelete" << "mnudata" << "frmuser" << "mnuExporttoexcel" << "prtList" << "mnuMailPrint"
-            << "Image17" << "Label11" << "Image7" << "Label13";
+        off << "mnuFileOpen"
+            << "mnuFileFind"
+            << "mnuindustry"
+            << "mnuActionType"
+            << "mnuFileSendTo"
+            << "mnuFileDelete"
+            << "mnudata"
+            << "frmuser"
+            << "mnuExporttoexcel"
+            << "prtList"
+            << "mnuMailPrint"
+            << "Image17"
+            << "Label11"
+            << "Image7"
+            << "Label13";
     if (!HasRightIn(rights, QStringLiteral("d_cust")))
-        off << "Image16" << "Label9";
+        off << "Image16"
+            << "Label9";
     if (!HasRightIn(rights, QStringLiteral("b_rept")))
-        off << "analyqs" << "salesGc";
+        off << "analyqs"
+            << "salesGc";
     return off;
 }
 
-QString countText(qint64 rows) { return QStringLiteral("显示共 %1 条记录").arg(rows); }
+QString countText(qint64 rows)
+{
+    return QStringLiteral("显示共 %1 条记录").arg(rows);
+}
 
 }

@@ -9,7 +9,8 @@
 #include <QStringList>
 #include <QVariantList>
 
-namespace ListKind {
+namespace ListKind
+{
 inline const QString Cust = QStringLiteral("CustList");
 inline const QString Action = QStringLiteral("ActionList");
 inline const QString Chance = QStringLiteral("ChanceList");
@@ -24,7 +25,8 @@ struct ListQuery {
     QVariantList values;
 };
 
-namespace MainLists {
+namespace MainLists
+{
 const QList<GridColumn> &customerColumns();
 const QList<GridColumn> &actionColumns();
 const QList<GridColumn> &chanceColumns();

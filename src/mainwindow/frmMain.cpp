@@ -37,15 +37,18 @@
 
 using FormSkin::px;
 
-namespace {
+namespace
+{
 
 // &HF8F4DC: red 220, green 244, blue 248.
 const QColor kMainBackground(0xDC, 0xF4, 0xF8);
 
 // The client area of the main window, painted with its own variant of the skin.
-class MainCanvas : public QWidget {
+class MainCanvas : public QWidget
+{
 public:
-    explicit MainCanvas(QWidget *parent) : QWidget(parent)
+    explicit MainCanvas(QWidget *parent)
+        : QWidget(parent)
     {
         setObjectName(QStringLiteral("MainCanvas"));
         setAutoFillBackground(false);
@@ -78,8 +81,8 @@ protected:
 QFont heiTi(double points, bool bold)
 {
     QFont f(QStringLiteral("黑体"));
-    f.setFamilies({QStringLiteral("黑体"), QStringLiteral("SimHei"), QStringLiteral("WenQuanYi Zen Hei"),
-                   QStringLiteral("Noto Sans CJK SC")});
+    f.setFamilies({ QStringLiteral("黑体"), QStringLiteral("SimHei"), QStringLiteral("WenQuanYi Zen Hei"),
+        QStringLiteral("Noto Sans CJK SC") });
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
@@ -131,7 +134,7 @@ int reminderPeriod(const QString &minutes)
         m = QLocale::c().toDouble(minutes.trimmed(), &ok);
     if (!ok)
         return 0;
-    const double ms = std::nearbyint(m * 60000.0);  // halves to even
+    const double ms = std::nearbyint(m * 60000.0); // halves to even
     if (ms < 1 || ms > std::numeric_limits<qint32>::max())
         return 0;
     return int(ms);
@@ -142,7 +145,8 @@ frmMain *g_linked = nullptr;
 
 }
 
-frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
+frmMain::frmMain(QWidget *parent)
+    : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -280,9 +284,9 @@ void frmMain::buildControls()
     const struct {
         ClickLabel *picture, *caption;
         int pictureLeft, captionLeft;
-    } band[] = {{Image5, Label8, 480, 240},    {Image16, Label9, 1560, 1440}, {Image14, Label10, 2520, 2400},
-                {Image17, Label11, 3600, 3360}, {Image15, Label12, 4800, 4680}, {Image7, Label13, 5880, 5640},
-                {Image13, Label3, 6960, 6840}};
+    } band[] = { { Image5, Label8, 480, 240 }, { Image16, Label9, 1560, 1440 }, { Image14, Label10, 2520, 2400 },
+        { Image17, Label11, 3600, 3360 }, { Image15, Label12, 4800, 4680 }, { Image7, Label13, 5880, 5640 },
+        { Image13, Label3, 6960, 6840 } };
     for (const auto &b : band) {
         b.picture->setGeometry(px(b.pictureLeft), px(120), px(360), b.picture == Image15 ? px(330) : px(360));
         // Centred under the picture, wide enough for six characters.
@@ -351,7 +355,7 @@ void frmMain::buildControls()
     ListView3 = new QTreeWidget(fraBottom);
     ListView3->setObjectName(QStringLiteral("ListView3"));
     ListView3->setRootIsDecorated(false);
-    ListView3->setHeaderLabels({QStringLiteral("时间"), QStringLiteral("最近来电")});
+    ListView3->setHeaderLabels({ QStringLiteral("时间"), QStringLiteral("最近来电") });
 
     // Status bar.
     Image8 = makeLabel(c, "Image8");
@@ -374,7 +378,7 @@ void frmMain::buildControls()
     Image2 = makeLabel(c, "Image2");
     Image4 = makeLabel(c, "Image4");
     Image3 = makeLabel(c, "Image3");
-    for (QLabel *holder : {Image1, Image2, Image4, Image3})
+    for (QLabel *holder : { Image1, Image2, Image4, Image3 })
         holder->hide();
     canvas->topHolder = Image1;
     canvas->bottomHolder = Image2;
@@ -419,24 +423,42 @@ void frmMain::resizeEvent(QResizeEvent *event)
 
 void frmMain::connectCommands()
 {
-    const QList<QPair<QAction *, QString>> opens{
-        {mnuinpordata, "inpordat"},     {mnudata, "delData"},          {mnupwd, "changePwd"},
-        {mnucjflsz, "setFL"},           {mnuFileRename, "productmgr"}, {mnuindustry, "setindustry"},
-        {mnuGx, "SetGXlan"},            {mnuFileOpen, "setclient_type"}, {mnuAdd, "SetAddress"},
-        {mnuFileSendTo, "setprogramstate"}, {mnuFileFind, "setclientsource"}, {mnuActionType, "setregarding"},
-        {mnuFileDelete, "SetServiceType"}, {frmjifen, "SetJiFen"},   {mnuTX, "systx"},
-        {mnuWorkmodel, "frmNetSet"},    {frmprintset, "CompanySet"},   {frmuser, "frmUserManage"},
-        {mnuother, "sysOther"},         {mnuAddSales, "SalesAdd"},     {mnuTangchi, "Tangchi"},
-        {mnuCallList, "QmMain"},        {mnuscmx, "repSalMx"},         {mnusendsms, "SMSsend"},
-        {mnusmsCZ, "SMSCZ"},            {mnueditpas, "SMSeditpas"},    {mnusmsset, "SMSSet"},
-        {mnuHelpContents, "frmAbout"},
+    const QList<QPair<QAction *, QString>> opens {
+        { mnuinpordata, "inpordat" },
+        { mnudata, "delData" },
+        { mnupwd, "changePwd" },
+        { mnucjflsz, "setFL" },
+        { mnuFileRename, "productmgr" },
+        { mnuindustry, "setindustry" },
+        { mnuGx, "SetGXlan" },
+        { mnuFileOpen, "setclient_type" },
+        { mnuAdd, "SetAddress" },
+        { mnuFileSendTo, "setprogramstate" },
+        { mnuFileFind, "setclientsource" },
+        { mnuActionType, "setregarding" },
+        { mnuFileDelete, "SetServiceType" },
+        { frmjifen, "SetJiFen" },
+        { mnuTX, "systx" },
+        { mnuWorkmodel, "frmNetSet" },
+        { frmprintset, "CompanySet" },
+        { frmuser, "frmUserManage" },
+        { mnuother, "sysOther" },
+        { mnuAddSales, "SalesAdd" },
+        { mnuTangchi, "Tangchi" },
+        { mnuCallList, "QmMain" },
+        { mnuscmx, "repSalMx" },
+        { mnusendsms, "SMSsend" },
+        { mnusmsCZ, "SMSCZ" },
+        { mnueditpas, "SMSeditpas" },
+        { mnusmsset, "SMSSet" },
+        { mnuHelpContents, "frmAbout" },
     };
     for (const auto &o : opens) {
         const QString name = o.second;
         connect(o.first, &QAction::triggered, this, [this, name] { openNamed(name); });
     }
-    const QList<QPair<QAction *, QString>> adds{
-        {mnuAddCust, "frmCustAdd"}, {frmjifenth, "AddChance"}, {mnuAddAction, "ActionAdd"}, {mnuAddService, "ServiceAdd"}};
+    const QList<QPair<QAction *, QString>> adds { { mnuAddCust, "frmCustAdd" }, { frmjifenth, "AddChance" },
+        { mnuAddAction, "ActionAdd" }, { mnuAddService, "ServiceAdd" } };
     for (const auto &o : adds) {
         const QString name = o.second;
         connect(o.first, &QAction::triggered, this, [this, name] { openAddWindow(name); });
@@ -446,9 +468,9 @@ void frmMain::connectCommands()
     connect(mnuExit, &QAction::triggered, this, &frmMain::exitCommand);
     connect(nududsfsadfasdf, &QAction::triggered, this, &frmMain::quitCommand);
 
-    for (ClickLabel *l : {Image13, Label3})
+    for (ClickLabel *l : { Image13, Label3 })
         connect(l, &ClickLabel::clicked, this, [this] { openNamed(QStringLiteral("QmMain")); });
-    for (ClickLabel *l : {Image15, Label12})
+    for (ClickLabel *l : { Image15, Label12 })
         connect(l, &ClickLabel::clicked, this, [this] { openNamed(QStringLiteral("Tangchi")); });
 
     connect(DataGrid1, &QAbstractItemView::doubleClicked, this, [this] { gridDoubleClick(); });
@@ -486,8 +508,8 @@ void frmMain::load()
     Stardate->setDate(today);
     Label4->setText(QStringLiteral("当前日期：") + FormatShortDate(today));
     const QString inUse = QFileInfo(ConnectionText::dataSource(app().ConnectionString)).absoluteFilePath();
-    const bool local = app().ConnectionString.isEmpty()
-                       || inUse == QFileInfo(AppPaths::localMainDatabase()).absoluteFilePath();
+    const bool local
+        = app().ConnectionString.isEmpty() || inUse == QFileInfo(AppPaths::localMainDatabase()).absoluteFilePath();
     Label16->setText(local ? QStringLiteral("工作模式：单机运行") : QStringLiteral("工作模式：联机运行"));
     Label7->setText(QStringLiteral("话机状态：空闲"));
     Label6->setText(QStringLiteral("操作员：") + app().CurrentUserName);
@@ -500,8 +522,8 @@ void frmMain::readSettingsRow()
     QString starSms, sysAlert, alertpl;
     bool read = false;
     try {
-        QSqlQuery q = Db::run(Db::main(),
-                              QStringLiteral("select StarSMS, Sys_alert, alertpl from DriveInfo order by id limit 1"));
+        QSqlQuery q = Db::run(
+            Db::main(), QStringLiteral("select StarSMS, Sys_alert, alertpl from DriveInfo order by id limit 1"));
         if (q.next()) {
             read = true;
             starSms = q.value(0).toString();
@@ -511,7 +533,7 @@ void frmMain::readSettingsRow()
     } catch (const DbError &) {
     }
     if (!read)
-        return;  // no checks this run; the timer keeps its period of 0
+        return; // no checks this run; the timer keeps its period of 0
     if (starSms == QLatin1String("1")) {
         const QString sender = AppPaths::join(AppPaths::programFolder(), QStringLiteral("Tvsms.exe"));
         if (QFileInfo(sender).isFile())
@@ -605,8 +627,14 @@ void frmMain::CompanyList()
         DataGridFresh(q.sql, q.values);
 }
 
-QString frmMain::selectFun() const { return SelectFun->text(); }
-void frmMain::setSelectFun(const QString &kind) { SelectFun->setText(kind); }
+QString frmMain::selectFun() const
+{
+    return SelectFun->text();
+}
+void frmMain::setSelectFun(const QString &kind)
+{
+    SelectFun->setText(kind);
+}
 
 void frmMain::gridDoubleClick()
 {
@@ -673,7 +701,10 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void frmMain::exitCommand() { close(); }
+void frmMain::exitCommand()
+{
+    close();
+}
 
 void frmMain::quitCommand()
 {

@@ -20,7 +20,8 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow
+{
     Q_OBJECT
 public:
     explicit frmMain(QWidget *parent = nullptr);
@@ -61,8 +62,8 @@ public:
     QAction *nududsfsadfasdf;
 
     // Toolbar pictures with their caption labels.
-    ClickLabel *Image5, *Label8, *Image16, *Label9, *Image14, *Label10, *Image17, *Label11, *Image15, *Label12,
-        *Image7, *Label13, *Image13, *Label3;
+    ClickLabel *Image5, *Label8, *Image16, *Label9, *Image14, *Label10, *Image17, *Label11, *Image15, *Label12, *Image7,
+        *Label13, *Image13, *Label3;
 
     // Call labels: number, time and customer of the last call.
     QLabel *RecTel, *Label15, *Label14;
@@ -111,6 +112,6 @@ private:
     void todayCallClicked(QTreeWidgetItem *item);
 
     QWidget *m_canvas = nullptr;
-    QString m_shownKind;  // the kind of the rows the grid holds ("" when it holds none)
+    QString m_shownKind; // the kind of the rows the grid holds ("" when it holds none)
     bool m_endingAtOnce = false;
 };

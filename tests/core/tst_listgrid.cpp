@@ -3,13 +3,15 @@
 #include "TestHome.h"
 
 #include "core/FormSkin.h"
+#include "core/GridLists.h"
 #include "core/ListGrid.h"
 #include "core/ListGridModel.h"
 
 #include <QHeaderView>
 #include <QTest>
 
-class TestListGrid : public QObject {
+class TestListGrid : public QObject
+{
     Q_OBJECT
 private slots:
     void bindShowsCaptionsWidthsAndHiddenId();
@@ -20,16 +22,19 @@ private slots:
     void deleteOfMissingRowOrEmptyGrid_data();
     void deleteOfMissingRowOrEmptyGrid();
     void deleteRefusedOrFailing();
+    void everyListWindowBindsAndDeletes_data();
+    void everyListWindowBindsAndDeletes();
 };
 
-static const QList<GridColumn> kIndustryColumns{{"id", "id", 0}, {"配送员", "industry", 1500}, {"手机", "py_code", 1500}};
+static const QList<GridColumn> kIndustryColumns { { "id", "id", 0 }, { "配送员", "industry", 1500 },
+    { "手机", "py_code", 1500 } };
 static const QString kIndustryQuery = "select id,industry,py_code from industry";
 
 void TestListGrid::bindShowsCaptionsWidthsAndHiddenId()
 {
     TestHome home;
-    home.insert("industry", {{"industry", "小王"}, {"py_code", "13800000001"}});
-    home.insert("industry", {{"industry", "小李"}, {"py_code", "13800000002"}});
+    home.insert("industry", { { "industry", "小王" }, { "py_code", "13800000001" } });
+    home.insert("industry", { { "industry", "小李" }, { "py_code", "13800000002" } });
     ListGrid grid;
     QVERIFY(BindListGrid(&grid, kIndustryQuery, {}, kIndustryColumns));
     QCOMPARE(grid.rowTotal(), 2);
@@ -50,7 +55,7 @@ void TestListGrid::bindShowsCaptionsWidthsAndHiddenId()
 void TestListGrid::emptyAndFailingQueries()
 {
     TestHome home;
-    home.insert("industry", {{"industry", "小王"}});
+    home.insert("industry", { { "industry", "小王" } });
     ListGrid grid;
     QVERIFY(BindListGrid(&grid, kIndustryQuery, {}, kIndustryColumns));
     // A query that cannot run leaves the grid as it was.
@@ -58,12 +63,12 @@ void TestListGrid::emptyAndFailingQueries()
     QCOMPARE(grid.rowTotal(), 1);
     QCOMPARE(grid.cell(0, 1).toString(), QString("小王"));
     // No rows: the captions and nothing else.
-    QVERIFY(BindListGrid(&grid, kIndustryQuery + " where industry = ?", {"nobody"}, kIndustryColumns));
+    QVERIFY(BindListGrid(&grid, kIndustryQuery + " where industry = ?", { "nobody" }, kIndustryColumns));
     QCOMPARE(grid.rowTotal(), 0);
     QCOMPARE(grid.caption(1), QString("配送员"));
     QVERIFY(grid.currentId().isNull());
     // Wildcard-like user text is a bound value, taken literally.
-    QVERIFY(BindListGrid(&grid, kIndustryQuery + " where industry = ?", {"' or 1=1 --"}, kIndustryColumns));
+    QVERIFY(BindListGrid(&grid, kIndustryQuery + " where industry = ?", { "' or 1=1 --" }, kIndustryColumns));
     QCOMPARE(grid.rowTotal(), 0);
 }
 
@@ -84,7 +89,7 @@ void TestListGrid::largeListIsCountedAndReadByPage()
 void TestListGrid::deleteAnsweredNoChangesNothing()
 {
     TestHome home;
-    home.insert("industry", {{"industry", "小王"}});
+    home.insert("industry", { { "industry", "小王" } });
     ListGrid grid;
     QVERIFY(BindListGrid(&grid, kIndustryQuery, {}, kIndustryColumns));
     int rebinds = 0;
@@ -95,7 +100,7 @@ void TestListGrid::deleteAnsweredNoChangesNothing()
     QCOMPARE(home.prompts->asked.size(), 1);
     const PromptRequest &r = home.prompts->asked.first();
     QCOMPARE(r.text, QString("真要删除当前记录吗？"));
-    QCOMPARE(r.title, QString());  // the program's title
+    QCOMPARE(r.title, QString()); // the program's title
     QCOMPARE(r.buttons, PromptButtons::YesNo);
     QCOMPARE(r.icon, PromptIcon::None);
 }
@@ -103,20 +108,20 @@ void TestListGrid::deleteAnsweredNoChangesNothing()
 void TestListGrid::deleteAnsweredYesDeletesAndRebinds()
 {
     TestHome home;
-    home.insert("industry", {{"industry", "小王"}});
-    home.insert("industry", {{"industry", "小李"}});
+    home.insert("industry", { { "industry", "小王" } });
+    home.insert("industry", { { "industry", "小李" } });
     ListGrid grid;
     auto rebind = [&] { BindListGrid(&grid, kIndustryQuery, {}, kIndustryColumns); };
     rebind();
     grid.setCurrentIndex(grid.model()->index(1, 1));
     // Another PC adds a row meanwhile; the rebound grid shows it.
-    home.insert("industry", {{"industry", "小张"}});
+    home.insert("industry", { { "industry", "小张" } });
     QCOMPARE(DeleteGridRow(&grid, "industry", rebind), GridDelete::Deleted);
     QCOMPARE(home.count("industry"), 2);
     QCOMPARE(home.count("industry", "industry='小李'"), 0);
     QCOMPARE(grid.rowTotal(), 2);
     QCOMPARE(grid.cell(1, 1).toString(), QString("小张"));
-    QCOMPARE(home.prompts->asked.size(), 1);  // no message after a delete
+    QCOMPARE(home.prompts->asked.size(), 1); // no message after a delete
 }
 
 void TestListGrid::deleteOfMissingRowOrEmptyGrid_data()
@@ -131,14 +136,14 @@ void TestListGrid::deleteOfMissingRowOrEmptyGrid()
     QFETCH(bool, emptyGrid);
     TestHome home;
     if (!emptyGrid)
-        home.insert("industry", {{"industry", "小王"}});
+        home.insert("industry", { { "industry", "小王" } });
     ListGrid grid;
     int rebinds = 0;
     QVERIFY(BindListGrid(&grid, kIndustryQuery, {}, kIndustryColumns));
     if (!emptyGrid)
         home.exec("delete from industry");
     QCOMPARE(DeleteGridRow(&grid, "industry", [&] { ++rebinds; }), GridDelete::NotFound);
-    QCOMPARE(home.prompts->texts(), QStringList({"真要删除当前记录吗？", "记录不存在，可能已经被删除"}));
+    QCOMPARE(home.prompts->texts(), QStringList({ "真要删除当前记录吗？", "记录不存在，可能已经被删除" }));
     const PromptRequest &r = home.prompts->asked.last();
     QCOMPARE(r.buttons, PromptButtons::Ok);
     QCOMPARE(r.icon, PromptIcon::None);
@@ -151,7 +156,7 @@ void TestListGrid::deleteRefusedOrFailing()
     TestHome home;
     const qint64 admin = home.value("select User_id from sys_user where user_name='system'").toLongLong();
     ListGrid grid;
-    const QList<GridColumn> cols{{"id", "User_id", 0}, {"用户名称", "User_name", 1500}};
+    const QList<GridColumn> cols { { "id", "User_id", 0 }, { "用户名称", "User_name", 1500 } };
     auto rebind = [&] { BindListGrid(&grid, "select User_id,User_name from sys_user", {}, cols); };
     rebind();
     QCOMPARE(grid.currentId().toLongLong(), admin);
@@ -162,15 +167,52 @@ void TestListGrid::deleteRefusedOrFailing()
     QCOMPARE(home.count("sys_user"), 1);
 
     // A delete that the database refuses ends with the grid rebound and the row still there.
-    home.insert("industry", {{"industry", "小王"}});
+    home.insert("industry", { { "industry", "小王" } });
     home.exec("create trigger keep_industry before delete on industry begin select raise(abort, 'locked'); end");
     QVERIFY(BindListGrid(&grid, kIndustryQuery, {}, kIndustryColumns));
     int rebinds = 0;
-    QCOMPARE(DeleteGridRow(&grid, "industry", [&] { ++rebinds; BindListGrid(&grid, kIndustryQuery, {}, kIndustryColumns); }),
-             GridDelete::Failed);
+    QCOMPARE(DeleteGridRow(&grid, "industry",
+                 [&] {
+                     ++rebinds;
+                     BindListGrid(&grid, kIndustryQuery, {}, kIndustryColumns);
+                 }),
+        GridDelete::Failed);
     QCOMPARE(rebinds, 1);
     QCOMPARE(grid.rowTotal(), 1);
     QCOMPARE(home.count("industry"), 1);
+}
+
+void TestListGrid::everyListWindowBindsAndDeletes_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const GridList &l : GridLists::all())
+        QTest::newRow(qPrintable(l.window)) << l.window;
+}
+
+void TestListGrid::everyListWindowBindsAndDeletes()
+{
+    QFETCH(QString, window);
+    TestHome home;
+    const GridList *list = GridLists::find(window);
+    QVERIFY(list);
+    // One row carrying a marker in the first shown column.
+    const QString first = list->columns.at(1).field;
+    home.insert(list->table, { { first, "MARK" } });
+    ListGrid grid;
+    QVERIFY(GridLists::bind(&grid, *list));
+    QCOMPARE(grid.model()->columnCount(), list->columns.size());
+    for (int i = 0; i < list->columns.size(); ++i) {
+        QCOMPARE(grid.caption(i), list->columns.at(i).caption);
+        if (i > 0)
+            QCOMPARE(grid.columnWidth(i), FormSkin::px(list->columns.at(i).widthTwips));
+    }
+    QVERIFY(grid.isColumnHidden(0));
+    const int row = grid.rowTotal() - 1;
+    QCOMPARE(grid.cell(row, 1).toString(), QString("MARK"));
+    grid.setCurrentIndex(grid.model()->index(row, 1));
+    QCOMPARE(GridLists::deleteCurrent(&grid, *list), GridDelete::Deleted);
+    QCOMPARE(home.count(list->table, first + " = 'MARK'"), 0);
+    QCOMPARE(grid.rowTotal(), row); // rebound
 }
 
 QTEST_MAIN(TestListGrid)

@@ -28,7 +28,8 @@
 #include <QTest>
 #include <QUuid>
 
-class TestLogin : public QObject {
+class TestLogin : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -61,9 +62,15 @@ void TestLogin::initTestCase()
     ProgramExit::setHandler([this] { ++m_ends; });
 }
 
-void TestLogin::init() { m_ends = 0; }
+void TestLogin::init()
+{
+    m_ends = 0;
+}
 
-static frmLogin *openLogin() { return WindowRegistry::instance().open<frmLogin>(); }
+static frmLogin *openLogin()
+{
+    return WindowRegistry::instance().open<frmLogin>();
+}
 
 static bool loginWindowOpen()
 {
@@ -83,7 +90,7 @@ static QWidget *mainWindow()
 
 void TestLogin::refusalsAreCriticalBoxesTitledLogin()
 {
-    TestHome home({.login = false});
+    TestHome home({ .login = false });
     home.addUser("bob", PasswordHash::hash("secret"));
     home.addUser("gone", "");
     frmLogin *w = openLogin();
@@ -102,8 +109,8 @@ void TestLogin::refusalsAreCriticalBoxesTitledLogin()
     w->command1->click();
 
     QCOMPARE(home.prompts->texts(),
-             QStringList({"用户名不能为空", "用户名不存在,系统默认帐号选system，密码为空",
-                          "用户密码不对,系统默认帐号选system，密码为空"}));
+        QStringList({ "用户名不能为空", "用户名不存在,系统默认帐号选system，密码为空",
+            "用户密码不对,系统默认帐号选system，密码为空" }));
     for (const PromptRequest &r : home.prompts->asked) {
         QCOMPARE(r.title, QString("用户登录"));
         QCOMPARE(r.icon, PromptIcon::Critical);
@@ -122,7 +129,7 @@ void TestLogin::passwordRules_data()
     QTest::addColumn<bool>("hashed");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("ok");
-    for (bool hashed : {false, true}) {
+    for (bool hashed : { false, true }) {
         const char *kind = hashed ? "hash" : "plain";
         QTest::addRow("%s: same", kind) << "abc" << hashed << "abc" << true;
         QTest::addRow("%s: typed trailing blank", kind) << "abc" << hashed << "abc " << true;
@@ -142,8 +149,8 @@ void TestLogin::passwordRules()
     QFETCH(bool, hashed);
     QFETCH(QString, typed);
     QFETCH(bool, ok);
-    TestHome home({.login = false});
-    home.addUser("clerk", hashed ? PasswordHash::hash(stored) : stored, {{"Uright", "1"}});
+    TestHome home({ .login = false });
+    home.addUser("clerk", hashed ? PasswordHash::hash(stored) : stored, { { "Uright", "1" } });
     const auto r = OperatorLogin::logIn("clerk", typed);
     QCOMPARE(r.ok(), ok);
     if (!ok)
@@ -153,9 +160,9 @@ void TestLogin::passwordRules()
 
 void TestLogin::plainPasswordIsReplacedByItsHash()
 {
-    TestHome home({.login = false});
+    TestHome home({ .login = false });
     home.addUser("old", "Pw1");
-    home.insert("sys_user", {{"user_name", "nopwd"}});  // a missing password counts as empty
+    home.insert("sys_user", { { "user_name", "nopwd" } }); // a missing password counts as empty
     QVERIFY(OperatorLogin::logIn("old", " Pw1 "));
     const QString stored = home.value("select user_pwd from sys_user where user_name='old'").toString();
     QVERIFY2(PasswordHash::isHash(stored), qPrintable(stored));
@@ -169,8 +176,8 @@ void TestLogin::plainPasswordIsReplacedByItsHash()
 
 void TestLogin::enterInPasswordBoxLogsInLikeTheButton()
 {
-    TestHome home({.login = false});
-    home.addUser("amy", PasswordHash::hash("pw"), {{"permission", "0"}, {"Uright", "3"}});
+    TestHome home({ .login = false });
+    home.addUser("amy", PasswordHash::hash("pw"), { { "permission", "0" }, { "Uright", "3" } });
     frmLogin *w = openLogin();
     w->text1->setCurrentIndex(w->text1->findText("amy"));
     QTest::keyClicks(w->Text2, "pw ");
@@ -185,10 +192,10 @@ void TestLogin::enterInPasswordBoxLogsInLikeTheButton()
 
 void TestLogin::systemWithEmptyPasswordOnNewHome()
 {
-    TestHome home({.login = false});
+    TestHome home({ .login = false });
     frmLogin *w = openLogin();
     QCOMPARE(w->windowTitle(), QString("澜柏快餐配送系统(V8.4版)----用户登录"));
-    QCOMPARE(w->text1->currentText(), QString("system"));  // the first operator is chosen
+    QCOMPARE(w->text1->currentText(), QString("system")); // the first operator is chosen
     QCOMPARE(w->Text2->echoMode(), QLineEdit::Password);
     w->command1->click();
     QVERIFY(home.prompts->asked.isEmpty());
@@ -209,26 +216,26 @@ void TestLogin::systemWithEmptyPasswordOnNewHome()
 
 void TestLogin::rightsStringIsBuiltExactly()
 {
-    TestHome home({.login = false});
-    QVariantMap row{{"permission", "1"}, {"Uright", "1"}};
+    TestHome home({ .login = false });
+    QVariantMap row { { "permission", "1" }, { "Uright", "1" } };
     for (const QString &k : RightKeys().mid(1))
         if (k != "e_conn" && k != "d_conn")
             row.insert(k, "1");
     home.addUser("admin2", "", row);
     QVERIFY(OperatorLogin::logIn("admin2", ""));
     QCOMPARE(app().UserRights,
-             QString("per=1;Uright=1;e_cust=1;e_conn=;e_acti=1;e_chan=1;e_sals=1;e_serv=1;d_cust=1;d_conn=;d_acti=1;"
-                     "d_chan=1;d_sals=1;d_serv=1;b_rept=1;b_work=1;"));
+        QString("per=1;Uright=1;e_cust=1;e_conn=;e_acti=1;e_chan=1;e_sals=1;e_serv=1;d_cust=1;d_conn=;d_acti=1;"
+                "d_chan=1;d_sals=1;d_serv=1;b_rept=1;b_work=1;"));
     QVERIFY(!HasRight("e_conn"));
     QVERIFY(!HasRight("d_conn"));
-    for (const char *k : {"per", "e_cust", "e_acti", "e_sals", "e_serv", "d_cust", "d_acti", "d_chan", "d_sals",
-                          "d_serv", "b_rept", "b_work"})
+    for (const char *k : { "per", "e_cust", "e_acti", "e_sals", "e_serv", "d_cust", "d_acti", "d_chan", "d_sals",
+             "d_serv", "b_rept", "b_work" })
         QVERIFY2(HasRight(k), k);
     QCOMPARE(currentRecordScope(), RecordScope::All);
 
     // Values are carried as stored: a flag "1 " and an unexpected scope deny.
-    home.addUser("odd", "", {{"permission", ""}, {"Uright", "7"}, {"e_cust", "1 "}, {"b_rept", "0"}});
-    QVERIFY(OperatorLogin::logIn("ODD", ""));  // names are found without regard to case
+    home.addUser("odd", "", { { "permission", "" }, { "Uright", "7" }, { "e_cust", "1 " }, { "b_rept", "0" } });
+    QVERIFY(OperatorLogin::logIn("ODD", "")); // names are found without regard to case
     QCOMPARE(app().CurrentUserName, QString("odd"));
     QVERIFY(app().UserRights.startsWith("per=;Uright=7;e_cust=1 ;e_conn=;"));
     QVERIFY(!HasRight("e_cust"));
@@ -238,7 +245,7 @@ void TestLogin::rightsStringIsBuiltExactly()
 
 void TestLogin::recordingFolder_data()
 {
-    QTest::addColumn<QString>("recPath");  // "<own>": an existing folder; "<later>": made after the login
+    QTest::addColumn<QString>("recPath"); // "<own>": an existing folder; "<later>": made after the login
     QTest::newRow("empty") << "";
     QTest::newRow("blanks") << "   ";
     QTest::newRow("missing, made later") << "<later>";
@@ -248,14 +255,14 @@ void TestLogin::recordingFolder_data()
 void TestLogin::recordingFolder()
 {
     QFETCH(QString, recPath);
-    TestHome home({.login = false});
+    TestHome home({ .login = false });
     QTemporaryDir root;
     QString path = recPath;
     if (recPath == "<own>")
         path = root.path();
     else if (recPath == "<later>")
         path = QDir(root.path()).filePath("rec");
-    home.exec("update DriveInfo set RecPath=?", {path});
+    home.exec("update DriveInfo set RecPath=?", { path });
     QVERIFY(OperatorLogin::logIn("system", ""));
     const QString expected = recPath == "<own>" ? path : QDir(home.path()).filePath("WavFile");
     QCOMPARE(app().RecordingFolder, expected);
@@ -268,7 +275,7 @@ void TestLogin::recordingFolder()
 
 void TestLogin::loadListsOperatorsOfTheDatabaseInUse()
 {
-    TestHome home({.login = false});
+    TestHome home({ .login = false });
     home.addUser("local-only", "");
     // A server share holding its own copy of the database, with its own operators.
     QTemporaryDir share;
@@ -278,7 +285,7 @@ void TestLogin::loadListsOperatorsOfTheDatabaseInUse()
         Db::run(shared, "delete from sys_user where user_name='local-only'");
         Db::run(shared, "insert into sys_user(user_name, user_pwd, Uright) values('on-share', '', '1')");
     }
-    home.exec("update DriveInfo set Workmodel='1', WorkPath=?", {share.path()});
+    home.exec("update DriveInfo set Workmodel='1', WorkPath=?", { share.path() });
     frmLogin *w = openLogin();
     QCOMPARE(ConnectionText::dataSource(app().ConnectionString), QDir(share.path()).filePath("tavio.tvd"));
     QVERIFY(w->text1->findText("on-share") >= 0);
@@ -296,17 +303,19 @@ void TestLogin::purgeByDays_data()
     QTest::addColumn<QList<QDateTime>>("purged");
     QTest::addColumn<QList<QDateTime>>("kept");
     const QDateTime mar31(QDate(2026, 3, 31), QTime(10, 0));
-    QTest::newRow("30 days on 31 March")
-        << "30" << mar31
-        << QList<QDateTime>{QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QDateTime(QDate(2026, 2, 28), QTime(23, 59))}
-        << QList<QDateTime>{QDateTime(QDate(2026, 3, 1), QTime(9, 0)), QDateTime(QDate(2026, 3, 30), QTime(8, 0))};
-    QTest::newRow("0 days: all before today")
-        << "0" << mar31
-        << QList<QDateTime>{QDateTime(QDate(2026, 3, 30), QTime(23, 59, 59)), QDateTime(QDate(2025, 1, 1), QTime(1, 0))}
-        << QList<QDateTime>{QDateTime(QDate(2026, 3, 31), QTime(0, 0, 1)), QDateTime(QDate(2026, 3, 31), QTime(9, 0))};
-    QTest::newRow("blanks around the days") << " 1 " << mar31
-                                            << QList<QDateTime>{QDateTime(QDate(2026, 3, 29), QTime(12, 0))}
-                                            << QList<QDateTime>{QDateTime(QDate(2026, 3, 30), QTime(12, 0))};
+    QTest::newRow("30 days on 31 March") << "30" << mar31
+                                         << QList<QDateTime> { QDateTime(QDate(2026, 3, 1), QTime(0, 0)),
+                                                QDateTime(QDate(2026, 2, 28), QTime(23, 59)) }
+                                         << QList<QDateTime> { QDateTime(QDate(2026, 3, 1), QTime(9, 0)),
+                                                QDateTime(QDate(2026, 3, 30), QTime(8, 0)) };
+    QTest::newRow("0 days: all before today") << "0" << mar31
+                                              << QList<QDateTime> { QDateTime(QDate(2026, 3, 30), QTime(23, 59, 59)),
+                                                     QDateTime(QDate(2025, 1, 1), QTime(1, 0)) }
+                                              << QList<QDateTime> { QDateTime(QDate(2026, 3, 31), QTime(0, 0, 1)),
+                                                     QDateTime(QDate(2026, 3, 31), QTime(9, 0)) };
+    QTest::newRow("blanks around the days")
+        << " 1 " << mar31 << QList<QDateTime> { QDateTime(QDate(2026, 3, 29), QTime(12, 0)) }
+        << QList<QDateTime> { QDateTime(QDate(2026, 3, 30), QTime(12, 0)) };
 }
 
 void TestLogin::purgeByDays()
@@ -323,7 +332,7 @@ void TestLogin::purgeByDays()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("RIFF");
         f.close();
-        home.addCall(when, "8888", {{"WavFile", file}});
+        home.addCall(when, "8888", { { "WavFile", file } });
     };
     int n = 0;
     for (const QDateTime &t : purged)
@@ -331,8 +340,8 @@ void TestLogin::purgeByDays()
     for (const QDateTime &t : kept)
         addRecorded(t, QStringLiteral("k%1.wav").arg(n++));
     // Blank names are no recordings: their rows stay as they are.
-    home.addCall(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), "1", {{"WavFile", "   "}});
-    home.addCall(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), "2", {{"WavFile", ""}});
+    home.addCall(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), "1", { { "WavFile", "   " } });
+    home.addCall(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), "2", { { "WavFile", "" } });
     home.addCall(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), "3");
 
     const auto out = RecordingPurge::run(days, folder.path(), now.date());
@@ -342,16 +351,18 @@ void TestLogin::purgeByDays()
     n = 0;
     for (int i = 0; i < purged.size(); ++i, ++n) {
         QVERIFY2(!folder.exists(QStringLiteral("p%1.wav").arg(n)), qPrintable(purged.at(i).toString()));
-        QCOMPARE(home.value("select WavFile from Tv_Cidlist where DateTime=?", {purged.at(i).toString("yyyy-MM-dd HH:mm:ss")})
+        QCOMPARE(home.value("select WavFile from Tv_Cidlist where DateTime=?",
+                         { purged.at(i).toString("yyyy-MM-dd HH:mm:ss") })
                      .toString(),
-                 QString());
+            QString());
     }
     for (int i = 0; i < kept.size(); ++i, ++n) {
         const QString name = QStringLiteral("k%1.wav").arg(n);
         QVERIFY2(folder.exists(name), qPrintable(kept.at(i).toString()));
-        QCOMPARE(home.value("select WavFile from Tv_Cidlist where DateTime=?", {kept.at(i).toString("yyyy-MM-dd HH:mm:ss")})
+        QCOMPARE(home.value("select WavFile from Tv_Cidlist where DateTime=?",
+                         { kept.at(i).toString("yyyy-MM-dd HH:mm:ss") })
                      .toString(),
-                 name);
+            name);
     }
     QCOMPARE(home.value("select WavFile from Tv_Cidlist where CallerID='1'").toString(), QString("   "));
     QCOMPARE(home.value("select WavFile from Tv_Cidlist where CallerID='2'").toString(), QString(""));
@@ -365,17 +376,28 @@ void TestLogin::purgeSkipsUnsafeNamesAndUnusableDays_data()
     QTest::addColumn<QString>("days");
     QTest::addColumn<QString>("wavFile");
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("bare name") << "30" << "old.wav" << true;
-    QTest::newRow("parent folder") << "30" << "../x" << false;
-    QTest::newRow("deeper parent") << "30" << "a/../../x" << false;
-    QTest::newRow("absolute path") << "30" << "<abs>" << false;
-    QTest::newRow("backslash") << "30" << "..\\x" << false;
-    QTest::newRow("dot dot alone") << "30" << ".." << false;
-    QTest::newRow("negative days") << "-1" << "old.wav" << false;
-    QTest::newRow("not a number") << "abc" << "old.wav" << false;
-    QTest::newRow("fraction") << "3.5" << "old.wav" << false;
-    QTest::newRow("empty days") << "" << "old.wav" << false;
-    QTest::newRow("too many days") << "40000" << "old.wav" << false;
+    QTest::newRow("bare name") << "30"
+                               << "old.wav" << true;
+    QTest::newRow("parent folder") << "30"
+                                   << "../x" << false;
+    QTest::newRow("deeper parent") << "30"
+                                   << "a/../../x" << false;
+    QTest::newRow("absolute path") << "30"
+                                   << "<abs>" << false;
+    QTest::newRow("backslash") << "30"
+                               << "..\\x" << false;
+    QTest::newRow("dot dot alone") << "30"
+                                   << ".." << false;
+    QTest::newRow("negative days") << "-1"
+                                   << "old.wav" << false;
+    QTest::newRow("not a number") << "abc"
+                                  << "old.wav" << false;
+    QTest::newRow("fraction") << "3.5"
+                              << "old.wav" << false;
+    QTest::newRow("empty days") << ""
+                                << "old.wav" << false;
+    QTest::newRow("too many days") << "40000"
+                                   << "old.wav" << false;
 }
 
 void TestLogin::purgeSkipsUnsafeNamesAndUnusableDays()
@@ -389,13 +411,13 @@ void TestLogin::purgeSkipsUnsafeNamesAndUnusableDays()
     QDir().mkpath(folder);
     // Files the purge must never reach, beside and above the recordings folder.
     const QString outside = QDir(root.path()).filePath("x");
-    for (const QString &p : {outside, QDir(folder).filePath("old.wav")}) {
+    for (const QString &p : { outside, QDir(folder).filePath("old.wav") }) {
         QFile f(p);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("keep");
     }
     const QString name = wavFile == "<abs>" ? outside : wavFile;
-    home.addCall(QDateTime(QDate(2026, 1, 1), QTime(8, 0)), "555", {{"WavFile", name}});
+    home.addCall(QDateTime(QDate(2026, 1, 1), QTime(8, 0)), "555", { { "WavFile", name } });
 
     RecordingPurge::run(days, folder, QDate(2026, 12, 14));
     QVERIFY(QFile::exists(outside));
@@ -405,16 +427,16 @@ void TestLogin::purgeSkipsUnsafeNamesAndUnusableDays()
 
 void TestLogin::loadPurgesWithTheLocalDays()
 {
-    TestHome home({.login = false});
+    TestHome home({ .login = false });
     home.clock->moment = QDateTime(QDate(2026, 3, 31), QTime(10, 0));
     const QString folder = QDir(home.path()).filePath("WavFile");
     QDir().mkpath(folder);
-    for (const char *f : {"early.wav", "late.wav"}) {
+    for (const char *f : { "early.wav", "late.wav" }) {
         QFile file(QDir(folder).filePath(f));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    home.addCall(QDateTime(QDate(2026, 3, 1), QTime(0, 0)), "1", {{"WavFile", "early.wav"}});
-    home.addCall(QDateTime(QDate(2026, 3, 1), QTime(9, 0)), "2", {{"WavFile", "late.wav"}});
+    home.addCall(QDateTime(QDate(2026, 3, 1), QTime(0, 0)), "1", { { "WavFile", "early.wav" } });
+    home.addCall(QDateTime(QDate(2026, 3, 1), QTime(9, 0)), "2", { { "WavFile", "late.wav" } });
     home.exec("update DriveInfo set DelRecDay='30', RecPath=''");
     openLogin();
     QVERIFY(!QFile::exists(QDir(folder).filePath("early.wav")));
@@ -428,7 +450,7 @@ void TestLogin::screenshot()
     const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
     if (dir.isEmpty())
         QSKIP("TAVDESK_SHOTS not set");
-    TestHome home({.login = false});
+    TestHome home({ .login = false });
     home.addUser("张三", "");
     frmLogin *w = openLogin();
     QTest::keyClicks(w->Text2, "abc");
@@ -439,7 +461,7 @@ void TestLogin::screenshot()
 
 void TestLogin::secondCopyShowsLoginThenEndsAtMainWindow()
 {
-    TestHome home({.login = false});
+    TestHome home({ .login = false });
     const QString name = QDir(QDir::tempPath()).filePath("tavdesk-test-" + QUuid::createUuid().toString(QUuid::Id128));
     // The copy that runs already.
     SingleInstance first(name);

@@ -8,7 +8,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
-class TestRights : public QObject {
+class TestRights : public QObject
+{
     Q_OBJECT
 private slots:
     void hasRight_data();
@@ -33,12 +34,18 @@ void TestRights::hasRight_data()
     QTest::newRow("admin b_work (last pair)") << admin << "b_work" << true;
     QTest::newRow("admin e_conn empty") << admin << "e_conn" << false;
     QTest::newRow("admin d_conn empty") << admin << "d_conn" << false;
-    QTest::newRow("zero") << "per=0;d_cust=0;" << "d_cust" << false;
-    QTest::newRow("trailing blank") << "per=1 ;" << "per" << false;
-    QTest::newRow("letter case") << "PER=1;" << "per" << false;
-    QTest::newRow("missing key") << "per=1;" << "b_rept" << false;
-    QTest::newRow("empty string") << "" << "per" << false;
-    QTest::newRow("new operator") << "per=;Uright=2;e_cust=1;e_conn=;" << "per" << false;
+    QTest::newRow("zero") << "per=0;d_cust=0;"
+                          << "d_cust" << false;
+    QTest::newRow("trailing blank") << "per=1 ;"
+                                    << "per" << false;
+    QTest::newRow("letter case") << "PER=1;"
+                                 << "per" << false;
+    QTest::newRow("missing key") << "per=1;"
+                                 << "b_rept" << false;
+    QTest::newRow("empty string") << ""
+                                  << "per" << false;
+    QTest::newRow("new operator") << "per=;Uright=2;e_cust=1;e_conn=;"
+                                  << "per" << false;
 }
 
 void TestRights::hasRight()
@@ -80,14 +87,14 @@ void TestRights::scopeConditionShapes()
     QVERIFY(all.values.isEmpty());
     const auto mixed = RecordScopeClauseFor(RecordScope::OwnAndPublic, "amy", "b.sal_CZZ", "b.Sal_GK");
     QCOMPARE(mixed.sql, QString("(b.sal_CZZ = ? or b.Sal_GK = '1')"));
-    QCOMPARE(mixed.values, QVariantList{"amy"});
+    QCOMPARE(mixed.values, QVariantList { "amy" });
     const auto own = RecordScopeClauseFor(RecordScope::Own, "amy", "KH_CZZ", "KH_GK");
     QCOMPARE(own.sql, QString("KH_CZZ = ?"));
-    QCOMPARE(own.values, QVariantList{"amy"});
+    QCOMPARE(own.values, QVariantList { "amy" });
     QVERIFY(!RecordScopeClauseFor(RecordScope::None, "amy", "KH_CZZ", "KH_GK").allowed);
     // The scope-2 pair stays one term when joined with the others.
-    QCOMPARE(joinConditions({mixed.sql, "", "a.company_key = b.company_key"}),
-             QString("(b.sal_CZZ = ? or b.Sal_GK = '1') and a.company_key = b.company_key"));
+    QCOMPARE(joinConditions({ mixed.sql, "", "a.company_key = b.company_key" }),
+        QString("(b.sal_CZZ = ? or b.Sal_GK = '1') and a.company_key = b.company_key"));
 }
 
 void TestRights::customerListByScope_data()
@@ -95,9 +102,9 @@ void TestRights::customerListByScope_data()
     QTest::addColumn<QString>("uright");
     QTest::addColumn<QStringList>("names");
     // amy's own private and public customers, bob's private and public ones, the dine-in row (public).
-    QTest::newRow("all") << "1" << QStringList{"bob-public", "bob-private", "amy-public", "amy-private"};
-    QTest::newRow("own and public") << "2" << QStringList{"bob-public", "amy-public", "amy-private"};
-    QTest::newRow("own") << "3" << QStringList{"amy-public", "amy-private"};
+    QTest::newRow("all") << "1" << QStringList { "bob-public", "bob-private", "amy-public", "amy-private" };
+    QTest::newRow("own and public") << "2" << QStringList { "bob-public", "amy-public", "amy-private" };
+    QTest::newRow("own") << "3" << QStringList { "amy-public", "amy-private" };
 }
 
 void TestRights::customerListByScope()
@@ -106,17 +113,17 @@ void TestRights::customerListByScope()
     QFETCH(QStringList, names);
     TestHome home;
     home.exec("update company set KH_GK='1' where company_key='堂吃'");
-    home.addCustomer("amy-private", {{"KH_CZZ", "amy"}, {"KH_GK", "0"}});
-    home.addCustomer("amy-public", {{"KH_CZZ", "amy"}, {"KH_GK", "1"}});
-    home.addCustomer("bob-private", {{"KH_CZZ", "bob"}, {"KH_GK", "0"}});
-    home.addCustomer("bob-public", {{"KH_CZZ", "bob"}, {"KH_GK", "1"}});
+    home.addCustomer("amy-private", { { "KH_CZZ", "amy" }, { "KH_GK", "0" } });
+    home.addCustomer("amy-public", { { "KH_CZZ", "amy" }, { "KH_GK", "1" } });
+    home.addCustomer("bob-private", { { "KH_CZZ", "bob" }, { "KH_GK", "0" } });
+    home.addCustomer("bob-public", { { "KH_CZZ", "bob" }, { "KH_GK", "1" } });
     home.loginAs("amy", "per=;Uright=" + uright + ";");
     const ScopeCondition scope = RecordScopeClause("KH_CZZ", "KH_GK");
     QVERIFY(scope.allowed);
     // The list without the dine-in customer leaves it out whatever the scope and its flag.
-    const QString where = joinConditions({scope.sql, "coalesce(company_name,'') <> '堂吃'"});
-    QSqlQuery q = Db::run(home.db(), "select company_name from company where " + where + " order by id desc",
-                          scope.values);
+    const QString where = joinConditions({ scope.sql, "coalesce(company_name,'') <> '堂吃'" });
+    QSqlQuery q
+        = Db::run(home.db(), "select company_name from company where " + where + " order by id desc", scope.values);
     QStringList got;
     while (q.next())
         got.append(q.value(0).toString());
@@ -126,34 +133,37 @@ void TestRights::customerListByScope()
 void TestRights::pendingOrdersOwnAndPublic()
 {
     TestHome home;
-    home.addCustomer("A", {{"company_key", "KA"}, {"company_address", "addr A"}, {"KH_CZZ", "bob"}});
-    home.addCustomer("B", {{"company_key", "KB"}, {"company_address", "addr B"}, {"KH_CZZ", "bob"}});
+    home.addCustomer("A", { { "company_key", "KA" }, { "company_address", "addr A" }, { "KH_CZZ", "bob" } });
+    home.addCustomer("B", { { "company_key", "KB" }, { "company_address", "addr B" }, { "KH_CZZ", "bob" } });
     // amy's dispatched order, bob's public pending one, bob's private pending one.
-    home.insert("sales", {{"company_key", "KA"}, {"orderno", "1"}, {"ckflag", "1"}, {"Createtime", "2026-12-14"},
-                          {"sal_CZZ", "amy"}, {"Sal_GK", "0"}});
-    home.insert("sales", {{"company_key", "KB"}, {"orderno", "2"}, {"ckflag", "0"}, {"Createtime", "2026-12-14"},
-                          {"sal_CZZ", "bob"}, {"Sal_GK", "1"}});
-    home.insert("sales", {{"company_key", "KA"}, {"orderno", "3"}, {"ckflag", "0"}, {"Createtime", "2026-12-14"},
-                          {"sal_CZZ", "bob"}, {"Sal_GK", "0"}});
+    home.insert("sales",
+        { { "company_key", "KA" }, { "orderno", "1" }, { "ckflag", "1" }, { "Createtime", "2026-12-14" },
+            { "sal_CZZ", "amy" }, { "Sal_GK", "0" } });
+    home.insert("sales",
+        { { "company_key", "KB" }, { "orderno", "2" }, { "ckflag", "0" }, { "Createtime", "2026-12-14" },
+            { "sal_CZZ", "bob" }, { "Sal_GK", "1" } });
+    home.insert("sales",
+        { { "company_key", "KA" }, { "orderno", "3" }, { "ckflag", "0" }, { "Createtime", "2026-12-14" },
+            { "sal_CZZ", "bob" }, { "Sal_GK", "0" } });
     home.loginAs("amy", "per=;Uright=2;");
     const ScopeCondition scope = RecordScopeClause("b.sal_CZZ", "b.Sal_GK");
-    const QString where = joinConditions({scope.sql, "a.company_key = b.company_key", "b.ckflag = '0'", "b.Createtime >= ?"});
+    const QString where
+        = joinConditions({ scope.sql, "a.company_key = b.company_key", "b.ckflag = '0'", "b.Createtime >= ?" });
     QVariantList values = scope.values;
     values << "2026-12-14";
     QSqlQuery q = Db::run(home.db(),
-                          "select b.orderno, a.company_address from company a, sales b where " + where + " order by b.id",
-                          values);
+        "select b.orderno, a.company_address from company a, sales b where " + where + " order by b.id", values);
     QStringList got;
     while (q.next())
         got.append(q.value(0).toString() + "|" + q.value(1).toString());
-    QCOMPARE(got, QStringList{"2|addr B"});
+    QCOMPARE(got, QStringList { "2|addr B" });
 }
 
 void TestRights::operatorNameIsBoundNeverPasted()
 {
     TestHome home;
-    home.addCustomer("mine", {{"KH_CZZ", "o'hara"}});
-    home.addCustomer("other", {{"KH_CZZ", "x"}});
+    home.addCustomer("mine", { { "KH_CZZ", "o'hara" } });
+    home.addCustomer("other", { { "KH_CZZ", "x" } });
     home.loginAs("o'hara", "per=;Uright=3;");
     const ScopeCondition scope = RecordScopeClause("KH_CZZ", "KH_GK");
     QVERIFY(!scope.sql.contains("hara"));

@@ -7,7 +7,8 @@
 #include <QTest>
 #include <QUuid>
 
-class TestSingleInstance : public QObject {
+class TestSingleInstance : public QObject
+{
     Q_OBJECT
 private slots:
     void firstHoldsLaterFinds();
@@ -64,7 +65,7 @@ void TestSingleInstance::messagesReachTheRunningCopy()
     running.setMessageHandler([&](const QString &line) { got.append(line); });
     QVERIFY(SingleInstance::send(name, "ring 13812345678"));
     QVERIFY(SingleInstance::send(name, "ring 02012345678 1"));
-    QTRY_COMPARE(got, QStringList({"ring 13812345678", "ring 02012345678 1"}));
+    QTRY_COMPARE(got, QStringList({ "ring 13812345678", "ring 02012345678 1" }));
     QVERIFY(!SingleInstance::send(freshName(), "ring 1", 200));
 }
 

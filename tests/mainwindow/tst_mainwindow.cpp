@@ -31,10 +31,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-namespace {
+namespace
+{
 // Stand-ins for the windows of other subsystems: they note how they were opened and closed.
 struct Journal {
-    QStringList opened;  // "name:CurrentRecordId"
+    QStringList opened; // "name:CurrentRecordId"
     QStringList closed;
 };
 Journal &journal()
@@ -43,7 +44,8 @@ Journal &journal()
     return j;
 }
 
-class FakeWindow : public QWidget {
+class FakeWindow : public QWidget
+{
 public:
     explicit FakeWindow(const QString &name)
     {
@@ -76,7 +78,10 @@ void registerFake(const QString &name, bool show = true)
     });
 }
 
-frmMain *openMain() { return WindowRegistry::instance().open<frmMain>(); }
+frmMain *openMain()
+{
+    return WindowRegistry::instance().open<frmMain>();
+}
 
 QStringList column(ListGrid *grid, int col)
 {
@@ -87,7 +92,8 @@ QStringList column(ListGrid *grid, int col)
 }
 }
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -124,7 +130,7 @@ private:
 void TestMainWindow::initTestCase()
 {
     ProgramExit::setHandler([this] { ++m_ends; });
-    for (const char *n : {"frmCustDetail", "ActionDetal", "SalesDetail", "ServiceDetal", "frmComeing", "frmAbout"})
+    for (const char *n : { "frmCustDetail", "ActionDetal", "SalesDetail", "ServiceDetal", "frmComeing", "frmAbout" })
         registerFake(n);
     WindowOpeners::set("frmMain", [] { return static_cast<QWidget *>(openMain()); });
 }
@@ -132,14 +138,14 @@ void TestMainWindow::initTestCase()
 void TestMainWindow::init()
 {
     m_ends = 0;
-    journal() = Journal{};
+    journal() = Journal {};
 }
 
 void TestMainWindow::startupFillsListsAndLabels()
 {
     TestHome home;
-    home.addCustomer("老王", {{"company_tel", "025-1"}, {"company_address", "中山路1号"}});
-    home.addCustomer("小李", {{"company_mobil", "13800000000"}});
+    home.addCustomer("老王", { { "company_tel", "025-1" }, { "company_address", "中山路1号" } });
+    home.addCustomer("小李", { { "company_mobil", "13800000000" } });
     home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 5)), "02588888888");
     home.addCall(QDateTime(QDate(2026, 12, 14), QTime(11, 40)), "13912345678");
     home.addCall(QDateTime(QDate(2026, 12, 13), QTime(23, 0)), "yesterday");
@@ -149,7 +155,7 @@ void TestMainWindow::startupFillsListsAndLabels()
     QCOMPARE(w->selectFun(), QString("CustList"));
     QVERIFY(w->SelectFun->isHidden());
     // The dine-in customer is left out; newest first.
-    QCOMPARE(column(w->DataGrid1, 1), QStringList({"小李", "老王"}));
+    QCOMPARE(column(w->DataGrid1, 1), QStringList({ "小李", "老王" }));
     QCOMPARE(w->Label2->text(), QString("显示共 2 条记录"));
     QCOMPARE(w->DataGrid1->model()->columnCount(), 16);
     for (int i = 0; i < 16; ++i) {
@@ -193,12 +199,12 @@ void TestMainWindow::startupListFollowsTheScope_data()
     QTest::addColumn<QString>("uright");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("count");
-    QTest::newRow("all") << "1" << QStringList{"bob-public", "bob-private", "amy-public", "amy-private"}
+    QTest::newRow("all") << "1" << QStringList { "bob-public", "bob-private", "amy-public", "amy-private" }
                          << "显示共 4 条记录";
-    QTest::newRow("own and public") << "2" << QStringList{"bob-public", "amy-public", "amy-private"}
+    QTest::newRow("own and public") << "2" << QStringList { "bob-public", "amy-public", "amy-private" }
                                     << "显示共 3 条记录";
-    QTest::newRow("own") << "3" << QStringList{"amy-public", "amy-private"} << "显示共 2 条记录";
-    QTest::newRow("none") << "" << QStringList{} << "";
+    QTest::newRow("own") << "3" << QStringList { "amy-public", "amy-private" } << "显示共 2 条记录";
+    QTest::newRow("none") << "" << QStringList {} << "";
 }
 
 void TestMainWindow::startupListFollowsTheScope()
@@ -208,17 +214,17 @@ void TestMainWindow::startupListFollowsTheScope()
     QFETCH(QString, count);
     TestHome home;
     home.exec("update company set KH_GK='1', KH_CZZ='amy' where company_key='堂吃'");
-    home.addCustomer("amy-private", {{"KH_CZZ", "amy"}, {"KH_GK", "0"}});
-    home.addCustomer("amy-public", {{"KH_CZZ", "amy"}, {"KH_GK", "1"}});
-    home.addCustomer("bob-private", {{"KH_CZZ", "bob"}, {"KH_GK", "0"}});
-    home.addCustomer("bob-public", {{"KH_CZZ", "bob"}, {"KH_GK", "1"}});
+    home.addCustomer("amy-private", { { "KH_CZZ", "amy" }, { "KH_GK", "0" } });
+    home.addCustomer("amy-public", { { "KH_CZZ", "amy" }, { "KH_GK", "1" } });
+    home.addCustomer("bob-private", { { "KH_CZZ", "bob" }, { "KH_GK", "0" } });
+    home.addCustomer("bob-public", { { "KH_CZZ", "bob" }, { "KH_GK", "1" } });
     home.loginAs("amy", "per=;Uright=" + uright + ";");
     frmMain *w = openMain();
     QCOMPARE(column(w->DataGrid1, 1), names);
     QCOMPARE(w->Label2->text(), count);
     if (!uright.isEmpty()) {
-        QCOMPARE(app().CustomerListValues, uright == "1" ? QVariantList() : QVariantList{"amy"});
-        QVERIFY(!app().CustomerListQuery.contains("amy"));  // the name is bound
+        QCOMPARE(app().CustomerListValues, uright == "1" ? QVariantList() : QVariantList { "amy" });
+        QVERIFY(!app().CustomerListQuery.contains("amy")); // the name is bound
     } else {
         QVERIFY(app().CustomerListQuery.isEmpty());
     }
@@ -228,21 +234,22 @@ void TestMainWindow::rightsGating_data()
 {
     QTest::addColumn<QString>("rights");
     QTest::addColumn<QStringList>("disabled");
-    const QStringList perOff{"mnuFileOpen", "mnuFileFind",      "mnuindustry", "mnuActionType", "mnuFileSendTo",
-                             "mnuFileDelete", "mnudata",        "frmuser",     "mnuExporttoexcel", "prtList",
-                             "mnuMailPrint", "Image17",         "Label11",     "Image7",        "Label13"};
+    const QStringList perOff { "mnuFileOpen", "mnuFileFind", "mnuindustry", "mnuActionType", "mnuFileSendTo",
+        "mnuFileDelete", "mnudata", "frmuser", "mnuExporttoexcel", "prtList", "mnuMailPrint", "Image17", "Label11",
+        "Image7", "Label13" };
     const QString all = TestHome::allRights();
-    QTest::newRow("every right") << all << QStringList{};
+    QTest::newRow("every right") << all << QStringList {};
     QString noPer = all;
     noPer.replace("per=1;", "per=0;");
     QTest::newRow("no per") << noPer << perOff;
     QString noDelete = all;
     noDelete.replace("d_cust=1;", "d_cust=0;");
-    QTest::newRow("no d_cust") << noDelete << QStringList{"Image16", "Label9"};
+    QTest::newRow("no d_cust") << noDelete << QStringList { "Image16", "Label9" };
     QString noReports = all;
     noReports.replace("b_rept=1;", "b_rept=;");
-    QTest::newRow("no b_rept") << noReports << QStringList{"analyqs", "salesGc"};
-    QTest::newRow("nothing") << "per=;Uright=1;" << (perOff + QStringList{"Image16", "Label9", "analyqs", "salesGc"});
+    QTest::newRow("no b_rept") << noReports << QStringList { "analyqs", "salesGc" };
+    QTest::newRow("nothing") << "per=;Uright=1;"
+                             << (perOff + QStringList { "Image16", "Label9", "analyqs", "salesGc" });
 }
 
 void TestMainWindow::rightsGating()
@@ -263,14 +270,12 @@ void TestMainWindow::rightsGating()
     disabled.sort();
     QCOMPARE(off, disabled);
     // The entries the table names by caption carry these captions.
-    const QHash<QString, QString> captions{{"mnuFileOpen", "客户分类设置"}, {"mnuFileFind", "客户来源设置"},
-                                           {"mnuindustry", "配送员设置"},   {"mnuActionType", "交往类型设置"},
-                                           {"mnuFileSendTo", "优惠时段设置"}, {"mnuFileDelete", "服务类型设置"},
-                                           {"mnudata", "历史数据维护"},     {"frmuser", "操作用户权限设置"},
-                                           {"mnuExporttoexcel", "查询导出到Excel"}, {"prtList", "列表打印"},
-                                           {"mnuMailPrint", "打印信封标签"}, {"analyqs", "销售趋势分析"},
-                                           {"salesGc", "销售构成分析"},     {"mnuExit", " 退  出"},
-                                           {"mnuHelpContents", "关  于"}};
+    const QHash<QString, QString> captions { { "mnuFileOpen", "客户分类设置" }, { "mnuFileFind", "客户来源设置" },
+        { "mnuindustry", "配送员设置" }, { "mnuActionType", "交往类型设置" }, { "mnuFileSendTo", "优惠时段设置" },
+        { "mnuFileDelete", "服务类型设置" }, { "mnudata", "历史数据维护" }, { "frmuser", "操作用户权限设置" },
+        { "mnuExporttoexcel", "查询导出到Excel" }, { "prtList", "列表打印" }, { "mnuMailPrint", "打印信封标签" },
+        { "analyqs", "销售趋势分析" }, { "salesGc", "销售构成分析" }, { "mnuExit", " 退  出" },
+        { "mnuHelpContents", "关  于" } };
     for (auto it = captions.cbegin(); it != captions.cend(); ++it)
         QCOMPARE(w->findChild<QAction *>(it.key())->text(), it.value());
     QCOMPARE(w->findChild<QLabel *>("Label9")->text(), QString("删除操作"));
@@ -280,11 +285,11 @@ void TestMainWindow::rightsGating()
 
 void TestMainWindow::loginOfPlainOperatorGatesMenusAndFillsLists()
 {
-    TestHome home({.login = false});
+    TestHome home({ .login = false });
     home.addUser("clerk", PasswordHash::hash("1234"),
-                 {{"permission", "0"}, {"Uright", "3"}, {"e_cust", "1"}, {"d_cust", "0"}, {"b_rept", "1"}});
-    home.addCustomer("mine", {{"KH_CZZ", "clerk"}});
-    home.addCustomer("theirs", {{"KH_CZZ", "system"}, {"KH_GK", "1"}});
+        { { "permission", "0" }, { "Uright", "3" }, { "e_cust", "1" }, { "d_cust", "0" }, { "b_rept", "1" } });
+    home.addCustomer("mine", { { "KH_CZZ", "clerk" } });
+    home.addCustomer("theirs", { { "KH_CZZ", "system" }, { "KH_GK", "1" } });
     home.addCall(QDateTime(QDate(2026, 12, 14), QTime(8, 0)), "13800000000");
     auto *login = WindowRegistry::instance().open<frmLogin>();
     login->text1->setCurrentIndex(login->text1->findText("clerk"));
@@ -293,17 +298,17 @@ void TestMainWindow::loginOfPlainOperatorGatesMenusAndFillsLists()
     QVERIFY(home.prompts->asked.isEmpty());
     frmMain *w = WindowRegistry::instance().find<frmMain>();
     QVERIFY(w);
-    for (QAction *a : {w->mnuFileOpen, w->mnuFileFind, w->mnuindustry, w->mnuActionType, w->mnuFileSendTo,
-                       w->mnuFileDelete, w->mnudata, w->frmuser, w->mnuExporttoexcel, w->prtList, w->mnuMailPrint})
+    for (QAction *a : { w->mnuFileOpen, w->mnuFileFind, w->mnuindustry, w->mnuActionType, w->mnuFileSendTo,
+             w->mnuFileDelete, w->mnudata, w->frmuser, w->mnuExporttoexcel, w->prtList, w->mnuMailPrint })
         QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
-    for (QWidget *c : {static_cast<QWidget *>(w->Image17), static_cast<QWidget *>(w->Label11),
-                       static_cast<QWidget *>(w->Image7), static_cast<QWidget *>(w->Label13),
-                       static_cast<QWidget *>(w->Image16), static_cast<QWidget *>(w->Label9)})
+    for (QWidget *c :
+        { static_cast<QWidget *>(w->Image17), static_cast<QWidget *>(w->Label11), static_cast<QWidget *>(w->Image7),
+            static_cast<QWidget *>(w->Label13), static_cast<QWidget *>(w->Image16), static_cast<QWidget *>(w->Label9) })
         QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
-    for (QAction *a : {w->mnucjflsz, w->mnuFileRename, w->mnuGx, w->mnuAdd, w->frmjifen, w->mnuTX, w->mnuWorkmodel,
-                       w->frmprintset, w->mnuother, w->analyqs, w->salesGc, w->mnupwd})
+    for (QAction *a : { w->mnucjflsz, w->mnuFileRename, w->mnuGx, w->mnuAdd, w->frmjifen, w->mnuTX, w->mnuWorkmodel,
+             w->frmprintset, w->mnuother, w->analyqs, w->salesGc, w->mnupwd })
         QVERIFY2(a->isEnabled(), qPrintable(a->text()));
-    QCOMPARE(column(w->DataGrid1, 1), QStringList{"mine"});
+    QCOMPARE(column(w->DataGrid1, 1), QStringList { "mine" });
     QCOMPARE(w->Label2->text(), QString("显示共 1 条记录"));
     QCOMPARE(w->ListView3->topLevelItemCount(), 1);
     QCOMPARE(w->Label6->text(), QString("操作员：clerk"));
@@ -313,7 +318,7 @@ void TestMainWindow::binderColumnsAndKinds_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("sql");
-    QTest::addColumn<QString>("checkCaption");  // caption of the column that shows the marker
+    QTest::addColumn<QString>("checkCaption"); // caption of the column that shows the marker
     QTest::addColumn<int>("checkColumn");
     QTest::newRow("interactions") << "ActionList"
                                   << "select b.id, b.BeginTime, b.ActionTitle, a.company_name, b.ActionType, "
@@ -347,12 +352,12 @@ void TestMainWindow::binderColumnsAndKinds()
     QFETCH(QString, checkCaption);
     QFETCH(int, checkColumn);
     TestHome home;
-    home.addCustomer("甲", {{"company_key", "K1"}});
-    home.insert("KH_ACT", {{"company_key", "K1"}, {"action_Class", "MARK"}});
-    home.insert("chance", {{"company_key", "K1"}, {"description", "MARK"}});
-    home.insert("sales", {{"company_key", "K1"}, {"description", "MARK"}});
-    home.insert("service", {{"company_key", "K1"}, {"description", "MARK"}});
-    home.insert("KH_ACT", {{"company_key", "no-such-customer"}});
+    home.addCustomer("甲", { { "company_key", "K1" } });
+    home.insert("KH_ACT", { { "company_key", "K1" }, { "action_Class", "MARK" } });
+    home.insert("chance", { { "company_key", "K1" }, { "description", "MARK" } });
+    home.insert("sales", { { "company_key", "K1" }, { "description", "MARK" } });
+    home.insert("service", { { "company_key", "K1" }, { "description", "MARK" } });
+    home.insert("KH_ACT", { { "company_key", "no-such-customer" } });
     frmMain *w = openMain();
     const QList<GridColumn> cols = MainLists::columnsFor(kind);
     QMetaObject::invokeMethod(w, [&] {
@@ -375,7 +380,7 @@ void TestMainWindow::binderColumnsAndKinds()
     QCOMPARE(w->Label2->text(), QString("显示共 1 条记录"));
     // Through the link, with a search that finds nothing.
     if (kind == "ActionList") {
-        mainLink().ActionList(sql.replace("order by", "and b.ActionTitle = ? order by"), {"无"});
+        mainLink().ActionList(sql.replace("order by", "and b.ActionTitle = ? order by"), { "无" });
         QCOMPARE(w->DataGrid1->rowTotal(), 0);
         QCOMPARE(w->Label2->text(), QString("显示共 0 条记录"));
         QCOMPARE(w->DataGrid1->caption(1), QString("时间"));
@@ -385,8 +390,8 @@ void TestMainWindow::binderColumnsAndKinds()
 void TestMainWindow::failedBindKeepsKindOfShownRows()
 {
     TestHome home;
-    home.addCustomer("甲", {{"company_key", "K1"}});
-    home.insert("sales", {{"company_key", "K1"}, {"orderno", "N1"}});
+    home.addCustomer("甲", { { "company_key", "K1" } });
+    home.insert("sales", { { "company_key", "K1" }, { "orderno", "N1" } });
     frmMain *w = openMain();
     const QString orders = "select b.id, b.salesdate, b.orderno, a.company_address, b.sales_connect, b.totlemoney, "
                            "b.receivemoney, b.invoicetype, b.description, b.Createtime, b.sal_CZZ from company a, "
@@ -410,8 +415,8 @@ void TestMainWindow::failedBindKeepsKindOfShownRows()
 void TestMainWindow::customerSaveWhileOrdersShownSwitchesToCustomers()
 {
     TestHome home;
-    const qint64 cust = home.addCustomer("甲", {{"company_key", "K1"}});
-    home.insert("sales", {{"company_key", "K1"}});
+    const qint64 cust = home.addCustomer("甲", { { "company_key", "K1" } });
+    home.insert("sales", { { "company_key", "K1" } });
     frmMain *w = openMain();
     w->SalesList("select b.id, b.salesdate, b.orderno, a.company_address, b.sales_connect, b.totlemoney, "
                  "b.receivemoney, b.invoicetype, b.description, b.Createtime, b.sal_CZZ from company a, sales b "
@@ -420,23 +425,35 @@ void TestMainWindow::customerSaveWhileOrdersShownSwitchesToCustomers()
     const QString before = app().CustomerListQuery;
     mainLink().DataGridFresh(q.sql, q.values);
     QCOMPARE(w->selectFun(), QString("CustList"));
-    QCOMPARE(app().CustomerListQuery, before);  // the binder leaves it alone
+    QCOMPARE(app().CustomerListQuery, before); // the binder leaves it alone
     w->DataGrid1->setCurrentIndex(w->DataGrid1->model()->index(0, 1));
     w->gridDoubleClick();
-    QCOMPARE(journal().opened, QStringList{QString("frmCustDetail:%1").arg(cust)});
+    QCOMPARE(journal().opened, QStringList { QString("frmCustDetail:%1").arg(cust) });
 }
 
 void TestMainWindow::doubleClickOpensDetailOfKind_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("table");
-    QTest::addColumn<QString>("window");  // "" for none
-    QTest::newRow("customers") << "CustList" << "company" << "frmCustDetail";
-    QTest::newRow("interactions") << "ActionList" << "KH_ACT" << "ActionDetal";
-    QTest::newRow("redemptions") << "ChanceList" << "chance" << "";
-    QTest::newRow("orders") << "SalesList" << "sales" << "SalesDetail";
-    QTest::newRow("service") << "ServiceList" << "service" << "ServiceDetal";
-    QTest::newRow("unknown kind") << "salesList" << "sales" << "";
+    QTest::addColumn<QString>("window"); // "" for none
+    QTest::newRow("customers") << "CustList"
+                               << "company"
+                               << "frmCustDetail";
+    QTest::newRow("interactions") << "ActionList"
+                                  << "KH_ACT"
+                                  << "ActionDetal";
+    QTest::newRow("redemptions") << "ChanceList"
+                                 << "chance"
+                                 << "";
+    QTest::newRow("orders") << "SalesList"
+                            << "sales"
+                            << "SalesDetail";
+    QTest::newRow("service") << "ServiceList"
+                             << "service"
+                             << "ServiceDetal";
+    QTest::newRow("unknown kind") << "salesList"
+                                  << "sales"
+                                  << "";
 }
 
 void TestMainWindow::doubleClickOpensDetailOfKind()
@@ -445,20 +462,21 @@ void TestMainWindow::doubleClickOpensDetailOfKind()
     QFETCH(QString, table);
     QFETCH(QString, window);
     TestHome home;
-    home.addCustomer("甲", {{"company_key", "K1"}});
+    home.addCustomer("甲", { { "company_key", "K1" } });
     home.exec(QString("insert into %1(company_key) values('K1')").arg(table == "company" ? "KH_ACT" : table));
     const qint64 id = table == "company" ? home.value("select max(id) from company").toLongLong()
                                          : home.value(QString("select max(id) from %1").arg(table)).toLongLong();
     frmMain *w = openMain();
     // Any list whose first field is the row id; the kind decides what opens.
-    w->ChanceList(QString("select id, company_key, id, id, id, id, id from %1 where id = ?").arg(table), {id});
+    w->ChanceList(QString("select id, company_key, id, id, id, id, id from %1 where id = ?").arg(table), { id });
     w->setSelectFun(kind);
     // A double-click reaches the grid after the click of its first press.
     const QPoint cell = w->DataGrid1->visualRect(w->DataGrid1->model()->index(0, 1)).center();
     QTest::mouseClick(w->DataGrid1->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(w->DataGrid1->viewport(), Qt::LeftButton, {}, cell);
     QCOMPARE(app().CurrentRecordId, int(id));
-    QCOMPARE(journal().opened, window.isEmpty() ? QStringList{} : QStringList{QString("%1:%2").arg(window).arg(id)});
+    QCOMPARE(
+        journal().opened, window.isEmpty() ? QStringList {} : QStringList { QString("%1:%2").arg(window).arg(id) });
 
     // An empty list: the id goes back to 0 and nothing opens.
     journal().opened.clear();
@@ -472,24 +490,24 @@ void TestMainWindow::doubleClickOpensDetailOfKind()
 void TestMainWindow::headerClickSortsCustomers()
 {
     TestHome home;
-    home.addCustomer("A", {{"company_prestige", 30}, {"company_client_type", "z"}});
-    home.addCustomer("B", {{"company_prestige", 10}, {"company_client_type", "a"}});
-    home.addCustomer("C", {{"company_prestige", 20}, {"company_client_type", "m"}});
+    home.addCustomer("A", { { "company_prestige", 30 }, { "company_client_type", "z" } });
+    home.addCustomer("B", { { "company_prestige", 10 }, { "company_client_type", "a" } });
+    home.addCustomer("C", { { "company_prestige", 20 }, { "company_client_type", "m" } });
     frmMain *w = openMain();
     // A search narrowed the list; the header click shows the whole scope again.
     w->DataGridFresh(MainLists::startupCustomers().sql.replace("order by", "and company_name = 'A' order by"));
     QCOMPARE(w->DataGrid1->rowTotal(), 1);
     const QString searched = app().CustomerListQuery;
     QTest::mouseClick(w->DataGrid1->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                      QPoint(w->DataGrid1->horizontalHeader()->sectionViewportPosition(11) + 5, 5));
-    QCOMPARE(column(w->DataGrid1, 1), QStringList({"A", "C", "B", "堂吃"}));
+        QPoint(w->DataGrid1->horizontalHeader()->sectionViewportPosition(11) + 5, 5));
+    QCOMPARE(column(w->DataGrid1, 1), QStringList({ "A", "C", "B", "堂吃" }));
     QCOMPARE(w->Label2->text(), QString("显示共 4 条记录"));
     QCOMPARE(app().CustomerListQuery, searched);
     // "客户分类" sorts by id, newest first.
     w->gridHeaderClick(2);
-    QCOMPARE(column(w->DataGrid1, 1), QStringList({"C", "B", "A", "堂吃"}));
+    QCOMPARE(column(w->DataGrid1, 1), QStringList({ "C", "B", "A", "堂吃" }));
     w->gridHeaderClick(1);
-    QCOMPARE(column(w->DataGrid1, 1), QStringList({"堂吃", "C", "B", "A"}));
+    QCOMPARE(column(w->DataGrid1, 1), QStringList({ "堂吃", "C", "B", "A" }));
     // Not a customer list: nothing happens.
     w->SalesList("select b.id, b.salesdate, b.orderno, a.company_address, b.sales_connect, b.totlemoney, "
                  "b.receivemoney, b.invoicetype, b.description, b.Createtime, b.sal_CZZ from company a, sales b "
@@ -504,11 +522,11 @@ void TestMainWindow::companyListIncludesDineIn()
     TestHome home;
     home.addCustomer("甲");
     frmMain *w = openMain();
-    QCOMPARE(column(w->DataGrid1, 1), QStringList{"甲"});
+    QCOMPARE(column(w->DataGrid1, 1), QStringList { "甲" });
     w->SalesList("select 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11");
     w->CompanyList();
     QCOMPARE(w->selectFun(), QString("CustList"));
-    QCOMPARE(column(w->DataGrid1, 1), QStringList({"甲", "堂吃"}));
+    QCOMPARE(column(w->DataGrid1, 1), QStringList({ "甲", "堂吃" }));
     // Without a record scope no list is formed and the grid stays as it was.
     home.loginAs("system", "per=1;");
     w->ActionList("select 1, 2");
@@ -523,15 +541,23 @@ void TestMainWindow::settingsRowStartsSenderAndArmsTimer_data()
     QTest::addColumn<QString>("sysAlert");
     QTest::addColumn<QString>("alertpl");
     QTest::addColumn<bool>("started");
-    QTest::addColumn<int>("period");  // 0: timer off
-    QTest::newRow("sender on") << "1" << true << "0" << "" << true << 0;
-    QTest::newRow("sender missing") << "1" << false << "0" << "" << false << 0;
-    QTest::newRow("sender off") << "0" << true << "0" << "" << false << 0;
-    QTest::newRow("sender empty") << "" << true << "0" << "" << false << 0;
-    QTest::newRow("reminders every minute") << "0" << false << "1" << "1" << false << 60000;
-    QTest::newRow("half a minute") << "0" << false << "1" << "0.5" << false << 30000;
-    QTest::newRow("reminders off") << "0" << false << "0" << "5" << false << 0;
-    QTest::newRow("period zero") << "0" << false << "1" << "0" << false << 0;
+    QTest::addColumn<int>("period"); // 0: timer off
+    QTest::newRow("sender on") << "1" << true << "0"
+                               << "" << true << 0;
+    QTest::newRow("sender missing") << "1" << false << "0"
+                                    << "" << false << 0;
+    QTest::newRow("sender off") << "0" << true << "0"
+                                << "" << false << 0;
+    QTest::newRow("sender empty") << "" << true << "0"
+                                  << "" << false << 0;
+    QTest::newRow("reminders every minute") << "0" << false << "1"
+                                            << "1" << false << 60000;
+    QTest::newRow("half a minute") << "0" << false << "1"
+                                   << "0.5" << false << 30000;
+    QTest::newRow("reminders off") << "0" << false << "0"
+                                   << "5" << false << 0;
+    QTest::newRow("period zero") << "0" << false << "1"
+                                 << "0" << false << 0;
 }
 
 void TestMainWindow::settingsRowStartsSenderAndArmsTimer()
@@ -543,7 +569,7 @@ void TestMainWindow::settingsRowStartsSenderAndArmsTimer()
     QFETCH(bool, started);
     QFETCH(int, period);
     TestHome home;
-    home.exec("update DriveInfo set StarSMS=?, Sys_alert=?, alertpl=?", {starSms, sysAlert, alertpl});
+    home.exec("update DriveInfo set StarSMS=?, Sys_alert=?, alertpl=?", { starSms, sysAlert, alertpl });
     if (senderPresent) {
         QFile f(home.file("Tvsms.exe"));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -589,8 +615,7 @@ void TestMainWindow::todayCallsClickAndDoubleClick()
     QCOMPARE(journal().opened.size(), 1);
     QVERIFY(journal().opened.first().startsWith("frmComeing"));
     // Empty part of the list: the number stays, the call window still shows.
-    QTest::mouseDClick(w->ListView3->viewport(), Qt::LeftButton, {},
-                       QPoint(5, w->ListView3->viewport()->height() - 5));
+    QTest::mouseDClick(w->ListView3->viewport(), Qt::LeftButton, {}, QPoint(5, w->ListView3->viewport()->height() - 5));
     QCOMPARE(app().SelectedCallerNumber, QString("13800000000"));
     QCOMPARE(journal().opened.size(), 2);
 }
@@ -602,7 +627,7 @@ void TestMainWindow::rightButtonDragPopsCustomerMenu()
     QWidget *vp = w->DataGrid1->viewport();
     auto move = [&](Qt::MouseButtons buttons) {
         QMouseEvent e(QEvent::MouseMove, QPointF(10, 10), vp->mapToGlobal(QPointF(10, 10)), Qt::NoButton, buttons,
-                      Qt::NoModifier);
+            Qt::NoModifier);
         QApplication::sendEvent(vp, &e);
     };
     move(Qt::LeftButton | Qt::RightButton);
@@ -620,9 +645,9 @@ void TestMainWindow::analysisRefusedWithoutReportRight()
     registerFake("AnalySalesQs");
     home.loginAs("system", "per=1;Uright=1;b_rept=0;");
     frmMain *w = openMain();
-    w->analyqs->setEnabled(true);  // the command checks again even if reached
+    w->analyqs->setEnabled(true); // the command checks again even if reached
     w->analyqs->trigger();
-    QCOMPARE(home.prompts->texts(), QStringList{"您无权查看报表"});
+    QCOMPARE(home.prompts->texts(), QStringList { "您无权查看报表" });
     QCOMPARE(home.prompts->asked.first().title, QString("资料"));
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
     QVERIFY(journal().opened.isEmpty());
@@ -647,7 +672,7 @@ void TestMainWindow::closeUnloadsNewestFirstAndSavesPosition()
     const QRect r = w->frameGeometry();
     QPointer<frmMain> alive(w);
     w->mnuExit->trigger();
-    QCOMPARE(journal().closed, QStringList({"frmCustDetail", "frmAbout", "QmMain:hidden"}));
+    QCOMPARE(journal().closed, QStringList({ "frmCustDetail", "frmAbout", "QmMain:hidden" }));
     QCOMPARE(home.settings->value("Settings", "MainLeft", {}).toString(), QString::number(r.left() * 15));
     QCOMPARE(home.settings->value("Settings", "MainTop", {}).toString(), QString::number(r.top() * 15));
     QCOMPARE(home.settings->value("Settings", "MainWidth", {}).toString(), QString::number(r.width() * 15));
@@ -689,11 +714,13 @@ void TestMainWindow::screenshot()
     if (dir.isEmpty())
         QSKIP("TAVDESK_SHOTS not set");
     TestHome home;
-    home.addCustomer("王先生", {{"company_client_type", "老客户"}, {"company_address", "中山路88号"},
-                                {"company_tel", "025-84561234"}, {"company_mobil", "13912345678"},
-                                {"company_industry", "小张"}, {"company_createtime", "2026-12-01"}});
-    home.addCustomer("李女士", {{"company_client_type", "新客户"}, {"company_address", "长江路2号"},
-                                {"company_mobil", "13800001111"}, {"company_createtime", "2026-12-13"}});
+    home.addCustomer("王先生",
+        { { "company_client_type", "老客户" }, { "company_address", "中山路88号" }, { "company_tel", "025-84561234" },
+            { "company_mobil", "13912345678" }, { "company_industry", "小张" },
+            { "company_createtime", "2026-12-01" } });
+    home.addCustomer("李女士",
+        { { "company_client_type", "新客户" }, { "company_address", "长江路2号" }, { "company_mobil", "13800001111" },
+            { "company_createtime", "2026-12-13" } });
     home.addCall(QDateTime(QDate(2026, 12, 14), QTime(11, 58)), "13912345678");
     home.addCall(QDateTime(QDate(2026, 12, 14), QTime(12, 10)), "02584561234");
     frmMain *w = openMain();
