@@ -473,7 +473,6 @@ void frmMain::connectCommands()
     for (ClickLabel *l : { Image15, Label12 })
         connect(l, &ClickLabel::clicked, this, [this] { openNamed(QStringLiteral("Tangchi")); });
 
-    connect(DataGrid1, &QAbstractItemView::doubleClicked, this, [this] { gridDoubleClick(); });
     connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmMain::gridHeaderClick);
     DataGrid1->viewport()->installEventFilter(this);
     DataGrid1->setMouseTracking(true);
@@ -691,6 +690,11 @@ void frmMain::todayCallClicked(QTreeWidgetItem *item)
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    // A double-click anywhere in the grid opens the current row, as the grid's own
+    // double-click event did; its first press has made the clicked row current.
+    if (watched == DataGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        gridDoubleClick();
     if (watched == DataGrid1->viewport() && event->type() == QEvent::MouseMove) {
         auto *m = static_cast<QMouseEvent *>(event);
         if (m->buttons() == Qt::RightButton && !mnuAddNew->isVisible())

@@ -478,6 +478,12 @@ void TestMainWindow::doubleClickOpensDetailOfKind()
     QCOMPARE(
         journal().opened, window.isEmpty() ? QStringList {} : QStringList { QString("%1:%2").arg(window).arg(id) });
 
+    // Below the rows: the current row opens, as from the row itself.
+    journal().opened.clear();
+    QTest::mouseDClick(w->DataGrid1->viewport(), Qt::LeftButton, {}, QPoint(5, w->DataGrid1->viewport()->height() - 5));
+    QCOMPARE(
+        journal().opened, window.isEmpty() ? QStringList {} : QStringList { QString("%1:%2").arg(window).arg(id) });
+
     // An empty list: the id goes back to 0 and nothing opens.
     journal().opened.clear();
     w->ChanceList("select id, company_key, id, id, id, id, id from company where id = -1");
