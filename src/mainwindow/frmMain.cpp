@@ -303,7 +303,7 @@ void frmMain::buildControls()
     RecTel->setStyleSheet(QStringLiteral("color: #00C000; background: transparent;"));
     Label15 = makeLabel(c, "Label15", QStringLiteral("来电时间："));
     Label15->setStyleSheet(QStringLiteral("color: #008000; background: transparent;"));
-    Label14 = makeLabel(c, "Label14");
+    Label14 = makeLabel(c, "Label14", QStringLiteral("来电归属地："));
     Label14->setStyleSheet(QStringLiteral("color: #008000; background: transparent;"));
     RecTel->setGeometry(px(7800), px(120), px(4100), px(615));
     Label15->setGeometry(px(7800 + 4100), px(120), px(4000), px(300));
