@@ -2,6 +2,7 @@
 
 #include "ClickLabel.h"
 #include "MainLists.h"
+#include "callerid/CallRecordList.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/ConnectionString.h"
@@ -700,8 +701,9 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         if (m->buttons() == Qt::RightButton && !mnuAddNew->isVisible())
             mnuAddNew->popup(m->globalPosition().toPoint());
     }
+    // The exact call goes over by its row id, not by its number (a number names many calls).
     if (watched == ListView3->viewport() && event->type() == QEvent::MouseButtonDblClick)
-        openNamed(QStringLiteral("frmComeing"));
+        CallRecordList::doubleClicked(ListView3->currentItem());
     return QMainWindow::eventFilter(watched, event);
 }
 

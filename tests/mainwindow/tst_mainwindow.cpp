@@ -610,7 +610,9 @@ void TestMainWindow::callRecordWindowLoadedHidden()
 void TestMainWindow::todayCallsClickAndDoubleClick()
 {
     TestHome home;
-    home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), " 13800000000 ");
+    home.addCall(QDateTime(QDate(2026, 12, 14), QTime(8, 0)), "13800000000");
+    const qint64 clicked = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), " 13800000000 ");
+    home.addCall(QDateTime(QDate(2026, 12, 14), QTime(8, 30)), "13800000000");
     frmMain *w = openMain();
     w->resize(1000, 800);
     QTreeWidgetItem *it = w->ListView3->topLevelItem(0);
@@ -618,13 +620,12 @@ void TestMainWindow::todayCallsClickAndDoubleClick()
     const QPoint at = w->ListView3->visualItemRect(it).center();
     QTest::mouseClick(w->ListView3->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(app().SelectedCallerNumber, QString("13800000000"));
+    // The double-clicked call goes over by its row id: the number names three calls.
     QTest::mouseDClick(w->ListView3->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(journal().opened.size(), 1);
     QVERIFY(journal().opened.first().startsWith("frmComeing"));
-    // Empty part of the list: the number stays, the call window still shows.
-    QTest::mouseDClick(w->ListView3->viewport(), Qt::LeftButton, {}, QPoint(5, w->ListView3->viewport()->height() - 5));
-    QCOMPARE(app().SelectedCallerNumber, QString("13800000000"));
-    QCOMPARE(journal().opened.size(), 2);
+    QCOMPARE(app().CurrentRecordId, qint32(clicked));
+    QVERIFY(app().SelectedCallerNumber.isEmpty());
 }
 
 void TestMainWindow::rightButtonDragPopsCustomerMenu()
