@@ -1,8 +1,13 @@
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
+#include "orders/SalesDetail.h"
+#include "orders/Tangchi.h"
 #include "orders/productmgr.h"
 
 void registerOrderWindows()
 {
     WindowOpeners::set(QStringLiteral("productmgr"), [] { return WindowRegistry::instance().open<productmgr>(); });
+    // The order of CurrentRecordId (main list, customer window's order tab).
+    WindowOpeners::set(QStringLiteral("SalesDetail"), [] { return SalesDetail::openCurrent(); });
+    WindowOpeners::set(QStringLiteral("Tangchi"), [] { return WindowRegistry::instance().open<Tangchi>(); });
 }

@@ -1,0 +1,47 @@
+#include "OrderDispatch.h"
+
+#include "Money.h"
+#include "OrderEditSave.h"
+
+#include "core/Database.h"
+#include "core/Seams.h"
+
+OrderDispatch::OrderDispatch(const QSqlDatabase &db, const Clock &clock)
+    : m_db(db)
+    , m_clock(clock)
+{
+}
+
+Result<Dispatched> OrderDispatch::dispatch(const DispatchRequest &request)
+{
+    Dispatched done;
+    QString companyKey;
+    try {
+        Db::Transaction tx(m_db);
+        QSqlQuery row = Db::run(
+            m_db, QStringLiteral("select orderno, company_key, sales_connect from sales where id = ?"), { request.orderId });
+        if (!row.next())
+            return Result<Dispatched>::failure(OrderEditSave::kOrderGone);
+        done.orderNo = cellText(row.value(0));
+        companyKey = cellText(row.value(1));
+        done.deliveryPerson = request.deliveryPerson.value_or(cellText(row.value(2)));
+        row.finish();
+        Db::run(m_db, QStringLiteral("update sales set sales_connect = ?, ckflag = '1' where id = ?"),
+            { done.deliveryPerson, request.orderId });
+        tx.commit();
+    } catch (const DbError &e) {
+        return Result<Dispatched>::failure(QStringLiteral("订单配送失败：") + e.message());
+    }
+
+    TicketOrder order;
+    order.deliveryPerson = done.deliveryPerson;
+    order.orderNumber = done.orderNo;
+    order.customer = TicketCustomer::load(m_db, companyKey);
+    order.lines = request.lines;
+    order.total = request.total;
+    order.remark = request.remark;
+    order.printTime = TicketComposer::printTime(m_clock.now());
+    done.settings = TicketSettings::load(m_db);
+    done.ticket = TicketComposer::compose(TicketForm::Dispatch, order, done.settings);
+    return done;
+}

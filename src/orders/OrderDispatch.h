@@ -1,0 +1,48 @@
+#pragma once
+// Dispatch of an order from the order detail window: the delivery person and the
+// dispatched flag ckflag "1" go into the sales row the window opened (by its id), in one
+// transaction; nothing else of the order changes (no lines, stock, balance or message).
+// The dispatch ticket is composed from the window's lines as they stand, after the
+// commit. A row deleted meanwhile stops the dispatch: nothing is written or printed.
+
+#include "OrderLine.h"
+#include "TicketComposer.h"
+
+#include "core/Result.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+class Clock;
+
+struct DispatchRequest {
+    qint64 orderId = 0; // the sales.id the window loaded
+    // The name chosen in the delivery-staff list; nothing when the list shows no choice,
+    // which keeps the stored value (a person no longer listed, a table number).
+    std::optional<QString> deliveryPerson;
+    QList<OrderLine> lines; // the grid's rows as they stand, empty rows included
+    QString total;
+    QString remark;
+};
+
+struct Dispatched {
+    QString orderNo;
+    QString deliveryPerson; // as stored after the dispatch
+    QString ticket; // dispatch form
+    TicketSettings settings;
+};
+
+class OrderDispatch
+{
+public:
+    OrderDispatch(const QSqlDatabase &db, const Clock &clock);
+
+    // A failure's message is shown with a critical icon and the program's title.
+    Result<Dispatched> dispatch(const DispatchRequest &request);
+
+private:
+    QSqlDatabase m_db;
+    const Clock &m_clock;
+};

@@ -1,0 +1,152 @@
+#include "OrderEditSave.h"
+
+#include "Money.h"
+#include "OrderRecords.h"
+#include "StockRule.h"
+
+#include "core/Database.h"
+#include "core/Rights.h"
+#include "core/Seams.h"
+
+namespace
+{
+
+// Code and unit of the line's dish: the catalogue row of that name, the one spelled with
+// the same letter case first, then the lowest id. One row at most, so a name listed twice
+// does not double the line.
+QString dishColumn(const char *column)
+{
+    return QStringLiteral("(select p.%1 from product p where p.product = m.productname "
+                          "order by (p.product = m.productname collate binary) desc, p.id limit 1)")
+        .arg(QLatin1String(column));
+}
+
+}
+
+QList<OrderLine> StoredOrder::loadLines(const QSqlDatabase &db, const QString &indexFlag)
+{
+    QList<OrderLine> lines;
+    // Without a key the order's lines cannot be told from another order's.
+    if (indexFlag.trimmed().isEmpty())
+        return lines;
+    QSqlQuery q = Db::run(db,
+        QStringLiteral("select m.productname, m.price, m.num, m.zk, m.unitprice, m.mxOther, %1, %2 "
+                       "from SalesMX m where m.indexflag = ? order by m.id")
+            .arg(dishColumn("Product_no"), dishColumn("dw")),
+        { indexFlag });
+    while (q.next()) {
+        OrderLine line;
+        line.name = q.value(0).toString();
+        line.price = cellText(q.value(1));
+        line.quantity = cellText(q.value(2));
+        line.discount = cellText(q.value(3));
+        line.amount = cellText(q.value(4));
+        line.request = cellText(q.value(5));
+        line.code = cellText(q.value(6));
+        line.unit = cellText(q.value(7));
+        lines.append(line);
+    }
+    return lines;
+}
+
+std::optional<StoredOrder> StoredOrder::load(const QSqlDatabase &db, qint64 id)
+{
+    QSqlQuery q = Db::run(db,
+        QStringLiteral("select orderno, company_key, sales_connect, salesdate, totlemoney, receivemoney, "
+                       "description, invoicetype, indexflag from sales where id = ?"),
+        { id });
+    if (!q.next())
+        return std::nullopt;
+    StoredOrder o;
+    o.id = id;
+    o.orderNo = cellText(q.value(0));
+    o.companyKey = cellText(q.value(1));
+    o.salesConnect = cellText(q.value(2));
+    o.salesDate = cellText(q.value(3));
+    o.total = cellText(q.value(4));
+    o.received = cellText(q.value(5));
+    o.description = cellText(q.value(6));
+    o.invoice = cellText(q.value(7)) == QLatin1String("1");
+    o.indexFlag = cellText(q.value(8));
+    q.finish();
+    o.customer = TicketCustomer::load(db, o.companyKey);
+    o.lines = loadLines(db, o.indexFlag);
+    return o;
+}
+
+OrderEditSave::OrderEditSave(const QSqlDatabase &db, const Clock &clock)
+    : m_db(db)
+    , m_clock(clock)
+{
+}
+
+Result<SavedEdit> OrderEditSave::save(const OrderEdit &edit)
+{
+    if (!HasRight(QStringLiteral("e_sals")))
+        return Result<SavedEdit>::failure(kNoRight);
+
+    SavedEdit saved;
+    QString companyKey;
+    QList<OrderLine> written;
+    try {
+        Db::Transaction tx(m_db);
+        QSqlQuery row = Db::run(m_db,
+            QStringLiteral("select orderno, company_key, sales_connect, indexflag from sales where id = ?"),
+            { edit.orderId });
+        if (!row.next())
+            return Result<SavedEdit>::failure(kOrderGone);
+        saved.orderNo = cellText(row.value(0));
+        companyKey = cellText(row.value(1));
+        saved.deliveryPerson = edit.deliveryPerson.value_or(cellText(row.value(2)));
+        QString indexFlag = cellText(row.value(3));
+        row.finish();
+
+        const bool keyless = indexFlag.trimmed().isEmpty();
+        if (keyless)
+            indexFlag = OrderRecords::NewOrderKey(m_db);
+
+        Db::run(m_db,
+            QStringLiteral("update sales set sales_connect = ?, salesdate = ?, totlemoney = ?, invoicetype = ?, "
+                           "receivemoney = ?, description = ?, indexflag = ? where id = ?"),
+            { saved.deliveryPerson, edit.salesDate, OrderRecords::storedAmount(edit.total),
+                edit.invoice ? QStringLiteral("1") : QStringLiteral("0"), storedNumber(edit.received),
+                edit.description, indexFlag, edit.orderId });
+
+        // Every stored line gives its stock back before the grid's lines take theirs, so an
+        // unchanged line leaves its dish's stock where it was.
+        if (!keyless) {
+            for (const StoredLine &old : OrderRecords::linesOf(m_db, indexFlag)) {
+                StockRule::ReturnStockForLine(m_db, old.productName, old.num);
+                Db::run(m_db, QStringLiteral("delete from SalesMX where id = ?"), { old.id });
+            }
+        }
+
+        SalesHeader header;
+        header.companyKey = companyKey;
+        header.indexFlag = indexFlag;
+        header.salesDate = edit.salesDate;
+        for (const OrderLine &line : edit.lines) {
+            if (line.isEmpty())
+                continue;
+            OrderRecords::insertLine(m_db, header, line);
+            StockRule::TakeStockForLine(m_db, line.name, line.quantity);
+            written.append(line);
+        }
+        tx.commit();
+    } catch (const DbError &e) {
+        return Result<SavedEdit>::failure(QStringLiteral("订单修改失败：") + e.message());
+    }
+
+    // The ticket shows the customer as stored, not as typed into the window.
+    TicketOrder order;
+    order.deliveryPerson = saved.deliveryPerson;
+    order.orderNumber = saved.orderNo;
+    order.lines = written;
+    order.total = edit.total;
+    order.remark = edit.description;
+    order.printTime = TicketComposer::printTime(m_clock.now());
+    order.customer = TicketCustomer::load(m_db, companyKey);
+    saved.settings = TicketSettings::load(m_db);
+    saved.ticket = TicketComposer::compose(TicketForm::Edit, order, saved.settings);
+    return saved;
+}

@@ -1,0 +1,275 @@
+#include "SalesDetail.h"
+
+#include "DishMenu.h"
+#include "OrderButton.h"
+#include "OrderDispatch.h"
+#include "OrderLineEditor.h"
+#include "TicketPrinter.h"
+
+#include "core/AppState.h"
+#include "core/Database.h"
+#include "core/Seams.h"
+#include "core/SharedHelpers.h"
+#include "core/WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+using FormSkin::px;
+
+namespace
+{
+
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+QLabel *label(QWidget *parent, const QString &text, int left, int top)
+{
+    auto *l = new QLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("background: transparent;"));
+    l->adjustSize();
+    l->move(px(left), px(top) + 2);
+    return l;
+}
+
+QLineEdit *box(QWidget *parent, const char *name)
+{
+    auto *b = new QLineEdit(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QCheckBox *check(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setStyleSheet(QStringLiteral("background: transparent;"));
+    return c;
+}
+
+}
+
+SalesDetail::SalesDetail(QWidget *parent)
+    : SkinnedWindow(parent)
+{
+    setObjectName(QStringLiteral("SalesDetail"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_lines = new OrderLineEditor(this, OrderWindowKind::Detail);
+    MSFlexGrid1 = m_lines->MSFlexGrid1;
+    Text1 = m_lines->Text1;
+    combo1 = m_lines->combo1;
+    Image5 = m_lines->Image5;
+    totalMx = m_lines->totalMx;
+    receivemoney = m_lines->receivemoney;
+    m_menu = new DishMenu(this, OrderWindowKind::Detail, m_lines);
+    datagrid3 = m_menu->datagrid3;
+    productNO = m_menu->productNO;
+    product = m_menu->product;
+    productPrice = m_menu->productPrice;
+    Image3 = m_menu->Image3;
+    Image4 = m_menu->Image4;
+
+    companyname = box(this, "companyname");
+    mobil = box(this, "mobil");
+    tel = box(this, "tel");
+    salesdate = box(this, "salesdate");
+    Custadd = new QComboBox(this);
+    Custadd->setObjectName(QStringLiteral("Custadd"));
+    Custadd->setEditable(true);
+    Custadd->setInsertPolicy(QComboBox::NoInsert);
+    industry = new QComboBox(this);
+    industry->setObjectName(QStringLiteral("industry"));
+    SMStz = check(this, "SMStz", QStringLiteral("短讯通知"));
+    orderno = box(this, "orderno");
+    orderno->setReadOnly(true);
+    invoicetype = check(this, "invoicetype", QStringLiteral("提供发票"));
+    HtContent = new QPlainTextEdit(this);
+    HtContent->setObjectName(QStringLiteral("HtContent"));
+    Combo2 = new QComboBox(this);
+    Combo2->setObjectName(QStringLiteral("Combo2"));
+    Combo2->setEditable(true);
+    Combo2->setInsertPolicy(QComboBox::NoInsert);
+    Combo2->addItems({ QStringLiteral("11点送到"), QStringLiteral("11:30点送到"), QStringLiteral("12点送到"),
+        QStringLiteral("12:30点送到"), QStringLiteral("13点送到") });
+    Combo2->setCurrentIndex(-1);
+    ckflag = check(this, "ckflag", QStringLiteral("打印"));
+    ckflag->setChecked(true);
+    KH_ID = box(this, "KH_ID");
+    KH_ID->hide();
+    SelIndex = box(this, "SelIndex");
+    SelIndex->setText(QStringLiteral("0"));
+    SelIndex->hide();
+    command1 = new OrderButton(QStringLiteral("command1"), QStringLiteral("保存"), this);
+    Image6 = new OrderButton(QStringLiteral("Image6"), QStringLiteral("立即配送"), this);
+
+    // Customer and delivery fields at the top left, laid out as in the new order window.
+    label(this, QStringLiteral("客户名"), 120, 240);
+    place(companyname, 960, 240, 2295, 285);
+    label(this, QStringLiteral("手  机"), 3840, 240);
+    place(mobil, 4560, 240, 2775, 285);
+    label(this, QStringLiteral("销售日期"), 120, 600);
+    place(salesdate, 960, 600, 2295, 285);
+    label(this, QStringLiteral("电  话"), 3840, 600);
+    place(tel, 4560, 600, 2775, 285);
+    label(this, QStringLiteral("送餐地址"), 120, 960);
+    place(Custadd, 960, 960, 4575, 300);
+    label(this, QStringLiteral("配送员"), 6000, 960);
+    place(industry, 6720, 960, 975, 300);
+    label(this, QStringLiteral("流水号"), 3360, 1320);
+    place(orderno, 3960, 1320, 1575, 285);
+    place(SMStz, 6120, 1320, 1095, 375);
+    label(this, QStringLiteral("备   注"), 120, 1680);
+    place(HtContent, 960, 1680, 5295, 375);
+    place(Combo2, 6360, 1680, 855, 300);
+    // Buttons to the right of the grid, print box, invoice box and dispatch at the bottom left.
+    place(command1, 7440, 4200, 735, 330);
+    place(ckflag, 240, 8130, 735, 375);
+    place(invoicetype, 1080, 8130, 1215, 375);
+    place(Image6, 2520, 8130, 1095, 330);
+
+    connect(command1, &QPushButton::clicked, this, &SalesDetail::saveClicked);
+    connect(Image6, &QPushButton::clicked, this, &SalesDetail::dispatchClicked);
+    connect(Combo2, &QComboBox::activated, this, &SalesDetail::remarkPicked);
+
+    setFixedDialog(13155, 8595);
+
+    // The load: the lists, then the order.
+    m_lines->fillRequestList();
+    FillListFromTable(QStringLiteral("industry"), industry);
+    industry->setCurrentIndex(-1);
+    load(app().CurrentRecordId);
+}
+
+bool SalesDetail::load(qint64 orderId)
+{
+    std::optional<StoredOrder> order;
+    try {
+        order = StoredOrder::load(Db::main(), orderId);
+    } catch (const DbError &) {
+        order.reset();
+    }
+    m_orderId = order ? orderId : 0;
+    const StoredOrder o = order.value_or(StoredOrder {});
+
+    KH_ID->setText(o.customer ? o.companyKey : QString());
+    const TicketCustomer c = o.customer.value_or(TicketCustomer {});
+    setWindowTitle(QStringLiteral("修改") + o.orderNo + QLatin1Char('-') + c.name);
+    Custadd->setEditText(c.address);
+    companyname->setText(c.name);
+    tel->setText(c.tel);
+    mobil->setText(c.mobil);
+
+    orderno->setText(o.orderNo);
+    industry->setCurrentIndex(industry->findText(o.salesConnect, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    salesdate->setText(o.salesDate);
+    HtContent->setPlainText(o.description);
+    invoicetype->setChecked(o.invoice);
+
+    m_lines->setLines(o.lines);
+    // The stored totals stand until a line changes.
+    totalMx->setText(o.total);
+    receivemoney->setText(o.received);
+    m_menu->showAll();
+    return order.has_value();
+}
+
+SalesDetail *SalesDetail::openCurrent()
+{
+    const qint64 id = app().CurrentRecordId;
+    WindowRegistry &registry = WindowRegistry::instance();
+    if (SalesDetail *open = registry.find<SalesDetail>()) {
+        if (open->orderId() != id && !open->load(id)) {
+            open->close();
+            prompts().critical(OrderEditSave::kOrderGone);
+            return nullptr;
+        }
+        WindowRegistry::bringToFront(open);
+        return open;
+    }
+    auto *w = new SalesDetail;
+    if (!w->isLoaded()) {
+        delete w;
+        prompts().critical(OrderEditSave::kOrderGone);
+        return nullptr;
+    }
+    registry.add(w);
+    w->show();
+    return w;
+}
+
+int SalesDetail::CheckStringLength(QString &txt)
+{
+    return TicketComposer::CheckStringLength(txt);
+}
+
+QString SalesDetail::changLine(const QString &txt)
+{
+    return TicketComposer::changLine(txt);
+}
+
+std::optional<QString> SalesDetail::chosenDeliveryPerson() const
+{
+    if (industry->currentIndex() < 0)
+        return std::nullopt;
+    return industry->currentText();
+}
+
+void SalesDetail::remarkPicked(int)
+{
+    const QString text = Combo2->currentText();
+    if (!text.isEmpty())
+        HtContent->setPlainText(HtContent->toPlainText() + text);
+}
+
+void SalesDetail::saveClicked()
+{
+    OrderEdit edit;
+    edit.orderId = m_orderId;
+    edit.deliveryPerson = chosenDeliveryPerson();
+    edit.salesDate = salesdate->text();
+    edit.total = totalMx->text();
+    edit.received = receivemoney->text();
+    edit.description = HtContent->toPlainText();
+    edit.invoice = invoicetype->isChecked();
+    edit.lines = m_lines->lines();
+
+    const Result<SavedEdit> saved = OrderEditSave(Db::main(), appClock()).save(edit);
+    if (!saved) {
+        prompts().critical(saved.error(), OrderEditSave::kTitle);
+        return;
+    }
+    prompts().message(OrderEditSave::kSaved);
+    if (ckflag->isChecked())
+        TicketPrinter().print(TicketForm::Edit, saved->ticket, saved->settings);
+    close();
+}
+
+void SalesDetail::dispatchClicked()
+{
+    DispatchRequest request;
+    request.orderId = m_orderId;
+    request.deliveryPerson = chosenDeliveryPerson();
+    request.lines = m_lines->lines();
+    request.total = totalMx->text();
+    request.remark = HtContent->toPlainText();
+
+    const Result<Dispatched> done = OrderDispatch(Db::main(), appClock()).dispatch(request);
+    if (!done) {
+        prompts().critical(done.error());
+        return;
+    }
+    prompts().message(OrderEditSave::kSaved);
+    if (ckflag->isChecked())
+        TicketPrinter().print(TicketForm::Dispatch, done->ticket, done->settings);
+    close();
+    clipboard().setText(done->ticket);
+}
