@@ -8,31 +8,23 @@
 #include "core/Rights.h"
 #include "core/Seams.h"
 
-namespace
-{
-
-// Code and unit of the line's dish: the catalogue row of that name, the one spelled with
-// the same letter case first, then the lowest id. One row at most, so a name listed twice
-// does not double the line.
-QString dishColumn(const char *column)
-{
-    return QStringLiteral("(select p.%1 from product p where p.product = m.productname "
-                          "order by (p.product = m.productname collate binary) desc, p.id limit 1)")
-        .arg(QLatin1String(column));
-}
-
-}
-
 QList<OrderLine> StoredOrder::loadLines(const QSqlDatabase &db, const QString &indexFlag)
 {
     QList<OrderLine> lines;
     // Without a key the order's lines cannot be told from another order's.
     if (indexFlag.trimmed().isEmpty())
         return lines;
+    // Code and unit of the line's dish: the catalogue row of that name, the one spelled
+    // with the same letter case first, then the lowest id. One row at most, so a name
+    // listed twice does not double the line.
     QSqlQuery q = Db::run(db,
-        QStringLiteral("select m.productname, m.price, m.num, m.zk, m.unitprice, m.mxOther, %1, %2 "
-                       "from SalesMX m where m.indexflag = ? order by m.id")
-            .arg(dishColumn("Product_no"), dishColumn("dw")),
+        QStringLiteral("select x.productname, x.price, x.num, x.zk, x.unitprice, x.mxOther, p.Product_no, p.dw "
+                       "from (select m.id, m.productname, m.price, m.num, m.zk, m.unitprice, m.mxOther, "
+                       "  (select coalesce(min(case when d.product = m.productname collate binary then d.id end), "
+                       "                   min(d.id)) "
+                       "   from product d where d.product = m.productname) as dish "
+                       "  from SalesMX m where m.indexflag = ?) x "
+                       "left join product p on p.id = x.dish order by x.id"),
         { indexFlag });
     while (q.next()) {
         OrderLine line;

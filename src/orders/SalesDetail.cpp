@@ -186,7 +186,10 @@ SalesDetail *SalesDetail::openCurrent()
 {
     const qint64 id = app().CurrentRecordId;
     WindowRegistry &registry = WindowRegistry::instance();
-    if (SalesDetail *open = registry.find<SalesDetail>()) {
+    SalesDetail *open = registry.find<SalesDetail>();
+    if (open && !open->isVisible())
+        open = nullptr; // closed, about to go
+    if (open) {
         if (open->orderId() != id && !open->load(id)) {
             open->close();
             prompts().critical(OrderEditSave::kOrderGone);
