@@ -1,0 +1,156 @@
+// Dispatch from the order detail window: the delivery person and the dispatched flag,
+// the dispatch ticket on the default printer and the clipboard, and the order that is
+// gone or whose courier the list cannot show.
+#include "OrderDetailFixture.h"
+
+#include "core/Seams.h"
+#include "orders/OrderLineEditor.h"
+#include "orders/TicketComposer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+
+namespace
+{
+
+QStringList dispatchColumns(const TestHome &home, qint64 id)
+{
+    QSqlQuery q(home.db());
+    q.prepare(QStringLiteral("select sales_connect, ckflag, totlemoney, description from sales where id = ?"));
+    q.addBindValue(id);
+    q.exec();
+    if (!q.next())
+        return {};
+    return { q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString() };
+}
+
+}
+
+class TestDispatch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void dispatchToCourier();
+    void printBoxCleared();
+    void deliveryPersonKept_data();
+    void deliveryPersonKept();
+    void orderGone();
+};
+
+void TestDispatch::dispatchToCourier()
+{
+    TestHome home;
+    home.printers->names = QStringList { "前台", "厨房" };
+    home.exec("update DriveInfo set kh_name = '好味快餐', kh_tel = '8888', kh_add = '中山路', Serno = '2', "
+              "Prtfontsize = '12', des1 = '谢谢惠顾'");
+    const DetailOrder o = seedDetailOrder(home);
+    const QString linesBefore = home.value("select group_concat(id || productname || num) from SalesMX").toString();
+    QPointer<SalesDetail> w = openDetail(o.id);
+    w->industry->setCurrentIndex(1);
+    // Lines changed and not saved are printed as they stand, and stay unsaved.
+    w->lines()->setCellText(2, OrderLineEditor::ColQuantity, QStringLiteral("5"));
+    w->lines()->RecalcOrderTotals();
+    w->Image6->click();
+
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QCOMPARE(home.prompts->asked[0].text, QStringLiteral("订单修改操作成功！"));
+    QCOMPARE(home.prompts->asked[0].title, QString());
+    QCOMPARE(home.prompts->asked[0].icon, PromptIcon::None);
+    QTRY_VERIFY(w.isNull());
+
+    QCOMPARE(dispatchColumns(home, o.id), QStringList({ "小李", "1", "99", "少放盐" }));
+    QCOMPARE(home.value("select group_concat(id || productname || num) from SalesMX").toString(), linesBefore);
+    QCOMPARE(stockOf(home, "可乐"), 20);
+    QCOMPARE(home.value("select company_field1 from company where company_key = 'K1'").toInt(), 100);
+    QSqlQuery sms(home.smsDb());
+    QVERIFY(sms.exec(QStringLiteral("select count(*) from sms")) && sms.next());
+    QCOMPARE(sms.value(0).toInt(), 0);
+
+    // Serno copies on the default printer only, the shop header on the first.
+    QCOMPARE(home.printers->jobs.size(), 2);
+    QCOMPARE(home.printers->jobs[0].printerName, QString());
+    QCOMPARE(home.printers->jobs[1].printerName, QString());
+    QVERIFY(home.printers->jobs[0].text.startsWith(QStringLiteral("\n 好味快餐\n电话:8888\n")));
+    QVERIFY(!home.printers->jobs[1].text.contains(QStringLiteral("好味快餐")));
+
+    const QString ticket = home.clipboard->content;
+    QVERIFY(ticket.startsWith(QStringLiteral("\n配送员:小李\n订单号:261214-00003\n客户名称:张三\n"
+                                             "客户电话:12345678 13900000000\n送餐地址:东风路1号\n\n")));
+    QVERIFY(ticket.contains(QStringLiteral("可乐                   5    3\n")));
+    QVERIFY(ticket.contains(QStringLiteral("总计:39元    收款:    \n打印时间:")
+        + TicketComposer::printTime(home.clock->moment) + QStringLiteral("\n")));
+    QVERIFY(ticket.endsWith(QStringLiteral("注:少放盐\n谢谢惠顾\n")));
+    QVERIFY(home.printers->jobs[1].text.endsWith(ticket));
+}
+
+void TestDispatch::printBoxCleared()
+{
+    TestHome home;
+    home.exec("update DriveInfo set Serno = '2'");
+    const DetailOrder o = seedDetailOrder(home);
+    QPointer<SalesDetail> w = openDetail(o.id);
+    w->ckflag->setChecked(false);
+    w->Image6->click();
+    QTRY_VERIFY(w.isNull());
+    QVERIFY(home.printers->jobs.isEmpty());
+    QCOMPARE(home.prompts->lastText(), QStringLiteral("订单修改操作成功！"));
+    QVERIFY(home.clipboard->content.startsWith(QStringLiteral("\n配送员:小王\n")));
+    QCOMPARE(dispatchColumns(home, o.id).mid(0, 2), QStringList({ "小王", "1" }));
+}
+
+void TestDispatch::deliveryPersonKept_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("choice"); // -1: nothing chosen in the list
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("pending, nobody chosen") << "" << -1 << "";
+    QTest::newRow("courier no longer listed") << "老周" << -1 << "老周";
+    QTest::newRow("dine-in table number") << "8号桌" << -1 << "8号桌";
+    QTest::newRow("table number, courier chosen") << "8号桌" << 0 << "小王";
+    QTest::newRow("listed courier kept") << "小李" << 1 << "小李";
+}
+
+void TestDispatch::deliveryPersonKept()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, choice);
+    QFETCH(QString, expected);
+    TestHome home;
+    const DetailOrder o = seedDetailOrder(home, { { "sales_connect", stored } });
+    QPointer<SalesDetail> w = openDetail(o.id);
+    QCOMPARE(w->industry->currentIndex(), stored == "小李" ? 1 : -1);
+    w->industry->setCurrentIndex(choice);
+    w->Image6->click();
+    QTRY_VERIFY(w.isNull());
+    QCOMPARE(dispatchColumns(home, o.id).mid(0, 2), QStringList({ expected, "1" }));
+    QVERIFY(home.clipboard->content.startsWith(QStringLiteral("\n配送员:") + expected + QStringLiteral("\n")));
+}
+
+void TestDispatch::orderGone()
+{
+    TestHome home;
+    const DetailOrder o = seedDetailOrder(home);
+    QPointer<SalesDetail> w = openDetail(o.id);
+    w->industry->setCurrentIndex(1);
+    // Deleted elsewhere, its number given to another order since.
+    home.exec("delete from SalesMX");
+    home.exec("delete from sales");
+    const qint64 other = home.insert(QStringLiteral("sales"),
+        { { "company_key", "K1" }, { "orderno", o.orderNo }, { "ckflag", "0" }, { "sales_connect", "" } });
+    w->Image6->click();
+
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QCOMPARE(home.prompts->asked[0].text, QStringLiteral("记录不存在，可能已经被删除"));
+    QCOMPARE(home.prompts->asked[0].icon, PromptIcon::Critical);
+    QCOMPARE(dispatchColumns(home, other).mid(0, 2), QStringList({ "", "0" }));
+    QVERIFY(home.printers->jobs.isEmpty());
+    QCOMPARE(home.clipboard->content, QString());
+    QVERIFY(w && w->isVisible());
+}
+
+QTEST_MAIN(TestDispatch)
+#include "tst_dispatch.moc"
