@@ -1,4 +1,5 @@
 // Tavdesk: telephone orders and delivery for a fast-food shop.
+#include "callerid/RingCommand.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/HomeSetup.h"
@@ -10,9 +11,17 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTextStream>
 
 int main(int argc, char **argv)
 {
+    // `--ring NUMBER [--line N]` hands a call to the running copy and ends; it needs no screen.
+    if (RingCommand::requested(argc, argv)) {
+        QCoreApplication client(argc, argv);
+        QTextStream out(stdout), err(stderr);
+        return RingCommand::runClient(QCoreApplication::arguments(), SingleInstance::defaultName(), out, err);
+    }
+
     QApplication a(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavdesk"));
     installRealServices();
@@ -28,6 +37,8 @@ int main(int argc, char **argv)
     SingleInstance instance;
     instance.claim();
     SingleInstance::setCurrent(&instance);
+    // No box of the real kind here: the simulated one, rung by `tavdesk --ring`.
+    RingCommand::installSimulatedBox(instance);
 
     WindowRegistry::instance().open<frmLogin>();
     return a.exec();

@@ -13,6 +13,8 @@ void registerCallerIdWindows()
             return open;
         auto *w = new QmMain;
         registry.add(w);
+        // Start-up: from here on every call of the run is watched.
+        w->openTelephoneBox();
         return w;
     });
     WindowOpeners::set(QStringLiteral("frmComeing"), [] { return WindowRegistry::instance().open<frmComeing>(); });

@@ -3,12 +3,17 @@
 #include "CallLog.h"
 #include "CallRecordList.h"
 #include "CallerIdButton.h"
+#include "CallerIdIntake.h"
 #include "TelephoneBox.h"
+#include "TelephoneBoxMonitor.h"
+#include "core/AppState.h"
 #include "core/Database.h"
 #include "core/FormSkin.h"
+#include "core/MainLink.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
+#include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
 
 #include <QCloseEvent>
@@ -131,6 +136,7 @@ QDate parseShownDay(const QString &text)
 
 QmMain::QmMain(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool)
+    , m_monitor(std::make_unique<TelephoneBoxMonitor>())
 {
     setObjectName(QStringLiteral("QmMain"));
     setWindowTitle(QStringLiteral("客户管理系统"));
@@ -226,8 +232,83 @@ QmMain::QmMain(QWidget *parent)
         StatusGridV->setColumnWidth(c, px(statusWidths.at(c)));
     }
 
+    m_monitor->intake = [this](const QString &raw) {
+        LogIncomingCall(raw);
+        return TelNo;
+    };
+    m_monitor->recordFlag = [this] { return RecordFlag; };
+    m_monitor->pendingNumberUsed = [this](const QString &number) {
+        if (TelNo == number)
+            TelNo.clear();
+    };
+    m_monitor->channelChanged = [this](int channel) { showChannel(channel); };
+    connect(Timer1, &QTimer::timeout, this, [this] { m_monitor->tick(); });
+
     Timer1->stop();
     showToday();
+}
+
+QmMain::~QmMain() = default;
+
+bool QmMain::openTelephoneBox()
+{
+    Timer1->stop();
+    const TelephoneBoxMonitor::Opened opened = m_monitor->open();
+    if (!opened.opened)
+        return false;
+    FaxChannelCount = opened.faxChannels;
+    const int rows = qMin(opened.channels, TelephoneBoxMonitor::kChannelSlots);
+    StatusGridV->setRowCount(1 + rows);
+    for (int c = 0; c < rows; ++c) {
+        StatusGridV->setItem(c + 1, 0, new QTableWidgetItem(QString::number(c)));
+        StatusGridV->setItem(c + 1, 1, new QTableWidgetItem(QStringLiteral("Line")));
+        showChannel(c);
+    }
+    Timer1->start(50);
+    return true;
+}
+
+void QmMain::showChannel(int channel)
+{
+    const int row = channel + 1;
+    if (row >= StatusGridV->rowCount())
+        return;
+    const TelephoneBoxMonitor::ChannelCells &cells = m_monitor->cells(channel);
+    const QString texts[] = { cells.status, cells.cidTime, cells.callerId, cells.dtmf };
+    for (int i = 0; i < 4; ++i) {
+        QTableWidgetItem *cell = StatusGridV->item(row, 2 + i);
+        if (!cell) {
+            cell = new QTableWidgetItem;
+            StatusGridV->setItem(row, 2 + i, cell);
+        }
+        cell->setText(texts[i]);
+    }
+}
+
+void QmMain::LogIncomingCall(const QString &raw)
+{
+    const IntakeOutcome outcome = CallerIdIntake::take(raw, appClock().now(), app().CurrentUserName);
+    TelNo = outcome.number.telNo;
+    PhoneID = outcome.number.phoneId;
+    app().PhoneID = PhoneID;
+    if (outcome.settings)
+        RecordFlag = outcome.settings->recordFlag;
+    if (!outcome.number.loggable)
+        return; // too short: the labels and lists keep the previous call
+
+    app().CurrentCustomerKey = outcome.match ? outcome.match->key : QString();
+    MainLink &link = mainLink();
+    if (link.setCallLabels) {
+        link.setCallLabels(PhoneID, QStringLiteral("来电时间:") + outcome.moment.toString(QStringLiteral("HH:mm")),
+            outcome.match ? outcome.match->name : QStringLiteral("未知"));
+    }
+    // No database, no settings: no order window.
+    const bool pop = outcome.settings && outcome.settings->isPop == QLatin1String("1");
+    if (pop && WindowOpeners::has(QStringLiteral("SalesAdd:new")))
+        WindowOpeners::open(QStringLiteral("SalesAdd:new"));
+    showToday();
+    if (link.refreshTodayCalls)
+        link.refreshTodayCalls();
 }
 
 QDate QmMain::shownDay() const

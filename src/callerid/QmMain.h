@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 class QComboBox;
 class QFrame;
@@ -15,6 +16,7 @@ class QLineEdit;
 class QTableWidget;
 class QTimer;
 class QTreeWidget;
+class TelephoneBoxMonitor;
 
 namespace callerid
 {
@@ -26,6 +28,7 @@ class QmMain : public QWidget
     Q_OBJECT
 public:
     explicit QmMain(QWidget *parent = nullptr);
+    ~QmMain() override;
 
     // Public values read and written by the intake and by other windows.
     QString PhoneID; // digits of the last caller number as received
@@ -63,6 +66,17 @@ public:
     // The day that tvDay shows.
     QDate shownDay() const;
 
+    // The caller-ID intake: cleans the raw number the box delivered, logs the call with
+    // its customer, shows it in the main window's call labels, opens a new delivery order
+    // when the shop works that way, and shows today's calls in both lists.
+    void LogIncomingCall(const QString &raw);
+
+    // Opens the telephone box at start-up: its channels idle with caller-ID detection
+    // armed, one status row per channel, and Timer1 polling every 50 ms. False (and no
+    // poll) when the box does not open.
+    bool openTelephoneBox();
+    TelephoneBoxMonitor &monitor() { return *m_monitor; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -70,11 +84,13 @@ private:
     void stepDay(int days);
     void sortByColumn(int column);
     void unload();
+    void showChannel(int channel);
 
     bool m_sortOn = false;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_unloaded = false;
+    std::unique_ptr<TelephoneBoxMonitor> m_monitor;
 };
 
 // The day text of tvDay back as a date (the short date with a four-digit year).

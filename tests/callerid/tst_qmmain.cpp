@@ -313,6 +313,7 @@ void TestQmMain::unloadClosesTheBoxAndSavesThePosition()
     WindowRegistry::instance().add(mainStandIn);
     mainStandIn->show();
     auto *w = qobject_cast<QmMain *>(WindowOpeners::open("QmMain:hidden"));
+    box.box->calls.clear(); // the opening's calls; the closing ones follow
     w->FaxChannelCount = 2;
     w->Timer1->start();
     WindowOpeners::open("QmMain");

@@ -1,0 +1,48 @@
+#pragma once
+// The caller-ID intake's rules: cleaning the number the box delivered, and logging the
+// call with the customer its number matches. The call-record window's LogIncomingCall
+// applies the outcome to the windows.
+
+#include "CustomerPhoneLookup.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+struct CleanedNumber {
+    QString phoneId; // the digits as received
+    QString telNo; // "X" after fewer than seven digits, the outside-line digit removed
+    bool loggable = false; // longer than four characters
+};
+
+struct IntakeSettings {
+    QString outLine;
+    QString isPop;
+    QString recordFlag;
+};
+
+struct IntakeOutcome {
+    CleanedNumber number;
+    // The settings row as read at this call; nothing when it could not be read.
+    std::optional<IntakeSettings> settings;
+    bool rowWritten = false;
+    qint64 rowId = 0;
+    std::optional<PhoneMatch> match;
+    QDateTime moment;
+};
+
+namespace CallerIdIntake
+{
+// Keeps the digits of `raw`, marks a short number with "X" and removes a leading
+// outside-line digit (an `outLine` of one character).
+CleanedNumber clean(const QString &raw, const QString &outLine);
+
+// The first settings row's OutLine, isPop and RecordFlag. Throws DbError.
+IntakeSettings readSettings();
+
+// The whole intake over the database: reads the settings, cleans the number, and, for
+// a number long enough, finds the customer through the phone index and adds one row to
+// the call log at `moment` for `operatorName`. A database that cannot be reached leaves
+// the settings, the match or the row out of the outcome; nothing is thrown.
+IntakeOutcome take(const QString &raw, const QDateTime &moment, const QString &operatorName);
+}

@@ -1,0 +1,107 @@
+#pragma once
+// A telephone box made of queues: the events of its lines are queued in the order they
+// happen, each with the caller number or key that came with it. When the poll takes an
+// event, its data waits on that channel for the read call that follows, as the real
+// box hands out its own; an event the poll ignores takes its data with it. Tests fill it
+// directly; in the running program a second invocation (`tavdesk --ring NUMBER`) fills
+// it with a whole incoming call: ring with the caller ID, answer, talk, hang up.
+// Recordings are real wave files.
+
+#include "TelephoneBox.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QQueue>
+#include <map>
+#include <memory>
+#include <optional>
+
+class WaveFileWriter;
+
+class SimulatedTelephoneBox : public QObject, public TelephoneBox
+{
+    Q_OBJECT
+public:
+    explicit SimulatedTelephoneBox(int channels = 4, int faxChannels = 1, QObject *parent = nullptr);
+    ~SimulatedTelephoneBox() override;
+
+    int channelCount() const { return m_channels; }
+    bool hasChannel(int channel) const { return channel >= 0 && channel < m_channels; }
+    bool isOpen() const { return m_open; }
+    int pendingEvents() const { return static_cast<int>(m_events.size()); }
+
+    // What happens on a line. Each is refused (false) for a channel the box does not have.
+    bool ring(int channel);
+    bool fskCallerId(int channel, const QString &number);
+    bool dtmfCallerId(int channel, const QString &number);
+    bool dtmfKey(int channel, char key);
+    bool offHook(int channel);
+    bool hangUp(int channel);
+    bool disconnect(int channel);
+    bool connectLine(int channel);
+    // Any event record, on any channel number, as a faulty box might report it.
+    void queueEvent(int channel, qint16 code);
+
+    // A whole incoming call: ring and caller ID now, off-hook after `answerAfterMs`,
+    // hang-up `talkMs` after that. Refused while the box is closed or for a channel it
+    // does not have.
+    bool incomingCall(int channel, const QString &number);
+    void setCallTiming(int answerAfterMs, int talkMs);
+
+    // Failing recording starts, for tests of the monitor's error path.
+    void setRecordingRefused(bool refused) { m_refuseRecording = refused; }
+    bool isRecording(int channel) const;
+    // Path of the channel's last recording (running or finished); "" when none.
+    QString lastRecording(int channel) const { return m_lastRecording.value(channel); }
+
+    // TelephoneBox
+    qint16 GX_InitializeSystem() override;
+    qint16 GX_GetTotalChannelCount() override;
+    qint16 GX_OpenChannel(qint16 channel) override;
+    qint16 GX_GetTotalFaxChannel() override;
+    qint16 GX_GetMessageForWindows(qint16 mode, BoxEvent &event) override;
+    qint16 GX_GetFskCallerID(qint16 channel, QByteArray &time, QByteArray &number, QByteArray &name) override;
+    qint16 GX_StartDetectCallerID(qint16 channel) override;
+    qint16 GX_GetDTMFCallerID(qint16 channel, QByteArray &number) override;
+    qint16 GX_GetDTMFKey(qint16 channel, qint16 count, char &key) override;
+    qint16 GX_StartRecordWaveFile(qint16 channel, const QString &path, qint32 offset, qint32 length,
+        quint8 flags) override;
+    qint16 GX_StopRecordVoice(qint16 channel) override;
+    qint16 GX_StopFaxOperate(qint16 channel) override;
+    qint16 GX_CloseFaxChannel(qint16 channel) override;
+    qint16 GX_CloseFaxFunction() override;
+    qint16 GX_CloseSystem() override;
+
+private:
+    struct Recording {
+        std::unique_ptr<WaveFileWriter> writer;
+        QElapsedTimer running;
+    };
+    struct Queued {
+        BoxEvent event;
+        QByteArray data; // the caller number, or the key
+    };
+    // The data of the event last taken on a channel, until a read takes it.
+    struct Delivered {
+        qint16 code = -1;
+        QByteArray data;
+    };
+
+    bool queue(int channel, qint16 code, const QByteArray &data = {});
+    std::optional<QByteArray> take(int channel, qint16 code);
+    void finishRecording(int channel);
+    static void fill(QByteArray &buffer, const QByteArray &text);
+
+    int m_channels;
+    int m_faxChannels;
+    bool m_open = false;
+    bool m_refuseRecording = false;
+    int m_answerAfterMs = 1500;
+    int m_talkMs = 3000;
+    QQueue<Queued> m_events;
+    QHash<int, Delivered> m_delivered;
+    std::map<int, Recording> m_recordings;
+    QHash<int, QString> m_lastRecording;
+};

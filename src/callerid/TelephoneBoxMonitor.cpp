@@ -1,0 +1,224 @@
+#include "TelephoneBoxMonitor.h"
+
+#include "CallLog.h"
+#include "TelephoneBox.h"
+#include "core/AppState.h"
+#include "core/Database.h"
+#include "core/Seams.h"
+
+#include <QByteArray>
+#include <QDir>
+
+namespace
+{
+// The caller-ID buffers handed to the library, filled with characters of code 0.
+constexpr int kCallerIdBuffer = 200;
+// What the program always passes to the event call.
+constexpr qint16 kMessageMode = 10;
+
+// Clears the busy flag however the poll ends.
+struct BusyScope {
+    bool &flag;
+    explicit BusyScope(bool &f)
+        : flag(f)
+    {
+        flag = true;
+    }
+    ~BusyScope() { flag = false; }
+};
+}
+
+TelephoneBoxMonitor::Opened TelephoneBoxMonitor::open()
+{
+    m_state.fill(ChannelState::Closed);
+    m_rang.fill(false);
+    for (auto &p : m_pending)
+        p.clear();
+    TelephoneBox &box = telephoneBox();
+    Opened result;
+    if (box.GX_InitializeSystem() != 0)
+        return result;
+    result.opened = true;
+    result.channels = qMax<int>(0, box.GX_GetTotalChannelCount());
+    const int watched = qMin(result.channels, kChannelSlots);
+    for (int c = 0; c < watched; ++c) {
+        if (box.GX_OpenChannel(static_cast<qint16>(c)) != 0)
+            continue; // a channel that does not open reports nothing we act on
+        m_cells[c] = ChannelCells {};
+        setState(c, ChannelState::Idle);
+        box.GX_StartDetectCallerID(static_cast<qint16>(c));
+        setStatus(c, QStringLiteral("Idle"));
+    }
+    result.faxChannels = qMax<int>(0, box.GX_GetTotalFaxChannel());
+    return result;
+}
+
+void TelephoneBoxMonitor::tick()
+{
+    if (m_busy)
+        return;
+    BusyScope scope(m_busy);
+    BoxEvent event;
+    // Re-read the box each time: a step may install another one (tests) but never mid-call.
+    while (telephoneBox().GX_GetMessageForWindows(kMessageMode, event) == 0)
+        handle(event.channel, event.code);
+}
+
+void TelephoneBoxMonitor::handle(int channel, qint16 code)
+{
+    // A channel number past the per-channel values is a fault of the box; nothing to act on.
+    if (!inRange(channel))
+        return;
+    switch (m_state[channel]) {
+    case ChannelState::Idle:
+        switch (code) {
+        case BoxEventCode::FskCallerId:
+            takeCallerId(channel, true);
+            break;
+        case BoxEventCode::DtmfCallerId:
+            takeCallerId(channel, false);
+            break;
+        case BoxEventCode::Ring:
+            setStatus(channel, QStringLiteral("Ring"));
+            m_rang[channel] = true;
+            break;
+        case BoxEventCode::OffHook:
+            offHook(channel);
+            break;
+        case BoxEventCode::Disconnect:
+            setStatus(channel, QStringLiteral("Disconnect"));
+            break;
+        case BoxEventCode::Connect:
+            setStatus(channel, QStringLiteral("Connect"));
+            break;
+        default:
+            break;
+        }
+        break;
+    case ChannelState::InCall:
+        switch (code) {
+        case BoxEventCode::DtmfKey: {
+            char key = 0;
+            if (telephoneBox().GX_GetDTMFKey(static_cast<qint16>(channel), 1, key) == 0 && key != 0) {
+                m_cells[channel].dtmf.append(QChar::fromLatin1(key));
+                if (channelChanged)
+                    channelChanged(channel);
+            }
+            break;
+        }
+        case BoxEventCode::HangUp:
+            endCall(channel, QStringLiteral("Idle"));
+            break;
+        case BoxEventCode::Disconnect:
+            endCall(channel, QStringLiteral("Disconnect"));
+            break;
+        default:
+            break;
+        }
+        break;
+    case ChannelState::Closed:
+        break;
+    }
+}
+
+void TelephoneBoxMonitor::takeCallerId(int channel, bool fsk)
+{
+    TelephoneBox &box = telephoneBox();
+    const auto c = static_cast<qint16>(channel);
+    QByteArray number(kCallerIdBuffer, '\0');
+    qint16 result;
+    if (fsk) {
+        QByteArray time(kCallerIdBuffer, '\0');
+        QByteArray name(kCallerIdBuffer, '\0');
+        result = box.GX_GetFskCallerID(c, time, number, name);
+        box.GX_StartDetectCallerID(c);
+    } else {
+        result = box.GX_GetDTMFCallerID(c, number);
+    }
+    if (result != 0 || !intake)
+        return;
+    // The whole buffer goes to the intake, which keeps only the digits.
+    const QString pending = intake(QString::fromLatin1(number));
+    // Kept for this channel alone, so a caller on another line never names this line's recording.
+    m_pending[channel] = pending;
+}
+
+void TelephoneBoxMonitor::offHook(int channel)
+{
+    setStatus(channel, m_rang[channel] ? QStringLiteral("Recording In") : QStringLiteral("Recording Out"));
+    if (recordFlag && recordFlag() == QLatin1String("1")) {
+        const QString number = m_pending[channel];
+        const QString name = CallLog::recordingFileName(appClock().now(), number, channel);
+        const QString path = CallLog::recordingPath(name);
+        m_pending[channel].clear();
+        if (pendingNumberUsed)
+            pendingNumberUsed(number);
+        if (path.isEmpty()) {
+            setStatus(channel, QStringLiteral("Record Error")); // no recordings folder
+        } else {
+            if (!number.isEmpty()) {
+                try {
+                    Db::run(Db::main(),
+                        QStringLiteral("update Tv_Cidlist set WavFile = ? where id = "
+                                       "(select max(id) from Tv_Cidlist where CallerID = ?)"),
+                        { name, number });
+                } catch (const DbError &) {
+                    // The row stays without a file name; the recording still starts.
+                }
+            }
+            QDir().mkpath(app().RecordingFolder);
+            if (telephoneBox().GX_StartRecordWaveFile(static_cast<qint16>(channel), path, 0, -1, 0) != 0)
+                setStatus(channel, QStringLiteral("Record Error"));
+        }
+    }
+    m_rang[channel] = false;
+    m_state[channel] = ChannelState::InCall;
+}
+
+void TelephoneBoxMonitor::endCall(int channel, const QString &status)
+{
+    telephoneBox().GX_StopRecordVoice(static_cast<qint16>(channel));
+    ChannelCells &cells = m_cells[channel];
+    cells.status = status;
+    cells.cidTime.clear();
+    cells.callerId.clear();
+    cells.dtmf.clear();
+    m_rang[channel] = false;
+    m_state[channel] = ChannelState::Idle;
+    if (channelChanged)
+        channelChanged(channel);
+}
+
+void TelephoneBoxMonitor::setStatus(int channel, const QString &status)
+{
+    m_cells[channel].status = status;
+    if (channelChanged)
+        channelChanged(channel);
+}
+
+void TelephoneBoxMonitor::setState(int channel, ChannelState state)
+{
+    if (inRange(channel))
+        m_state[channel] = state;
+}
+
+TelephoneBoxMonitor::ChannelState TelephoneBoxMonitor::state(int channel) const
+{
+    return inRange(channel) ? m_state[channel] : ChannelState::Closed;
+}
+
+bool TelephoneBoxMonitor::rang(int channel) const
+{
+    return inRange(channel) && m_rang[channel];
+}
+
+const TelephoneBoxMonitor::ChannelCells &TelephoneBoxMonitor::cells(int channel) const
+{
+    static const ChannelCells none;
+    return inRange(channel) ? m_cells[channel] : none;
+}
+
+QString TelephoneBoxMonitor::pendingNumber(int channel) const
+{
+    return inRange(channel) ? m_pending[channel] : QString();
+}
