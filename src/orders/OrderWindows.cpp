@@ -1,5 +1,6 @@
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
+#include "orders/SalesAdd.h"
 #include "orders/SalesDetail.h"
 #include "orders/Tangchi.h"
 #include "orders/productmgr.h"
@@ -10,4 +11,7 @@ void registerOrderWindows()
     // The order of CurrentRecordId (main list, customer window's order tab).
     WindowOpeners::set(QStringLiteral("SalesDetail"), [] { return SalesDetail::openCurrent(); });
     WindowOpeners::set(QStringLiteral("Tangchi"), [] { return WindowRegistry::instance().open<Tangchi>(); });
+    // The ordinary new-order window exists once; the caller-ID intake opens one per call.
+    WindowOpeners::set(QStringLiteral("SalesAdd"), [] { return SalesAdd::openOrdinary(); });
+    WindowOpeners::set(QStringLiteral("SalesAdd:new"), [] { return SalesAdd::openForCall(); });
 }

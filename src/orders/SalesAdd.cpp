@@ -1,0 +1,360 @@
+#include "SalesAdd.h"
+
+#include "DeliveryOrderSave.h"
+#include "DishMenu.h"
+#include "OrderButton.h"
+#include "OrderLineEditor.h"
+#include "OrderNumbering.h"
+#include "PendingOrders.h"
+#include "PeriodDiscount.h"
+#include "TicketPrinter.h"
+
+#include "core/AppState.h"
+#include "core/Database.h"
+#include "core/Seams.h"
+#include "core/SharedHelpers.h"
+#include "core/WindowOpeners.h"
+#include "core/WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using FormSkin::px;
+
+namespace
+{
+
+const QString kInvoiceNote = QStringLiteral("要求提供发票");
+const QString kNoCustomer = QStringLiteral("找不到客户记录");
+const QString kGreen = QStringLiteral("color: rgb(0, 128, 0);");
+
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+QLabel *label(QWidget *parent, const QString &text, int left, int top)
+{
+    auto *l = new QLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("background: transparent;"));
+    l->adjustSize();
+    l->move(px(left), px(top) + 2);
+    return l;
+}
+
+QLineEdit *box(QWidget *parent, const char *name)
+{
+    auto *b = new QLineEdit(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QComboBox *combo(QWidget *parent, const char *name, bool editable)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setEditable(editable);
+    if (editable)
+        c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+QCheckBox *check(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setStyleSheet(QStringLiteral("QCheckBox { background: rgb(239, 247, 255); }"));
+    return c;
+}
+
+QToolButton *picture(QWidget *parent, const char *name, const QString &tip, QStyle::StandardPixmap icon)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setIcon(parent->style()->standardIcon(icon));
+    return b;
+}
+
+}
+
+SalesAdd::SalesAdd(QWidget *parent)
+    : SkinnedWindow(parent)
+{
+    setObjectName(QStringLiteral("SalesAdd"));
+    setWindowTitle(QStringLiteral("新建订餐记录"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_lines = new OrderLineEditor(this, OrderWindowKind::NewDelivery);
+    MSFlexGrid1 = m_lines->MSFlexGrid1;
+    Text1 = m_lines->Text1;
+    combo1 = m_lines->combo1;
+    Image5 = m_lines->Image5;
+    totalMx = m_lines->totalMx;
+    receivemoney = m_lines->receivemoney;
+    Allzk = m_lines->Allzk;
+    m_menu = new DishMenu(this, OrderWindowKind::NewDelivery, m_lines);
+    datagrid3 = m_menu->datagrid3;
+    productNO = m_menu->productNO;
+    product = m_menu->product;
+    productPrice = m_menu->productPrice;
+    Image3 = m_menu->Image3;
+    Image4 = m_menu->Image4;
+    ListView1 = m_menu->ListView1;
+    Text2 = m_menu->Text2;
+
+    companyname = box(this, "companyname");
+    Image7 = picture(this, "Image7", QStringLiteral("点击显示客户详细资料"), QStyle::SP_FileDialogInfoView);
+    mobil = box(this, "mobil");
+    salesdate = box(this, "salesdate");
+    tel = box(this, "tel");
+    Custadd = combo(this, "Custadd", true);
+    Image6 = picture(this, "Image6", QStringLiteral("点此可快选预设地址"), QStyle::SP_ArrowDown);
+    industry = combo(this, "industry", false);
+    orderno = box(this, "orderno");
+    SMStz = check(this, "SMStz", QStringLiteral("短讯通知"));
+    setadd = combo(this, "setadd", false);
+    setadd->hide();
+    setadd->installEventFilter(this);
+    HtContent = new QPlainTextEdit(this);
+    HtContent->setObjectName(QStringLiteral("HtContent"));
+    Combo2 = combo(this, "Combo2", true);
+    Combo2->addItems({ QStringLiteral("11点送到"), QStringLiteral("11:30点送到"), QStringLiteral("12点送到"),
+        QStringLiteral("12:30点送到"), QStringLiteral("13点送到") });
+    Combo2->setCurrentIndex(-1);
+    invoicetype = check(this, "invoicetype", QStringLiteral("提供发票"));
+    ckflag = check(this, "ckflag", QStringLiteral("打印"));
+    ckflag->setChecked(true);
+    command1 = new OrderButton(QStringLiteral("command1"), QStringLiteral("保存"), this);
+
+    KH_ID = box(this, "KH_ID");
+    KH_ID->hide();
+    khid = box(this, "khid");
+    khid->setText(QStringLiteral("0"));
+    khid->hide();
+    SelIndex = box(this, "SelIndex");
+    SelIndex->setText(QStringLiteral("0"));
+    SelIndex->hide();
+
+    label(this, QStringLiteral("客户名"), 240, 240);
+    place(companyname, 960, 240, 2295, 285);
+    place(Image7, 3360, 200, 360, 360);
+    label(this, QStringLiteral("手  机"), 3840, 240);
+    place(mobil, 4560, 240, 2775, 285);
+    label(this, QStringLiteral("开单日期"), 120, 600);
+    place(salesdate, 960, 600, 2295, 285);
+    label(this, QStringLiteral("电  话"), 3840, 600);
+    place(tel, 4560, 600, 2775, 285);
+    label(this, QStringLiteral("送餐地址"), 120, 960);
+    place(Custadd, 960, 960, 4575, 300);
+    place(Image6, 5600, 1040, 195, 195);
+    label(this, QStringLiteral("配送员"), 5880, 960);
+    place(industry, 6720, 960, 975, 300);
+    label(this, QStringLiteral("流水号"), 3360, 1320);
+    place(orderno, 3960, 1320, 1575, 285);
+    place(SMStz, 6120, 1320, 1095, 375);
+    place(setadd, 5640, 1320, 1575, 300);
+    label(this, QStringLiteral("备   注"), 120, 1680);
+    place(HtContent, 960, 1680, 5295, 375);
+    place(Combo2, 6360, 1680, 855, 300);
+    place(invoicetype, 840, 6480, 1215, 255);
+    place(ckflag, 840, 6960, 735, 255);
+    place(command1, 3120, 7080, 735, 330);
+    // Raised a little from 8160 so that both of its lines stay inside the window.
+    QLabel *note = label(this,
+        QStringLiteral("注：保存后，短讯内容会自动复制到系统剪贴板，用户可直接粘贴到飞信软件或QQ软件里，     "
+                       "将短讯免费发送到配送员的手机上"),
+        240, 8000);
+    note->setObjectName(QStringLiteral("clipboardNote"));
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("background: transparent; ") + kGreen);
+    place(note, 240, 8000, 7215, 615);
+
+    connect(command1, &QPushButton::clicked, this, &SalesAdd::saveClicked);
+    connect(invoicetype, &QCheckBox::clicked, this, &SalesAdd::invoiceClicked);
+    connect(Combo2, &QComboBox::activated, this, &SalesAdd::deliveryTimePicked);
+    connect(setadd, &QComboBox::activated, this, &SalesAdd::presetAddressPicked);
+    connect(Image6, &QToolButton::clicked, setadd, &QWidget::show);
+    connect(Image7, &QToolButton::clicked, this, &SalesAdd::customerIconClicked);
+
+    setFixedDialog(13275, 8640);
+    load();
+}
+
+SalesAdd *SalesAdd::openOrdinary()
+{
+    WindowRegistry &registry = WindowRegistry::instance();
+    for (QWidget *w : registry.windows()) {
+        auto *open = qobject_cast<SalesAdd *>(w);
+        if (open && !open->isCallInstance()) {
+            WindowRegistry::bringToFront(open);
+            return open;
+        }
+    }
+    return registry.openNew<SalesAdd>();
+}
+
+SalesAdd *SalesAdd::openForCall()
+{
+    SalesAdd *w = WindowRegistry::instance().openNew<SalesAdd>();
+    w->m_callInstance = true;
+    return w;
+}
+
+void SalesAdd::load()
+{
+    // Lists whose table cannot be read stay empty.
+    FillListFromTable(QStringLiteral("industry"), industry);
+    industry->setCurrentIndex(-1);
+    m_menu->fillCategoryList();
+    FillListFromTable(QStringLiteral("chargetype"), setadd);
+    setadd->setCurrentIndex(-1);
+    m_lines->fillRequestList();
+    Allzk->setText(PeriodDiscount::CurrentPeriodDiscount());
+
+    KH_ID->setText(app().CurrentCustomerKey);
+    app().CurrentCustomerKey.clear();
+
+    if (!KH_ID->text().isEmpty()) {
+        std::optional<OrderCustomer> customer;
+        try {
+            customer = OrderCustomer::load(Db::main(), KH_ID->text());
+        } catch (const DbError &) {
+        }
+        if (customer) {
+            setWindowTitle(customer->caption());
+            companyname->setText(customer->name);
+            Custadd->addItems(customer->addresses);
+            Custadd->setEditText(customer->address1);
+            tel->setText(customer->tel);
+            mobil->setText(customer->mobil);
+            industry->setCurrentIndex(
+                industry->findText(customer->industry, Qt::MatchExactly | Qt::MatchCaseSensitive));
+            khid->setText(QString::number(customer->id));
+        }
+    } else {
+        const QString caller = app().PhoneID;
+        (caller.size() == 11 ? mobil : tel)->setText(caller);
+    }
+
+    salesdate->setText(isoMoment(appClock().now()));
+    try {
+        const Result<QString> number = OrderNumbering(Db::main(), appClock()).prepare();
+        orderno->setText(number ? *number : QString());
+    } catch (const DbError &) {
+    }
+    m_menu->setCustomerKeySource([this] { return KH_ID->text(); });
+    m_menu->showAll();
+    m_lines->buildEmptyGrid();
+}
+
+int SalesAdd::CheckStringLength(QString &txt)
+{
+    return TicketComposer::CheckStringLength(txt);
+}
+
+QString SalesAdd::changLine(const QString &txt)
+{
+    return TicketComposer::changLine(txt);
+}
+
+void SalesAdd::invoiceClicked()
+{
+    QString remark = HtContent->toPlainText();
+    if (invoicetype->isChecked())
+        remark += kInvoiceNote;
+    else
+        remark.remove(kInvoiceNote);
+    HtContent->setPlainText(remark);
+}
+
+void SalesAdd::deliveryTimePicked(int index)
+{
+    const QString phrase = index >= 0 ? Combo2->itemText(index) : QString();
+    if (!phrase.isEmpty())
+        HtContent->setPlainText(HtContent->toPlainText() + phrase);
+}
+
+void SalesAdd::presetAddressPicked(int index)
+{
+    if (index >= 0)
+        Custadd->setEditText(Custadd->currentText() + setadd->itemText(index));
+    setadd->hide();
+}
+
+void SalesAdd::customerIconClicked()
+{
+    app().CurrentRecordId = khid->text().toInt();
+    if (app().CurrentRecordId == 0) {
+        prompts().message(kNoCustomer);
+        return;
+    }
+    WindowOpeners::open(QStringLiteral("frmCustDetail"));
+}
+
+bool SalesAdd::eventFilter(QObject *watched, QEvent *event)
+{
+    // Leaving the fragment list hides it; opening its own drop-down does not count.
+    if (watched == setadd && event->type() == QEvent::FocusOut
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+        setadd->hide();
+    return SkinnedWindow::eventFilter(watched, event);
+}
+
+void SalesAdd::saveClicked()
+{
+    DeliveryOrderInput order;
+    order.customerKey = KH_ID->text();
+    order.name = companyname->text();
+    order.tel = tel->text();
+    order.mobil = mobil->text();
+    order.address = Custadd->currentText();
+    order.shownNumber = orderno->text();
+    order.salesDate = salesdate->text();
+    order.deliveryPerson = industry->currentText();
+    order.total = totalMx->text();
+    order.received = receivemoney->text();
+    order.remark = HtContent->toPlainText();
+    order.invoice = invoicetype->isChecked();
+    order.notifyCourier = SMStz->isChecked();
+    order.lines = m_lines->lines();
+
+    QSqlDatabase db;
+    try {
+        db = Db::main();
+    } catch (const DbError &e) {
+        prompts().critical(DeliveryOrderSave::kFailed + e.message(), DeliveryOrderSave::kTitle);
+        return;
+    }
+    DeliveryOrderSave saver(db, appClock());
+    const Result<SavedDeliveryOrder> saved = saver.save(order);
+    if (!saved) {
+        prompts().critical(saved.error(), DeliveryOrderSave::kTitle);
+        return;
+    }
+    KH_ID->setText(saved->customerKey);
+    orderno->setText(saved->orderNo);
+    prompts().information(DeliveryOrderSave::kSaved, DeliveryOrderSave::kTitle);
+    if (ckflag->isChecked())
+        TicketPrinter().print(TicketForm::Delivery, saved->ticket, saved->settings);
+    if (saved->notifyCourier) {
+        const Status queued = saver.queueNotice(*saved);
+        if (!queued)
+            prompts().warning(queued.error(), DeliveryOrderSave::kTitle);
+    }
+    close();
+    PendingOrders::RefreshPendingOrders();
+    clipboard().setText(saved->ticket);
+}
