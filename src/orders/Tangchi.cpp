@@ -52,7 +52,8 @@ QCheckBox *check(QWidget *parent, const char *name, const QString &caption)
 {
     auto *c = new QCheckBox(caption, parent);
     c->setObjectName(QString::fromLatin1(name));
-    c->setStyleSheet(QStringLiteral("background: transparent;"));
+    // Check boxes carry the painted background colour.
+    c->setStyleSheet(QStringLiteral("QCheckBox { background: rgb(239, 247, 255); }"));
     return c;
 }
 
