@@ -7,10 +7,7 @@
 
 #include "core/AppState.h"
 #include "core/Database.h"
-#include "core/MainLink.h"
-#include "core/Rights.h"
 #include "core/Seams.h"
-#include "core/SharedHelpers.h"
 
 DineInSave::DineInSave(const QSqlDatabase &db, const Clock &clock)
     : m_db(db)
@@ -76,30 +73,4 @@ Result<SavedDineIn> DineInSave::save(const DineInOrder &order)
     saved.settings = TicketSettings::load(m_db);
     saved.ticket = TicketComposer::compose(TicketForm::DineIn, ticket, saved.settings);
     return saved;
-}
-
-void DineInSave::refreshPendingOrders()
-{
-    MainLink &main = mainLink();
-    if (main.setSelectFun)
-        main.setSelectFun(QStringLiteral("SalesList"));
-    if (!main.SalesList)
-        return;
-    const ScopeCondition scope = RecordScopeClause(QStringLiteral("b.sal_CZZ"), QStringLiteral("b.Sal_GK"));
-    if (!scope.allowed)
-        return; // no record scope: no list to show
-    const QDate since = main.Stardate ? main.Stardate() : appClock().today();
-    QVariantList values { isoDate(since) };
-    const QString where
-        = joinConditions({ QStringLiteral("b.ckflag = '0'"), QStringLiteral("b.Createtime >= ?"), scope.sql });
-    values += scope.values;
-    const QString sql = QStringLiteral(
-        "select b.id, b.salesdate, b.orderno, a.company_address, b.sales_connect, b.totlemoney, "
-        "b.receivemoney, b.invoicetype, b.description, b.Createtime, b.sal_CZZ "
-        "from company a inner join sales b on a.company_key = b.company_key where %1 "
-        "order by b.Createtime desc, a.company_address desc")
-                            .arg(where);
-    main.SalesList(sql, values);
-    if (main.redraw)
-        main.redraw();
 }

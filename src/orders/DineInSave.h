@@ -53,11 +53,6 @@ public:
     // A blank table number is stored as "未知"; any other as typed, blanks included.
     static QString storedTable(const QString &typed);
 
-    // The main window's list of pending orders (ckflag "0") created since its since-date,
-    // in the operator's record scope; its list kind becomes "SalesList". Nothing happens
-    // when the main window is not there.
-    static void refreshPendingOrders();
-
 private:
     QSqlDatabase m_db;
     const Clock &m_clock;

@@ -4,6 +4,7 @@
 #include "OrderButton.h"
 #include "OrderLineEditor.h"
 #include "OrderNumbering.h"
+#include "PendingOrders.h"
 #include "TicketPrinter.h"
 
 #include "core/AppState.h"
@@ -173,6 +174,6 @@ void Tangchi::saveClicked()
     if (ckflag->isChecked())
         TicketPrinter().print(TicketForm::DineIn, saved->ticket, saved->settings);
     close();
-    DineInSave::refreshPendingOrders();
+    PendingOrders::RefreshPendingOrders();
     clipboard().setText(saved->ticket);
 }
