@@ -6,6 +6,8 @@
 #include "core/AppState.h"
 #include "core/MainLink.h"
 #include "core/WindowOpeners.h"
+#include "core/WindowRegistry.h"
+#include "mainwindow/frmMain.h"
 #include "orders/DishMenu.h"
 #include "orders/OrderLineEditor.h"
 #include "orders/Tangchi.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QAction>
 #include <QTreeWidget>
 
 namespace
@@ -115,6 +118,7 @@ class TestTangchi : public QObject
 private slots:
     void opensEmptyForATable();
     void existsOnce();
+    void reachedFromMainMenu();
     void totalCheck_data();
     void totalCheck();
     void savesDineInOrder();
@@ -177,6 +181,22 @@ void TestTangchi::existsOnce()
     QCOMPARE(w->Text3->text(), QStringLiteral("5"));
     QCOMPARE(w->orderno->text(), QStringLiteral("261214-00001"));
     QCOMPARE(w->lines()->cellText(1, OrderLineEditor::ColName), QStringLiteral("宫保鸡丁"));
+}
+
+void TestTangchi::reachedFromMainMenu()
+{
+    TestHome home;
+    seedMenu(home);
+    WindowOpeners::registerAll();
+    frmMain *main = WindowRegistry::instance().open<frmMain>();
+    QVERIFY(main);
+    QCOMPARE(main->mnuTangchi->text(), QStringLiteral("堂吃开单"));
+    QCOMPARE(main->mnuTangchi->shortcut(), QKeySequence(Qt::Key_F4));
+    main->mnuTangchi->trigger();
+    Tangchi *w = WindowRegistry::instance().find<Tangchi>();
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->KH_ID->text(), QStringLiteral("堂吃"));
 }
 
 void TestTangchi::totalCheck_data()
