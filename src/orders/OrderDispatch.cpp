@@ -18,8 +18,8 @@ Result<Dispatched> OrderDispatch::dispatch(const DispatchRequest &request)
     QString companyKey;
     try {
         Db::Transaction tx(m_db);
-        QSqlQuery row = Db::run(
-            m_db, QStringLiteral("select orderno, company_key, sales_connect from sales where id = ?"), { request.orderId });
+        QSqlQuery row = Db::run(m_db,
+            QStringLiteral("select orderno, company_key, sales_connect from sales where id = ?"), { request.orderId });
         if (!row.next())
             return Result<Dispatched>::failure(OrderEditSave::kOrderGone);
         done.orderNo = cellText(row.value(0));

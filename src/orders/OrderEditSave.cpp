@@ -101,8 +101,8 @@ Result<SavedEdit> OrderEditSave::save(const OrderEdit &edit)
             QStringLiteral("update sales set sales_connect = ?, salesdate = ?, totlemoney = ?, invoicetype = ?, "
                            "receivemoney = ?, description = ?, indexflag = ? where id = ?"),
             { saved.deliveryPerson, edit.salesDate, OrderRecords::storedAmount(edit.total),
-                edit.invoice ? QStringLiteral("1") : QStringLiteral("0"), storedNumber(edit.received),
-                edit.description, indexFlag, edit.orderId });
+                edit.invoice ? QStringLiteral("1") : QStringLiteral("0"), storedNumber(edit.received), edit.description,
+                indexFlag, edit.orderId });
 
         // Every stored line gives its stock back before the grid's lines take theirs, so an
         // unchanged line leaves its dish's stock where it was.

@@ -85,6 +85,7 @@ private slots:
     void keepsUnlistedDeliveryPerson();
     void editTicketPrintedOnce();
     void orderDeletedWhileOpen();
+    void orderWithoutLineKey();
     void failingWriteRollsBack();
 };
 
@@ -293,9 +294,10 @@ void TestSalesDetail::savedHeaderFields()
     QCOMPARE(q.value(3).toDouble(), 50.0);
     QCOMPARE(q.value(4).toString(), QStringLiteral("多加饭"));
     QCOMPARE(q.value(5).toString(), QStringLiteral("0"));
-    QCOMPARE(home.value("select company_name from company where company_key = 'K1'").toString(), QStringLiteral("张三"));
-    QCOMPARE(home.value("select company_tel from company where company_key = 'K1'").toString(),
-        QStringLiteral("12345678"));
+    QCOMPARE(
+        home.value("select company_name from company where company_key = 'K1'").toString(), QStringLiteral("张三"));
+    QCOMPARE(
+        home.value("select company_tel from company where company_key = 'K1'").toString(), QStringLiteral("12345678"));
     // Each line carries the new date.
     QCOMPARE(home.count("SalesMX", "salesdate = ?", { "2026-12-14 13:15:00" }), 2);
     // Nothing on the clipboard, no other message.
@@ -322,8 +324,9 @@ void TestSalesDetail::renamedAndDoubledDishes()
     QCOMPARE(storedLines(home, o.indexFlag),
         QStringList({ "宫保鸡丁|12|2|100|24|少辣|K1|2026-12-14 12:00:00", "可乐|3|2|100|6||K1|2026-12-14 12:00:00" }));
     // Given back and taken again on both rows of the name; the renamed dish is not matched.
-    QCOMPARE(home.value("select group_concat(kcl) from (select kcl from product where product = '宫保鸡丁' order by id)")
-                 .toString(),
+    QCOMPARE(
+        home.value("select group_concat(kcl) from (select kcl from product where product = '宫保鸡丁' order by id)")
+            .toString(),
         QStringLiteral("10,40"));
     QCOMPARE(stockOf(home, "百事可乐"), 20);
 }
@@ -411,6 +414,32 @@ void TestSalesDetail::orderDeletedWhileOpen()
     QCOMPARE(stockOf(home, "米饭"), 30);
     QVERIFY(home.printers->jobs.isEmpty());
     QVERIFY(w && w->isVisible());
+}
+
+void TestSalesDetail::orderWithoutLineKey()
+{
+    TestHome home;
+    const DetailOrder o = seedDetailOrder(home);
+    // An order stored without its line key (an old import): lines without a key cannot be
+    // told apart, so they are neither shown nor deleted, and the order gets a key of its own.
+    const qint64 keyless = home.insert(QStringLiteral("sales"),
+        { { "company_key", "K1" }, { "orderno", "OLD-1" }, { "indexflag", "" }, { "totlemoney", 5 } });
+    home.insert(QStringLiteral("SalesMX"), { { "indexflag", "" }, { "productname", "米饭" }, { "num", 4 } });
+    QPointer<SalesDetail> w = openDetail(keyless);
+    QCOMPARE(w->lines()->filledLines().size(), 0);
+    w->menu()->selectDish(1);
+    w->Image4->click();
+    w->command1->click();
+    QTRY_VERIFY(w.isNull());
+
+    const QString key = home.value("select indexflag from sales where id = ?", { keyless }).toString();
+    QVERIFY(!key.isEmpty());
+    QCOMPARE(home.value("select group_concat(productname) from SalesMX where indexflag = ?", { key }).toString(),
+        QStringLiteral("宫保鸡丁"));
+    QCOMPARE(home.count("SalesMX", "indexflag = ''"), 1);
+    QCOMPARE(home.count("SalesMX", "indexflag = ?", { o.indexFlag }), 2);
+    QCOMPARE(stockOf(home, "宫保鸡丁"), 9);
+    QCOMPARE(stockOf(home, "米饭"), 30);
 }
 
 void TestSalesDetail::failingWriteRollsBack()

@@ -13,6 +13,7 @@
 #include "orders/Tangchi.h"
 #include "orders/TicketComposer.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
-#include <QAction>
 #include <QTreeWidget>
 
 namespace
@@ -258,7 +258,7 @@ void TestTangchi::savesDineInOrder()
     MainListSpy spy;
     const QString customerBefore = home.value("select company_field1 || '/' || company_income || '/' || "
                                               "company_zgrs || '/' || company_prestige from company where id = ?",
-        { customer })
+                                           { customer })
                                        .toString();
     const QString reservedBefore = home.value("select company_field1 || '/' || coalesce(company_income, '') "
                                               "from company where company_key = '堂吃'")
@@ -308,7 +308,7 @@ void TestTangchi::savesDineInOrder()
     // No customer account changes, no message queued.
     QCOMPARE(home.value("select company_field1 || '/' || company_income || '/' || company_zgrs || '/' || "
                         "company_prestige from company where id = ?",
-                 { customer })
+                     { customer })
                  .toString(),
         customerBefore);
     QCOMPARE(home.value("select company_field1 || '/' || coalesce(company_income, '') from company "
