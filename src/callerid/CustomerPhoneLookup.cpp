@@ -3,6 +3,7 @@
 #include "core/Database.h"
 
 #include <QSqlError>
+#include <QStringList>
 
 namespace
 {
@@ -29,12 +30,25 @@ QSqlQuery prepared(const QSqlDatabase &db, const char *sql)
     return q;
 }
 
-// The number as one phrase of the index's query language.
-QString phrase(const QString &number)
+QString quoted(const QString &text)
 {
-    QString p = number;
+    QString p = text;
     p.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + p + QLatin1Char('"');
+}
+
+// The index is asked for the rows holding every one of a few three-character pieces
+// that together cover the number; the instr() test then confirms the number itself.
+// Digit pieces are common, and this reads far fewer postings than one phrase of every
+// overlapping piece would.
+QString coveringPieces(const QString &number)
+{
+    QStringList pieces;
+    for (qsizetype at = 0; at + 3 <= number.size(); at += 3)
+        pieces.append(quoted(number.mid(at, 3)));
+    if (number.size() % 3 != 0)
+        pieces.append(quoted(number.right(3)));
+    return pieces.join(QLatin1String(" AND "));
 }
 }
 
@@ -86,7 +100,7 @@ std::optional<PhoneMatch> CustomerPhoneLookup::find(const QString &number)
         if (*m_indexed && number.size() >= 3) {
             if (!m_indexedQuery)
                 m_indexedQuery = prepared(m_db, kIndexedSql);
-            match = run(*m_indexedQuery, { phrase(number), lowered, lowered });
+            match = run(*m_indexedQuery, { coveringPieces(number), lowered, lowered });
         } else {
             if (!m_scanQuery)
                 m_scanQuery = prepared(m_db, kScanSql);

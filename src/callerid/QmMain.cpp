@@ -306,7 +306,13 @@ void QmMain::LogIncomingCall(const QString &raw)
     const bool pop = outcome.settings && outcome.settings->isPop == QLatin1String("1");
     if (pop && WindowOpeners::has(QStringLiteral("SalesAdd:new")))
         WindowOpeners::open(QStringLiteral("SalesAdd:new"));
-    showToday();
+    // Today's calls, as "当天" shows them. The list costs a customer lookup a row, so a
+    // hidden window fills it when it is next shown rather than inside the poll.
+    tvDay->setText(FormatShortDate(appClock().today(), true));
+    if (isVisible())
+        LoadDayCalls(tvDay->text());
+    else
+        m_dayListStale = true;
     if (link.refreshTodayCalls)
         link.refreshTodayCalls();
 }
@@ -340,6 +346,7 @@ void QmMain::reloadShownDay()
 
 void QmMain::LoadDayCalls(const QString &dayText)
 {
+    m_dayListStale = false;
     ListView3->clear();
     QList<DayCall> calls;
     try {
@@ -380,6 +387,13 @@ void QmMain::sortByColumn(int column)
     ListView3->header()->setSortIndicatorShown(true);
     ListView3->header()->setSortIndicator(column, m_sortOrder);
     ListView3->sortItems(column, m_sortOrder);
+}
+
+void QmMain::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_dayListStale)
+        LoadDayCalls(tvDay->text());
 }
 
 void QmMain::closeEvent(QCloseEvent *event)

@@ -79,6 +79,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void stepDay(int days);
@@ -91,6 +92,8 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_unloaded = false;
     std::unique_ptr<TelephoneBoxMonitor> m_monitor;
+    // A call came in while the window was hidden: its list of the day is filled when shown.
+    bool m_dayListStale = false;
 };
 
 // The day text of tvDay back as a date (the short date with a four-digit year).

@@ -263,18 +263,37 @@ void TestIntake::todaysCallsShownInBothLists()
 {
     TestHome home;
     home.addCall(QDateTime(QDate(2026, 12, 13), QTime(8, 0)), "66667777");
+    home.addCustomer("张三", { { "company_tel", "88886666" } });
     Labels labels;
     linkLabels(labels);
     QmMain *w = openQmMain();
     w->image14->click(); // the day before is shown
     QCOMPARE(w->ListView3->topLevelItemCount(), 1);
 
+    // Hidden (as it runs most of the time): today's list is there the moment it is shown.
     w->LogIncomingCall("88886666");
+    QCOMPARE(labels.todayRefreshed, 1);
     QCOMPARE(w->shownDay(), QDate(2026, 12, 14));
+    w->show();
     QCOMPARE(w->ListView3->topLevelItemCount(), 1);
     QCOMPARE(w->ListView3->topLevelItem(0)->text(1), QString("88886666"));
+    QCOMPARE(w->ListView3->topLevelItem(0)->text(3), QString("张三"));
     QCOMPARE(w->ldian->text(), QString("1"));
-    QCOMPARE(labels.todayRefreshed, 1);
+
+    // Shown: the list follows each call at once, back to today from any other day.
+    w->image14->click();
+    w->LogIncomingCall("13812345678");
+    QCOMPARE(w->shownDay(), QDate(2026, 12, 14));
+    QCOMPARE(w->ListView3->topLevelItemCount(), 2);
+    QCOMPARE(w->ListView3->topLevelItem(0)->text(1), QString("13812345678"));
+    QCOMPARE(w->ldian->text(), QString("2"));
+    QCOMPARE(labels.todayRefreshed, 2);
+
+    // Hidden and shown again with no call between: the list is not read again.
+    w->hide();
+    home.addCall(QDateTime(QDate(2026, 12, 14), QTime(12, 0)), "55556666");
+    w->show();
+    QCOMPARE(w->ListView3->topLevelItemCount(), 2);
 }
 
 void TestIntake::unreachableDatabaseStillShowsTheCall()
