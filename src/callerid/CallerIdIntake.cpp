@@ -24,8 +24,8 @@ CleanedNumber clean(const QString &raw, const QString &outLine)
 
 IntakeSettings readSettings()
 {
-    QSqlQuery q = Db::run(
-        Db::main(), QStringLiteral("select OutLine, isPop, RecordFlag from DriveInfo order by id limit 1"));
+    QSqlQuery q
+        = Db::run(Db::main(), QStringLiteral("select OutLine, isPop, RecordFlag from DriveInfo order by id limit 1"));
     IntakeSettings s;
     if (q.next()) {
         s.outLine = q.value(0).toString();

@@ -24,8 +24,8 @@ std::optional<std::pair<QString, QString>> firstRow(const QString &sql, const QS
 
 QString cityOf02(const QString &code)
 {
-    static const char *const cities[] = { "广州市", "上海市", "天津市", "重庆市", "沈阳市", "南京市", "待定",
-        "武汉市", "成都市", "西安市" };
+    static const char *const cities[]
+        = { "广州市", "上海市", "天津市", "重庆市", "沈阳市", "南京市", "待定", "武汉市", "成都市", "西安市" };
     if (code.size() != 3 || !code.startsWith(QLatin1String("02")) || !code.at(2).isDigit())
         return {};
     return QString::fromUtf8(cities[code.at(2).digitValue()]);
@@ -58,9 +58,9 @@ QString PhoneArea(const QString &number)
     if (!number.startsWith(QLatin1Char('0')))
         return QStringLiteral("本地电话") + sep;
     if (!number.startsWith(QLatin1String("02"))) {
-        const auto row = firstRow(
-            QStringLiteral("select sm, dq from ybqh where qh like ? escape '\\' order by id limit 1"),
-            Db::likeContains(number.left(4)));
+        const auto row
+            = firstRow(QStringLiteral("select sm, dq from ybqh where qh like ? escape '\\' order by id limit 1"),
+                Db::likeContains(number.left(4)));
         if (row)
             return row->first + sep + row->second;
         return QStringLiteral("未知区域") + sep;

@@ -185,8 +185,7 @@ qint16 SimulatedTelephoneBox::GX_GetMessageForWindows(qint16, BoxEvent &event)
     return 0;
 }
 
-qint16 SimulatedTelephoneBox::GX_GetFskCallerID(qint16 channel, QByteArray &time, QByteArray &number,
-    QByteArray &name)
+qint16 SimulatedTelephoneBox::GX_GetFskCallerID(qint16 channel, QByteArray &time, QByteArray &number, QByteArray &name)
 {
     const auto data = take(channel, BoxEventCode::FskCallerId);
     if (!data || data->isEmpty())
@@ -220,8 +219,7 @@ qint16 SimulatedTelephoneBox::GX_GetDTMFKey(qint16 channel, qint16 count, char &
     return 0;
 }
 
-qint16 SimulatedTelephoneBox::GX_StartRecordWaveFile(qint16 channel, const QString &path, qint32, qint32,
-    quint8)
+qint16 SimulatedTelephoneBox::GX_StartRecordWaveFile(qint16 channel, const QString &path, qint32, qint32, quint8)
 {
     if (!m_open || !hasChannel(channel) || m_refuseRecording || path.isEmpty())
         return 1;

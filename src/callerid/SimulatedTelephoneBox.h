@@ -66,8 +66,8 @@ public:
     qint16 GX_StartDetectCallerID(qint16 channel) override;
     qint16 GX_GetDTMFCallerID(qint16 channel, QByteArray &number) override;
     qint16 GX_GetDTMFKey(qint16 channel, qint16 count, char &key) override;
-    qint16 GX_StartRecordWaveFile(qint16 channel, const QString &path, qint32 offset, qint32 length,
-        quint8 flags) override;
+    qint16 GX_StartRecordWaveFile(
+        qint16 channel, const QString &path, qint32 offset, qint32 length, quint8 flags) override;
     qint16 GX_StopRecordVoice(qint16 channel) override;
     qint16 GX_StopFaxOperate(qint16 channel) override;
     qint16 GX_CloseFaxChannel(qint16 channel) override;

@@ -47,8 +47,8 @@ public:
     virtual qint16 GX_StartDetectCallerID(qint16 channel) = 0;
     virtual qint16 GX_GetDTMFCallerID(qint16 channel, QByteArray &number) = 0;
     virtual qint16 GX_GetDTMFKey(qint16 channel, qint16 count, char &key) = 0;
-    virtual qint16 GX_StartRecordWaveFile(qint16 channel, const QString &path, qint32 offset, qint32 length,
-        quint8 flags)
+    virtual qint16 GX_StartRecordWaveFile(
+        qint16 channel, const QString &path, qint32 offset, qint32 length, quint8 flags)
         = 0;
     virtual qint16 GX_StopRecordVoice(qint16 channel) = 0;
 

@@ -37,7 +37,8 @@ public:
     }
     qint16 GX_StartDetectCallerID(qint16 c) override
     {
-        return note(QStringLiteral("GX_StartDetectCallerID(%1)").arg(c), SimulatedTelephoneBox::GX_StartDetectCallerID(c));
+        return note(
+            QStringLiteral("GX_StartDetectCallerID(%1)").arg(c), SimulatedTelephoneBox::GX_StartDetectCallerID(c));
     }
     qint16 GX_GetDTMFCallerID(qint16 c, QByteArray &n) override
     {

@@ -85,17 +85,45 @@ void TestIntake::cleaning_data()
     QTest::addColumn<QString>("phoneId");
     QTest::addColumn<QString>("telNo");
     QTest::addColumn<bool>("logged");
-    QTest::newRow("separators and zeros") << rawBuffer("020-1234 5678") << "" << "02012345678" << "02012345678"
-                                          << true;
-    QTest::newRow("four digits") << "1234" << "" << "1234" << "1234X" << true;
-    QTest::newRow("three digits stop") << "123" << "" << "123" << "123X" << false;
-    QTest::newRow("outside line removed") << "91234" << "9" << "91234" << "1234X" << true;
-    QTest::newRow("outside line, then too short") << "9123" << "9" << "9123" << "123X" << false;
-    QTest::newRow("no outside-line digit in front") << "88886666" << "9" << "88886666" << "88886666" << true;
-    QTest::newRow("longer outside line never matches") << "98886666" << "98" << "98886666" << "98886666" << true;
-    QTest::newRow("letters dropped") << "D138-1234-5678C" << "" << "13812345678" << "13812345678" << true;
-    QTest::newRow("nothing") << "" << "" << "" << "X" << false;
-    QTest::newRow("seven digits get no X") << "8888666" << "" << "8888666" << "8888666" << true;
+    QTest::newRow("separators and zeros") << rawBuffer("020-1234 5678") << ""
+                                          << "02012345678"
+                                          << "02012345678" << true;
+    QTest::newRow("four digits") << "1234"
+                                 << ""
+                                 << "1234"
+                                 << "1234X" << true;
+    QTest::newRow("three digits stop") << "123"
+                                       << ""
+                                       << "123"
+                                       << "123X" << false;
+    QTest::newRow("outside line removed") << "91234"
+                                          << "9"
+                                          << "91234"
+                                          << "1234X" << true;
+    QTest::newRow("outside line, then too short") << "9123"
+                                                  << "9"
+                                                  << "9123"
+                                                  << "123X" << false;
+    QTest::newRow("no outside-line digit in front") << "88886666"
+                                                    << "9"
+                                                    << "88886666"
+                                                    << "88886666" << true;
+    QTest::newRow("longer outside line never matches") << "98886666"
+                                                       << "98"
+                                                       << "98886666"
+                                                       << "98886666" << true;
+    QTest::newRow("letters dropped") << "D138-1234-5678C"
+                                     << ""
+                                     << "13812345678"
+                                     << "13812345678" << true;
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << ""
+                             << "X" << false;
+    QTest::newRow("seven digits get no X") << "8888666"
+                                           << ""
+                                           << "8888666"
+                                           << "8888666" << true;
 }
 
 void TestIntake::cleaning()
@@ -127,10 +155,14 @@ void TestIntake::loggedRowAndLabels_data()
 {
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("customer"); // "" for none
-    QTest::newRow("telephone contains it") << "88886666" << "张三";
-    QTest::newRow("mobile contains it") << "13812345678" << "李四";
-    QTest::newRow("nobody") << "13900000000" << "";
-    QTest::newRow("short number with X") << "12345" << "";
+    QTest::newRow("telephone contains it") << "88886666"
+                                           << "张三";
+    QTest::newRow("mobile contains it") << "13812345678"
+                                        << "李四";
+    QTest::newRow("nobody") << "13900000000"
+                            << "";
+    QTest::newRow("short number with X") << "12345"
+                                         << "";
 }
 
 void TestIntake::loggedRowAndLabels()

@@ -73,6 +73,7 @@ private slots:
     void eventsOutsideTheOpenedChannelsAreIgnored();
     void oneTickDrainsEverything();
     void tickDuringATickReturnsAtOnce();
+    void recordingFinishedWhenTheBoxCloses();
     void waveWriterSizesAndRefusal();
 };
 
@@ -195,7 +196,6 @@ void TestMonitor::failingRecordingStartStillStopsAtHangUp()
     rig.tick();
     QCOMPARE(rig.box().calls, QStringList { "GX_StopRecordVoice(0)" });
     QCOMPARE(rig.status(0), QString("Idle"));
-
 }
 
 void TestMonitor::unwritableRecordingsFolderIsARecordError()
@@ -379,6 +379,25 @@ void TestMonitor::tickDuringATickReturnsAtOnce()
     QVERIFY(!rig.monitor().busy());
     QCOMPARE(rig.status(1), QString("Ring")); // drained by the outer tick
     QCOMPARE(rig.status(2), QString("Ring"));
+}
+
+void TestMonitor::recordingFinishedWhenTheBoxCloses()
+{
+    Rig rig;
+    rig.box().fskCallerId(0, "88886666");
+    rig.box().offHook(0);
+    rig.tick();
+    const QString path = rig.box().lastRecording(0);
+    QVERIFY(rig.box().isRecording(0));
+    rig.w->close(); // the program's end unloads the window with the call still on
+    QVERIFY(rig.box().calls.endsWith("GX_CloseSystem()"));
+    QVERIFY(!rig.box().isOpen());
+    QVERIFY(!rig.box().isRecording(0));
+    QVERIFY(wellFormedPcm(readWave(path)));
+    // A closed box hands out nothing more.
+    rig.box().ring(0);
+    BoxEvent event;
+    QCOMPARE(rig.box().GX_GetMessageForWindows(10, event), qint16(1));
 }
 
 void TestMonitor::waveWriterSizesAndRefusal()

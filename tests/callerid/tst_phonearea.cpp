@@ -44,23 +44,40 @@ void TestPhoneArea::places_data()
 {
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("place");
-    QTest::newRow("Beijing") << "01062345678" << "北京市";
-    QTest::newRow("Beijing code alone") << "010" << "北京市";
-    QTest::newRow("mobile") << "13812345678" << "江苏省连云港市--江苏省";
-    QTest::newRow("mobile with 0 in front") << "013812345678" << "江苏省连云港市--江苏省";
-    QTest::newRow("mobile prefix unknown") << "13900000000" << "未知地址--";
-    QTest::newRow("mobile too short") << "138123" << "--";
-    QTest::newRow("local number") << "23456789" << "本地电话--";
-    QTest::newRow("area code in ybqh") << "057187654321" << "浙江省--浙江省杭州市";
-    QTest::newRow("area code unknown") << "05991234567" << "未知区域--";
-    QTest::newRow("wildcards are plain text") << "0%_%1" << "未知区域--";
-    QTest::newRow("Guangzhou") << "02012345678" << "广州市";
-    QTest::newRow("to be decided") << "0261234" << "待定";
-    QTest::newRow("Xi'an") << "02987654321" << "西安市";
-    QTest::newRow("only 02") << "02" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("plus sign") << "+8613812345678" << "";
-    QTest::newRow("letter first") << "A138" << "";
+    QTest::newRow("Beijing") << "01062345678"
+                             << "北京市";
+    QTest::newRow("Beijing code alone") << "010"
+                                        << "北京市";
+    QTest::newRow("mobile") << "13812345678"
+                            << "江苏省连云港市--江苏省";
+    QTest::newRow("mobile with 0 in front") << "013812345678"
+                                            << "江苏省连云港市--江苏省";
+    QTest::newRow("mobile prefix unknown") << "13900000000"
+                                           << "未知地址--";
+    QTest::newRow("mobile too short") << "138123"
+                                      << "--";
+    QTest::newRow("local number") << "23456789"
+                                  << "本地电话--";
+    QTest::newRow("area code in ybqh") << "057187654321"
+                                       << "浙江省--浙江省杭州市";
+    QTest::newRow("area code unknown") << "05991234567"
+                                       << "未知区域--";
+    QTest::newRow("wildcards are plain text") << "0%_%1"
+                                              << "未知区域--";
+    QTest::newRow("Guangzhou") << "02012345678"
+                               << "广州市";
+    QTest::newRow("to be decided") << "0261234"
+                                   << "待定";
+    QTest::newRow("Xi'an") << "02987654321"
+                           << "西安市";
+    QTest::newRow("only 02") << "02"
+                             << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("plus sign") << "+8613812345678"
+                               << "";
+    QTest::newRow("letter first") << "A138"
+                                  << "";
 }
 
 void TestPhoneArea::places()

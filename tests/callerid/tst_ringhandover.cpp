@@ -19,9 +19,9 @@
 #include <QLocalServer>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace
@@ -174,8 +174,8 @@ void TestRingHandover::ringShowsInTheRunningMainWindow()
 {
     TestHome home;
     home.exec("update DriveInfo set isPop = '1', RecordFlag = '1'");
-    home.addCustomer("张三", { { "company_key", "K-ZS" }, { "company_mobil", "13812345678" },
-                                { "company_address", "人民路1号" } });
+    home.addCustomer(
+        "张三", { { "company_key", "K-ZS" }, { "company_mobil", "13812345678" }, { "company_address", "人民路1号" } });
     auto box = std::make_shared<SimulatedTelephoneBox>(4, 1);
     box->setCallTiming(100, 300);
     installTelephoneBox(box);
