@@ -6,6 +6,32 @@
 
 namespace
 {
+// The query without its final ORDER BY: the order changes no count, and a count over an
+// ordered subquery makes SQLite read every row of it first.
+QString countQuery(const QString &sql)
+{
+    int depth = 0;
+    bool quoted = false;
+    int orderAt = -1;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (depth == 0 && sql.mid(i, 10).compare(QLatin1String(" order by "), Qt::CaseInsensitive) == 0)
+            orderAt = i;
+    }
+    QString body = sql;
+    if (orderAt >= 0 && !sql.mid(orderAt).contains(QLatin1String(" limit "), Qt::CaseInsensitive))
+        body = sql.left(orderAt);
+    return QStringLiteral("select count(*) from (%1)").arg(body);
+}
+
 QString bareQuery(const QString &sql)
 {
     QString q = sql.trimmed();
@@ -23,11 +49,11 @@ ListGridModel::ListGridModel(
     , m_captions(captions)
 {
     QSqlDatabase db = Db::main();
-    m_rows = Db::scalar(db, QStringLiteral("select count(*) from (%1)").arg(m_sql), m_values, 0).toInt();
-    // The field list comes with the first page, also when the list is empty.
+    // The first page comes first: a list shorter than a page needs no count query.
     QVariantList pageValues = m_values;
     pageValues << kPageSize << 0;
     QSqlQuery q = Db::run(db, QStringLiteral("select * from (%1) limit ? offset ?").arg(m_sql), pageValues);
+    // The field list comes with the first page, also when the list is empty.
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
         m_fields.append(rec.fieldName(i));
@@ -39,6 +65,8 @@ ListGridModel::ListGridModel(
             row.append(q.value(i));
         first.append(row);
     }
+    q.finish();
+    m_rows = first.size() < kPageSize ? int(first.size()) : Db::scalar(db, countQuery(m_sql), m_values, 0).toInt();
     m_pages.insert(0, first);
 }
 

@@ -11,6 +11,18 @@ namespace
                                 "company_tel,company_fax,company_client_status,company_mobil,company_client_type,KH_CZZ"
                                 " from company";
 
+    bool phoneIndexExists()
+    {
+        try {
+            return Db::scalar(Db::main(),
+                       QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'company_phone'"))
+                       .toInt()
+                > 0;
+        } catch (const DbError &) {
+            return false;
+        }
+    }
+
     PickerQuery build(const QString &column, const QString &key)
     {
         PickerQuery q;
@@ -20,6 +32,15 @@ namespace
         QStringList conditions { scope.sql };
         q.values = scope.values;
         if (!column.isEmpty()) {
+            // Telephone searches go through the trigram index first (a large shop's
+            // table is not read row by row); the LIKE keeps the match exact.
+            if ((column == QLatin1String("company_tel") || column == QLatin1String("company_mobil")) && key.size() >= 3
+                && phoneIndexExists()) {
+                conditions.append(QStringLiteral("id in (select rowid from company_phone where company_phone match ?)"));
+                QString phrase = key;
+                phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                q.values.append(QStringLiteral("%1 : \"%2\"").arg(column, phrase));
+            }
             conditions.append(column + QStringLiteral(" like ? escape '\\'"));
             q.values.append(Db::likeContains(key));
         }
