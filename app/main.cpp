@@ -7,11 +7,44 @@
 #include "core/SingleInstance.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
+#include "core/ProgramExit.h"
 #include "core/frmLogin.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
 #include <QMessageBox>
 #include <QTextStream>
+
+// The large-shop benchmark starts the program with TAVDESK_BENCH set: "login-shown"
+// ends once the login window is up; "after-login" logs in as the chosen operator with an
+// empty password and prints the process's memory figures once the main window is up.
+static void benchmarkHook(frmLogin *login)
+{
+    const QByteArray mode = qgetenv("TAVDESK_BENCH");
+    if (mode.isEmpty())
+        return;
+    QTimer::singleShot(0, login, [login, mode] {
+        QTextStream out(stdout);
+        if (mode == "login-shown") {
+            out << "login-shown\n";
+            out.flush();
+            ProgramExit::endNow();
+            return;
+        }
+        login->Text2->clear();
+        login->logIn();
+        QTimer::singleShot(200, [] {
+            QFile status(QStringLiteral("/proc/self/status"));
+            QTextStream out(stdout);
+            if (status.open(QIODevice::ReadOnly))
+                out << status.readAll();
+            out.flush();
+            ProgramExit::endNow();
+        });
+    });
+}
 
 int main(int argc, char **argv)
 {
@@ -40,6 +73,7 @@ int main(int argc, char **argv)
     // No box of the real kind here: the simulated one, rung by `tavdesk --ring`.
     RingCommand::installSimulatedBox(instance);
 
-    WindowRegistry::instance().open<frmLogin>();
+    frmLogin *login = WindowRegistry::instance().open<frmLogin>();
+    benchmarkHook(login);
     return a.exec();
 }

@@ -308,13 +308,41 @@ void QmMain::LogIncomingCall(const QString &raw)
         WindowOpeners::open(QStringLiteral("SalesAdd:new"));
     // Today's calls, as "当天" shows them. The list costs a customer lookup a row, so a
     // hidden window fills it when it is next shown rather than inside the poll.
-    tvDay->setText(FormatShortDate(appClock().today(), true));
-    if (isVisible())
-        LoadDayCalls(tvDay->text());
-    else
+    const QString todayText = FormatShortDate(appClock().today(), true);
+    const bool showingToday = tvDay->text() == todayText && !m_dayListStale;
+    tvDay->setText(todayText);
+    if (!isVisible())
         m_dayListStale = true;
+    else if (showingToday && outcome.rowWritten && !m_sortOn)
+        addNewCall(outcome);  // the day's other rows are as shown: only the new call is read
+    else
+        LoadDayCalls(tvDay->text());
     if (link.refreshTodayCalls)
         link.refreshTodayCalls();
+}
+
+void QmMain::addNewCall(const IntakeOutcome &outcome)
+{
+    CallRecord call;
+    call.id = outcome.rowId;
+    call.dateTime = isoMoment(outcome.moment);
+    call.callerId = outcome.number.telNo;
+    if (outcome.match)
+        call.userNo = outcome.match->name;
+    call.cidName = app().CurrentUserName;
+    auto *item = new QTreeWidgetItem;
+    item->setData(0, Qt::UserRole, call.id);
+    item->setText(1, call.callerId);
+    item->setText(2, listMoment(call));
+    item->setText(3, outcome.match ? outcome.match->name : QString::fromUtf8(CallLog::kStrangerName));
+    item->setText(4, textOf(call.userNo));
+    item->setText(6, textOf(call.cidName));
+    ListView3->insertTopLevelItem(0, item);
+    // Numbers follow the newest-first order of the load.
+    const QString point = QLocale::system().decimalPoint();
+    for (int i = 0; i < ListView3->topLevelItemCount(); ++i)
+        ListView3->topLevelItem(i)->setText(0, QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')) + point);
+    ldian->setText(QString::number(ListView3->topLevelItemCount()));
 }
 
 QDate QmMain::shownDay() const

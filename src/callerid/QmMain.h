@@ -4,6 +4,8 @@
 // also hosts the telephone-box poll (Timer1) and the values the caller-ID intake
 // hands to other windows. Its unload closes the telephone box.
 
+#include "CallerIdIntake.h"
+
 #include <QDate>
 #include <QString>
 #include <QWidget>
@@ -70,6 +72,8 @@ public:
     // its customer, shows it in the main window's call labels, opens a new delivery order
     // when the shop works that way, and shows today's calls in both lists.
     void LogIncomingCall(const QString &raw);
+    // Puts a call just logged at the top of today's list, numbered with the others.
+    void addNewCall(const IntakeOutcome &outcome);
 
     // Opens the telephone box at start-up: its channels idle with caller-ID detection
     // armed, one status row per channel, and Timer1 polling every 50 ms. False (and no
