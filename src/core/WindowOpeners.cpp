@@ -7,6 +7,8 @@ void registerCallerIdWindows();
 void registerCustomerWindows();
 void registerOrderWindows();
 void registerMainWindows();
+void registerRefDataWindows();
+void registerFollowUpWindows();
 
 namespace WindowOpeners {
 namespace {
@@ -33,5 +35,7 @@ void registerAll()
     registerCustomerWindows();
     registerOrderWindows();
     registerMainWindows();
+    registerRefDataWindows();
+    registerFollowUpWindows();
 }
 }

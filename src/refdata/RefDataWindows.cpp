@@ -1,0 +1,6 @@
+#include "core/WindowOpeners.h"
+#include "core/WindowRegistry.h"
+
+void registerRefDataWindows()
+{
+}
