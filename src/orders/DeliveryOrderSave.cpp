@@ -4,7 +4,6 @@
 #include "OrderNumbering.h"
 #include "OrderRecords.h"
 #include "SmsQueue.h"
-#include "StockRule.h"
 #include "TotalCheck.h"
 
 #include "core/AppState.h"
@@ -126,13 +125,7 @@ Result<SavedDeliveryOrder> DeliveryOrderSave::save(const DeliveryOrderInput &ord
         CustomerAccount::ApplyBalanceAndPoints(
             m_db, saved.customerKey, order.total, number->pointsOn, number->moneyPerPoint);
 
-        for (const OrderLine &line : order.lines) {
-            if (line.name.isEmpty())
-                continue;
-            OrderRecords::insertLine(m_db, header, line);
-            StockRule::TakeStockForLine(m_db, line.name, line.quantity);
-            written.append(line);
-        }
+        written = OrderRecords::writeLinesTakingStock(m_db, header, order.lines);
         saved.customer = TicketCustomer::load(m_db, saved.customerKey);
         tx.commit();
     } catch (const DbError &e) {

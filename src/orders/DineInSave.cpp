@@ -2,7 +2,6 @@
 
 #include "OrderNumbering.h"
 #include "OrderRecords.h"
-#include "StockRule.h"
 #include "TotalCheck.h"
 
 #include "core/AppState.h"
@@ -50,13 +49,7 @@ Result<SavedDineIn> DineInSave::save(const DineInOrder &order)
         header.owner = app().CurrentUserName;
         saved.id = OrderRecords::insertHeader(m_db, header);
 
-        for (const OrderLine &line : order.lines) {
-            if (line.isEmpty())
-                continue;
-            OrderRecords::insertLine(m_db, header, line);
-            StockRule::TakeStockForLine(m_db, line.name, line.quantity);
-            written.append(line);
-        }
+        written = OrderRecords::writeLinesTakingStock(m_db, header, order.lines);
         tx.commit();
     } catch (const DbError &e) {
         return Result<SavedDineIn>::failure(QStringLiteral("订单保存失败：") + e.message());

@@ -117,13 +117,7 @@ Result<SavedEdit> OrderEditSave::save(const OrderEdit &edit)
         header.companyKey = companyKey;
         header.indexFlag = indexFlag;
         header.salesDate = edit.salesDate;
-        for (const OrderLine &line : edit.lines) {
-            if (line.isEmpty())
-                continue;
-            OrderRecords::insertLine(m_db, header, line);
-            StockRule::TakeStockForLine(m_db, line.name, line.quantity);
-            written.append(line);
-        }
+        written = OrderRecords::writeLinesTakingStock(m_db, header, edit.lines);
         tx.commit();
     } catch (const DbError &e) {
         return Result<SavedEdit>::failure(QStringLiteral("订单修改失败：") + e.message());

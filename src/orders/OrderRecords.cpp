@@ -1,6 +1,7 @@
 #include "OrderRecords.h"
 
 #include "Money.h"
+#include "StockRule.h"
 
 #include "core/Database.h"
 #include "core/RecordKey.h"
@@ -41,6 +42,19 @@ qint64 insertLine(const QSqlDatabase &db, const SalesHeader &h, const OrderLine 
         { h.indexFlag, h.companyKey, line.name, storedNumber(line.price), storedNumber(line.quantity),
             storedNumber(line.discount), storedAmount(line.amount), line.request, h.salesDate });
     return q.lastInsertId().toLongLong();
+}
+
+QList<OrderLine> writeLinesTakingStock(const QSqlDatabase &db, const SalesHeader &header, const QList<OrderLine> &lines)
+{
+    QList<OrderLine> written;
+    for (const OrderLine &line : lines) {
+        if (line.isEmpty())
+            continue;
+        insertLine(db, header, line);
+        StockRule::TakeStockForLine(db, line.name, line.quantity);
+        written.append(line);
+    }
+    return written;
 }
 
 QList<StoredLine> linesOf(const QSqlDatabase &db, const QString &indexFlag)
