@@ -3,7 +3,6 @@
 #include "DeliveryOrderSave.h"
 #include "DishMenu.h"
 #include "OrderButton.h"
-#include "OrderLineEditor.h"
 #include "OrderNumbering.h"
 #include "PendingOrders.h"
 #include "PeriodDiscount.h"
@@ -24,57 +23,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QTableWidget>
 #include <QToolButton>
-#include <QTreeWidget>
-
-using FormSkin::px;
 
 namespace
 {
 
-const QString kInvoiceNote = QStringLiteral("要求提供发票");
 const QString kNoCustomer = QStringLiteral("找不到客户记录");
 const QString kGreen = QStringLiteral("color: rgb(0, 128, 0);");
-
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), px(top), px(width), px(height));
-}
-
-QLabel *label(QWidget *parent, const QString &text, int left, int top)
-{
-    auto *l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("background: transparent;"));
-    l->adjustSize();
-    l->move(px(left), px(top) + 2);
-    return l;
-}
-
-QLineEdit *box(QWidget *parent, const char *name)
-{
-    auto *b = new QLineEdit(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QComboBox *combo(QWidget *parent, const char *name, bool editable)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(editable);
-    if (editable)
-        c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
-
-QCheckBox *check(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *c = new QCheckBox(caption, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setStyleSheet(QStringLiteral("QCheckBox { background: rgb(239, 247, 255); }"));
-    return c;
-}
 
 QToolButton *picture(QWidget *parent, const char *name, const QString &tip, QStyle::StandardPixmap icon)
 {
@@ -91,29 +46,11 @@ QToolButton *picture(QWidget *parent, const char *name, const QString &tip, QSty
 }
 
 SalesAdd::SalesAdd(QWidget *parent)
-    : SkinnedWindow(parent)
+    : OrderWindow(OrderWindowKind::NewDelivery, parent)
 {
     setObjectName(QStringLiteral("SalesAdd"));
     setWindowTitle(QStringLiteral("新建订餐记录"));
     setAttribute(Qt::WA_DeleteOnClose);
-
-    m_lines = new OrderLineEditor(this, OrderWindowKind::NewDelivery);
-    MSFlexGrid1 = m_lines->MSFlexGrid1;
-    Text1 = m_lines->Text1;
-    combo1 = m_lines->combo1;
-    Image5 = m_lines->Image5;
-    totalMx = m_lines->totalMx;
-    receivemoney = m_lines->receivemoney;
-    Allzk = m_lines->Allzk;
-    m_menu = new DishMenu(this, OrderWindowKind::NewDelivery, m_lines);
-    datagrid3 = m_menu->datagrid3;
-    productNO = m_menu->productNO;
-    product = m_menu->product;
-    productPrice = m_menu->productPrice;
-    Image3 = m_menu->Image3;
-    Image4 = m_menu->Image4;
-    ListView1 = m_menu->ListView1;
-    Text2 = m_menu->Text2;
 
     companyname = box(this, "companyname");
     Image7 = picture(this, "Image7", QStringLiteral("点击显示客户详细资料"), QStyle::SP_FileDialogInfoView);
@@ -260,24 +197,9 @@ void SalesAdd::load()
     m_lines->buildEmptyGrid();
 }
 
-int SalesAdd::CheckStringLength(QString &txt)
-{
-    return TicketComposer::CheckStringLength(txt);
-}
-
-QString SalesAdd::changLine(const QString &txt)
-{
-    return TicketComposer::changLine(txt);
-}
-
 void SalesAdd::invoiceClicked()
 {
-    QString remark = HtContent->toPlainText();
-    if (invoicetype->isChecked())
-        remark += kInvoiceNote;
-    else
-        remark.remove(kInvoiceNote);
-    HtContent->setPlainText(remark);
+    applyInvoiceNote(HtContent, invoicetype->isChecked());
 }
 
 void SalesAdd::deliveryTimePicked(int index)

@@ -8,21 +8,9 @@
 // without one, the last caller's number. The ordinary window exists once; the caller-ID
 // intake opens a further instance for each call (openForCall).
 
-#include "core/FormSkin.h"
+#include "OrderWindow.h"
 
-class DishMenu;
-class OrderLineEditor;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTableWidget;
-class QToolButton;
-class QTreeWidget;
-
-class SalesAdd : public SkinnedWindow
+class SalesAdd : public OrderWindow
 {
     Q_OBJECT
 public:
@@ -33,10 +21,6 @@ public:
     // A new instance, whatever is open (the caller-ID intake, one per call).
     static SalesAdd *openForCall();
     bool isCallInstance() const { return m_callInstance; }
-
-    // The ticket's text routines, as every order window has them.
-    static int CheckStringLength(QString &txt);
-    static QString changLine(const QString &txt);
 
     void saveClicked(); // command1
     void invoiceClicked(); // invoicetype
@@ -53,41 +37,21 @@ public:
     QComboBox *Custadd;
     QToolButton *Image6;
     QComboBox *industry;
-    QLineEdit *totalMx;
-    QLineEdit *receivemoney;
     QLineEdit *orderno;
     QComboBox *setadd;
     QCheckBox *SMStz;
     QPlainTextEdit *HtContent;
     QComboBox *Combo2;
 
-    // Order lines and the bottom row
-    QTableWidget *MSFlexGrid1;
-    QComboBox *combo1;
-    QLineEdit *Text1;
-    QPushButton *Image4;
-    QPushButton *Image5;
-    QTreeWidget *ListView1;
+    // The bottom row (the order lines and the dish menu are OrderWindow's)
     QCheckBox *invoicetype;
-    QLineEdit *Text2;
-    QLineEdit *Allzk;
     QCheckBox *ckflag;
     QPushButton *command1;
-
-    // Dish menu
-    QLineEdit *productNO;
-    QLineEdit *product;
-    QLineEdit *productPrice;
-    QToolButton *Image3;
-    QTableWidget *datagrid3;
 
     // Hidden state
     QLineEdit *KH_ID; // the order's customer key
     QLineEdit *khid; // row id of the customer found at load, "0" when none
     QLineEdit *SelIndex;
-
-    OrderLineEditor *lines() const { return m_lines; }
-    DishMenu *menu() const { return m_menu; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -95,7 +59,5 @@ protected:
 private:
     void load();
 
-    OrderLineEditor *m_lines;
-    DishMenu *m_menu;
     bool m_callInstance = false;
 };

@@ -3,7 +3,6 @@
 #include "DishMenu.h"
 #include "OrderButton.h"
 #include "OrderDispatch.h"
-#include "OrderLineEditor.h"
 #include "TicketPrinter.h"
 
 #include "core/AppState.h"
@@ -14,91 +13,29 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
-#include <QToolButton>
-
-using FormSkin::px;
-
-namespace
-{
-
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), px(top), px(width), px(height));
-}
-
-QLabel *label(QWidget *parent, const QString &text, int left, int top)
-{
-    auto *l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("background: transparent;"));
-    l->adjustSize();
-    l->move(px(left), px(top) + 2);
-    return l;
-}
-
-QLineEdit *box(QWidget *parent, const char *name)
-{
-    auto *b = new QLineEdit(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QCheckBox *check(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *c = new QCheckBox(caption, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    // Check boxes carry the painted background colour.
-    c->setStyleSheet(QStringLiteral("QCheckBox { background: rgb(239, 247, 255); }"));
-    return c;
-}
-
-}
 
 SalesDetail::SalesDetail(QWidget *parent)
-    : SkinnedWindow(parent)
+    : OrderWindow(OrderWindowKind::Detail, parent)
 {
     setObjectName(QStringLiteral("SalesDetail"));
     setAttribute(Qt::WA_DeleteOnClose);
-
-    m_lines = new OrderLineEditor(this, OrderWindowKind::Detail);
-    MSFlexGrid1 = m_lines->MSFlexGrid1;
-    Text1 = m_lines->Text1;
-    combo1 = m_lines->combo1;
-    Image5 = m_lines->Image5;
-    totalMx = m_lines->totalMx;
-    receivemoney = m_lines->receivemoney;
-    m_menu = new DishMenu(this, OrderWindowKind::Detail, m_lines);
-    datagrid3 = m_menu->datagrid3;
-    productNO = m_menu->productNO;
-    product = m_menu->product;
-    productPrice = m_menu->productPrice;
-    Image3 = m_menu->Image3;
-    Image4 = m_menu->Image4;
 
     companyname = box(this, "companyname");
     mobil = box(this, "mobil");
     tel = box(this, "tel");
     salesdate = box(this, "salesdate");
-    Custadd = new QComboBox(this);
-    Custadd->setObjectName(QStringLiteral("Custadd"));
-    Custadd->setEditable(true);
-    Custadd->setInsertPolicy(QComboBox::NoInsert);
-    industry = new QComboBox(this);
-    industry->setObjectName(QStringLiteral("industry"));
+    Custadd = combo(this, "Custadd", true);
+    industry = combo(this, "industry", false);
     SMStz = check(this, "SMStz", QStringLiteral("短讯通知"));
     orderno = box(this, "orderno");
     orderno->setReadOnly(true);
     invoicetype = check(this, "invoicetype", QStringLiteral("提供发票"));
     HtContent = new QPlainTextEdit(this);
     HtContent->setObjectName(QStringLiteral("HtContent"));
-    Combo2 = new QComboBox(this);
-    Combo2->setObjectName(QStringLiteral("Combo2"));
-    Combo2->setEditable(true);
-    Combo2->setInsertPolicy(QComboBox::NoInsert);
+    Combo2 = combo(this, "Combo2", true);
     Combo2->addItems({ QStringLiteral("11点送到"), QStringLiteral("11:30点送到"), QStringLiteral("12点送到"),
         QStringLiteral("12:30点送到"), QStringLiteral("13点送到") });
     Combo2->setCurrentIndex(-1);
@@ -208,16 +145,6 @@ SalesDetail *SalesDetail::openCurrent()
     registry.add(w);
     w->show();
     return w;
-}
-
-int SalesDetail::CheckStringLength(QString &txt)
-{
-    return TicketComposer::CheckStringLength(txt);
-}
-
-QString SalesDetail::changLine(const QString &txt)
-{
-    return TicketComposer::changLine(txt);
 }
 
 std::optional<QString> SalesDetail::chosenDeliveryPerson() const

@@ -6,23 +6,11 @@
 // CurrentRecordId and works on that row until it closes.
 
 #include "OrderEditSave.h"
-
-#include "core/FormSkin.h"
+#include "OrderWindow.h"
 
 #include <optional>
 
-class DishMenu;
-class OrderLineEditor;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTableWidget;
-class QToolButton;
-
-class SalesDetail : public SkinnedWindow
+class SalesDetail : public OrderWindow
 {
     Q_OBJECT
 public:
@@ -39,10 +27,6 @@ public:
     bool isLoaded() const { return m_orderId != 0; }
     qint64 orderId() const { return m_orderId; }
 
-    // The ticket's text routines, as every order window has them.
-    static int CheckStringLength(QString &txt);
-    static QString changLine(const QString &txt);
-
     void saveClicked(); // command1
     void dispatchClicked(); // Image6
     void remarkPicked(int index); // Combo2
@@ -54,8 +38,6 @@ public:
     QComboBox *Custadd;
     QComboBox *industry;
     QCheckBox *SMStz;
-    QLineEdit *totalMx;
-    QLineEdit *receivemoney;
     QLineEdit *orderno;
     QCheckBox *invoicetype;
     QPlainTextEdit *HtContent;
@@ -63,26 +45,11 @@ public:
     QCheckBox *ckflag;
     QLineEdit *KH_ID;
     QLineEdit *SelIndex;
-    QTableWidget *MSFlexGrid1;
-    QLineEdit *Text1;
-    QComboBox *combo1;
-    QPushButton *Image4;
-    QPushButton *Image5;
-    QTableWidget *datagrid3;
-    QLineEdit *productNO;
-    QLineEdit *product;
-    QLineEdit *productPrice;
-    QToolButton *Image3;
     QPushButton *command1;
     QPushButton *Image6;
-
-    OrderLineEditor *lines() const { return m_lines; }
-    DishMenu *menu() const { return m_menu; }
 
 private:
     std::optional<QString> chosenDeliveryPerson() const;
 
-    OrderLineEditor *m_lines;
-    DishMenu *m_menu;
     qint64 m_orderId = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "DishMenu.h"
 #include "OrderButton.h"
-#include "OrderLineEditor.h"
 #include "OrderNumbering.h"
 #include "PendingOrders.h"
 #include "TicketPrinter.h"
@@ -14,76 +13,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
-#include <QToolButton>
-#include <QTreeWidget>
-
-using FormSkin::px;
-
-namespace
-{
-
-const QString kInvoiceNote = QStringLiteral("要求提供发票");
-
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), px(top), px(width), px(height));
-}
-
-void label(QWidget *parent, const QString &text, int left, int top)
-{
-    auto *l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("background: transparent;"));
-    l->adjustSize();
-    l->move(px(left), px(top) + 2);
-}
-
-QLineEdit *box(QWidget *parent, const char *name)
-{
-    auto *b = new QLineEdit(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QCheckBox *check(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *c = new QCheckBox(caption, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    // Check boxes carry the painted background colour.
-    c->setStyleSheet(QStringLiteral("QCheckBox { background: rgb(239, 247, 255); }"));
-    return c;
-}
-
-}
 
 Tangchi::Tangchi(QWidget *parent)
-    : SkinnedWindow(parent)
+    : OrderWindow(OrderWindowKind::DineIn, parent)
 {
     setObjectName(QStringLiteral("Tangchi"));
     setWindowTitle(QStringLiteral("堂吃开单"));
     setAttribute(Qt::WA_DeleteOnClose);
-
-    m_lines = new OrderLineEditor(this, OrderWindowKind::DineIn);
-    MSFlexGrid1 = m_lines->MSFlexGrid1;
-    Text1 = m_lines->Text1;
-    combo1 = m_lines->combo1;
-    Image5 = m_lines->Image5;
-    totalMx = m_lines->totalMx;
-    receivemoney = m_lines->receivemoney;
-    Allzk = m_lines->Allzk;
-    m_menu = new DishMenu(this, OrderWindowKind::DineIn, m_lines);
-    datagrid3 = m_menu->datagrid3;
-    productNO = m_menu->productNO;
-    product = m_menu->product;
-    productPrice = m_menu->productPrice;
-    Image3 = m_menu->Image3;
-    Image4 = m_menu->Image4;
-    ListView1 = m_menu->ListView1;
-    Text2 = m_menu->Text2;
 
     salesdate = box(this, "salesdate");
     Text3 = box(this, "Text3");
@@ -131,24 +70,9 @@ void Tangchi::load()
     m_lines->buildEmptyGrid();
 }
 
-int Tangchi::CheckStringLength(QString &txt)
-{
-    return TicketComposer::CheckStringLength(txt);
-}
-
-QString Tangchi::changLine(const QString &txt)
-{
-    return TicketComposer::changLine(txt);
-}
-
 void Tangchi::invoiceClicked()
 {
-    QString remark = HtContent->toPlainText();
-    if (invoicetype->isChecked())
-        remark += kInvoiceNote;
-    else
-        remark.remove(kInvoiceNote);
-    HtContent->setPlainText(remark);
+    applyInvoiceNote(HtContent, invoicetype->isChecked());
 }
 
 void Tangchi::saveClicked()
