@@ -88,6 +88,12 @@ QCheckBox *OrderWindow::check(QWidget *parent, const char *name, const QString &
     return c;
 }
 
+QStringList OrderWindow::deliveryTimePhrases()
+{
+    return { QStringLiteral("11点送到"), QStringLiteral("11:30点送到"), QStringLiteral("12点送到"),
+        QStringLiteral("12:30点送到"), QStringLiteral("13点送到") };
+}
+
 void OrderWindow::applyInvoiceNote(QPlainTextEdit *remark, bool invoice)
 {
     QString text = remark->toPlainText();

@@ -62,6 +62,9 @@ protected:
     static QComboBox *combo(QWidget *parent, const char *name, bool editable);
     static QCheckBox *check(QWidget *parent, const char *name, const QString &caption);
 
+    // The remark phrases of the delivery-time list (Combo2).
+    static QStringList deliveryTimePhrases();
+
     // The invoice box: checked adds "要求提供发票" to the remark, unchecked takes it out.
     static void applyInvoiceNote(QPlainTextEdit *remark, bool invoice);
 

@@ -36,8 +36,7 @@ SalesDetail::SalesDetail(QWidget *parent)
     HtContent = new QPlainTextEdit(this);
     HtContent->setObjectName(QStringLiteral("HtContent"));
     Combo2 = combo(this, "Combo2", true);
-    Combo2->addItems({ QStringLiteral("11点送到"), QStringLiteral("11:30点送到"), QStringLiteral("12点送到"),
-        QStringLiteral("12:30点送到"), QStringLiteral("13点送到") });
+    Combo2->addItems(deliveryTimePhrases());
     Combo2->setCurrentIndex(-1);
     ckflag = check(this, "ckflag", QStringLiteral("打印"));
     ckflag->setChecked(true);
