@@ -2,6 +2,7 @@
 
 #include "Money.h"
 #include "OrderButton.h"
+#include "OrderLayout.h"
 
 #include "core/Database.h"
 #include "core/FormSkin.h"
@@ -18,6 +19,8 @@
 #include <algorithm>
 
 using FormSkin::px;
+using OrderLayout::place;
+using OrderLayout::placeLabel;
 
 namespace
 {
@@ -42,20 +45,6 @@ QLineEdit *makeBox(QWidget *parent, const QString &name, const QString &tip)
     box->setObjectName(name);
     box->setToolTip(tip);
     return box;
-}
-
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    if (w)
-        w->setGeometry(px(left), px(top), px(width), px(height));
-}
-
-void placeLabel(QLabel *label, int left, int top)
-{
-    if (!label)
-        return;
-    label->adjustSize();
-    label->move(px(left), px(top) + 2);
 }
 
 // Numbers compare as numbers and come before other texts, which compare as texts.

@@ -2,6 +2,7 @@
 
 #include "Money.h"
 #include "OrderButton.h"
+#include "OrderLayout.h"
 
 #include "core/FormSkin.h"
 #include "core/SharedHelpers.h"
@@ -19,6 +20,8 @@
 #include <QTimer>
 
 using FormSkin::px;
+using OrderLayout::place;
+using OrderLayout::placeLabel;
 
 namespace
 {
@@ -54,20 +57,6 @@ QLabel *makeLabel(QWidget *parent, const QString &text)
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setStyleSheet(QStringLiteral("background: transparent;"));
     return label;
-}
-
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    if (w)
-        w->setGeometry(px(left), px(top), px(width), px(height));
-}
-
-void placeLabel(QLabel *label, int left, int top)
-{
-    if (!label)
-        return;
-    label->adjustSize();
-    label->move(px(left), px(top) + 2);
 }
 
 bool isEnter(const QKeyEvent *e)

@@ -1,6 +1,7 @@
 #include "OrderWindow.h"
 
 #include "DishMenu.h"
+#include "OrderLayout.h"
 #include "TicketComposer.h"
 
 #include <QCheckBox>
@@ -8,8 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-
-using FormSkin::px;
 
 namespace
 {
@@ -50,15 +49,14 @@ QString OrderWindow::changLine(const QString &txt)
 
 void OrderWindow::place(QWidget *w, int left, int top, int width, int height)
 {
-    w->setGeometry(px(left), px(top), px(width), px(height));
+    OrderLayout::place(w, left, top, width, height);
 }
 
 QLabel *OrderWindow::label(QWidget *parent, const QString &text, int left, int top)
 {
     auto *l = new QLabel(text, parent);
     l->setStyleSheet(QStringLiteral("background: transparent;"));
-    l->adjustSize();
-    l->move(px(left), px(top) + 2);
+    OrderLayout::placeLabel(l, left, top);
     return l;
 }
 
