@@ -8,10 +8,8 @@
 // with its own object name, placed where that window has it (placeDefault()). The
 // window keeps the pointers as its members of the same names.
 //
-// In a window's constructor (members named as the window's controls):
-//     m_lines = new OrderLineEditor(this, OrderWindowKind::NewDelivery);
-//     MSFlexGrid1 = m_lines->MSFlexGrid1;  Text1 = m_lines->Text1;  ...  Allzk = m_lines->Allzk;
-//     m_menu = new DishMenu(this, OrderWindowKind::NewDelivery, m_lines);   // see DishMenu.h
+// OrderWindow, the windows' common base, makes the editor and the dish menu (DishMenu.h)
+// for the window's kind and copies their controls into its members.
 // At load: m_lines->fillRequestList(); Allzk->setText(PeriodDiscount::CurrentPeriodDiscount())
 // (SalesAdd); SalesDetail calls setLines() with the stored lines and then puts the stored
 // totals into totalMx and receivemoney. The save reads filledLines() (or lines(), which

@@ -44,7 +44,8 @@ qint64 insertHeader(const QSqlDatabase &db, const SalesHeader &header);
 qint64 insertLine(const QSqlDatabase &db, const SalesHeader &header, const OrderLine &line);
 // Every line with a dish name gets its SalesMX row and takes its dish's stock; empty
 // rows are skipped. Gives the written lines in grid order (what the ticket prints).
-QList<OrderLine> writeLinesTakingStock(const QSqlDatabase &db, const SalesHeader &header, const QList<OrderLine> &lines);
+QList<OrderLine> writeLinesTakingStock(
+    const QSqlDatabase &db, const SalesHeader &header, const QList<OrderLine> &lines);
 // The stored lines of an order, in stored order.
 QList<StoredLine> linesOf(const QSqlDatabase &db, const QString &indexFlag);
 // An amount text as stored: rounded to two decimals when it reads as a number.
