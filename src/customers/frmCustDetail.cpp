@@ -2,6 +2,7 @@
 
 #include "CustomerDetail.h"
 #include "CustomerList.h"
+#include "CustomerTabs.h"
 
 #include "core/AppState.h"
 #include "core/Database.h"
@@ -9,7 +10,9 @@
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
 
-#include <QTableView>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 frmCustDetail::frmCustDetail(QWidget *parent)
@@ -63,9 +66,18 @@ frmCustDetail::frmCustDetail(QWidget *parent)
         auto *page = new QWidget(SSTab1);
         auto *layout = new QVBoxLayout(page);
         layout->setContentsMargins(FormSkin::px(60), FormSkin::px(60), FormSkin::px(60), FormSkin::px(60));
-        QTableView *grid = CustomerGrid::create(page, gridName);
+        auto *grid = new ListGrid(page);
+        grid->setObjectName(gridName);
+        grid->setMinimumSize(FormSkin::px(6975) - FormSkin::px(240), 0);
         layout->addWidget(grid);
         SSTab1->addTab(page, caption);
+        // Empty lists too: a double-click there opens the window that adds a record.
+        grid->viewport()->installEventFilter(this);
+        if (gridName != QLatin1String("DataGrid7")) {
+            grid->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(grid, &QWidget::customContextMenuRequested, this,
+                [this, grid](const QPoint &at) { popupCustomerMenu(grid->viewport()->mapToGlobal(at)); });
+        }
         return grid;
     };
     DataGrid1 = tab(QStringLiteral("相关交往"), QStringLiteral("DataGrid1"));
@@ -74,7 +86,13 @@ frmCustDetail::frmCustDetail(QWidget *parent)
     DataGrid5 = tab(QStringLiteral("订餐明细"), QStringLiteral("DataGrid5"));
     DataGrid6 = tab(QStringLiteral("相关反馈"), QStringLiteral("DataGrid6"));
     DataGrid7 = tab(QStringLiteral("来电记录"), QStringLiteral("DataGrid7"));
+    for (QWidget *surface : { static_cast<QWidget *>(this), static_cast<QWidget *>(Frame1) }) {
+        surface->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(surface, &QWidget::customContextMenuRequested, this,
+            [this, surface](const QPoint &at) { popupCustomerMenu(surface->mapToGlobal(at)); });
+    }
     SSTab1->setCurrentIndex(0);
+    connect(SSTab1, &QTabWidget::currentChanged, this, &frmCustDetail::fillTab);
 
     connect(command1, &QPushButton::clicked, this, [this] { save(); });
     connect(image1, &QPushButton::clicked, this, &frmCustDetail::deliverNow);
@@ -126,13 +144,90 @@ void frmCustDetail::load()
 
 void frmCustDetail::fillInteractions()
 {
-    CustomerGrid::bind(DataGrid1,
-        QStringLiteral("select id,BeginTime,ActionTitle,ActionType,Action_Connect,Action_Discription"
-                       " from KH_ACT where company_key = ? order by id"),
-        { KH_ID->text() },
-        { { QStringLiteral("id"), 0 }, { QStringLiteral("交往时间"), 1000 }, { QStringLiteral("交往主题"), 2000 },
-            { QStringLiteral("交往类型"), 1000 }, { QStringLiteral("联系人"), 1000 },
-            { QStringLiteral("细节"), 3000 } });
+    // At load the interactions come in stored order; choosing the tab shows them newest first.
+    const CustomerTabs::Query q = CustomerTabs::interactions(KH_ID->text(), false);
+    BindListGrid(DataGrid1, q.sql, q.values, CustomerTabs::columns(CustomerTabs::Interactions));
+}
+
+ListGrid *frmCustDetail::grid(int index) const
+{
+    switch (index) {
+    case CustomerTabs::Interactions:
+        return DataGrid1;
+    case CustomerTabs::Redemptions:
+        return DataGrid3;
+    case CustomerTabs::Orders:
+        return DataGrid4;
+    case CustomerTabs::OrderLines:
+        return DataGrid5;
+    case CustomerTabs::Feedback:
+        return DataGrid6;
+    case CustomerTabs::Calls:
+        return DataGrid7;
+    default:
+        return nullptr;
+    }
+}
+
+void frmCustDetail::fillTab(int index)
+{
+    ListGrid *target = grid(index);
+    if (!target)
+        return;
+    // The numbers as they stand in the boxes now, saved or not.
+    const CustomerTabs::Query q = CustomerTabs::query(index, { KH_ID->text(), tel->text(), mobil->text() });
+    const bool bound = BindListGrid(target, q.sql, q.values, CustomerTabs::columns(index));
+    const int hidden = CustomerTabs::hiddenColumn(index);
+    if (bound && hidden >= 0)
+        target->setColumnHidden(hidden, true);
+    if (index == CustomerTabs::Orders || index == CustomerTabs::OrderLines) {
+        QString tip = QStringLiteral("消费累计:0");
+        if (bound) {
+            try {
+                tip = CustomerTabs::spendingTooltipFor(index, KH_ID->text());
+            } catch (const DbError &) {
+            }
+        }
+        target->setToolTip(tip);
+    } else if (index == CustomerTabs::Calls && bound) {
+        target->setToolTip(CustomerTabs::callCountTooltip(target->rowTotal()));
+    }
+}
+
+void frmCustDetail::gridDoubleClicked(int index)
+{
+    ListGrid *source = grid(index);
+    if (!source || index == CustomerTabs::OrderLines)
+        return;
+    CustomerTabs::openRow(index, source->currentId());
+}
+
+bool frmCustDetail::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        for (int i = 0; i < SSTab1->count(); ++i) {
+            if (grid(i) && grid(i)->viewport() == watched) {
+                // The press before it has already made the clicked row current.
+                gridDoubleClicked(i);
+                break;
+            }
+        }
+    }
+    return CustomerFormWindow::eventFilter(watched, event);
+}
+
+void frmCustDetail::popupCustomerMenu(const QPoint &globalPos)
+{
+    // The main window's customer menu, its commands stay the main window's.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != QLatin1String("frmMain"))
+            continue;
+        if (auto *menu = top->findChild<QMenu *>(QStringLiteral("mnuAddNew"))) {
+            menu->popup(globalPos);
+            return;
+        }
+    }
 }
 
 bool frmCustDetail::save()

@@ -5,9 +5,9 @@
 #include "CustomerForm.h"
 #include "CustomerFormWindow.h"
 
-#include <QTabWidget>
+#include "core/ListGrid.h"
 
-class QTableView;
+#include <QTabWidget>
 
 class frmCustDetail : public CustomerFormWindow
 {
@@ -29,21 +29,31 @@ public:
     QPushButton *command1; // 修改
     QPushButton *image1; // 立即配送
     QTabWidget *SSTab1;
-    QTableView *DataGrid1; // 相关交往
-    QTableView *DataGrid3; // 积分兑换
-    QTableView *DataGrid4; // 订餐记录
-    QTableView *DataGrid5; // 订餐明细
-    QTableView *DataGrid6; // 相关反馈
-    QTableView *DataGrid7; // 来电记录
+    ListGrid *DataGrid1; // 相关交往
+    ListGrid *DataGrid3; // 积分兑换
+    ListGrid *DataGrid4; // 订餐记录
+    ListGrid *DataGrid5; // 订餐明细
+    ListGrid *DataGrid6; // 相关反馈
+    ListGrid *DataGrid7; // 来电记录
 
     // 修改: true when the edits were stored (the window is then closed).
     bool save();
     // 立即配送: hands the customer to a new delivery order.
     void deliverNow();
 
+    // Reads the list of one tab afresh (what choosing the tab does).
+    void fillTab(int index);
+    ListGrid *grid(int index) const;
+    // A double-click in the list of one tab, on its current row.
+    void gridDoubleClicked(int index);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void load();
     void fillInteractions();
+    void popupCustomerMenu(const QPoint &globalPos);
 
     qint64 m_id = 0;
     CustomerForm m_shown; // the fields as loaded, to store only what the operator changes

@@ -1,0 +1,310 @@
+#include "CustomerTabs.h"
+
+#include "core/AppState.h"
+#include "core/Database.h"
+#include "core/Rights.h"
+#include "core/WindowOpeners.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <optional>
+
+namespace CustomerTabs
+{
+namespace
+{
+Query byKey(const QString &columns, const QString &table, const QString &key)
+{
+    return { QStringLiteral("select %1 from %2 where company_key = ? order by id desc").arg(columns, table), { key } };
+}
+
+// Above this many characters the pieces of the numbers grow too many to look up one
+// by one; the list then compares every call instead.
+constexpr int kMaxPieceSource = 60;
+
+// Amounts are summed exactly as fixed-point millionths, so 0.1 + 0.2 shows 0.3.
+constexpr int kScale = 6;
+using Fixed = __int128;
+
+std::optional<Fixed> fixedFrom(QString text)
+{
+    static const QRegularExpression number(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    text = text.trimmed();
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString whole = m.captured(2);
+    QString fraction = m.captured(3);
+    if (whole.isEmpty() && fraction.isEmpty())
+        return std::nullopt;
+    if (whole.size() > 24)
+        return std::nullopt;
+    bool roundUp = fraction.size() > kScale && fraction.at(kScale) >= QLatin1Char('5');
+    fraction = fraction.left(kScale).leftJustified(kScale, QLatin1Char('0'));
+    Fixed v = 0;
+    for (QChar c : whole + fraction)
+        v = v * 10 + (c.unicode() - '0');
+    if (roundUp)
+        ++v;
+    return m.captured(1) == QLatin1String("-") ? -v : v;
+}
+
+std::optional<Fixed> amountOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // The shortest text that reads back as the stored double.
+        return fixedFrom(QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest));
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return fixedFrom(value.toString());
+    default:
+        return fixedFrom(value.toString());
+    }
+}
+
+QString fixedText(Fixed v)
+{
+    const bool negative = v < 0;
+    if (negative)
+        v = -v;
+    QString digits;
+    do {
+        digits.prepend(QChar(char('0' + int(v % 10))));
+        v /= 10;
+    } while (v > 0);
+    digits = digits.rightJustified(kScale + 1, QLatin1Char('0'));
+    QString whole = digits.left(digits.size() - kScale);
+    QString fraction = digits.right(kScale);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    QString out = fraction.isEmpty() ? whole : whole + QLatin1Char('.') + fraction;
+    if (negative && out != QLatin1String("0"))
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+}
+
+Query interactions(const QString &key, bool newestFirst)
+{
+    return { QStringLiteral("select id, BeginTime, ActionTitle, ActionType, Action_Connect, Action_Discription"
+                            " from KH_ACT where company_key = ? order by id%1")
+                 .arg(newestFirst ? QStringLiteral(" desc") : QString()),
+        { key } };
+}
+
+Query redemptions()
+{
+    const ScopeCondition scope = RecordScopeClause(QStringLiteral("c.chance_CZZ"), QStringLiteral("c.chance_GK"));
+    QString where;
+    if (!scope.allowed)
+        where = QStringLiteral(" where 0 = 1");
+    else if (!scope.sql.isEmpty())
+        where = QStringLiteral(" where ") + scope.sql;
+    return { QStringLiteral("select c.id, c.createtime, k.company_name, c.chance_title, c.Chance_No, c.description,"
+                            " c.chance_CZZ from chance c join company k on k.company_key = c.company_key%1"
+                            " order by c.id desc")
+                 .arg(where),
+        scope.allowed ? scope.values : QVariantList() };
+}
+
+Query orders(const QString &key)
+{
+    return byKey(
+        QStringLiteral("id, salesdate, orderno, sales_connect, totlemoney, receivemoney, description"), "sales", key);
+}
+
+Query orderLines(const QString &key)
+{
+    return byKey(QStringLiteral("id, salesdate, productname, price, num, zk, unitprice"), "SalesMX", key);
+}
+
+Query feedback(const QString &key)
+{
+    return byKey(QStringLiteral("id, service_Begintime, service_title, service_type, service_end, service_endtime,"
+                                " description"),
+        "service", key);
+}
+
+QStringList pieces(const QString &text)
+{
+    QStringList out;
+    if (text.isEmpty())
+        return out;
+    QSet<QString> seen;
+    out.append(QStringLiteral("")); // not a null string: that would bind as NULL
+    for (int from = 0; from < text.size(); ++from) {
+        for (int length = 1; from + length <= text.size(); ++length) {
+            const QString piece = text.mid(from, length);
+            if (!seen.contains(piece)) {
+                seen.insert(piece);
+                out.append(piece);
+            }
+        }
+    }
+    return out;
+}
+
+Query calls(const QString &tel, const QString &mobil)
+{
+    const QString recording
+        = HasRight(QStringLiteral("b_work")) ? QStringLiteral("WavFile") : QStringLiteral("null as WavFile");
+    const QString select
+        = QStringLiteral("select id, DateTime, CallerID, UserNO, Contant, %1 from Tv_Cidlist").arg(recording);
+    const QString joined = tel.trimmed() + mobil.trimmed();
+    if (joined.isEmpty())
+        return { select + QStringLiteral(" where 0 = 1"), {} };
+    if (joined.size() > kMaxPieceSource) {
+        return { select + QStringLiteral(" where instr(?, CallerID) > 0 order by id desc"), { joined } };
+    }
+    // Each piece of the joined numbers is one look-up in the number index, where
+    // comparing every logged call would read the whole log.
+    const QStringList all = pieces(joined);
+    QStringList marks;
+    QVariantList values;
+    for (const QString &p : all) {
+        marks.append(QStringLiteral("?"));
+        values.append(p);
+    }
+    return { select + QStringLiteral(" where CallerID in (%1) order by id desc").arg(marks.join(QLatin1Char(','))),
+        values };
+}
+
+Query query(int tab, const Source &source)
+{
+    switch (tab) {
+    case Interactions:
+        return interactions(source.key);
+    case Redemptions:
+        return redemptions();
+    case Orders:
+        return orders(source.key);
+    case OrderLines:
+        return orderLines(source.key);
+    case Feedback:
+        return feedback(source.key);
+    case Calls:
+        return calls(source.tel, source.mobil);
+    default:
+        return {};
+    }
+}
+
+QList<GridColumn> columns(int tab)
+{
+    const auto c = [](const char *caption, const char *field, int width) {
+        return GridColumn { QString::fromUtf8(caption), QString::fromLatin1(field), width };
+    };
+    switch (tab) {
+    case Interactions:
+        return { c("id", "id", 0), c("交往时间", "BeginTime", 1000), c("交往主题", "ActionTitle", 2000),
+            c("交往类型", "ActionType", 1000), c("联系人", "Action_Connect", 1000),
+            c("细节", "Action_Discription", 3000) };
+    case Redemptions:
+        return { c("id", "id", 0), c("兑换时间", "createtime", 1000), c("客户姓名", "company_name", 1500),
+            c("兑换奖品", "chance_title", 1500), c("消耗积分", "Chance_No", 1000), c("备注", "description", 3000),
+            c("操作者", "chance_CZZ", 1500) };
+    case Orders:
+        return { c("id", "id", 0), c("销售时间", "salesdate", 1000), c("流水号", "orderno", 1000),
+            c("联系人", "sales_connect", 2000), c("总金额", "totlemoney", 1000), c("已收金额", "receivemoney", 1000),
+            c("备注", "description", 3000) };
+    case OrderLines:
+        return { c("id", "id", 0), c("销售日期", "salesdate", 1000), c("菜名", "productname", 2000),
+            c("单价", "price", 1000), c("数量", "num", 1000), c("折扣", "zk", 1000), c("小计", "unitprice", 1000) };
+    case Feedback:
+        return { c("id", "id", 0), c("反馈时间", "service_Begintime", 1000), c("服务主题", "service_title", 2000),
+            c("服务类型", "service_type", 1000), c("结束服务", "service_end", 1000),
+            c("结束时间", "service_endtime", 3000), c("细节", "description", 3000) };
+    case Calls:
+        return { c("id", "id", 0), c("来电时间", "DateTime", 2000), c("来电号码", "CallerID", 1500),
+            c("对方姓名", "UserNO", 800), c("来电内容", "Contant", 3000), c("录音文件", "WavFile", 1500) };
+    default:
+        return {};
+    }
+}
+
+int hiddenColumn(int tab)
+{
+    return tab == Calls && !HasRight(QStringLiteral("b_work")) ? 5 : -1;
+}
+
+QString spendingTooltip(const QVariantList &amounts)
+{
+    const QString label = QStringLiteral("消费累计:");
+    Fixed total = 0;
+    for (const QVariant &amount : amounts) {
+        if (amount.isNull())
+            return label; // an empty amount leaves the total empty
+        if (const std::optional<Fixed> v = amountOf(amount))
+            total += *v;
+    }
+    return label + fixedText(total);
+}
+
+QString spendingTooltipFor(int tab, const QString &key)
+{
+    QString sql;
+    if (tab == Orders)
+        sql = QStringLiteral("select totlemoney from sales where company_key = ? order by id desc");
+    else if (tab == OrderLines)
+        sql = QStringLiteral("select unitprice from SalesMX where company_key = ? order by id desc");
+    else
+        return {};
+    QSqlQuery q = Db::run(Db::main(), sql, { key });
+    QVariantList amounts;
+    while (q.next())
+        amounts.append(q.value(0));
+    return spendingTooltip(amounts);
+}
+
+QString callCountTooltip(int count)
+{
+    return QStringLiteral("来电次数:") + QString::number(count);
+}
+
+QString openRow(int tab, const QVariant &id)
+{
+    const bool empty = id.isNull() || id.toString().isEmpty();
+    const auto open = [](const char *name) {
+        const QString window = QString::fromLatin1(name);
+        WindowOpeners::open(window);
+        return window;
+    };
+    const auto openRecord = [&](const char *name) -> QString {
+        app().CurrentRecordId = id.toInt();
+        if (app().CurrentRecordId == 0)
+            return {};
+        return open(name);
+    };
+    switch (tab) {
+    case Interactions:
+        return empty ? open("ActionAdd") : openRecord("ActionDetal");
+    case Redemptions:
+        return empty ? open("AddChance") : QString(); // no window edits a redemption
+    case Orders:
+        if (empty) {
+            // A new order of no particular customer: no key left over from elsewhere.
+            app().CurrentCustomerKey.clear();
+            return open("SalesAdd");
+        }
+        return openRecord("SalesDetail");
+    case Feedback:
+        return empty ? open("ServiceAdd") : openRecord("ServiceDetal");
+    case Calls:
+        if (empty)
+            return {};
+        app().CurrentRecordId = id.toInt();
+        if (app().CurrentRecordId == 0)
+            return {};
+        // The row id names the call; a number clicked in another list must not win.
+        app().SelectedCallerNumber.clear();
+        return open("frmComeing");
+    default:
+        return {};
+    }
+}
+}
