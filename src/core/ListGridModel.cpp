@@ -145,3 +145,28 @@ QVariant ListGridModel::headerData(int section, Qt::Orientation orientation, int
         return m_captions.at(section);
     return m_fields.value(section);
 }
+
+Qt::ItemFlags ListGridModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (m_writer && index.isValid() && index.column() > 0)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool ListGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!m_writer || role != Qt::EditRole || !index.isValid() || index.column() <= 0 || index.row() >= m_rows
+        || index.column() >= m_fields.size())
+        return false;
+    if (value == this->value(index.row(), index.column()))
+        return false;
+    if (!m_writer(this->value(index.row(), 0), m_fields.at(index.column()), value))
+        return false;
+    auto it = m_pages.find(index.row() / kPageSize);
+    const int at = index.row() % kPageSize;
+    if (it != m_pages.end() && at < it->size())
+        (*it)[at][index.column()] = value;
+    emit dataChanged(index, index, { Qt::DisplayRole, Qt::EditRole });
+    return true;
+}

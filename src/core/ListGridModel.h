@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 class ListGridModel : public QAbstractTableModel
 {
@@ -21,6 +22,14 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // In-place editing for the lists that allow it: with a writer set, every cell but the
+    // row id (column 0) is editable, and an edited cell goes to the writer with its row id
+    // and field; the grid shows the new value only when the writer stored it.
+    using CellWriter = std::function<bool(const QVariant &rowId, const QString &field, const QVariant &value)>;
+    void setCellWriter(CellWriter writer) { m_writer = std::move(writer); }
 
     // The stored value of one cell (a page is read when it is not at hand).
     QVariant value(int row, int column) const;
@@ -41,4 +50,5 @@ private:
     QStringList m_fields;
     int m_rows = 0;
     mutable QHash<int, Page> m_pages;
+    CellWriter m_writer;
 };

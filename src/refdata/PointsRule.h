@@ -1,0 +1,36 @@
+#pragma once
+// The points rule in the one JSQ row: whether delivery orders earn points (isJiFen) and
+// the money amount that earns one point (JFDW). The order counter columns of that row
+// belong to the order save and are never touched here.
+
+#include "core/Result.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+struct PointsRuleValues {
+    bool on = true; // a missing row reads as on
+    QString moneyPerPoint = QStringLiteral("10"); // a missing row or a null value reads as "10"
+};
+
+namespace PointsRule
+{
+// The stored rule; the defaults where there is no row or no value.
+PointsRuleValues load(const QSqlDatabase &db);
+// Stores the rule into the first row. With points on, the amount must be a whole number
+// above zero: any other text would make every later order silently earn nothing.
+Status save(const QSqlDatabase &db, const PointsRuleValues &rule);
+
+inline QString savedMessage()
+{
+    return QStringLiteral("设置成功");
+}
+inline QString amountMessage()
+{
+    return QStringLiteral("积分金额必须是大于0的整数");
+}
+inline QString failedMessage()
+{
+    return QStringLiteral("设置失败，积分规则未保存");
+}
+}
