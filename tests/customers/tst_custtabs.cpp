@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QMenu>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -108,6 +109,7 @@ private slots:
     void tooltipsOfTheOrderAndCallTabs();
     void doubleClickHandsOverTheRowId();
     void doubleClickOnEmptyListsOpensTheAddWindows();
+    void rightButtonPopsUpTheMainCustomerMenu();
 };
 
 void TestCustTabs::tabsListTheCustomersRecordsNewestFirst()
@@ -428,6 +430,28 @@ void TestCustTabs::doubleClickOnEmptyListsOpensTheAddWindows()
         if (tab == 2)
             QCOMPARE(spy.opened.at(0).customerKey, QString()); // no customer handed to the new order
     }
+}
+
+void TestCustTabs::rightButtonPopsUpTheMainCustomerMenu()
+{
+    TestHome home;
+    // The main window's customer menu, found by name as the detail window finds it.
+    QWidget main;
+    main.setObjectName("frmMain");
+    auto *menu = new QMenu(&main);
+    menu->setObjectName("mnuAddNew");
+    menu->addAction("新建客户");
+    frmCustDetail *w = openDetail(home);
+    QVERIFY(w);
+    QList<QWidget *> surfaces { w, w->Frame1, w->DataGrid1, w->DataGrid3, w->DataGrid4, w->DataGrid5, w->DataGrid6 };
+    for (QWidget *surface : surfaces) {
+        QCOMPARE(surface->contextMenuPolicy(), Qt::CustomContextMenu);
+        emit surface->customContextMenuRequested(QPoint(5, 5));
+        QVERIFY2(menu->isVisible(), qPrintable(surface->objectName()));
+        menu->hide();
+    }
+    // The call list has no menu of its own.
+    QVERIFY(w->DataGrid7->contextMenuPolicy() != Qt::CustomContextMenu);
 }
 
 QTEST_MAIN(TestCustTabs)
