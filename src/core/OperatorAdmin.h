@@ -1,0 +1,56 @@
+#pragma once
+// Adding operators, changing their rights and record scope, and the administrator's
+// protection from deletion. Passwords are stored only as hashes and never read back.
+
+#include <QMap>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class OperatorAdmin
+{
+public:
+    // The twelve right flags that the operator window edits, in their stored order.
+    static const QStringList &flagKeys();
+
+    struct Rights {
+        QMap<QString, bool> flags; // by key; a missing key counts as not ticked
+        QString uright = QStringLiteral("1"); // "1" all, "2" own and public, "3" own records
+    };
+
+    // What the window shows of a stored operator: never the password.
+    struct Shown {
+        QString name;
+        // Per key: ticked or not; nullopt when the column is empty or not a flag (the box stays).
+        QMap<QString, std::optional<bool>> flags;
+        QString uright;
+    };
+    static std::optional<Shown> fetch(qint64 userId);
+
+    struct Outcome {
+        bool ok = false;
+        QString text; // the message to show
+        bool critical = false; // refusals and failures with the critical icon and the window's title
+    };
+    // A new operator: never an administrator, without the contact rights.
+    static Outcome add(const QString &typedName, const QString &typedPassword, const Rights &rights);
+    // The rights and scope of the operator of this name, looked up as typed; the password stays.
+    static Outcome change(const QString &typedName, const Rights &rights);
+    // True when the row is the administrator's; shows the refusal.
+    static bool refuseDelete(const QSqlRecord &row);
+    // Only an administrator manages operators.
+    static bool mayManage();
+
+    static QString title() { return QStringLiteral("用户管理"); }
+    static QString emptyNameMessage() { return QStringLiteral("用户名称不能为空"); }
+    static QString selectFirstMessage() { return QStringLiteral("请先选定用户"); }
+    static QString addedMessage() { return QStringLiteral("用户已成功加入"); }
+    static QString changedMessage() { return QStringLiteral("用户权限已成功修改"); }
+    static QString adminDeleteMessage() { return QStringLiteral("系统管理员帐号不能删除"); }
+    static QString duplicateNameMessage() { return QStringLiteral("用户名称已存在，请换一个名称"); }
+    static QString unknownNameMessage() { return QStringLiteral("系统无此用户"); }
+    static QString noRightMessage() { return QStringLiteral("您无权管理操作用户"); }
+    static QString addFailedMessage() { return QStringLiteral("用户加入失败"); }
+    static QString changeFailedMessage() { return QStringLiteral("用户权限修改失败"); }
+};
