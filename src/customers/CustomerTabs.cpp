@@ -14,79 +14,71 @@ namespace CustomerTabs
 {
 namespace
 {
-Query byKey(const QString &columns, const QString &table, const QString &key)
-{
-    return { QStringLiteral("select %1 from %2 where company_key = ? order by id desc").arg(columns, table), { key } };
-}
+    Query byKey(const QString &columns, const QString &table, const QString &key)
+    {
+        return { QStringLiteral("select %1 from %2 where company_key = ? order by id desc").arg(columns, table),
+            { key } };
+    }
 
-// Above this many characters the pieces of the numbers grow too many to look up one
-// by one; the list then compares every call instead.
-constexpr int kMaxPieceSource = 60;
+    // Above this many characters the pieces of the numbers grow too many to look up one
+    // by one; the list then compares every call instead.
+    constexpr int kMaxPieceSource = 60;
 
-// Amounts are summed exactly as fixed-point millionths, so 0.1 + 0.2 shows 0.3.
-constexpr int kScale = 6;
-using Fixed = __int128;
+    // Amounts are summed exactly as fixed-point millionths, so 0.1 + 0.2 shows 0.3.
+    constexpr int kScale = 6;
+    using Fixed = __int128;
 
-std::optional<Fixed> fixedFrom(QString text)
-{
-    static const QRegularExpression number(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
-    text = text.trimmed();
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QString whole = m.captured(2);
-    QString fraction = m.captured(3);
-    if (whole.isEmpty() && fraction.isEmpty())
-        return std::nullopt;
-    if (whole.size() > 24)
-        return std::nullopt;
-    bool roundUp = fraction.size() > kScale && fraction.at(kScale) >= QLatin1Char('5');
-    fraction = fraction.left(kScale).leftJustified(kScale, QLatin1Char('0'));
-    Fixed v = 0;
-    for (QChar c : whole + fraction)
-        v = v * 10 + (c.unicode() - '0');
-    if (roundUp)
-        ++v;
-    return m.captured(1) == QLatin1String("-") ? -v : v;
-}
+    std::optional<Fixed> fixedFrom(QString text)
+    {
+        static const QRegularExpression number(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+        text = text.trimmed();
+        const QRegularExpressionMatch m = number.match(text);
+        if (!m.hasMatch())
+            return std::nullopt;
+        const QString whole = m.captured(2);
+        QString fraction = m.captured(3);
+        if (whole.isEmpty() && fraction.isEmpty())
+            return std::nullopt;
+        if (whole.size() > 24)
+            return std::nullopt;
+        bool roundUp = fraction.size() > kScale && fraction.at(kScale) >= QLatin1Char('5');
+        fraction = fraction.left(kScale).leftJustified(kScale, QLatin1Char('0'));
+        Fixed v = 0;
+        for (QChar c : whole + fraction)
+            v = v * 10 + (c.unicode() - '0');
+        if (roundUp)
+            ++v;
+        return m.captured(1) == QLatin1String("-") ? -v : v;
+    }
 
-std::optional<Fixed> amountOf(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        // The shortest text that reads back as the stored double.
-        return fixedFrom(QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest));
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return fixedFrom(value.toString());
-    default:
+    std::optional<Fixed> amountOf(const QVariant &value)
+    {
+        // A stored double as the shortest text that reads back as it; anything else by its text.
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            return fixedFrom(QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest));
         return fixedFrom(value.toString());
     }
-}
 
-QString fixedText(Fixed v)
-{
-    const bool negative = v < 0;
-    if (negative)
-        v = -v;
-    QString digits;
-    do {
-        digits.prepend(QChar(char('0' + int(v % 10))));
-        v /= 10;
-    } while (v > 0);
-    digits = digits.rightJustified(kScale + 1, QLatin1Char('0'));
-    QString whole = digits.left(digits.size() - kScale);
-    QString fraction = digits.right(kScale);
-    while (fraction.endsWith(QLatin1Char('0')))
-        fraction.chop(1);
-    QString out = fraction.isEmpty() ? whole : whole + QLatin1Char('.') + fraction;
-    if (negative && out != QLatin1String("0"))
-        out.prepend(QLatin1Char('-'));
-    return out;
-}
+    QString fixedText(Fixed v)
+    {
+        const bool negative = v < 0;
+        if (negative)
+            v = -v;
+        QString digits;
+        do {
+            digits.prepend(QChar(char('0' + int(v % 10))));
+            v /= 10;
+        } while (v > 0);
+        digits = digits.rightJustified(kScale + 1, QLatin1Char('0'));
+        QString whole = digits.left(digits.size() - kScale);
+        QString fraction = digits.right(kScale);
+        while (fraction.endsWith(QLatin1Char('0')))
+            fraction.chop(1);
+        QString out = fraction.isEmpty() ? whole : whole + QLatin1Char('.') + fraction;
+        if (negative && out != QLatin1String("0"))
+            out.prepend(QLatin1Char('-'));
+        return out;
+    }
 }
 
 Query interactions(const QString &key, bool newestFirst)

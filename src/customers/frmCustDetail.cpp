@@ -204,8 +204,7 @@ void frmCustDetail::gridDoubleClicked(int index)
 
 bool frmCustDetail::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonDblClick && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         for (int i = 0; i < SSTab1->count(); ++i) {
             if (grid(i) && grid(i)->viewport() == watched) {
                 // The press before it has already made the clicked row current.

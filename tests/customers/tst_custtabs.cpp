@@ -161,8 +161,8 @@ void TestCustTabs::tabsListTheCustomersRecordsNewestFirst()
             { 1000, 2000, 1000, 1000, 3000, 3000 }, { serv2, serv1 }, 2, "好" },
         { w->DataGrid7, { "id", "来电时间", "来电号码", "对方姓名", "来电内容", "录音文件" },
             { 2000, 1500, 800, 3000, 1500 }, { call2, call1 }, 2, "5678" },
-        { w->DataGrid1, { "id", "交往时间", "交往主题", "交往类型", "联系人", "细节" }, { 1000, 2000, 1000, 1000, 3000 },
-            { act2, act1 }, 2, "投诉" },
+        { w->DataGrid1, { "id", "交往时间", "交往主题", "交往类型", "联系人", "细节" },
+            { 1000, 2000, 1000, 1000, 3000 }, { act2, act1 }, 2, "投诉" },
     };
     for (int tab = 1; tab <= 6; ++tab) {
         w->SSTab1->setCurrentIndex(tab % 6); // ends on tab 0 again: newest first now
@@ -242,10 +242,14 @@ void TestCustTabs::callsLieInsideTheJoinedNumbers_data()
     QTest::addColumn<QString>("tel");
     QTest::addColumn<QString>("mobil");
     QTest::addColumn<QStringList>("listed");
-    QTest::newRow("join") << "1234" << "5678" << QStringList { "", "3456", "1234", "234" };
-    QTest::newRow("spaces trimmed") << " 1234 " << " 5678" << QStringList { "", "3456", "1234", "234" };
-    QTest::newRow("mobile only") << "" << "0123456789" << QStringList { "", "56789", "01234", "3456", "1234", "234" };
-    QTest::newRow("both empty") << "  " << "" << QStringList {};
+    QTest::newRow("join") << "1234"
+                          << "5678" << QStringList { "", "3456", "1234", "234" };
+    QTest::newRow("spaces trimmed") << " 1234 "
+                                    << " 5678" << QStringList { "", "3456", "1234", "234" };
+    QTest::newRow("mobile only") << ""
+                                 << "0123456789" << QStringList { "", "56789", "01234", "3456", "1234", "234" };
+    QTest::newRow("both empty") << "  "
+                                << "" << QStringList {};
     // Long texts are compared call by call, with the same answer.
     QTest::newRow("long") << QString("1234").repeated(20) << "99" << QStringList { "99", "", "1234", "234" };
 }
@@ -353,6 +357,14 @@ void TestCustTabs::tooltipsOfTheOrderAndCallTabs()
     w->SSTab1->setCurrentIndex(0);
     w->SSTab1->setCurrentIndex(2);
     QCOMPARE(w->DataGrid4->toolTip(), QString("消费累计:"));
+
+    // Lists that cannot be read: the order tab falls back to 0, the call tab keeps its count.
+    home.exec("drop table SalesMX");
+    home.exec("drop table Tv_Cidlist");
+    w->SSTab1->setCurrentIndex(3);
+    QCOMPARE(w->DataGrid5->toolTip(), QString("消费累计:0"));
+    w->SSTab1->setCurrentIndex(5);
+    QCOMPARE(w->DataGrid7->toolTip(), QString("来电次数:2"));
 }
 
 void TestCustTabs::doubleClickHandsOverTheRowId()
@@ -377,7 +389,7 @@ void TestCustTabs::doubleClickHandsOverTheRowId()
     struct Case {
         int tab;
         QString window; // "" when nothing opens
-        qint64 id;      // the second row, newest first: the middle record
+        qint64 id; // the second row, newest first: the middle record
     };
     const QList<Case> cases { { 0, "ActionDetal", act.at(1) }, { 1, "", 0 }, { 2, "SalesDetail", sale.at(1) },
         { 3, "", 0 }, { 4, "ServiceDetal", serv.at(1) }, { 5, "frmComeing", call.at(1) } };
