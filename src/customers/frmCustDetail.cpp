@@ -68,7 +68,6 @@ frmCustDetail::frmCustDetail(QWidget *parent)
         layout->setContentsMargins(FormSkin::px(60), FormSkin::px(60), FormSkin::px(60), FormSkin::px(60));
         auto *grid = new ListGrid(page);
         grid->setObjectName(gridName);
-        grid->setMinimumSize(FormSkin::px(6975) - FormSkin::px(240), 0);
         layout->addWidget(grid);
         SSTab1->addTab(page, caption);
         // Empty lists too: a double-click there opens the window that adds a record.
