@@ -39,10 +39,10 @@ changePwd::changePwd(QWidget *parent)
         l->setFont(songTi());
         l->setStyleSheet(QStringLiteral("background: transparent;"));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setGeometry(px(240), px(840 + i * 480), px(1320), px(330));
+        l->setGeometry(px(240), px(900 + i * 420), px(1320), px(330));
         boxes[i] = new QLineEdit(this);
         boxes[i]->setObjectName(names.at(i));
-        boxes[i]->setGeometry(px(1680), px(840 + i * 480), px(2520), px(360));
+        boxes[i]->setGeometry(px(1680), px(900 + i * 420), px(2520), px(345));
         if (i > 0) {
             QFont f = boxes[i]->font();
             f.setPointSize(12);
@@ -61,10 +61,10 @@ changePwd::changePwd(QWidget *parent)
 
     command2 = new QPushButton(QStringLiteral("保存"), this);
     command2->setObjectName(QStringLiteral("command2"));
-    command2->setGeometry(px(1680), px(3240), px(900), px(330));
+    command2->setGeometry(px(1680), px(3000), px(900), px(330));
     command3 = new QPushButton(QStringLiteral("关闭"), this);
     command3->setObjectName(QStringLiteral("command3"));
-    command3->setGeometry(px(2880), px(3240), px(900), px(330));
+    command3->setGeometry(px(2880), px(3000), px(900), px(330));
     connect(command2, &QPushButton::clicked, this, &changePwd::save);
     connect(command3, &QPushButton::clicked, this, &QWidget::close);
 }

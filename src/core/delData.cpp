@@ -1,6 +1,7 @@
 #include "delData.h"
 
 #include "OrderPurge.h"
+#include "Rights.h"
 #include "Seams.h"
 
 #include <QLineEdit>
@@ -47,6 +48,11 @@ delData::delData(QWidget *parent)
 
 void delData::purge()
 {
+    // Refused before asking; the purge checks the right again itself.
+    if (!HasRight(QStringLiteral("per"))) {
+        prompts().critical(OrderPurge::noRightMessage(), OrderPurge::title());
+        return;
+    }
     // The day is read before asking, so a box that holds no date deletes nothing.
     const auto day = OrderPurge::parseDay(Text1->text());
     if (!day) {

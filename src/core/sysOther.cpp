@@ -46,7 +46,7 @@ sysOther::sysOther(QWidget *parent)
     Frame1 = new QGroupBox(QStringLiteral("录音设置"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setStyleSheet(QStringLiteral("QGroupBox, QCheckBox { background-color: #EFF7FF; }"));
-    Frame1->setGeometry(px(240), px(1920), px(4140), px(1860));
+    Frame1->setGeometry(px(240), px(1860), px(4140), px(1800));
     Check1 = new QCheckBox(QStringLiteral("来电自动启动录音"), Frame1);
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setGeometry(px(120), px(300), px(2400), px(300));
@@ -65,10 +65,10 @@ sysOther::sysOther(QWidget *parent)
 
     command1 = new QPushButton(QStringLiteral("保存"), this);
     command1->setObjectName(QStringLiteral("command1"));
-    command1->setGeometry(px(1680), px(3900), px(735), px(330));
+    command1->setGeometry(px(1680), px(3720), px(735), px(330));
     command2 = new QPushButton(QStringLiteral("关闭"), this);
     command2->setObjectName(QStringLiteral("command2"));
-    command2->setGeometry(px(2640), px(3900), px(735), px(330));
+    command2->setGeometry(px(2640), px(3720), px(735), px(330));
 
     connect(Command3, &QPushButton::clicked, this, &sysOther::browse);
     connect(command1, &QPushButton::clicked, this, &sysOther::save);

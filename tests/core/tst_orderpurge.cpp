@@ -105,7 +105,7 @@ void TestOrderPurge::refusedOrCancelled_data()
     QTest::newRow("not a date") << "明年" << true << true << QStringList { OrderPurge::badDateMessage() };
     QTest::newRow("impossible date") << "2025-02-30" << true << true << QStringList { OrderPurge::badDateMessage() };
     QTest::newRow("not an administrator")
-        << "2030-01-01" << false << true << QStringList { question, OrderPurge::noRightMessage() };
+        << "2030-01-01" << false << true << QStringList { OrderPurge::noRightMessage() };
 }
 
 void TestOrderPurge::refusedOrCancelled()
@@ -125,6 +125,10 @@ void TestOrderPurge::refusedOrCancelled()
     QCOMPARE(home.prompts->texts(), messages);
     QCOMPARE(home.count("sales"), 1);
     QCOMPARE(home.count("SalesMX"), 1);
+    // The rule itself refuses too, whoever calls it.
+    if (!admin)
+        QCOMPARE(OrderPurge::run(QDate(2030, 1, 1)).error(), OrderPurge::noRightMessage());
+    QCOMPARE(home.count("sales"), 1);
 }
 
 void TestOrderPurge::headersAndLinesGoTogether()
