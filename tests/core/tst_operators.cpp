@@ -206,6 +206,15 @@ void TestOperators::deleteRefusesTheAdministrator()
     QCOMPARE(home.prompts->asked.at(1).title, QString("用户管理"));
     QCOMPARE(home.count("sys_user"), 2);
 
+    // Only an administrator deletes operators, whatever the window offers.
+    home.prompts->clear();
+    selectUser(w, "bob");
+    home.loginAs("bob", QString(TestHome::allRights()).replace("per=1;", "per=;"));
+    w->command4->click();
+    QCOMPARE(home.prompts->texts(), QStringList({ "真要删除当前记录吗？", OperatorAdmin::noRightMessage() }));
+    QCOMPARE(home.count("sys_user"), 2);
+    home.loginAs("system", TestHome::allRights());
+
     home.prompts->clear();
     selectUser(w, "bob");
     home.prompts->answers.enqueue(PromptAnswer::No);
