@@ -1,0 +1,40 @@
+#include "ServiceDetal.h"
+
+#include "core/AppState.h"
+
+ServiceDetal::ServiceDetal(QWidget *parent) : ServiceWindow(true, parent)
+{
+    setObjectName(QStringLiteral("ServiceDetal"));
+    setWindowTitle(QStringLiteral("修改服务反馈"));
+    setFixedDialog(6240, 5010);
+    CustName->setReadOnly(true);
+    CustName->setToolTip(QStringLiteral("双击弹出客户资料"));
+
+    m_id = app().CurrentRecordId;
+    fillLists();
+    if (const auto f = ServiceRecords::load(m_id)) {
+        CustName->setText(f->customerName);
+        KH_ID->setText(f->customerKey);
+        pick(service_type, f->kind);
+        pick(service_product, f->product);
+        service_title->setText(f->title);
+        service_Begintime->setText(f->beginTime);
+        service_connect->setText(f->contact);
+        description->setPlainText(f->details);
+        field1->setText(f->field1);
+        field2->setText(f->field2);
+        field3->setText(f->field3);
+        service_end->setChecked(f->finished);
+        service_endtime->setText(f->endTime);
+        GK->setChecked(f->isPublic);
+        field4->setText(f->field4);
+    }
+}
+
+void ServiceDetal::save()
+{
+    const FollowUpOutcome outcome = ServiceRecords::saveEdit(m_id, form());
+    outcome.show();
+    if (outcome.saved)
+        close();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Service feedback (service): the checks and writes of the new and edit windows, the
+// list the main window shows after a new one, and the row an edit opens.
+
+#include "FollowUpOutcome.h"
+#include "mainwindow/MainLists.h"
+
+#include <QString>
+#include <optional>
+
+struct ServiceForm {
+    QString customerKey;   // KH_ID
+    QString customerName;  // CustName
+    QString title;         // service_title
+    QString contact;       // service_connect
+    QString kind;          // service_type
+    QString product;       // service_product
+    QString beginTime;     // service_Begintime as typed
+    QString endTime;       // service_endtime as typed
+    bool finished = false; // service_end
+    QString details;       // description
+    QString field1, field2, field3, field4;
+    bool isPublic = false; // GK
+};
+
+namespace ServiceRecords {
+inline const QString Finished = QStringLiteral("已完成");
+inline const QString Unfinished = QStringLiteral("未完成");
+
+FollowUpOutcome addNew(const ServiceForm &form);
+// Needs e_serv; a blank date box keeps the stored date; field4 and the owner are kept.
+FollowUpOutcome saveEdit(qint64 id, const ServiceForm &form);
+// The end time shows only for a finished record.
+std::optional<ServiceForm> load(qint64 id);
+ListQuery listQuery();
+}

@@ -1,0 +1,394 @@
+// Interactions with a customer: the save rules, the edit window's row, the list handed
+// to the main window, and the two windows driven through their controls.
+#include "FollowUpFixture.h"
+#include "TestHome.h"
+
+#include "core/AppState.h"
+#include "core/WindowOpeners.h"
+#include "core/WindowRegistry.h"
+#include "customers/frmCustDetail.h"
+#include "customers/frmSelectKH.h"
+#include "followups/ActionAdd.h"
+#include "followups/ActionDetal.h"
+#include "followups/FollowUpDates.h"
+#include "followups/InteractionRecords.h"
+
+#include <QDir>
+#include <QTest>
+
+class TestInteractions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { WindowOpeners::registerAll(); }
+
+    void addChecks_data();
+    void addChecks();
+    void editRules();
+    void editRefusedWithoutRight();
+    void editOfVanishedRow();
+    void listFollowsScope_data();
+    void listFollowsScope();
+    void datesAccepted_data();
+    void datesAccepted();
+
+    void addWindowTakesOpenCustomer();
+    void addWindowSavesThroughControls();
+    void addWindowReminderBox();
+    void addWindowWithoutCustomer();
+    void detailWindowKeepsItsRow();
+    void detailWindowReminderAndKind();
+    void openCustomerDetail();
+};
+
+namespace {
+InteractionForm validForm()
+{
+    InteractionForm f;
+    f.customerKey = QStringLiteral("K1");
+    f.customerName = QStringLiteral("张三");
+    f.title = QStringLiteral("回访");
+    return f;
+}
+}
+
+void TestInteractions::addChecks_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("remind");
+    QTest::addColumn<QString>("alert");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("storedAlert");
+
+    QTest::newRow("blank subject") << "  " << "张三" << "K1" << false << "" << "交往主题不能为空" << "<null>";
+    QTest::newRow("blank customer") << "回访" << " " << "K1" << false << "" << "客户名称不能为空" << "<null>";
+    QTest::newRow("typed name, no key") << "回访" << "李四" << "" << false << "" << "公司名不存在" << "<null>";
+    QTest::newRow("reminder not a date") << "回访" << "张三" << "K1" << true << "明天上午" << "提醒时间非法"
+                                         << "<null>";
+    QTest::newRow("reminder empty") << "回访" << "张三" << "K1" << true << "" << "提醒时间非法" << "<null>";
+    QTest::newRow("no reminder") << "回访" << "张三" << "K1" << false << "junk" << "交往已成功加入" << "<null>";
+    QTest::newRow("reminder stored ISO") << "回访" << "张三" << "K1" << true << "2026-12-15 9:05"
+                                         << "交往已成功加入" << "2026-12-15 09:05:00";
+}
+
+void TestInteractions::addChecks()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, name);
+    QFETCH(QString, key);
+    QFETCH(bool, remind);
+    QFETCH(QString, alert);
+    QFETCH(QString, message);
+    QFETCH(QString, storedAlert);
+    TestHome home;
+    home.loginAs(QStringLiteral("小王"), TestHome::allRights());
+    InteractionForm f = validForm();
+    f.title = title;
+    f.customerName = name;
+    f.customerKey = key;
+    f.remind = remind;
+    f.alertTime = alert;
+    f.field4 = QStringLiteral("四");
+    const FollowUpOutcome o = InteractionRecords::addNew(f);
+    QCOMPARE(o.message, message);
+    const bool ok = message == QStringLiteral("交往已成功加入");
+    QCOMPARE(o.saved, ok);
+    QCOMPARE(home.count(QStringLiteral("KH_ACT")), ok ? 1 : 0);
+    if (!ok)
+        return;
+    QCOMPARE(home.value("select alert from KH_ACT").toString(), remind ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(home.value("select coalesce(alerttime, '<null>') from KH_ACT").toString(), storedAlert);
+    QCOMPARE(home.value("select Action_CZZ from KH_ACT").toString(), QStringLiteral("小王"));
+    QCOMPARE(home.value("select field4 from KH_ACT").toString(), QStringLiteral("四"));
+    QCOMPARE(home.value("select public from KH_ACT").toString(), QStringLiteral("0"));
+}
+
+void TestInteractions::editRules()
+{
+    TestHome home;
+    home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" } });
+    const qint64 id = home.insert(QStringLiteral("KH_ACT"),
+                                  { { "company_key", "K1" }, { "ActionTitle", "旧" }, { "alert", "1" },
+                                    { "alerttime", "2026-12-14 08:00:00" }, { "field4", "自定义" },
+                                    { "Action_CZZ", "老李" }, { "public", "0" } });
+    auto f = InteractionRecords::load(id);
+    QVERIFY(f);
+    QCOMPARE(f->customerName, QStringLiteral("张三"));
+    QCOMPARE(f->field4, QStringLiteral("老李"));  // the owner shows in the fourth box
+    QVERIFY(f->remind);
+    QCOMPARE(f->alertTime, FollowUpDates::shown(QDateTime(QDate(2026, 12, 14), QTime(8, 0))));
+
+    // The reminder switched off: alert "0", no due time; field4 and the owner kept.
+    f->title = QStringLiteral("新");
+    f->remind = false;
+    f->isPublic = true;
+    const FollowUpOutcome o = InteractionRecords::saveEdit(id, *f);
+    QCOMPARE(o.message, QStringLiteral("交往已成功修改"));
+    QCOMPARE(home.value("select ActionTitle || '|' || alert || '|' || coalesce(alerttime,'') || '|' || field4 || '|'"
+                        " || Action_CZZ || '|' || public from KH_ACT")
+                 .toString(),
+             QStringLiteral("新|0||自定义|老李|1"));
+
+    // A reminder switched on with its box empty is refused and the row stays.
+    f->remind = true;
+    f->alertTime.clear();
+    f->title = QStringLiteral("再改");
+    QCOMPARE(InteractionRecords::saveEdit(id, *f).message, QStringLiteral("提醒时间非法"));
+    QCOMPARE(home.value("select ActionTitle from KH_ACT").toString(), QStringLiteral("新"));
+}
+
+void TestInteractions::editRefusedWithoutRight()
+{
+    TestHome home;
+    const qint64 id = home.insert(QStringLiteral("KH_ACT"), { { "company_key", "K1" }, { "ActionTitle", "旧" } });
+    home.loginAs(QStringLiteral("小王"), QString(TestHome::allRights()).replace("e_acti=1;", "e_acti=0;"));
+    InteractionForm f = validForm();
+    const FollowUpOutcome o = InteractionRecords::saveEdit(id, f);
+    QVERIFY(!o.saved);
+    QCOMPARE(o.message, QStringLiteral("您无权修改交往资料"));
+    QCOMPARE(o.title, QStringLiteral("修改资料"));
+    QCOMPARE(o.icon, PromptIcon::Critical);
+    QCOMPARE(home.value("select ActionTitle from KH_ACT").toString(), QStringLiteral("旧"));
+}
+
+void TestInteractions::editOfVanishedRow()
+{
+    // Saving a row another operator deleted meanwhile is not reported as a success.
+    TestHome home;
+    const qint64 id = home.insert(QStringLiteral("KH_ACT"), { { "company_key", "K1" }, { "ActionTitle", "旧" } });
+    home.exec("delete from KH_ACT");
+    const FollowUpOutcome o = InteractionRecords::saveEdit(id, validForm());
+    QVERIFY(!o.saved);
+    QCOMPARE(o.message, QStringLiteral("找不到记录，可能已经被删除"));
+    QCOMPARE(home.count(QStringLiteral("KH_ACT")), 0);
+}
+
+void TestInteractions::listFollowsScope_data()
+{
+    QTest::addColumn<QString>("uright");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("all") << "1" << QStringList { "他人私有", "他人公开", "自己" } << QStringList { "乙", "甲", "甲" };
+    QTest::newRow("own and public") << "2" << QStringList { "他人公开", "自己" } << QStringList { "甲", "甲" };
+    QTest::newRow("own") << "3" << QStringList { "自己" } << QStringList { "甲" };
+}
+
+void TestInteractions::listFollowsScope()
+{
+    QFETCH(QString, uright);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, names);
+    TestHome home;
+    home.addCustomer(QStringLiteral("甲"), { { "company_key", "A" } });
+    home.addCustomer(QStringLiteral("乙"), { { "company_key", "B" } });
+    home.insert("KH_ACT", { { "company_key", "A" }, { "ActionTitle", "自己" }, { "Action_CZZ", "小王" }, { "public", "0" } });
+    home.insert("KH_ACT", { { "company_key", "A" }, { "ActionTitle", "他人公开" }, { "Action_CZZ", "老李" }, { "public", "1" } });
+    home.insert("KH_ACT", { { "company_key", "B" }, { "ActionTitle", "他人私有" }, { "Action_CZZ", "老李" }, { "public", "0" } });
+    home.loginAs(QStringLiteral("小王"), QString(TestHome::allRights()).replace("Uright=1;", "Uright=" + uright + ";"));
+    MainSpy spy;
+    const ListQuery q = InteractionRecords::listQuery();
+    QVERIFY(q.allowed);
+    spy.query = q.sql;
+    spy.values = q.values;
+    QCOMPARE(spy.column(2), titles);
+    QCOMPARE(spy.column(3), names);
+    QSqlQuery rec = Db::run(Db::main(), q.sql, q.values);
+    QCOMPARE(rec.record().count(), 14);
+}
+
+void TestInteractions::datesAccepted_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("iso");
+    const QDateTime m(QDate(2026, 12, 15), QTime(9, 5, 7));
+    QTest::newRow("shown form") << FollowUpDates::shown(m) << "2026-12-15 09:05:07";
+    QTest::newRow("iso") << "2026-12-15 09:05:07" << "2026-12-15 09:05:07";
+    QTest::newRow("slashes, no seconds") << "2026/12/15 9:05" << "2026-12-15 09:05:00";
+    QTest::newRow("date only") << "2026-12-15" << "2026-12-15 00:00:00";
+    QTest::newRow("no such day") << "2026-02-30 10:00" << "";
+    QTest::newRow("bad time") << "2026-12-15 25:00" << "";
+    QTest::newRow("words") << "下周一" << "";
+}
+
+void TestInteractions::datesAccepted()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, iso);
+    const auto m = FollowUpDates::parse(typed);
+    QCOMPARE(m ? FollowUpDates::stored(*m) : QString(), iso);
+}
+
+void TestInteractions::addWindowTakesOpenCustomer()
+{
+    TestHome home;
+    const qint64 cid = home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" }, { "company_address", "中山路1号" } });
+    app().CurrentRecordId = cid;
+    QVERIFY(WindowOpeners::open(QStringLiteral("frmCustDetail")));
+    auto *w = qobject_cast<ActionAdd *>(WindowOpeners::open(QStringLiteral("ActionAdd")));
+    QVERIFY(w);
+    QCOMPARE(w->KH_ID->text(), QStringLiteral("K1"));
+    QCOMPARE(w->CustName->text(), QStringLiteral("张三"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("增加交往记录"));
+    // Opening it again brings the same window with what was typed.
+    w->ActionTitle->insert(QStringLiteral("回访"));
+    QCOMPARE(WindowOpeners::open(QStringLiteral("ActionAdd")), w);
+    QCOMPARE(w->ActionTitle->text(), QStringLiteral("回访"));
+}
+
+void TestInteractions::addWindowSavesThroughControls()
+{
+    TestHome home;
+    home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" }, { "company_address", "中山路1号" } });
+    home.insert("regarding", { { "regarding", "电话" } });
+    home.insert("regarding", { { "regarding", "上门" } });
+    MainSpy spy;
+    spy.kind = QStringLiteral("SalesList");
+    auto *w = qobject_cast<ActionAdd *>(WindowOpeners::open(QStringLiteral("ActionAdd")));
+    QVERIFY(w);
+    QCOMPARE(w->ActionType->count(), 2);
+    QCOMPARE(w->ActionType->currentIndex(), -1);
+    QCOMPARE(w->BeginTime->text(), FollowUpDates::shown(home.clock->moment));
+    QCOMPARE(w->EndTime->text(), w->BeginTime->text());
+
+    // The picker hands its pick to this window: key and delivery address.
+    frmSelectKH::handTo(w, PickedCustomer { QStringLiteral("K1"), QStringLiteral("中山路1号"), {} });
+    QCOMPARE(w->CustName->text(), QStringLiteral("中山路1号"));
+    w->ActionTitle->insert(QStringLiteral("  回访 "));
+    w->ActionType->setCurrentIndex(1);
+    w->action_Class->setCurrentIndex(0);
+    w->GK->setChecked(true);
+    w->Action_Discription->insertPlainText(QStringLiteral("第一行"));
+    QPointer<ActionAdd> guard(w);
+    w->Command1->click();
+    QCOMPARE(home.prompts->texts(), QStringList { "交往已成功加入" });
+    QVERIFY(guard.isNull() || !guard->isVisible());
+    QCOMPARE(home.value("select company_key || '|' || ActionTitle || '|' || ActionType || '|' || action_Class || '|'"
+                        " || public || '|' || Action_Discription || '|' || BeginTime from KH_ACT")
+                 .toString(),
+             QStringLiteral("K1|  回访 |上门|高|1|第一行|2026-12-14 12:30:00"));
+    QCOMPARE(spy.kind, QStringLiteral("ActionList"));
+    QCOMPARE(spy.lists, 1);
+    QCOMPARE(spy.column(2), QStringList { "  回访 " });
+    QCOMPARE(spy.column(3), QStringList { "张三" });
+}
+
+void TestInteractions::addWindowReminderBox()
+{
+    TestHome home;
+    auto *w = WindowRegistry::instance().open<ActionAdd>();
+    QVERIFY(!w->alerttime->isVisibleTo(w));
+    w->Tixin->click();
+    QVERIFY(w->alerttime->isVisibleTo(w));
+    QCOMPARE(w->alerttime->text(), FollowUpDates::shown(home.clock->moment));
+    w->Tixin->click();
+    QVERIFY(!w->alerttime->isVisibleTo(w));
+    QVERIFY(w->alerttime->text().isEmpty());
+
+    if (const QString dir = qEnvironmentVariable("TAVDESK_SHOTS"); !dir.isEmpty()) {
+        w->Tixin->click();
+        w->ActionTitle->setText(QStringLiteral("送餐满意度回访"));
+        w->CustName->setText(QStringLiteral("中山路1号"));
+        QDir().mkpath(dir);
+        w->grab().save(QDir(dir).filePath("ActionAdd.png"));
+    }
+}
+
+void TestInteractions::addWindowWithoutCustomer()
+{
+    TestHome home;
+    auto *w = WindowRegistry::instance().open<ActionAdd>();
+    QVERIFY(w->KH_ID->text().isEmpty());
+    QVERIFY(w->CustName->text().isEmpty());
+    QVERIFY(!WindowRegistry::instance().find<frmCustDetail>());
+    w->ActionTitle->insert(QStringLiteral("回访"));
+    w->Command1->click();
+    w->CustName->insert(QStringLiteral("李四"));
+    w->Command1->click();
+    QCOMPARE(home.prompts->texts(), (QStringList { "客户名称不能为空", "公司名不存在" }));
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::None);
+    QCOMPARE(home.prompts->asked.first().title, QString());
+    QVERIFY(w->isVisible());
+    QCOMPARE(home.count("KH_ACT"), 0);
+}
+
+void TestInteractions::detailWindowKeepsItsRow()
+{
+    TestHome home;
+    const qint64 cid = home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" } });
+    const qint64 first = home.insert("KH_ACT", { { "company_key", "K1" }, { "ActionTitle", "一" }, { "Action_CZZ", "老李" },
+                                                 { "field4", "原四" } });
+    const qint64 second = home.insert("KH_ACT", { { "company_key", "K1" }, { "ActionTitle", "二" } });
+    app().CurrentRecordId = first;
+    auto *w = qobject_cast<ActionDetal *>(WindowOpeners::open(QStringLiteral("ActionDetal")));
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("修改交往"));
+    QCOMPARE(w->field4->text(), QStringLiteral("老李"));
+    QVERIFY(!w->field4->isEnabled());
+    QCOMPARE(w->field4Label->text(), QStringLiteral("操作者"));
+    QVERIFY(w->CustName->isReadOnly());
+    // Another row asked for while it is open: the window keeps its own.
+    app().CurrentRecordId = second;
+    QCOMPARE(WindowOpeners::open(QStringLiteral("ActionDetal")), w);
+    QCOMPARE(w->ActionTitle->text(), QStringLiteral("一"));
+    // The customer window opened from it changes CurrentRecordId; the save still writes its row.
+    QTest::mouseDClick(w->CustName, Qt::LeftButton);
+    QCOMPARE(app().CurrentRecordId, int(cid));
+    QVERIFY(WindowRegistry::instance().find<frmCustDetail>());
+    w->ActionTitle->setText(QStringLiteral("一改"));
+    w->Command1->click();
+    QCOMPARE(home.prompts->lastText(), QStringLiteral("交往已成功修改"));
+    QCOMPARE(home.value("select ActionTitle || '|' || field4 || '|' || Action_CZZ from KH_ACT where id = ?", { first })
+                 .toString(),
+             QStringLiteral("一改|原四|老李"));
+    QCOMPARE(home.value("select ActionTitle from KH_ACT where id = ?", { second }).toString(), QStringLiteral("二"));
+}
+
+void TestInteractions::detailWindowReminderAndKind()
+{
+    TestHome home;
+    home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" } });
+    home.insert("regarding", { { "regarding", "电话" } });
+    app().CurrentRecordId = home.insert("KH_ACT", { { "company_key", "K1" }, { "ActionTitle", "一" },
+                                                    { "ActionType", "已删类型" }, { "alert", "0" } });
+    auto *w = WindowRegistry::instance().open<ActionDetal>();
+    QCOMPARE(w->ActionType->currentText(), QString());  // a kind since removed shows empty
+    QVERIFY(!w->Tixin->isChecked());
+    QVERIFY(!w->alerttime->isVisibleTo(w));
+    w->Tixin->click();
+    QVERIFY(w->alerttime->isVisibleTo(w));
+    QVERIFY(w->alerttime->text().isEmpty());
+    w->Command1->click();
+    QCOMPARE(home.prompts->lastText(), QStringLiteral("提醒时间非法"));
+    QVERIFY(w->isVisible());
+    w->Tixin->click();
+    w->Command1->click();
+    QCOMPARE(home.prompts->lastText(), QStringLiteral("交往已成功修改"));
+    QCOMPARE(home.value("select coalesce(ActionType,'') || '|' || alert from KH_ACT").toString(), QStringLiteral("|0"));
+
+    // Without e_acti the window opens but its save is refused with the critical box.
+    home.loginAs(QStringLiteral("小王"), QString(TestHome::allRights()).replace("e_acti=1;", "e_acti=0;"));
+    auto *again = WindowRegistry::instance().open<ActionDetal>();
+    again->Command1->click();
+    QCOMPARE(home.prompts->asked.last().text, QStringLiteral("您无权修改交往资料"));
+    QCOMPARE(home.prompts->asked.last().title, QStringLiteral("修改资料"));
+    QCOMPARE(home.prompts->asked.last().icon, PromptIcon::Critical);
+    QVERIFY(again->isVisible());
+}
+
+void TestInteractions::openCustomerDetail()
+{
+    TestHome home;
+    auto *w = WindowRegistry::instance().open<ActionAdd>();
+    QTest::mouseDClick(w->CustName, Qt::LeftButton);  // empty box: nothing
+    QVERIFY(home.prompts->asked.isEmpty());
+    w->CustName->setText(QStringLiteral("张三"));
+    w->KH_ID->setText(QStringLiteral("没有的键"));
+    QTest::mouseDClick(w->CustName, Qt::LeftButton);
+    QCOMPARE(home.prompts->texts(), QStringList { "找不到客户记录" });
+    QVERIFY(!WindowRegistry::instance().find<frmCustDetail>());
+}
+
+QTEST_MAIN(TestInteractions)
+#include "tst_interactions.moc"

@@ -1,0 +1,204 @@
+// Reminders: the period, the due query, the tick with its pop-up, and the settings window.
+#include "TestHome.h"
+
+#include "core/AppState.h"
+#include "core/WindowOpeners.h"
+#include "core/WindowRegistry.h"
+#include "followups/ActionDetal.h"
+#include "followups/Reminders.h"
+#include "followups/sysalert.h"
+#include "followups/systx.h"
+
+#include <QTest>
+#include <QTimer>
+#include <limits>
+
+namespace {
+// Stands in for the main window: a top-level widget holding the reminder timer.
+struct MainTimerHost {
+    QWidget window;
+    QTimer *timer = new QTimer(&window);
+    MainTimerHost()
+    {
+        window.setObjectName(QStringLiteral("frmMain"));
+        timer->setObjectName(QStringLiteral("Timer1"));
+        timer->start(60000);
+    }
+};
+
+qint64 addReminder(const TestHome &home, const QString &owner, const QString &title, const QVariant &due,
+                   const QString &alert = QStringLiteral("1"), const QString &isPublic = QStringLiteral("0"))
+{
+    return home.insert(QStringLiteral("KH_ACT"), { { "company_key", "K1" }, { "ActionTitle", title }, { "Action_CZZ", owner },
+                                                   { "alert", alert }, { "alerttime", due }, { "public", isPublic } });
+}
+}
+
+class TestReminders : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { WindowOpeners::registerAll(); }
+
+    void period_data();
+    void period();
+    void dueOnlyOwnAndReached();
+    void tickOpensPopupOnce();
+    void popupButtons();
+    void popupDoubleClick();
+    void settingsWindow_data();
+    void settingsWindow();
+};
+
+void TestReminders::period_data()
+{
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<int>("ms");  // -1: not a number
+    QTest::newRow("one minute") << "1" << 60000;
+    QTest::newRow("half") << "0.5" << 30000;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("five, blanks") << " 5 " << 300000;
+    QTest::newRow("negative") << "-2" << 0;
+    QTest::newRow("too long") << "100000" << std::numeric_limits<qint32>::max();
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("words") << "五" << -1;
+}
+
+void TestReminders::period()
+{
+    QFETCH(QString, minutes);
+    QFETCH(int, ms);
+    const auto p = Reminders::period(minutes);
+    QCOMPARE(p ? *p : -1, ms);
+}
+
+void TestReminders::dueOnlyOwnAndReached()
+{
+    TestHome home;
+    addReminder(home, "小王", "到点", "2026-12-14 12:30:00");
+    addReminder(home, "小王", "早已到", "2026-12-01 08:00:00");
+    addReminder(home, "小王", "未到", "2026-12-14 12:30:01");
+    addReminder(home, "小王", "已关", "2026-12-01 08:00:00", "0");
+    addReminder(home, "小王", "清空", "");
+    addReminder(home, "小王", "无时间", QVariant());
+    addReminder(home, "老李", "别人公开", "2026-12-01 08:00:00", "1", "1");
+    QStringList titles;
+    for (const DueReminder &r : Reminders::due("小王", home.clock->moment))
+        titles << r.title;
+    QCOMPARE(titles, (QStringList { "到点", "早已到" }));
+}
+
+void TestReminders::tickOpensPopupOnce()
+{
+    TestHome home;
+    home.loginAs("小王", TestHome::allRights());
+    QVERIFY(!Reminders::tick());
+    QVERIFY(!WindowRegistry::instance().find<sysalert>());
+
+    addReminder(home, "小王", "回访", "2026-12-14 12:00:00");
+    QVERIFY(Reminders::tick());
+    sysalert *pop = WindowRegistry::instance().find<sysalert>();
+    QVERIFY(pop);
+    QCOMPARE(pop->windowTitle(), QStringLiteral("系统提醒"));
+    QCOMPARE(pop->DataGrid2->rowCount(), 1);
+    QCOMPARE(pop->DataGrid2->item(0, 1)->text(), QStringLiteral("回访"));
+
+    // Open at the next tick: shown again, its list not read again.
+    addReminder(home, "小王", "送券", "2026-12-14 12:10:00");
+    QVERIFY(Reminders::tick());
+    QCOMPARE(WindowRegistry::instance().find<sysalert>(), pop);
+    QCOMPARE(pop->DataGrid2->rowCount(), 1);
+
+    // Closed with 关  闭: the next tick brings it back with both.
+    pop->Command1->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!WindowRegistry::instance().find<sysalert>());
+    QVERIFY(Reminders::tick());
+    QCOMPARE(WindowRegistry::instance().find<sysalert>()->DataGrid2->rowCount(), 2);
+}
+
+void TestReminders::popupButtons()
+{
+    TestHome home;
+    home.loginAs("小王", TestHome::allRights());
+    home.exec("update DriveInfo set Sys_alert = '1', alertpl = '1'");
+    addReminder(home, "小王", "回访", "2026-12-14 12:00:00");
+    MainTimerHost main;
+    QVERIFY(Reminders::tick());
+    auto *pop = WindowRegistry::instance().find<sysalert>();
+    QCOMPARE(pop->Command2->text(), QStringLiteral("我知道了,不再提醒"));
+    QCOMPARE(pop->Command1->text(), QStringLiteral("关  闭"));
+    pop->Command2->click();
+    QVERIFY(!main.timer->isActive());
+    QVERIFY(!pop->isVisible());
+    // The stored setting stays on for the next start.
+    QCOMPARE(home.value("select Sys_alert from DriveInfo").toString(), QStringLiteral("1"));
+}
+
+void TestReminders::popupDoubleClick()
+{
+    TestHome home;
+    home.loginAs("小王", TestHome::allRights());
+    home.addCustomer("张三", { { "company_key", "K1" } });
+    QVERIFY(!Reminders::tick());
+    auto *empty = WindowRegistry::instance().open<sysalert>();
+    app().CurrentRecordId = 99;
+    empty->openCurrent();
+    QCOMPARE(app().CurrentRecordId, 0);
+    QVERIFY(!WindowRegistry::instance().find<ActionDetal>());
+    empty->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const qint64 id = addReminder(home, "小王", "回访", "2026-12-14 12:00:00");
+    QVERIFY(Reminders::tick());
+    auto *pop = WindowRegistry::instance().find<sysalert>();
+    pop->DataGrid2->setCurrentCell(0, 1);
+    pop->openCurrent();
+    QCOMPARE(app().CurrentRecordId, int(id));
+    auto *detail = WindowRegistry::instance().find<ActionDetal>();
+    QVERIFY(detail);
+    QCOMPARE(detail->recordId(), id);
+    QVERIFY(pop->isVisible());
+}
+
+void TestReminders::settingsWindow_data()
+{
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("stored");  // Sys_alert|alertpl afterwards
+    QTest::addColumn<int>("timerMs");     // -1: off
+    QTest::newRow("on every five minutes") << true << "5" << "设置已生效" << "1|5" << 300000;
+    QTest::newRow("on, half a minute") << true << "0.5" << "设置已生效" << "1|0.5" << 30000;
+    QTest::newRow("on, period 0 never fires") << true << "0" << "设置已生效" << "1|0" << -1;
+    QTest::newRow("off") << false << "5" << "设置已生效" << "0|5" << -1;
+    QTest::newRow("off with empty period") << false << "" << "提醒时间间隔不是一个数值" << "1|2" << 60000;
+    QTest::newRow("not a number") << true << "abc" << "提醒时间间隔不是一个数值" << "1|2" << 60000;
+}
+
+void TestReminders::settingsWindow()
+{
+    QFETCH(bool, tick);
+    QFETCH(QString, minutes);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    QFETCH(int, timerMs);
+    TestHome home;
+    home.exec("update DriveInfo set Sys_alert = '1', alertpl = '2'");
+    MainTimerHost main;
+    auto *w = qobject_cast<systx *>(WindowOpeners::open(QStringLiteral("systx")));
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("系统提醒设置"));
+    QVERIFY(w->Sys_alert->isChecked());
+    QCOMPARE(w->alertpl->text(), QStringLiteral("2"));
+    w->Sys_alert->setChecked(tick);
+    w->alertpl->setText(minutes);
+    w->command1->click();
+    QCOMPARE(home.prompts->texts(), QStringList { message });
+    QCOMPARE(home.value("select Sys_alert || '|' || alertpl from DriveInfo").toString(), stored);
+    QCOMPARE(main.timer->isActive() ? main.timer->interval() : -1, timerMs);
+    QCOMPARE(w->isVisible(), message != QStringLiteral("设置已生效"));
+}
+
+QTEST_MAIN(TestReminders)
+#include "tst_reminders.moc"
