@@ -99,6 +99,10 @@ ReferenceListEditor *ReferenceListEditor::open(const QString &window)
     const ReferenceList *list = ReferenceLists::find(window);
     if (!list)
         return nullptr;
+    if (!ReferenceLists::mayChange(*list)) {
+        prompts().critical(ReferenceLists::noRightMessage(), QStringLiteral("资料"));
+        return nullptr;
+    }
     auto *editor = new ReferenceListEditor(*list);
     WindowRegistry::instance().add(editor);
     editor->show();
@@ -142,6 +146,10 @@ bool ReferenceListEditor::writeCell(const QVariant &rowId, const QString &field,
 
 void ReferenceListEditor::addClicked()
 {
+    if (!ReferenceLists::mayChange(m_list)) {
+        prompts().message(ReferenceLists::noRightMessage());
+        return;
+    }
     QStringList texts;
     for (QLineEdit *b : entryBoxes)
         texts << b->text();
@@ -167,6 +175,10 @@ void ReferenceListEditor::addClicked()
 
 void ReferenceListEditor::deleteClicked()
 {
+    if (!ReferenceLists::mayChange(m_list)) {
+        prompts().message(ReferenceLists::noRightMessage());
+        return;
+    }
     const GridDelete done = DeleteGridRow(DataGrid1, m_list.table, [this] { DataGridFresh(); });
     if (done == GridDelete::Failed)
         prompts().message(QStringLiteral("删除失败，记录未删除"));

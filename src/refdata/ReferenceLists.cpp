@@ -1,6 +1,7 @@
 #include "ReferenceLists.h"
 
 #include "core/Database.h"
+#include "core/Rights.h"
 
 #include <QRegularExpression>
 #include <QTime>
@@ -91,6 +92,12 @@ namespace
         branches.emptyMessage = s("填项不能为空");
         branches.addedMessage = s("分店email添加成功");
         lists << branches;
+
+        for (ReferenceList &l : lists)
+            l.adminOnly = QStringList { QStringLiteral("setclient_type"), QStringLiteral("setclientsource"),
+                QStringLiteral("setindustry"), QStringLiteral("setprogramstate"), QStringLiteral("setregarding"),
+                QStringLiteral("SetServiceType") }
+                              .contains(l.window);
         return lists;
     }
 
@@ -133,6 +140,11 @@ const ReferenceList *find(const QString &window)
     return nullptr;
 }
 
+bool mayChange(const ReferenceList &list)
+{
+    return !list.adminOnly || HasRight(QStringLiteral("per"));
+}
+
 QString checkCell(const ReferenceList &list, const QString &field, const QString &text)
 {
     // A discount period feeds the prices of new orders: an unreadable time or percent
@@ -157,6 +169,8 @@ QString check(const ReferenceList &list, const QStringList &texts)
 
 Status add(const QSqlDatabase &db, const ReferenceList &list, const QStringList &texts)
 {
+    if (!mayChange(list))
+        return Status::failure(noRightMessage());
     if (const QString why = check(list, texts); !why.isEmpty())
         return Status::failure(why);
     QStringList fields, marks;
@@ -179,6 +193,8 @@ Status add(const QSqlDatabase &db, const ReferenceList &list, const QStringList 
 Status updateCell(
     const QSqlDatabase &db, const ReferenceList &list, const QVariant &rowId, const QString &field, const QString &text)
 {
+    if (!mayChange(list))
+        return Status::failure(noRightMessage());
     if (!ownField(list, field) || rowId.isNull())
         return Status::failure(changeFailedMessage());
     if (const QString why = checkCell(list, field, text); !why.isEmpty())

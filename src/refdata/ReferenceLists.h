@@ -37,12 +37,17 @@ struct ReferenceList {
     QString addedMessage;
     // Clock times and a percent (the discount periods): the order window computes prices from them.
     bool discountPeriod = false;
+    // Lists that only an administrator changes (the main window also disables their commands).
+    bool adminOnly = false;
 };
 
 namespace ReferenceLists
 {
 const QList<ReferenceList> &all();
 const ReferenceList *find(const QString &window);
+
+// Whether the logged-in operator may change this list.
+bool mayChange(const ReferenceList &list);
 
 // Why these texts (one per box, in box order) cannot become an entry; empty when they can.
 // A box is empty only when its text is exactly empty: blanks are an entry.
@@ -58,6 +63,10 @@ Status updateCell(const QSqlDatabase &db, const ReferenceList &list, const QVari
     const QString &text);
 
 // Messages of our own where the lists need more than an empty check.
+inline QString noRightMessage()
+{
+    return QStringLiteral("您无权修改此项设置");
+}
 inline QString addFailedMessage()
 {
     return QStringLiteral("添加失败，数据未保存");

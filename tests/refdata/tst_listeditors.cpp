@@ -10,6 +10,7 @@
 #include "refdata/ReferenceListEditor.h"
 #include "refdata/ReferenceLists.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +29,8 @@ private slots:
     void everyEditor();
     void deleteOnEmptyListOrMissingRow();
     void gridEditIsWrittenBack();
+    void gridEditThroughTheCellEditor();
+    void administratorListsNeedTheAdministrator();
     void discountPeriodChecks_data();
     void discountPeriodChecks();
     void addedPeriodDrivesTheOrderDiscount();
@@ -292,6 +295,55 @@ void TestListEditors::gridEditIsWrittenBack()
     QVERIFY(pm->setData(pm->index(0, 3), "80"));
     QCOMPARE(home.value("select fromtime || '-' || totime || '/' || ZK from programstate").toString(),
         QString("11:00-13:00/80"));
+}
+
+void TestListEditors::gridEditThroughTheCellEditor()
+{
+    TestHome home;
+    home.insert("department", { { "department", "凉菜" } });
+    home.insert("department", { { "department", "热菜" } });
+    ReferenceListEditor *w = openEditor("setFL");
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    ListGrid *g = w->DataGrid1;
+    const QRect cell = g->visualRect(g->model()->index(0, 1));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Cold dishes");
+    // Moving to another row commits the row.
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTRY_COMPARE(home.value("select department from department where id = 1").toString(), QString("Cold dishes"));
+    QCOMPARE(home.value("select department from department where id = 2").toString(), QString("热菜"));
+    QVERIFY(home.prompts->asked.isEmpty());
+}
+
+void TestListEditors::administratorListsNeedTheAdministrator()
+{
+    TestHome home;
+    home.loginAs("clerk", "per=0;Uright=1;");
+    const QStringList adminOnly { "setclient_type", "setclientsource", "setindustry", "setprogramstate", "setregarding",
+        "SetServiceType" };
+    for (const ReferenceList &list : ReferenceLists::all()) {
+        home.prompts->clear();
+        QWidget *w = WindowOpeners::open(list.window);
+        if (adminOnly.contains(list.window)) {
+            QVERIFY2(!w, qPrintable(list.window));
+            QCOMPARE(home.prompts->texts(), QStringList { ReferenceLists::noRightMessage() });
+            // The rule refuses too, whoever calls it.
+            QStringList texts;
+            for (const EntryBox &b : list.boxes)
+                texts << (b.initial.isEmpty() ? QString("x") : b.initial);
+            const Status added = ReferenceLists::add(home.db(), list, texts);
+            QVERIFY(!added);
+            QCOMPARE(added.error(), ReferenceLists::noRightMessage());
+            QCOMPARE(home.count(list.table), 0);
+        } else {
+            QVERIFY2(w, qPrintable(list.window));
+            QVERIFY(home.prompts->asked.isEmpty());
+        }
+    }
 }
 
 void TestListEditors::discountPeriodChecks_data()
