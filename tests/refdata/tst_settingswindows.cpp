@@ -3,6 +3,7 @@
 
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
+#include "orders/OrderNumbering.h"
 #include "refdata/MailSettings.h"
 #include "refdata/PointsRule.h"
 #include "refdata/SetJiFen.h"
@@ -131,6 +132,18 @@ void TestSettingsWindows::pointsSave()
     QCOMPARE(
         home.value("select LSH || '/' || Today || '/' || NoTitle from JSQ").toString(), QString("41/2026-12-14/T"));
     QCOMPARE(home.count("JSQ"), 1);
+
+    // The order save reads the stored rule at its next save.
+    if (!storedFlag.isEmpty()) {
+        OrderNumbering numbering(home.db(), *home.clock);
+        const auto shown = numbering.prepare();
+        QVERIFY(shown);
+        const auto taken = numbering.take(*shown);
+        QVERIFY(taken);
+        QCOMPARE(taken->pointsOn, tick);
+        if (tick)
+            QCOMPARE(taken->moneyPerPoint, amount.toLongLong());
+    }
 }
 
 void TestSettingsWindows::pointsWithoutRowOrClosed()
