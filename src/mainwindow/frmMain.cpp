@@ -16,6 +16,7 @@
 #include "core/SharedHelpers.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
+#include "followups/Reminders.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -375,6 +376,7 @@ void frmMain::buildControls()
     SelectFun->hide();
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &QTimer::timeout, this, [] { Reminders::tick(); });
     Image1 = makeLabel(c, "Image1");
     Image2 = makeLabel(c, "Image2");
     Image4 = makeLabel(c, "Image4");

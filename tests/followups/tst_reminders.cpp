@@ -8,6 +8,7 @@
 #include "followups/Reminders.h"
 #include "followups/sysalert.h"
 #include "followups/systx.h"
+#include "mainwindow/frmMain.h"
 
 #include <QTest>
 #include <QTimer>
@@ -46,6 +47,7 @@ private slots:
     void tickOpensPopupOnce();
     void popupButtons();
     void popupDoubleClick();
+    void mainWindowTimerRaisesPopup();
     void settingsWindow_data();
     void settingsWindow();
 };
@@ -159,6 +161,20 @@ void TestReminders::popupDoubleClick()
     QVERIFY(detail);
     QCOMPARE(detail->recordId(), id);
     QVERIFY(pop->isVisible());
+}
+
+void TestReminders::mainWindowTimerRaisesPopup()
+{
+    TestHome home;
+    home.loginAs("小王", TestHome::allRights());
+    home.exec("update DriveInfo set Sys_alert = '1', alertpl = '0.00002'");  // a check every millisecond
+    addReminder(home, "小王", "回访", "2026-12-14 12:00:00");
+    auto *main = WindowRegistry::instance().open<frmMain>();
+    QVERIFY(main->Timer1->isActive());
+    QTRY_VERIFY(WindowRegistry::instance().find<sysalert>());
+    QCOMPARE(Reminders::mainTimer(), main->Timer1);
+    WindowRegistry::instance().find<sysalert>()->Command2->click();
+    QVERIFY(!main->Timer1->isActive());
 }
 
 void TestReminders::settingsWindow_data()
