@@ -5,7 +5,8 @@
 #include "core/SharedHelpers.h"
 #include "customers/frmSelectKH.h"
 
-ActionAdd::ActionAdd(QWidget *parent) : InteractionWindow(false, parent)
+ActionAdd::ActionAdd(QWidget *parent)
+    : InteractionWindow(false, parent)
 {
     setObjectName(QStringLiteral("ActionAdd"));
     setWindowTitle(QStringLiteral("增加交往记录"));

@@ -3,7 +3,8 @@
 #include "core/AppState.h"
 #include "core/SharedHelpers.h"
 
-ActionDetal::ActionDetal(QWidget *parent) : InteractionWindow(true, parent)
+ActionDetal::ActionDetal(QWidget *parent)
+    : InteractionWindow(true, parent)
 {
     setObjectName(QStringLiteral("ActionDetal"));
     setWindowTitle(QStringLiteral("修改交往"));

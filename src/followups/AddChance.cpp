@@ -5,9 +5,9 @@
 #include "core/SharedHelpers.h"
 #include "customers/frmSelectKH.h"
 
-namespace {
-template <class W>
-W *placed(W *w, const char *name, int x, int y, int width, int height)
+namespace
+{
+template <class W> W *placed(W *w, const char *name, int x, int y, int width, int height)
 {
     w->setObjectName(QLatin1String(name));
     w->setGeometry(FormSkin::px(x), FormSkin::px(y), FormSkin::px(width), FormSkin::px(height));
@@ -15,7 +15,8 @@ W *placed(W *w, const char *name, int x, int y, int width, int height)
 }
 }
 
-AddChance::AddChance(QWidget *parent) : SkinnedWindow(parent)
+AddChance::AddChance(QWidget *parent)
+    : SkinnedWindow(parent)
 {
     setObjectName(QStringLiteral("AddChance"));
     setWindowTitle(QStringLiteral("新建兑换记录"));
@@ -59,7 +60,8 @@ AddChance::AddChance(QWidget *parent) : SkinnedWindow(parent)
     salesdate->setText(FormatShortDate(appClock().today()));
 
     // The tool tip promises the customer's window, so the double-click opens it.
-    connect(CustName, &CustomerBox::doubleClicked, this, [this] { OpenCustomerDetail(CustName->text(), KH_ID->text()); });
+    connect(
+        CustName, &CustomerBox::doubleClicked, this, [this] { OpenCustomerDetail(CustName->text(), KH_ID->text()); });
     connect(command3, &QPushButton::clicked, this, [this] { frmSelectKH::openFor(this); });
     connect(Command1, &QPushButton::clicked, this, &AddChance::save);
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);

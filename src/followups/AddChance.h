@@ -19,11 +19,11 @@ public:
     QLineEdit *Chance_No;
     QLineEdit *chance_title;
     CustomerBox *CustName;
-    QPushButton *command3;  // picker
+    QPushButton *command3; // picker
     QLineEdit *QtContent;
     QLineEdit *KH_ID;
-    QPushButton *Command1;  // 保存
-    QPushButton *Command2;  // 关闭
+    QPushButton *Command1; // 保存
+    QPushButton *Command2; // 关闭
 
     void save();
 };

@@ -6,35 +6,40 @@
 #include <QLocale>
 #include <QStringList>
 
-namespace FollowUpDates {
+namespace FollowUpDates
+{
 
 QString shown(const QDateTime &moment)
 {
     return FormatShortDate(moment.date()) + QLatin1Char(' ') + moment.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-QString nowShown() { return shown(appClock().now()); }
-
-namespace {
-QStringList datePatterns()
+QString nowShown()
 {
-    QStringList p;
-    QString shortPattern = ShortDatePattern();
-    // The shown form always has a four-digit year; accept it and the user's own form.
-    QString four = shortPattern;
-    if (!four.contains(QLatin1String("yyyy")))
-        ReplaceText(four, QStringLiteral("yy"), QStringLiteral("yyyy"));
-    p << four << shortPattern << QStringLiteral("yyyy-M-d") << QStringLiteral("yyyy/M/d") << QStringLiteral("yyyy.M.d")
-      << QStringLiteral("yyyyMMdd");
-    p.removeDuplicates();
-    return p;
+    return shown(appClock().now());
 }
 
-const QStringList &timePatterns()
+namespace
 {
-    static const QStringList t { QStringLiteral("H:m:s"), QStringLiteral("H:m") };
-    return t;
-}
+    QStringList datePatterns()
+    {
+        QStringList p;
+        QString shortPattern = ShortDatePattern();
+        // The shown form always has a four-digit year; accept it and the user's own form.
+        QString four = shortPattern;
+        if (!four.contains(QLatin1String("yyyy")))
+            ReplaceText(four, QStringLiteral("yy"), QStringLiteral("yyyy"));
+        p << four << shortPattern << QStringLiteral("yyyy-M-d") << QStringLiteral("yyyy/M/d")
+          << QStringLiteral("yyyy.M.d") << QStringLiteral("yyyyMMdd");
+        p.removeDuplicates();
+        return p;
+    }
+
+    const QStringList &timePatterns()
+    {
+        static const QStringList t { QStringLiteral("H:m:s"), QStringLiteral("H:m") };
+        return t;
+    }
 }
 
 std::optional<QDateTime> parse(const QString &text)
@@ -55,7 +60,7 @@ std::optional<QDateTime> parse(const QString &text)
                 d = user.toDate(datePart, dp);
             if (!d.isValid())
                 continue;
-            if (!dp.contains(QLatin1String("yyyy")) && d.year() < 2000)  // a two-digit year means this century
+            if (!dp.contains(QLatin1String("yyyy")) && d.year() < 2000) // a two-digit year means this century
                 d = d.addYears(100);
             if (timePart.isEmpty())
                 return QDateTime(d, QTime(0, 0));
@@ -69,7 +74,10 @@ std::optional<QDateTime> parse(const QString &text)
     return std::nullopt;
 }
 
-QString stored(const QDateTime &moment) { return isoMoment(moment); }
+QString stored(const QDateTime &moment)
+{
+    return isoMoment(moment);
+}
 
 QString fromStored(const QString &s)
 {

@@ -6,7 +6,8 @@
 #include <QString>
 #include <optional>
 
-namespace FollowUpDates {
+namespace FollowUpDates
+{
 // A moment as the windows show it: the short date (four-digit year) and HH:mm:ss.
 QString shown(const QDateTime &moment);
 // The current moment from the clock seam, shown.

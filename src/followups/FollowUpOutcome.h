@@ -8,13 +8,13 @@
 
 struct FollowUpOutcome {
     bool saved = false;
-    QString message;                     // shown with an OK button
-    QString title;                       // "" for the program's title
+    QString message; // shown with an OK button
+    QString title; // "" for the program's title
     PromptIcon icon = PromptIcon::None;
-    qint64 id = 0;                       // the row written
+    qint64 id = 0; // the row written
 
-    static FollowUpOutcome refused(const QString &message, PromptIcon icon = PromptIcon::None,
-                                   const QString &title = {})
+    static FollowUpOutcome refused(
+        const QString &message, PromptIcon icon = PromptIcon::None, const QString &title = {})
     {
         FollowUpOutcome o;
         o.message = message;

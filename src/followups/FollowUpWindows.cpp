@@ -1,12 +1,12 @@
 #include "ActionAdd.h"
-#include "AddChance.h"
 #include "ActionDetal.h"
+#include "AddChance.h"
 #include "ServiceAdd.h"
 #include "ServiceDetal.h"
-#include "sysalert.h"
-#include "systx.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
+#include "sysalert.h"
+#include "systx.h"
 
 void registerFollowUpWindows()
 {

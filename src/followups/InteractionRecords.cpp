@@ -5,29 +5,34 @@
 #include "core/Database.h"
 #include "core/Rights.h"
 
-namespace InteractionRecords {
-
-namespace {
-QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
-
-// The checks both windows share; "" when they pass. `alert` gets the stored due time.
-QString check(const InteractionForm &f, bool requireKey, QVariant &alert)
+namespace InteractionRecords
 {
-    if (f.title.trimmed().isEmpty())
-        return QStringLiteral("交往主题不能为空");
-    if (f.customerName.trimmed().isEmpty())
-        return QStringLiteral("客户名称不能为空");
-    if (requireKey && f.customerKey.isEmpty())
-        return QStringLiteral("公司名不存在");
-    alert = QVariant();
-    if (f.remind) {
-        const auto due = FollowUpDates::parse(f.alertTime);
-        if (!due)
-            return QStringLiteral("提醒时间非法");
-        alert = FollowUpDates::stored(*due);
+
+namespace
+{
+    QString flag(bool on)
+    {
+        return on ? QStringLiteral("1") : QStringLiteral("0");
     }
-    return {};
-}
+
+    // The checks both windows share; "" when they pass. `alert` gets the stored due time.
+    QString check(const InteractionForm &f, bool requireKey, QVariant &alert)
+    {
+        if (f.title.trimmed().isEmpty())
+            return QStringLiteral("交往主题不能为空");
+        if (f.customerName.trimmed().isEmpty())
+            return QStringLiteral("客户名称不能为空");
+        if (requireKey && f.customerKey.isEmpty())
+            return QStringLiteral("公司名不存在");
+        alert = QVariant();
+        if (f.remind) {
+            const auto due = FollowUpDates::parse(f.alertTime);
+            if (!due)
+                return QStringLiteral("提醒时间非法");
+            alert = FollowUpDates::stored(*due);
+        }
+        return {};
+    }
 }
 
 FollowUpOutcome addNew(const InteractionForm &f)
@@ -43,8 +48,8 @@ FollowUpOutcome addNew(const InteractionForm &f)
                            " EndTime, action_Class, alert, alerttime, field1, field2, field3, field4,"
                            " Action_Discription, public, Action_CZZ) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
             { f.customerKey, f.title, f.contact, f.kind, FollowUpDates::storedFreeText(f.beginTime),
-              FollowUpDates::storedFreeText(f.endTime), f.priority, flag(f.remind), alert, f.field1, f.field2,
-              f.field3, f.field4, f.details, flag(f.isPublic), app().CurrentUserName });
+                FollowUpDates::storedFreeText(f.endTime), f.priority, flag(f.remind), alert, f.field1, f.field2,
+                f.field3, f.field4, f.details, flag(f.isPublic), app().CurrentUserName });
         const qint64 id = q.lastInsertId().toLongLong();
         tx.commit();
         return FollowUpOutcome::done(QStringLiteral("交往已成功加入"), id);
@@ -56,8 +61,8 @@ FollowUpOutcome addNew(const InteractionForm &f)
 FollowUpOutcome saveEdit(qint64 id, const InteractionForm &f)
 {
     if (!HasRight(QStringLiteral("e_acti")))
-        return FollowUpOutcome::refused(QStringLiteral("您无权修改交往资料"), PromptIcon::Critical,
-                                        QStringLiteral("修改资料"));
+        return FollowUpOutcome::refused(
+            QStringLiteral("您无权修改交往资料"), PromptIcon::Critical, QStringLiteral("修改资料"));
     QVariant alert;
     if (const QString refused = check(f, false, alert); !refused.isEmpty())
         return FollowUpOutcome::refused(refused);
@@ -69,8 +74,8 @@ FollowUpOutcome saveEdit(qint64 id, const InteractionForm &f)
                            " BeginTime = ?, EndTime = ?, action_Class = ?, alert = ?, alerttime = ?, field1 = ?,"
                            " field2 = ?, field3 = ?, Action_Discription = ?, public = ? where id = ?"),
             { f.customerKey, f.title, f.contact, f.kind, FollowUpDates::storedFreeText(f.beginTime),
-              FollowUpDates::storedFreeText(f.endTime), f.priority, flag(f.remind), alert, f.field1, f.field2,
-              f.field3, f.details, flag(f.isPublic), id });
+                FollowUpDates::storedFreeText(f.endTime), f.priority, flag(f.remind), alert, f.field1, f.field2,
+                f.field3, f.details, flag(f.isPublic), id });
         if (q.numRowsAffected() < 1)
             return FollowUpOutcome::refused(QString::fromUtf8(kFollowUpRowGone));
         tx.commit();

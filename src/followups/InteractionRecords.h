@@ -9,22 +9,23 @@
 #include <optional>
 
 struct InteractionForm {
-    QString customerKey;   // KH_ID
-    QString customerName;  // CustName, only tested for being blank
-    QString title;         // ActionTitle
-    QString contact;       // Action_Connect
-    QString kind;          // ActionType
+    QString customerKey; // KH_ID
+    QString customerName; // CustName, only tested for being blank
+    QString title; // ActionTitle
+    QString contact; // Action_Connect
+    QString kind; // ActionType
     QString beginTime;
     QString endTime;
-    QString priority;      // action_Class
-    bool remind = false;   // Tixin
+    QString priority; // action_Class
+    bool remind = false; // Tixin
     QString alertTime;
-    QString field1, field2, field3, field4;  // field4: the owner when loaded for an edit
-    QString details;       // Action_Discription
+    QString field1, field2, field3, field4; // field4: the owner when loaded for an edit
+    QString details; // Action_Discription
     bool isPublic = false; // GK
 };
 
-namespace InteractionRecords {
+namespace InteractionRecords
+{
 // Adds the row for the logged-in operator.
 FollowUpOutcome addNew(const InteractionForm &form);
 // Writes the row `id`; field4 and the owner keep their stored values. Needs e_acti.

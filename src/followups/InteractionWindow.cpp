@@ -4,16 +4,17 @@
 
 using namespace RecordWindowParts;
 
-namespace {
-template <class W>
-W *named(W *w, const char *name)
+namespace
+{
+template <class W> W *named(W *w, const char *name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
 }
 }
 
-InteractionWindow::InteractionWindow(bool editing, QWidget *parent) : SkinnedWindow(parent)
+InteractionWindow::InteractionWindow(bool editing, QWidget *parent)
+    : SkinnedWindow(parent)
 {
     const int lx = 8, cx = 84, rx = 200, rcx = 274, cw = 110, rw = 123, step = 26;
     int y = 36;
@@ -94,7 +95,8 @@ InteractionWindow::InteractionWindow(bool editing, QWidget *parent) : SkinnedWin
     ActionType->setEditable(false);
     action_Class->setEditable(false);
 
-    connect(CustName, &CustomerBox::doubleClicked, this, [this] { OpenCustomerDetail(CustName->text(), KH_ID->text()); });
+    connect(
+        CustName, &CustomerBox::doubleClicked, this, [this] { OpenCustomerDetail(CustName->text(), KH_ID->text()); });
     connect(Command1, &QPushButton::clicked, this, [this] { save(); });
     connect(Command3, &QPushButton::clicked, this, &QWidget::close);
 }

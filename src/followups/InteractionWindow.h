@@ -18,7 +18,7 @@ public:
     QLineEdit *ActionTitle;
     QCheckBox *GK;
     CustomerBox *CustName;
-    QPushButton *command2 = nullptr;  // picker, new window only
+    QPushButton *command2 = nullptr; // picker, new window only
     QLineEdit *Action_Connect;
     QComboBox *ActionType;
     QLineEdit *BeginTime;
@@ -29,9 +29,9 @@ public:
     QLineEdit *field1, *field2, *field3, *field4;
     QLabel *field4Label;
     QPlainTextEdit *Action_Discription;
-    QPushButton *Command1;  // 保存
-    QPushButton *Command3;  // 关闭
-    QLineEdit *KH_ID;       // the customer's key, hidden
+    QPushButton *Command1; // 保存
+    QPushButton *Command3; // 关闭
+    QLineEdit *KH_ID; // the customer's key, hidden
 
     InteractionForm form() const;
 

@@ -8,7 +8,8 @@
 #include <QLocale>
 #include <cmath>
 
-namespace PointsRedemption {
+namespace PointsRedemption
+{
 
 std::optional<qint64> requestedPoints(const QString &typed)
 {
@@ -19,7 +20,7 @@ std::optional<qint64> requestedPoints(const QString &typed)
         v = QLocale::c().toDouble(t, &ok);
     if (!ok || !std::isfinite(v))
         return std::nullopt;
-    const double r = std::nearbyint(v);  // halves to even
+    const double r = std::nearbyint(v); // halves to even
     if (r > 1e15 || r < -1e15)
         return qint64(r > 0 ? 1e15 : -1e15);
     return qint64(r);
@@ -45,9 +46,10 @@ FollowUpOutcome redeem(const RedemptionForm &f)
     try {
         QSqlDatabase db = Db::main();
         Db::Transaction tx(db);
-        QSqlQuery c = Db::run(db, QStringLiteral("select id, company_income from company where company_key = ?"
-                                                 " order by id limit 1"),
-                              { f.customerKey });
+        QSqlQuery c = Db::run(db,
+            QStringLiteral("select id, company_income from company where company_key = ?"
+                           " order by id limit 1"),
+            { f.customerKey });
         if (!c.next())
             return FollowUpOutcome::refused(short_);
         const qint64 customerId = c.value(0).toLongLong();
@@ -57,13 +59,13 @@ FollowUpOutcome redeem(const RedemptionForm &f)
             return FollowUpOutcome::refused(short_);
         const double left = available - double(*points);
         Db::run(db, QStringLiteral("update company set company_income = ? where id = ?"),
-                { left == std::floor(left) ? QVariant(qint64(left)) : QVariant(left), customerId });
+            { left == std::floor(left) ? QVariant(qint64(left)) : QVariant(left), customerId });
         const auto date = FollowUpDates::parse(f.date);
         const QSqlQuery q = Db::run(db,
             QStringLiteral("insert into chance (chance_title, company_key, Chance_No, createtime, description,"
                            " chance_GK, chance_CZZ) values (?,?,?,?,?,?,?)"),
             { f.gift, f.customerKey, f.points, date ? isoDate(date->date()) : f.date, f.remarks,
-              f.isPublic ? QStringLiteral("1") : QStringLiteral("0"), app().CurrentUserName });
+                f.isPublic ? QStringLiteral("1") : QStringLiteral("0"), app().CurrentUserName });
         const qint64 id = q.lastInsertId().toLongLong();
         tx.commit();
         return FollowUpOutcome::done(QStringLiteral("兑换积分录入操作成功！"), id);

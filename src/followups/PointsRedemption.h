@@ -8,16 +8,17 @@
 #include <optional>
 
 struct RedemptionForm {
-    QString customerKey;   // KH_ID
-    QString customerName;  // CustName
-    QString points;        // Chance_No as typed
-    QString gift;          // chance_title
-    QString date;          // salesdate box
-    QString remarks;       // QtContent
+    QString customerKey; // KH_ID
+    QString customerName; // CustName
+    QString points; // Chance_No as typed
+    QString gift; // chance_title
+    QString date; // salesdate box
+    QString remarks; // QtContent
     bool isPublic = false; // GK
 };
 
-namespace PointsRedemption {
+namespace PointsRedemption
+{
 // The points a typed text asks for: a number rounded halves to even, within 16 bits
 // signed; nullopt for no number, and an out-of-range value for one beyond 16 bits.
 std::optional<qint64> requestedPoints(const QString &typed);

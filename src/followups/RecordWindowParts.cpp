@@ -16,7 +16,8 @@ void CustomerBox::mouseDoubleClickEvent(QMouseEvent *event)
     emit doubleClicked();
 }
 
-namespace RecordWindowParts {
+namespace RecordWindowParts
+{
 
 QPushButton *pictureButton(const QString &objectName, const QString &caption, QWidget *parent)
 {
@@ -65,8 +66,8 @@ void OpenCustomerDetail(const QString &custName, const QString &key)
         return;
     QVariant id;
     try {
-        id = Db::scalar(Db::main(), QStringLiteral("select id from company where company_key = ? order by id limit 1"),
-                        { key });
+        id = Db::scalar(
+            Db::main(), QStringLiteral("select id from company where company_key = ? order by id limit 1"), { key });
     } catch (const DbError &) {
     }
     if (!id.isValid() || id.isNull()) {

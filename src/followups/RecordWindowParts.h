@@ -19,7 +19,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 };
 
-namespace RecordWindowParts {
+namespace RecordWindowParts
+{
 // A picture button with its caption on its face.
 QPushButton *pictureButton(const QString &objectName, const QString &caption, QWidget *parent);
 // The small contact-card button that opens the customer picker.

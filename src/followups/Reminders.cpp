@@ -13,20 +13,22 @@
 #include <cmath>
 #include <limits>
 
-namespace Reminders {
-
-namespace {
-std::optional<double> number(const QString &text)
+namespace Reminders
 {
-    const QString t = text.trimmed();
-    bool ok = false;
-    double v = QLocale::system().toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
+
+namespace
+{
+    std::optional<double> number(const QString &text)
+    {
+        const QString t = text.trimmed();
+        bool ok = false;
+        double v = QLocale::system().toDouble(t, &ok);
+        if (!ok)
+            v = QLocale::c().toDouble(t, &ok);
+        if (!ok || !std::isfinite(v))
+            return std::nullopt;
+        return v;
+    }
 }
 
 std::optional<qint32> period(const QString &minutes)
@@ -34,7 +36,7 @@ std::optional<qint32> period(const QString &minutes)
     const auto m = number(minutes);
     if (!m)
         return std::nullopt;
-    const double ms = std::nearbyint(*m * 60000.0);  // halves to even
+    const double ms = std::nearbyint(*m * 60000.0); // halves to even
     if (ms < 0)
         return 0;
     if (ms > double(std::numeric_limits<qint32>::max()))
@@ -47,10 +49,10 @@ QList<DueReminder> due(const QString &userName, const QDateTime &now)
     QList<DueReminder> out;
     // alerttime is stored as ISO text, so text order is time order; an emptied time is never due.
     QSqlQuery q = Db::run(Db::main(),
-                          QStringLiteral("select id, ActionTitle from KH_ACT where Action_CZZ = ? and alert = '1'"
-                                         " and alerttime is not null and alerttime <> '' and alerttime <= ?"
-                                         " order by id"),
-                          { userName, isoMoment(now) });
+        QStringLiteral("select id, ActionTitle from KH_ACT where Action_CZZ = ? and alert = '1'"
+                       " and alerttime is not null and alerttime <> '' and alerttime <= ?"
+                       " order by id"),
+        { userName, isoMoment(now) });
     while (q.next())
         out.append(DueReminder { q.value(0).toLongLong(), q.value(1).toString() });
     return out;
@@ -67,7 +69,7 @@ bool tick()
         if (due(app().CurrentUserName, appClock().now()).isEmpty())
             return false;
     } catch (const DbError &) {
-        return false;  // the next tick tries again
+        return false; // the next tick tries again
     }
     WindowRegistry::instance().open<sysalert>();
     return true;
@@ -97,7 +99,8 @@ Settings loadSettings()
 {
     Settings s;
     try {
-        QSqlQuery q = Db::run(Db::main(), QStringLiteral("select Sys_alert, alertpl from DriveInfo order by id limit 1"));
+        QSqlQuery q
+            = Db::run(Db::main(), QStringLiteral("select Sys_alert, alertpl from DriveInfo order by id limit 1"));
         if (q.next()) {
             s.on = q.value(0).toString().trimmed() == QLatin1String("1");
             s.minutes = q.value(1).toString();
@@ -116,11 +119,12 @@ FollowUpOutcome saveSettings(bool on, const QString &minutes, QTimer *timer)
         QSqlDatabase db = Db::main();
         Db::Transaction tx(db);
         const QSqlQuery q = Db::run(db,
-            QStringLiteral("update DriveInfo set Sys_alert = ?, alertpl = ? where id = (select min(id) from DriveInfo)"),
+            QStringLiteral(
+                "update DriveInfo set Sys_alert = ?, alertpl = ? where id = (select min(id) from DriveInfo)"),
             { on ? QVariant(QStringLiteral("1")) : QVariant(0), minutes });
         if (q.numRowsAffected() < 1)
-            return FollowUpOutcome::refused(QString::fromUtf8(kFollowUpSaveFailed).arg(QStringLiteral("DriveInfo")),
-                                            PromptIcon::Critical);
+            return FollowUpOutcome::refused(
+                QString::fromUtf8(kFollowUpSaveFailed).arg(QStringLiteral("DriveInfo")), PromptIcon::Critical);
         tx.commit();
     } catch (const DbError &e) {
         return FollowUpOutcome::refused(QString::fromUtf8(kFollowUpSaveFailed).arg(e.message()), PromptIcon::Critical);

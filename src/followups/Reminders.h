@@ -16,7 +16,8 @@ struct DueReminder {
     QString title;
 };
 
-namespace Reminders {
+namespace Reminders
+{
 // The timer period in milliseconds for a stored period in minutes (halves to even);
 // nullopt when the text is not a number. Negative periods give 0, too long ones the
 // longest period the timer holds.

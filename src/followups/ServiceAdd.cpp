@@ -4,7 +4,8 @@
 #include "core/MainLink.h"
 #include "customers/frmSelectKH.h"
 
-ServiceAdd::ServiceAdd(QWidget *parent) : ServiceWindow(false, parent)
+ServiceAdd::ServiceAdd(QWidget *parent)
+    : ServiceWindow(false, parent)
 {
     setObjectName(QStringLiteral("ServiceAdd"));
     setWindowTitle(QStringLiteral("增加服务反馈"));
@@ -16,7 +17,7 @@ ServiceAdd::ServiceAdd(QWidget *parent) : ServiceWindow(false, parent)
     service_Begintime->setText(FollowUpDates::nowShown());
 
     connect(service_end, &QCheckBox::toggled, this,
-            [this](bool on) { service_endtime->setText(on ? FollowUpDates::nowShown() : QString()); });
+        [this](bool on) { service_endtime->setText(on ? FollowUpDates::nowShown() : QString()); });
     connect(command2, &QPushButton::clicked, this, [this] { frmSelectKH::openFor(this); });
 }
 

@@ -2,7 +2,8 @@
 
 #include "core/AppState.h"
 
-ServiceDetal::ServiceDetal(QWidget *parent) : ServiceWindow(true, parent)
+ServiceDetal::ServiceDetal(QWidget *parent)
+    : ServiceWindow(true, parent)
 {
     setObjectName(QStringLiteral("ServiceDetal"));
     setWindowTitle(QStringLiteral("修改服务反馈"));

@@ -5,48 +5,53 @@
 #include "core/Database.h"
 #include "core/Rights.h"
 
-namespace ServiceRecords {
-
-namespace {
-QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
-
-struct Dates {
-    QVariant begin;  // null: the box was blank
-    QVariant end;
-};
-
-// The checks both windows share; "" when they pass.
-QString check(const ServiceForm &f, bool requireKey, Dates &dates)
+namespace ServiceRecords
 {
-    if (f.title.trimmed().isEmpty())
-        return QStringLiteral("服务主题不能为空");
-    if (f.customerName.trimmed().isEmpty())
-        return QStringLiteral("客户名不能为空");
-    if (f.contact.trimmed().isEmpty())
-        return QStringLiteral("联系人不能为空");
-    if (f.kind.trimmed().isEmpty())
-        return QStringLiteral("服务类型不能为空");
-    if (requireKey && f.customerKey.isEmpty())
-        return QStringLiteral("公司名不存在");
-    if (!f.beginTime.trimmed().isEmpty()) {
-        const auto m = FollowUpDates::parse(f.beginTime);
-        if (!m)
-            return QStringLiteral("反馈时间非法");
-        dates.begin = FollowUpDates::stored(*m);
-    }
-    if (!f.endTime.trimmed().isEmpty()) {
-        const auto m = FollowUpDates::parse(f.endTime);
-        if (!m)
-            return QStringLiteral("服务结束时间非法");
-        dates.end = FollowUpDates::stored(*m);
-    }
-    return {};
-}
 
-FollowUpOutcome failed(const DbError &e)
+namespace
 {
-    return FollowUpOutcome::refused(QString::fromUtf8(kFollowUpSaveFailed).arg(e.message()), PromptIcon::Critical);
-}
+    QString flag(bool on)
+    {
+        return on ? QStringLiteral("1") : QStringLiteral("0");
+    }
+
+    struct Dates {
+        QVariant begin; // null: the box was blank
+        QVariant end;
+    };
+
+    // The checks both windows share; "" when they pass.
+    QString check(const ServiceForm &f, bool requireKey, Dates &dates)
+    {
+        if (f.title.trimmed().isEmpty())
+            return QStringLiteral("服务主题不能为空");
+        if (f.customerName.trimmed().isEmpty())
+            return QStringLiteral("客户名不能为空");
+        if (f.contact.trimmed().isEmpty())
+            return QStringLiteral("联系人不能为空");
+        if (f.kind.trimmed().isEmpty())
+            return QStringLiteral("服务类型不能为空");
+        if (requireKey && f.customerKey.isEmpty())
+            return QStringLiteral("公司名不存在");
+        if (!f.beginTime.trimmed().isEmpty()) {
+            const auto m = FollowUpDates::parse(f.beginTime);
+            if (!m)
+                return QStringLiteral("反馈时间非法");
+            dates.begin = FollowUpDates::stored(*m);
+        }
+        if (!f.endTime.trimmed().isEmpty()) {
+            const auto m = FollowUpDates::parse(f.endTime);
+            if (!m)
+                return QStringLiteral("服务结束时间非法");
+            dates.end = FollowUpDates::stored(*m);
+        }
+        return {};
+    }
+
+    FollowUpOutcome failed(const DbError &e)
+    {
+        return FollowUpOutcome::refused(QString::fromUtf8(kFollowUpSaveFailed).arg(e.message()), PromptIcon::Critical);
+    }
 }
 
 FollowUpOutcome addNew(const ServiceForm &f)
@@ -62,8 +67,8 @@ FollowUpOutcome addNew(const ServiceForm &f)
                            " service_Begintime, service_connect, service_endtime, description, service_end, field1,"
                            " field2, field3, field4, service_GK, service_CZZ) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
             { f.title, f.product, f.customerKey, f.kind, dates.begin, f.contact, dates.end, f.details,
-              f.finished ? Finished : Unfinished, f.field1, f.field2, f.field3, f.field4, flag(f.isPublic),
-              app().CurrentUserName });
+                f.finished ? Finished : Unfinished, f.field1, f.field2, f.field3, f.field4, flag(f.isPublic),
+                app().CurrentUserName });
         const qint64 id = q.lastInsertId().toLongLong();
         tx.commit();
         return FollowUpOutcome::done(QStringLiteral("服务反馈已成功加入"), id);
@@ -75,8 +80,8 @@ FollowUpOutcome addNew(const ServiceForm &f)
 FollowUpOutcome saveEdit(qint64 id, const ServiceForm &f)
 {
     if (!HasRight(QStringLiteral("e_serv")))
-        return FollowUpOutcome::refused(QStringLiteral("您无权修改服务资料"), PromptIcon::Critical,
-                                        QStringLiteral("修改资料"));
+        return FollowUpOutcome::refused(
+            QStringLiteral("您无权修改服务资料"), PromptIcon::Critical, QStringLiteral("修改资料"));
     Dates dates;
     if (const QString refused = check(f, false, dates); !refused.isEmpty())
         return FollowUpOutcome::refused(refused);
@@ -90,7 +95,7 @@ FollowUpOutcome saveEdit(qint64 id, const ServiceForm &f)
                            " service_connect = ?, service_endtime = coalesce(?, service_endtime), description = ?,"
                            " service_end = ?, field1 = ?, field2 = ?, field3 = ?, service_GK = ? where id = ?"),
             { f.title, f.product, f.customerKey, f.kind, dates.begin, f.contact, dates.end, f.details,
-              f.finished ? Finished : Unfinished, f.field1, f.field2, f.field3, flag(f.isPublic), id });
+                f.finished ? Finished : Unfinished, f.field1, f.field2, f.field3, flag(f.isPublic), id });
         if (q.numRowsAffected() < 1)
             return FollowUpOutcome::refused(QString::fromUtf8(kFollowUpRowGone));
         tx.commit();

@@ -9,21 +9,22 @@
 #include <optional>
 
 struct ServiceForm {
-    QString customerKey;   // KH_ID
-    QString customerName;  // CustName
-    QString title;         // service_title
-    QString contact;       // service_connect
-    QString kind;          // service_type
-    QString product;       // service_product
-    QString beginTime;     // service_Begintime as typed
-    QString endTime;       // service_endtime as typed
+    QString customerKey; // KH_ID
+    QString customerName; // CustName
+    QString title; // service_title
+    QString contact; // service_connect
+    QString kind; // service_type
+    QString product; // service_product
+    QString beginTime; // service_Begintime as typed
+    QString endTime; // service_endtime as typed
     bool finished = false; // service_end
-    QString details;       // description
+    QString details; // description
     QString field1, field2, field3, field4;
     bool isPublic = false; // GK
 };
 
-namespace ServiceRecords {
+namespace ServiceRecords
+{
 inline const QString Finished = QStringLiteral("已完成");
 inline const QString Unfinished = QStringLiteral("未完成");
 

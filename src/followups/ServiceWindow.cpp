@@ -5,16 +5,17 @@
 
 using namespace RecordWindowParts;
 
-namespace {
-template <class W>
-W *named(W *w, const char *name)
+namespace
+{
+template <class W> W *named(W *w, const char *name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
 }
 }
 
-ServiceWindow::ServiceWindow(bool editing, QWidget *parent) : SkinnedWindow(parent)
+ServiceWindow::ServiceWindow(bool editing, QWidget *parent)
+    : SkinnedWindow(parent)
 {
     const int lx = 8, cx = 84, rx = 200, rcx = 274, cw = 110, rw = 123, step = 26;
     int y = 36;
@@ -85,7 +86,8 @@ ServiceWindow::ServiceWindow(bool editing, QWidget *parent) : SkinnedWindow(pare
     KH_ID = named(new QLineEdit(this), "KH_ID");
     KH_ID->hide();
 
-    connect(CustName, &CustomerBox::doubleClicked, this, [this] { OpenCustomerDetail(CustName->text(), KH_ID->text()); });
+    connect(
+        CustName, &CustomerBox::doubleClicked, this, [this] { OpenCustomerDetail(CustName->text(), KH_ID->text()); });
     connect(Command1, &QPushButton::clicked, this, [this] { save(); });
     connect(Command3, &QPushButton::clicked, this, &QWidget::close);
 }

@@ -17,7 +17,7 @@ class ServiceWindow : public SkinnedWindow
 public:
     QLineEdit *service_title;
     CustomerBox *CustName;
-    QPushButton *command2 = nullptr;  // picker, new window only
+    QPushButton *command2 = nullptr; // picker, new window only
     QCheckBox *GK;
     QLineEdit *service_connect;
     QComboBox *service_type;
@@ -28,8 +28,8 @@ public:
     QLineEdit *field1, *field2, *field3, *field4;
     QLabel *field4Label;
     QPlainTextEdit *description;
-    QPushButton *Command1;  // 保存
-    QPushButton *Command3;  // 关闭
+    QPushButton *Command1; // 保存
+    QPushButton *Command3; // 关闭
     QLineEdit *KH_ID;
 
     ServiceForm form() const;

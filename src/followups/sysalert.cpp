@@ -9,7 +9,8 @@
 #include <QHeaderView>
 #include <QTimer>
 
-sysalert::sysalert(QWidget *parent) : SkinnedWindow(parent)
+sysalert::sysalert(QWidget *parent)
+    : SkinnedWindow(parent)
 {
     setObjectName(QStringLiteral("sysalert"));
     setWindowTitle(QStringLiteral("系统提醒"));

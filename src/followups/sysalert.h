@@ -14,8 +14,8 @@ public:
     explicit sysalert(QWidget *parent = nullptr);
 
     QLabel *Label1;
-    QPushButton *Command2;  // 我知道了,不再提醒
-    QPushButton *Command1;  // 关  闭
+    QPushButton *Command2; // 我知道了,不再提醒
+    QPushButton *Command1; // 关  闭
     QLabel *Label3;
     QTableWidget *DataGrid2;
 

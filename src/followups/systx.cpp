@@ -3,7 +3,8 @@
 #include "RecordWindowParts.h"
 #include "Reminders.h"
 
-systx::systx(QWidget *parent) : SkinnedWindow(parent)
+systx::systx(QWidget *parent)
+    : SkinnedWindow(parent)
 {
     setObjectName(QStringLiteral("systx"));
     setWindowTitle(QStringLiteral("系统提醒设置"));

@@ -17,8 +17,8 @@ public:
     QCheckBox *Sys_alert;
     QLineEdit *alertpl;
     QLabel *Label1;
-    QPushButton *command1;  // 保存
-    QPushButton *command2;  // 关闭
+    QPushButton *command1; // 保存
+    QPushButton *command2; // 关闭
 
     void save();
 };

@@ -41,7 +41,8 @@ private slots:
     void openCustomerDetail();
 };
 
-namespace {
+namespace
+{
 InteractionForm validForm()
 {
     InteractionForm f;
@@ -62,15 +63,41 @@ void TestInteractions::addChecks_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("storedAlert");
 
-    QTest::newRow("blank subject") << "  " << "张三" << "K1" << false << "" << "交往主题不能为空" << "<null>";
-    QTest::newRow("blank customer") << "回访" << " " << "K1" << false << "" << "客户名称不能为空" << "<null>";
-    QTest::newRow("typed name, no key") << "回访" << "李四" << "" << false << "" << "公司名不存在" << "<null>";
-    QTest::newRow("reminder not a date") << "回访" << "张三" << "K1" << true << "明天上午" << "提醒时间非法"
+    QTest::newRow("blank subject") << "  "
+                                   << "张三"
+                                   << "K1" << false << ""
+                                   << "交往主题不能为空"
+                                   << "<null>";
+    QTest::newRow("blank customer") << "回访"
+                                    << " "
+                                    << "K1" << false << ""
+                                    << "客户名称不能为空"
+                                    << "<null>";
+    QTest::newRow("typed name, no key") << "回访"
+                                        << "李四"
+                                        << "" << false << ""
+                                        << "公司名不存在"
+                                        << "<null>";
+    QTest::newRow("reminder not a date") << "回访"
+                                         << "张三"
+                                         << "K1" << true << "明天上午"
+                                         << "提醒时间非法"
                                          << "<null>";
-    QTest::newRow("reminder empty") << "回访" << "张三" << "K1" << true << "" << "提醒时间非法" << "<null>";
-    QTest::newRow("no reminder") << "回访" << "张三" << "K1" << false << "junk" << "交往已成功加入" << "<null>";
-    QTest::newRow("reminder stored ISO") << "回访" << "张三" << "K1" << true << "2026-12-15 9:05"
-                                         << "交往已成功加入" << "2026-12-15 09:05:00";
+    QTest::newRow("reminder empty") << "回访"
+                                    << "张三"
+                                    << "K1" << true << ""
+                                    << "提醒时间非法"
+                                    << "<null>";
+    QTest::newRow("no reminder") << "回访"
+                                 << "张三"
+                                 << "K1" << false << "junk"
+                                 << "交往已成功加入"
+                                 << "<null>";
+    QTest::newRow("reminder stored ISO") << "回访"
+                                         << "张三"
+                                         << "K1" << true << "2026-12-15 9:05"
+                                         << "交往已成功加入"
+                                         << "2026-12-15 09:05:00";
 }
 
 void TestInteractions::addChecks()
@@ -110,13 +137,12 @@ void TestInteractions::editRules()
     TestHome home;
     home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" } });
     const qint64 id = home.insert(QStringLiteral("KH_ACT"),
-                                  { { "company_key", "K1" }, { "ActionTitle", "旧" }, { "alert", "1" },
-                                    { "alerttime", "2026-12-14 08:00:00" }, { "field4", "自定义" },
-                                    { "Action_CZZ", "老李" }, { "public", "0" } });
+        { { "company_key", "K1" }, { "ActionTitle", "旧" }, { "alert", "1" }, { "alerttime", "2026-12-14 08:00:00" },
+            { "field4", "自定义" }, { "Action_CZZ", "老李" }, { "public", "0" } });
     auto f = InteractionRecords::load(id);
     QVERIFY(f);
     QCOMPARE(f->customerName, QStringLiteral("张三"));
-    QCOMPARE(f->field4, QStringLiteral("老李"));  // the owner shows in the fourth box
+    QCOMPARE(f->field4, QStringLiteral("老李")); // the owner shows in the fourth box
     QVERIFY(f->remind);
     QCOMPARE(f->alertTime, FollowUpDates::shown(QDateTime(QDate(2026, 12, 14), QTime(8, 0))));
 
@@ -129,7 +155,7 @@ void TestInteractions::editRules()
     QCOMPARE(home.value("select ActionTitle || '|' || alert || '|' || coalesce(alerttime,'') || '|' || field4 || '|'"
                         " || Action_CZZ || '|' || public from KH_ACT")
                  .toString(),
-             QStringLiteral("新|0||自定义|老李|1"));
+        QStringLiteral("新|0||自定义|老李|1"));
 
     // A reminder switched on with its box empty is refused and the row stays.
     f->remind = true;
@@ -183,9 +209,12 @@ void TestInteractions::listFollowsScope()
     TestHome home;
     home.addCustomer(QStringLiteral("甲"), { { "company_key", "A" } });
     home.addCustomer(QStringLiteral("乙"), { { "company_key", "B" } });
-    home.insert("KH_ACT", { { "company_key", "A" }, { "ActionTitle", "自己" }, { "Action_CZZ", "小王" }, { "public", "0" } });
-    home.insert("KH_ACT", { { "company_key", "A" }, { "ActionTitle", "他人公开" }, { "Action_CZZ", "老李" }, { "public", "1" } });
-    home.insert("KH_ACT", { { "company_key", "B" }, { "ActionTitle", "他人私有" }, { "Action_CZZ", "老李" }, { "public", "0" } });
+    home.insert(
+        "KH_ACT", { { "company_key", "A" }, { "ActionTitle", "自己" }, { "Action_CZZ", "小王" }, { "public", "0" } });
+    home.insert("KH_ACT",
+        { { "company_key", "A" }, { "ActionTitle", "他人公开" }, { "Action_CZZ", "老李" }, { "public", "1" } });
+    home.insert("KH_ACT",
+        { { "company_key", "B" }, { "ActionTitle", "他人私有" }, { "Action_CZZ", "老李" }, { "public", "0" } });
     home.loginAs(QStringLiteral("小王"), QString(TestHome::allRights()).replace("Uright=1;", "Uright=" + uright + ";"));
     MainSpy spy;
     const ListQuery q = InteractionRecords::listQuery();
@@ -204,12 +233,18 @@ void TestInteractions::datesAccepted_data()
     QTest::addColumn<QString>("iso");
     const QDateTime m(QDate(2026, 12, 15), QTime(9, 5, 7));
     QTest::newRow("shown form") << FollowUpDates::shown(m) << "2026-12-15 09:05:07";
-    QTest::newRow("iso") << "2026-12-15 09:05:07" << "2026-12-15 09:05:07";
-    QTest::newRow("slashes, no seconds") << "2026/12/15 9:05" << "2026-12-15 09:05:00";
-    QTest::newRow("date only") << "2026-12-15" << "2026-12-15 00:00:00";
-    QTest::newRow("no such day") << "2026-02-30 10:00" << "";
-    QTest::newRow("bad time") << "2026-12-15 25:00" << "";
-    QTest::newRow("words") << "下周一" << "";
+    QTest::newRow("iso") << "2026-12-15 09:05:07"
+                         << "2026-12-15 09:05:07";
+    QTest::newRow("slashes, no seconds") << "2026/12/15 9:05"
+                                         << "2026-12-15 09:05:00";
+    QTest::newRow("date only") << "2026-12-15"
+                               << "2026-12-15 00:00:00";
+    QTest::newRow("no such day") << "2026-02-30 10:00"
+                                 << "";
+    QTest::newRow("bad time") << "2026-12-15 25:00"
+                              << "";
+    QTest::newRow("words") << "下周一"
+                           << "";
 }
 
 void TestInteractions::datesAccepted()
@@ -223,7 +258,8 @@ void TestInteractions::datesAccepted()
 void TestInteractions::addWindowTakesOpenCustomer()
 {
     TestHome home;
-    const qint64 cid = home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" }, { "company_address", "中山路1号" } });
+    const qint64 cid
+        = home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" }, { "company_address", "中山路1号" } });
     app().CurrentRecordId = cid;
     QVERIFY(WindowOpeners::open(QStringLiteral("frmCustDetail")));
     auto *w = qobject_cast<ActionAdd *>(WindowOpeners::open(QStringLiteral("ActionAdd")));
@@ -267,7 +303,7 @@ void TestInteractions::addWindowSavesThroughControls()
     QCOMPARE(home.value("select company_key || '|' || ActionTitle || '|' || ActionType || '|' || action_Class || '|'"
                         " || public || '|' || Action_Discription || '|' || BeginTime from KH_ACT")
                  .toString(),
-             QStringLiteral("K1|  回访 |上门|高|1|第一行|2026-12-14 12:30:00"));
+        QStringLiteral("K1|  回访 |上门|高|1|第一行|2026-12-14 12:30:00"));
     QCOMPARE(spy.kind, QStringLiteral("ActionList"));
     QCOMPARE(spy.lists, 1);
     QCOMPARE(spy.column(2), QStringList { "  回访 " });
@@ -317,8 +353,8 @@ void TestInteractions::detailWindowKeepsItsRow()
 {
     TestHome home;
     const qint64 cid = home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" } });
-    const qint64 first = home.insert("KH_ACT", { { "company_key", "K1" }, { "ActionTitle", "一" }, { "Action_CZZ", "老李" },
-                                                 { "field4", "原四" } });
+    const qint64 first = home.insert(
+        "KH_ACT", { { "company_key", "K1" }, { "ActionTitle", "一" }, { "Action_CZZ", "老李" }, { "field4", "原四" } });
     const qint64 second = home.insert("KH_ACT", { { "company_key", "K1" }, { "ActionTitle", "二" } });
     app().CurrentRecordId = first;
     auto *w = qobject_cast<ActionDetal *>(WindowOpeners::open(QStringLiteral("ActionDetal")));
@@ -341,7 +377,7 @@ void TestInteractions::detailWindowKeepsItsRow()
     QCOMPARE(home.prompts->lastText(), QStringLiteral("交往已成功修改"));
     QCOMPARE(home.value("select ActionTitle || '|' || field4 || '|' || Action_CZZ from KH_ACT where id = ?", { first })
                  .toString(),
-             QStringLiteral("一改|原四|老李"));
+        QStringLiteral("一改|原四|老李"));
     QCOMPARE(home.value("select ActionTitle from KH_ACT where id = ?", { second }).toString(), QStringLiteral("二"));
 }
 
@@ -350,10 +386,10 @@ void TestInteractions::detailWindowReminderAndKind()
     TestHome home;
     home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" } });
     home.insert("regarding", { { "regarding", "电话" } });
-    app().CurrentRecordId = home.insert("KH_ACT", { { "company_key", "K1" }, { "ActionTitle", "一" },
-                                                    { "ActionType", "已删类型" }, { "alert", "0" } });
+    app().CurrentRecordId = home.insert(
+        "KH_ACT", { { "company_key", "K1" }, { "ActionTitle", "一" }, { "ActionType", "已删类型" }, { "alert", "0" } });
     auto *w = WindowRegistry::instance().open<ActionDetal>();
-    QCOMPARE(w->ActionType->currentText(), QString());  // a kind since removed shows empty
+    QCOMPARE(w->ActionType->currentText(), QString()); // a kind since removed shows empty
     QVERIFY(!w->Tixin->isChecked());
     QVERIFY(!w->alerttime->isVisibleTo(w));
     w->Tixin->click();
@@ -381,7 +417,7 @@ void TestInteractions::openCustomerDetail()
 {
     TestHome home;
     auto *w = WindowRegistry::instance().open<ActionAdd>();
-    QTest::mouseDClick(w->CustName, Qt::LeftButton);  // empty box: nothing
+    QTest::mouseDClick(w->CustName, Qt::LeftButton); // empty box: nothing
     QVERIFY(home.prompts->asked.isEmpty());
     w->CustName->setText(QStringLiteral("张三"));
     w->KH_ID->setText(QStringLiteral("没有的键"));

@@ -14,7 +14,8 @@
 #include <QTimer>
 #include <limits>
 
-namespace {
+namespace
+{
 // Stands in for the main window: a top-level widget holding the reminder timer.
 struct MainTimerHost {
     QWidget window;
@@ -28,10 +29,11 @@ struct MainTimerHost {
 };
 
 qint64 addReminder(const TestHome &home, const QString &owner, const QString &title, const QVariant &due,
-                   const QString &alert = QStringLiteral("1"), const QString &isPublic = QStringLiteral("0"))
+    const QString &alert = QStringLiteral("1"), const QString &isPublic = QStringLiteral("0"))
 {
-    return home.insert(QStringLiteral("KH_ACT"), { { "company_key", "K1" }, { "ActionTitle", title }, { "Action_CZZ", owner },
-                                                   { "alert", alert }, { "alerttime", due }, { "public", isPublic } });
+    return home.insert(QStringLiteral("KH_ACT"),
+        { { "company_key", "K1" }, { "ActionTitle", title }, { "Action_CZZ", owner }, { "alert", alert },
+            { "alerttime", due }, { "public", isPublic } });
 }
 }
 
@@ -55,7 +57,7 @@ private slots:
 void TestReminders::period_data()
 {
     QTest::addColumn<QString>("minutes");
-    QTest::addColumn<int>("ms");  // -1: not a number
+    QTest::addColumn<int>("ms"); // -1: not a number
     QTest::newRow("one minute") << "1" << 60000;
     QTest::newRow("half") << "0.5" << 30000;
     QTest::newRow("zero") << "0" << 0;
@@ -167,7 +169,7 @@ void TestReminders::mainWindowTimerRaisesPopup()
 {
     TestHome home;
     home.loginAs("小王", TestHome::allRights());
-    home.exec("update DriveInfo set Sys_alert = '1', alertpl = '0.00002'");  // a check every millisecond
+    home.exec("update DriveInfo set Sys_alert = '1', alertpl = '0.00002'"); // a check every millisecond
     addReminder(home, "小王", "回访", "2026-12-14 12:00:00");
     auto *main = WindowRegistry::instance().open<frmMain>();
     QVERIFY(main->Timer1->isActive());
@@ -182,14 +184,26 @@ void TestReminders::settingsWindow_data()
     QTest::addColumn<bool>("tick");
     QTest::addColumn<QString>("minutes");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("stored");  // Sys_alert|alertpl afterwards
-    QTest::addColumn<int>("timerMs");     // -1: off
-    QTest::newRow("on every five minutes") << true << "5" << "设置已生效" << "1|5" << 300000;
-    QTest::newRow("on, half a minute") << true << "0.5" << "设置已生效" << "1|0.5" << 30000;
-    QTest::newRow("on, period 0 never fires") << true << "0" << "设置已生效" << "1|0" << -1;
-    QTest::newRow("off") << false << "5" << "设置已生效" << "0|5" << -1;
-    QTest::newRow("off with empty period") << false << "" << "提醒时间间隔不是一个数值" << "1|2" << 60000;
-    QTest::newRow("not a number") << true << "abc" << "提醒时间间隔不是一个数值" << "1|2" << 60000;
+    QTest::addColumn<QString>("stored"); // Sys_alert|alertpl afterwards
+    QTest::addColumn<int>("timerMs"); // -1: off
+    QTest::newRow("on every five minutes") << true << "5"
+                                           << "设置已生效"
+                                           << "1|5" << 300000;
+    QTest::newRow("on, half a minute") << true << "0.5"
+                                       << "设置已生效"
+                                       << "1|0.5" << 30000;
+    QTest::newRow("on, period 0 never fires") << true << "0"
+                                              << "设置已生效"
+                                              << "1|0" << -1;
+    QTest::newRow("off") << false << "5"
+                         << "设置已生效"
+                         << "0|5" << -1;
+    QTest::newRow("off with empty period") << false << ""
+                                           << "提醒时间间隔不是一个数值"
+                                           << "1|2" << 60000;
+    QTest::newRow("not a number") << true << "abc"
+                                  << "提醒时间间隔不是一个数值"
+                                  << "1|2" << 60000;
 }
 
 void TestReminders::settingsWindow()

@@ -42,16 +42,75 @@ void TestServices::addChecks_data()
     QTest::addColumn<QString>("message");
 
     const QString ok = QStringLiteral("服务反馈已成功加入");
-    QTest::newRow("blank subject") << " " << "张三" << "王" << "投诉" << "K1" << "" << "" << "服务主题不能为空";
-    QTest::newRow("blank customer") << "汤凉" << "" << "王" << "投诉" << "K1" << "" << "" << "客户名不能为空";
-    QTest::newRow("blank contact") << "汤凉" << "张三" << " " << "投诉" << "K1" << "" << "" << "联系人不能为空";
-    QTest::newRow("blank kind") << "汤凉" << "张三" << "王" << "" << "K1" << "" << "" << "服务类型不能为空";
-    QTest::newRow("typed name, no key") << "汤凉" << "张三" << "王" << "投诉" << "" << "" << "" << "公司名不存在";
-    QTest::newRow("bad feedback date") << "汤凉" << "张三" << "王" << "投诉" << "K1" << "昨天" << "" << "反馈时间非法";
-    QTest::newRow("bad end date") << "汤凉" << "张三" << "王" << "投诉" << "K1" << "" << "2026-13-01"
+    QTest::newRow("blank subject") << " "
+                                   << "张三"
+                                   << "王"
+                                   << "投诉"
+                                   << "K1"
+                                   << ""
+                                   << ""
+                                   << "服务主题不能为空";
+    QTest::newRow("blank customer") << "汤凉"
+                                    << ""
+                                    << "王"
+                                    << "投诉"
+                                    << "K1"
+                                    << ""
+                                    << ""
+                                    << "客户名不能为空";
+    QTest::newRow("blank contact") << "汤凉"
+                                   << "张三"
+                                   << " "
+                                   << "投诉"
+                                   << "K1"
+                                   << ""
+                                   << ""
+                                   << "联系人不能为空";
+    QTest::newRow("blank kind") << "汤凉"
+                                << "张三"
+                                << "王"
+                                << ""
+                                << "K1"
+                                << ""
+                                << ""
+                                << "服务类型不能为空";
+    QTest::newRow("typed name, no key") << "汤凉"
+                                        << "张三"
+                                        << "王"
+                                        << "投诉"
+                                        << ""
+                                        << ""
+                                        << ""
+                                        << "公司名不存在";
+    QTest::newRow("bad feedback date") << "汤凉"
+                                       << "张三"
+                                       << "王"
+                                       << "投诉"
+                                       << "K1"
+                                       << "昨天"
+                                       << ""
+                                       << "反馈时间非法";
+    QTest::newRow("bad end date") << "汤凉"
+                                  << "张三"
+                                  << "王"
+                                  << "投诉"
+                                  << "K1"
+                                  << ""
+                                  << "2026-13-01"
                                   << "服务结束时间非法";
-    QTest::newRow("no dates") << "汤凉" << "张三" << "王" << "投诉" << "K1" << " " << "" << ok;
-    QTest::newRow("both dates") << "汤凉" << "张三" << "王" << "投诉" << "K1" << "2026-12-14 11:00"
+    QTest::newRow("no dates") << "汤凉"
+                              << "张三"
+                              << "王"
+                              << "投诉"
+                              << "K1"
+                              << " "
+                              << "" << ok;
+    QTest::newRow("both dates") << "汤凉"
+                                << "张三"
+                                << "王"
+                                << "投诉"
+                                << "K1"
+                                << "2026-12-14 11:00"
                                 << "2026/12/14 12:00:30" << ok;
 }
 
@@ -77,10 +136,10 @@ void TestServices::addChecks()
         return;
     const auto dates = FollowUpDates::parse(begin);
     QCOMPARE(home.value("select coalesce(service_Begintime, '<null>') from service").toString(),
-             dates ? FollowUpDates::stored(*dates) : QStringLiteral("<null>"));
+        dates ? FollowUpDates::stored(*dates) : QStringLiteral("<null>"));
     QCOMPARE(home.value("select service_end || '|' || service_CZZ || '|' || field4 || '|' || service_GK from service")
                  .toString(),
-             QStringLiteral("已完成|小王|四|0"));
+        QStringLiteral("已完成|小王|四|0"));
     if (!end.isEmpty())
         QCOMPARE(home.value("select service_endtime from service").toString(), QStringLiteral("2026-12-14 12:00:30"));
 }
@@ -89,15 +148,14 @@ void TestServices::editKeepsBlankDatesAndOwner()
 {
     TestHome home;
     home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" } });
-    const qint64 id = home.insert("service", { { "company_key", "K1" }, { "service_title", "旧" },
-                                               { "service_connect", "王" }, { "service_type", "投诉" },
-                                               { "service_Begintime", "2026-12-01 10:00:00" },
-                                               { "service_endtime", "2026-12-02 10:00:00" }, { "service_end", "未完成" },
-                                               { "field4", "原四" }, { "service_CZZ", "老李" } });
+    const qint64 id = home.insert("service",
+        { { "company_key", "K1" }, { "service_title", "旧" }, { "service_connect", "王" }, { "service_type", "投诉" },
+            { "service_Begintime", "2026-12-01 10:00:00" }, { "service_endtime", "2026-12-02 10:00:00" },
+            { "service_end", "未完成" }, { "field4", "原四" }, { "service_CZZ", "老李" } });
     auto f = ServiceRecords::load(id);
     QVERIFY(f);
     QVERIFY(!f->finished);
-    QVERIFY(f->endTime.isEmpty());  // an unfinished record's end time is not shown
+    QVERIFY(f->endTime.isEmpty()); // an unfinished record's end time is not shown
     QCOMPARE(f->field4, QStringLiteral("老李"));
     f->beginTime.clear();
     f->field4 = QStringLiteral("改了");
@@ -106,7 +164,7 @@ void TestServices::editKeepsBlankDatesAndOwner()
     QCOMPARE(home.value("select service_title || '|' || service_Begintime || '|' || service_endtime || '|' || field4"
                         " || '|' || service_CZZ || '|' || service_end from service")
                  .toString(),
-             QStringLiteral("新|2026-12-01 10:00:00|2026-12-02 10:00:00|原四|老李|未完成"));
+        QStringLiteral("新|2026-12-01 10:00:00|2026-12-02 10:00:00|原四|老李|未完成"));
     // A record whose kind left the list must be given one.
     f->kind.clear();
     QCOMPARE(ServiceRecords::saveEdit(id, *f).message, QStringLiteral("服务类型不能为空"));
@@ -120,8 +178,7 @@ void TestServices::editRefusedWithoutRight()
     TestHome home;
     const qint64 id = home.insert("service", { { "company_key", "K1" }, { "service_title", "旧" } });
     home.loginAs(QStringLiteral("小王"), QString(TestHome::allRights()).replace("e_serv=1;", "e_serv=0;"));
-    const FollowUpOutcome o = ServiceRecords::saveEdit(
-        id, ServiceForm { "K1", "张三", "新", "王", "投诉" });
+    const FollowUpOutcome o = ServiceRecords::saveEdit(id, ServiceForm { "K1", "张三", "新", "王", "投诉" });
     QCOMPARE(o.message, QStringLiteral("您无权修改服务资料"));
     QCOMPARE(o.title, QStringLiteral("修改资料"));
     QCOMPARE(o.icon, PromptIcon::Critical);
@@ -134,8 +191,8 @@ void TestServices::listFollowsScope()
     home.addCustomer(QStringLiteral("甲"), { { "company_key", "A" } });
     home.addCustomer(QStringLiteral("乙"), { { "company_key", "B" } });
     home.insert("service", { { "company_key", "A" }, { "service_title", "自己" }, { "service_CZZ", "小王" } });
-    home.insert("service", { { "company_key", "B" }, { "service_title", "他人公开" }, { "service_CZZ", "老李" },
-                             { "service_GK", "1" } });
+    home.insert("service",
+        { { "company_key", "B" }, { "service_title", "他人公开" }, { "service_CZZ", "老李" }, { "service_GK", "1" } });
     home.insert("service", { { "company_key", "A" }, { "service_title", "他人私有" }, { "service_CZZ", "老李" } });
     home.loginAs(QStringLiteral("小王"), QString(TestHome::allRights()).replace("Uright=1;", "Uright=2;"));
     MainSpy spy;
@@ -180,7 +237,7 @@ void TestServices::addWindowSavesThroughControls()
     QCOMPARE(home.value("select company_key || '|' || service_end || '|' || service_endtime || '|'"
                         " || coalesce(service_Begintime, 'none') || '|' || coalesce(service_product,'') from service")
                  .toString(),
-             QStringLiteral("K1|已完成|2026-12-14 12:30:00|none|"));
+        QStringLiteral("K1|已完成|2026-12-14 12:30:00|none|"));
     QCOMPARE(spy.kind, QStringLiteral("ServiceList"));
     QCOMPARE(spy.column(2), QStringList { "汤凉" });
 }
@@ -191,11 +248,10 @@ void TestServices::detailWindowShowsAndSaves()
     home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" } });
     home.insert("servertype", { { "servertype", "投诉" } });
     home.addProduct(QStringLiteral("可乐"), 3);
-    const qint64 id = home.insert("service", { { "company_key", "K1" }, { "service_title", "旧" },
-                                               { "service_connect", "王" }, { "service_type", "投诉" },
-                                               { "service_product", "已下架" }, { "service_end", "已完成" },
-                                               { "service_endtime", "2026-12-02 10:00:00" },
-                                               { "service_CZZ", "老李" }, { "service_GK", "1" } });
+    const qint64 id = home.insert("service",
+        { { "company_key", "K1" }, { "service_title", "旧" }, { "service_connect", "王" }, { "service_type", "投诉" },
+            { "service_product", "已下架" }, { "service_end", "已完成" }, { "service_endtime", "2026-12-02 10:00:00" },
+            { "service_CZZ", "老李" }, { "service_GK", "1" } });
     app().CurrentRecordId = id;
     auto *w = qobject_cast<ServiceDetal *>(WindowOpeners::open(QStringLiteral("ServiceDetal")));
     QVERIFY(w);
@@ -218,7 +274,7 @@ void TestServices::detailWindowShowsAndSaves()
     QCOMPARE(home.value("select service_end || '|' || coalesce(service_product,'') || '|' || coalesce(field4,'')"
                         " || '|' || service_CZZ from service")
                  .toString(),
-             QStringLiteral("未完成|||老李"));
+        QStringLiteral("未完成|||老李"));
 }
 
 QTEST_MAIN(TestServices)
