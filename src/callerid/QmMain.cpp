@@ -38,19 +38,13 @@ namespace
 const QColor kWindowColour(0xFF, 0xE0, 0xC0);
 const QColor kBandColour(0xFF, 0xC0, 0x80);
 
-QFont songFont()
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(10.5);
-    return f;
-}
 
 QLabel *caption(const QString &text, QWidget *parent, int leftTwips, int topTwips, const QString &name = {})
 {
     auto *l = new QLabel(text, parent);
     if (!name.isEmpty())
         l->setObjectName(name);
-    l->setFont(songFont());
+    l->setFont(FormSkin::songTi());
     l->setAttribute(Qt::WA_TranslucentBackground);
     l->adjustSize();
     l->move(px(leftTwips), px(topTwips));

@@ -9,17 +9,6 @@
 
 using FormSkin::px;
 
-namespace
-{
-QFont songTi()
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setFamilies({ QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
-        QStringLiteral("Noto Sans CJK SC") });
-    f.setPointSizeF(10.5);
-    return f;
-}
-}
 
 CompanySet::CompanySet(QWidget *parent)
     : SkinnedWindow(parent)
@@ -28,7 +17,7 @@ CompanySet::CompanySet(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("套打格式设置"));
     setFixedDialog(5955, 4965);
-    setFont(songTi());
+    setFont(FormSkin::songTi());
 
     // Positions are the window's; the frame's children are placed relative to it.
     const int fx = 600, fy = 360;

@@ -20,6 +20,25 @@ QPixmap picture(const QString &fileName)
     return {};
 }
 
+QFont songTi(double points)
+{
+    QFont f(QStringLiteral("宋体"));
+    f.setFamilies({ QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
+        QStringLiteral("Noto Sans CJK SC") });
+    f.setPointSizeF(points);
+    return f;
+}
+
+QFont heiTi(double points, bool bold)
+{
+    QFont f(QStringLiteral("黑体"));
+    f.setFamilies({ QStringLiteral("黑体"), QStringLiteral("SimHei"), QStringLiteral("WenQuanYi Zen Hei"),
+        QStringLiteral("Noto Sans CJK SC") });
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
 BannerLayout layoutBanners(int innerWidth, int outerHeight, const QSize &topPicture, const QSize &bottomPicture)
 {
     BannerLayout l;

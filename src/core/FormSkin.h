@@ -4,6 +4,7 @@
 // the two sales analyses wears it.
 
 #include <QColor>
+#include <QFont>
 #include <QLabel>
 #include <QPixmap>
 #include <QString>
@@ -14,6 +15,9 @@ namespace FormSkin {
 inline QColor backgroundColour() { return QColor(0xEF, 0xF7, 0xFF); }
 // A picture of the home's bmp folder, else the built-in one; null when neither loads.
 QPixmap picture(const QString &fileName);
+// The design fonts "宋体" and "黑体", falling back to the installed CJK fonts.
+QFont songTi(double points = 10.5);
+QFont heiTi(double points, bool bold = false);
 // Twips to pixels at 96 dpi.
 constexpr int px(int twips) { return (twips + 7) / 15; }
 

@@ -8,17 +8,6 @@
 
 using FormSkin::px;
 
-namespace
-{
-QFont songTi()
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setFamilies({ QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
-        QStringLiteral("Noto Sans CJK SC") });
-    f.setPointSizeF(10.5);
-    return f;
-}
-}
 
 changePwd::changePwd(QWidget *parent)
     : SkinnedWindow(parent)
@@ -36,7 +25,7 @@ changePwd::changePwd(QWidget *parent)
     QLineEdit *boxes[5];
     for (int i = 0; i < 5; ++i) {
         auto *l = new QLabel(captions.at(i), this);
-        l->setFont(songTi());
+        l->setFont(FormSkin::songTi());
         l->setStyleSheet(QStringLiteral("background: transparent;"));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setGeometry(px(240), px(900 + i * 420), px(1320), px(330));

@@ -17,10 +17,7 @@ delData::delData(QWidget *parent)
     setWindowTitle(QStringLiteral("数据维护"));
     setFixedDialog(4680, 2730);
 
-    QFont song(QStringLiteral("宋体"));
-    song.setFamilies({ QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
-        QStringLiteral("Noto Sans CJK SC") });
-    song.setPointSizeF(10.5);
+    const QFont song = FormSkin::songTi();
 
     auto *l1 = new QLabel(QStringLiteral("清除："), this);
     l1->setStyleSheet(QStringLiteral("background: transparent;"));

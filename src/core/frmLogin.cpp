@@ -11,17 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace
-{
-QFont songTi(double points)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setFamilies({ QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
-        QStringLiteral("Noto Sans CJK SC") });
-    f.setPointSizeF(points);
-    return f;
-}
-}
 
 frmLogin::frmLogin(QWidget *parent)
     : SkinnedWindow(parent)
@@ -40,19 +29,19 @@ frmLogin::frmLogin(QWidget *parent)
 
     Label1 = new QLabel(QStringLiteral("用户名："), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(songTi(10.5));
+    Label1->setFont(FormSkin::songTi(10.5));
     Label1->setGeometry(FormSkin::px(1680), FormSkin::px(1020), FormSkin::px(1000), FormSkin::px(330));
 
     text1 = new QComboBox(this);
     text1->setObjectName(QStringLiteral("text1"));
     text1->setEditable(false);
-    text1->setFont(songTi(12));
+    text1->setFont(FormSkin::songTi(12));
     text1->setStyleSheet(QStringLiteral("QComboBox { background-color: #EFF7FF; }"));
     text1->setGeometry(FormSkin::px(2640), FormSkin::px(960), FormSkin::px(2640), FormSkin::px(390));
 
     Label2 = new QLabel(QStringLiteral("密  码："), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(songTi(10.5));
+    Label2->setFont(FormSkin::songTi(10.5));
     Label2->setGeometry(FormSkin::px(1680), FormSkin::px(1560), FormSkin::px(1000), FormSkin::px(330));
 
     Text2 = new QLineEdit(this);

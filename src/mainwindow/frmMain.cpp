@@ -80,15 +80,6 @@ protected:
     }
 };
 
-QFont heiTi(double points, bool bold)
-{
-    QFont f(QStringLiteral("黑体"));
-    f.setFamilies({ QStringLiteral("黑体"), QStringLiteral("SimHei"), QStringLiteral("WenQuanYi Zen Hei"),
-        QStringLiteral("Noto Sans CJK SC") });
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text = {})
 {
@@ -301,7 +292,7 @@ void frmMain::buildControls()
 
     // Call labels at the band's right end.
     RecTel = makeLabel(c, "RecTel");
-    RecTel->setFont(heiTi(26.25, true));
+    RecTel->setFont(FormSkin::heiTi(26.25, true));
     RecTel->setStyleSheet(QStringLiteral("color: #00C000; background: transparent;"));
     Label15 = makeLabel(c, "Label15", QStringLiteral("来电时间："));
     Label15->setStyleSheet(QStringLiteral("color: #008000; background: transparent;"));

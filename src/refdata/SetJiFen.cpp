@@ -10,15 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace
-{
-QFont songTi()
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(10.5);
-    return f;
-}
-}
 
 SetJiFen::SetJiFen(QWidget *parent)
     : SkinnedWindow(parent)
@@ -30,22 +21,22 @@ SetJiFen::SetJiFen(QWidget *parent)
 
     Check1 = new QCheckBox(QStringLiteral("启用消费积分"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setFont(songTi());
+    Check1->setFont(FormSkin::songTi());
     Check1->setChecked(true);
     Check1->setGeometry(24, 70, 200, 24);
 
     Frame1 = new QGroupBox(QStringLiteral("积分规则"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFont(songTi());
+    Frame1->setFont(FormSkin::songTi());
     Frame1->setGeometry(18, 98, width() - 36, 62);
     Text1 = new QLineEdit(QStringLiteral("10"), Frame1);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setFont(songTi());
+    Text1->setFont(FormSkin::songTi());
     Text1->setAlignment(Qt::AlignCenter);
     Text1->setGeometry(24, 26, 90, 24);
     Label1 = new QLabel(QStringLiteral("元积1分"), Frame1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(songTi());
+    Label1->setFont(FormSkin::songTi());
     Label1->setGeometry(120, 26, 100, 24);
 
     command1 = new QPushButton(QStringLiteral("保存"), this);
