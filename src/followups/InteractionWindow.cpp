@@ -4,14 +4,6 @@
 
 using namespace RecordWindowParts;
 
-namespace
-{
-template <class W> W *named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-}
 
 InteractionWindow::InteractionWindow(bool editing, QWidget *parent)
     : SkinnedWindow(parent)

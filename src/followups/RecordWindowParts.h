@@ -21,6 +21,12 @@ protected:
 
 namespace RecordWindowParts
 {
+// A control with its object name set, as the windows find it by name.
+template <class W> W *named(W *w, const char *name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
 // A picture button with its caption on its face.
 QPushButton *pictureButton(const QString &objectName, const QString &caption, QWidget *parent);
 // The small contact-card button that opens the customer picker.

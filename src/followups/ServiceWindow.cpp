@@ -5,14 +5,6 @@
 
 using namespace RecordWindowParts;
 
-namespace
-{
-template <class W> W *named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-}
 
 ServiceWindow::ServiceWindow(bool editing, QWidget *parent)
     : SkinnedWindow(parent)
