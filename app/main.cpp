@@ -8,7 +8,7 @@
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
 #include "core/ProgramExit.h"
-#include "core/frmLogin.h"
+#include "login/frmLogin.h"
 
 #include <QApplication>
 #include <QFile>

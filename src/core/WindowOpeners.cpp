@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-void registerCoreWindows();
+void registerSettingsWindows();
 void registerCallerIdWindows();
 void registerCustomerWindows();
 void registerOrderWindows();
@@ -30,7 +30,7 @@ QWidget *open(const QString &name)
 
 void registerAll()
 {
-    registerCoreWindows();
+    registerSettingsWindows();
     registerCallerIdWindows();
     registerCustomerWindows();
     registerOrderWindows();

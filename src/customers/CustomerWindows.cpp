@@ -1,8 +1,8 @@
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
-#include "customers/frmCustAdd.h"
-#include "customers/frmCustDetail.h"
-#include "customers/frmSelectKH.h"
+#include "frmCustAdd.h"
+#include "frmCustDetail.h"
+#include "frmSelectKH.h"
 
 #include <QApplication>
 

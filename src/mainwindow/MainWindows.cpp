@@ -2,7 +2,7 @@
 #include "core/SingleInstance.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
-#include "mainwindow/frmMain.h"
+#include "frmMain.h"
 
 void registerMainWindows()
 {

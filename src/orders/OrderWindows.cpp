@@ -1,9 +1,9 @@
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
-#include "orders/SalesAdd.h"
-#include "orders/SalesDetail.h"
-#include "orders/Tangchi.h"
-#include "orders/productmgr.h"
+#include "SalesAdd.h"
+#include "SalesDetail.h"
+#include "Tangchi.h"
+#include "productmgr.h"
 
 void registerOrderWindows()
 {

@@ -4,7 +4,7 @@
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
-#include "orders/Money.h"
+#include "Money.h"
 
 #include <QSqlQuery>
 

@@ -4,7 +4,7 @@
 // notice text.
 
 #include "core/Result.h"
-#include "orders/TicketComposer.h"
+#include "TicketComposer.h"
 
 #include <QDateTime>
 #include <QList>

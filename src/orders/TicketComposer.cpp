@@ -2,7 +2,7 @@
 
 #include "core/Database.h"
 #include "core/SharedHelpers.h"
-#include "orders/Money.h"
+#include "Money.h"
 
 #include <QDateTime>
 #include <QSqlQuery>

@@ -3,7 +3,7 @@
 // window shares for it: the display width of a text and the address wrap. Pure
 // functions of plain values; the loaders below read the rows they come from.
 
-#include "orders/OrderLine.h"
+#include "OrderLine.h"
 
 #include <QList>
 #include <QSqlDatabase>

@@ -4,7 +4,7 @@
 // one), every copy its own job, the shop header on the first copy of each printer.
 
 #include "core/Seams.h"
-#include "orders/TicketComposer.h"
+#include "TicketComposer.h"
 
 #include <QList>
 #include <QString>

@@ -9,7 +9,7 @@
 #include "core/HomeSetup.h"
 #include "core/PasswordHash.h"
 #include "core/SharedHelpers.h"
-#include "core/frmAbout.h"
+#include "settings/frmAbout.h"
 
 #include <QComboBox>
 #include <QFile>

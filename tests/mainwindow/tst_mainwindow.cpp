@@ -11,7 +11,7 @@
 #include "core/SharedHelpers.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
-#include "core/frmLogin.h"
+#include "login/frmLogin.h"
 #include "mainwindow/ClickLabel.h"
 #include "mainwindow/MainLists.h"
 #include "mainwindow/frmMain.h"

@@ -1,0 +1,87 @@
+#include "RecordingPurge.h"
+
+#include "core/Database.h"
+#include "core/SharedHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QRegularExpression>
+
+std::optional<int> RecordingPurge::days(const QString &delRecDay)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]{1,5}$"));
+    const QString t = delRecDay.trimmed();
+    if (!digits.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (!ok || n < 0 || n > 32767)
+        return std::nullopt;
+    return n;
+}
+
+QString RecordingPurge::cutOff(const QDate &today, int days)
+{
+    return isoMoment(QDateTime(today.addDays(-days), QTime(0, 0)));
+}
+
+bool RecordingPurge::isBareName(const QString &folder, const QString &name)
+{
+    if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        return false;
+    if (name.trimmed() == QLatin1String("..") || name.trimmed() == QLatin1String("."))
+        return false;
+    const QString base = QDir(folder).absolutePath();
+    const QFileInfo target(QDir(base).filePath(name));
+    return target.absolutePath() == base && target.fileName() == name;
+}
+
+RecordingPurge::Outcome RecordingPurge::run(const QString &delRecDay, const QString &folder, const QDate &today)
+{
+    Outcome out;
+    const std::optional<int> n = days(delRecDay);
+    if (!n || folder.trimmed().isEmpty())
+        return out;
+    struct Row {
+        qint64 id;
+        QString name;
+    };
+    QList<Row> rows;
+    try {
+        QSqlDatabase db = Db::main();
+        // "WavFile <> ''" lets the partial index of recorded calls serve the search.
+        QSqlQuery q
+            = Db::run(db, QStringLiteral("select id, WavFile from Tv_Cidlist where WavFile <> '' and DateTime <= ?"),
+                { cutOff(today, *n) });
+        while (q.next()) {
+            const QString name = q.value(1).toString();
+            if (name.trimmed().isEmpty())
+                continue; // blanks only: untouched
+            if (!isBareName(folder, name)) {
+                ++out.skipped;
+                continue;
+            }
+            rows.append({ q.value(0).toLongLong(), name });
+        }
+        out.ran = true;
+        if (rows.isEmpty())
+            return out;
+        Db::Transaction tx(db);
+        for (const Row &r : std::as_const(rows))
+            Db::run(db, QStringLiteral("update Tv_Cidlist set WavFile = '' where id = ?"), { r.id });
+        tx.commit();
+        out.rowsCleared = int(rows.size());
+    } catch (const DbError &) {
+        return out; // nothing cleared, so no file is deleted either
+    }
+    const QDir dir(folder);
+    for (const Row &r : std::as_const(rows)) {
+        if (QFile::remove(dir.filePath(r.name)))
+            ++out.filesDeleted;
+    }
+    return out;
+}

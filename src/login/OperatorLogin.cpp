@@ -1,0 +1,102 @@
+#include "OperatorLogin.h"
+
+#include "core/AppPaths.h"
+#include "core/AppState.h"
+#include "core/ConnectionString.h"
+#include "core/Database.h"
+#include "core/PasswordHash.h"
+#include "core/Rights.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+
+OperatorLogin::LocalSettings OperatorLogin::fixConnection()
+{
+    LocalSettings local;
+    const QString localFile = AppPaths::localMainDatabase();
+    app().ConnectionString = ConnectionText::forFile(localFile);
+    try {
+        QSqlQuery q = Db::run(Db::open(localFile),
+            QStringLiteral("select Workmodel, WorkPath, DelRecDay from DriveInfo order by id limit 1"));
+        if (q.next()) {
+            local.read = true;
+            local.workModel = q.value(0).toString();
+            local.workPath = q.value(1).toString();
+            local.delRecDay = q.value(2).toString();
+        }
+    } catch (const DbError &) {
+        return local;
+    }
+    if (local.read)
+        app().ConnectionString = ConnectionText::forWorkMode(local.workModel, local.workPath, localFile);
+    return local;
+}
+
+QString OperatorLogin::resolveRecordingFolder()
+{
+    QString recPath;
+    try {
+        recPath
+            = Db::scalar(Db::main(), QStringLiteral("select RecPath from DriveInfo order by id limit 1"), {}, QString())
+                  .toString();
+    } catch (const DbError &) {
+    }
+    if (!recPath.isEmpty() && QFileInfo(recPath).isDir())
+        return recPath;
+    return AppPaths::defaultRecordingFolder();
+}
+
+Result<OperatorLogin::Session> OperatorLogin::logIn(const QString &chosenName, const QString &typedPassword)
+{
+    const QString name = chosenName.trimmed();
+    if (name.isEmpty())
+        return Result<Session>::failure(emptyNameMessage());
+
+    qint64 userId = 0;
+    QString storedName, stored, permission;
+    QStringList flags;
+    QSqlDatabase db;
+    try {
+        db = Db::main();
+        QSqlQuery q = Db::run(db,
+            QStringLiteral("select User_id, user_name, user_pwd, permission, %1 from sys_user "
+                           "where user_name = ? order by User_id limit 1")
+                .arg(RightKeys().join(QStringLiteral(", "))),
+            { name });
+        if (!q.next())
+            return Result<Session>::failure(unknownNameMessage());
+        userId = q.value(0).toLongLong();
+        storedName = q.value(1).toString();
+        stored = q.value(2).toString(); // a missing password counts as an empty one
+        permission = q.value(3).toString();
+        for (int i = 0; i < RightKeys().size(); ++i)
+            flags.append(q.value(4 + i).toString());
+    } catch (const DbError &) {
+        return Result<Session>::failure(unknownNameMessage());
+    }
+
+    // The stored text is compared untrimmed: a stored password ending in a blank never
+    // matches the trimmed typed text.
+    const QString typed = typedPassword.trimmed();
+    if (!PasswordHash::matches(stored, typed))
+        return Result<Session>::failure(wrongPasswordMessage());
+    if (!PasswordHash::isHash(stored)) {
+        const QString hashed = PasswordHash::hash(typed);
+        if (!hashed.isEmpty()) {
+            try {
+                Db::run(db, QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), { hashed, userId });
+            } catch (const DbError &) {
+                // Stays in the clear until a later login manages to store the hash.
+            }
+        }
+    }
+
+    Session s;
+    s.userName = storedName;
+    s.rights = BuildUserRights(permission, flags);
+    s.recordingFolder = resolveRecordingFolder();
+    app().CurrentUserName = s.userName;
+    app().UserRights = s.rights;
+    app().RecordingFolder = s.recordingFolder;
+    return s;
+}

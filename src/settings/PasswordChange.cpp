@@ -1,0 +1,96 @@
+#include "PasswordChange.h"
+
+#include "core/AppState.h"
+#include "core/Database.h"
+#include "core/PasswordHash.h"
+
+#include <QList>
+#include <QPair>
+#include <QSqlQuery>
+
+namespace
+{
+PasswordChange::Outcome refusal(const QString &text)
+{
+    return { false, text, true, false, {} };
+}
+}
+
+const QList<QPair<QString, QString>> &PasswordChange::ownerColumns()
+{
+    static const QList<QPair<QString, QString>> owners {
+        { QStringLiteral("company"), QStringLiteral("KH_CZZ") },
+        { QStringLiteral("LXR"), QStringLiteral("LXR_CZZ") },
+        { QStringLiteral("KH_ACT"), QStringLiteral("Action_CZZ") },
+        { QStringLiteral("chance"), QStringLiteral("chance_CZZ") },
+        { QStringLiteral("sales"), QStringLiteral("sal_CZZ") },
+        { QStringLiteral("service"), QStringLiteral("service_CZZ") },
+    };
+    return owners;
+}
+
+PasswordChange::Outcome PasswordChange::change(const Request &request)
+{
+    const QString name = request.name.trimmed();
+    const QString newName = request.newName.trimmed();
+    if (name.isEmpty())
+        return refusal(emptyNameMessage());
+    if (request.repeatedPassword.trimmed() != request.newPassword.trimmed())
+        return refusal(mismatchMessage());
+
+    try {
+        const QSqlDatabase db = Db::main();
+        QSqlQuery q = Db::run(db,
+            QStringLiteral(
+                "select User_id, user_name, user_pwd from sys_user where user_name = ? order by User_id limit 1"),
+            { name });
+        if (!q.next())
+            return refusal(unknownNameMessage());
+        const qint64 id = q.value(0).toLongLong();
+        const QString storedName = q.value(1).toString();
+        const QString stored = q.value(2).toString(); // a missing password counts as an empty one
+        q.finish();
+
+        if (!PasswordHash::matches(stored, request.oldPassword.trimmed()))
+            return { false, wrongPasswordMessage(), false, false, {} };
+
+        // Names are unique without regard to letter case: two operators under one name
+        // would share each other's records.
+        if (!newName.isEmpty()
+            && Db::scalar(db, QStringLiteral("select count(*) from sys_user where user_name = ? and User_id <> ?"),
+                   { newName, id }, 0)
+                    .toInt()
+                > 0)
+            return refusal(nameTakenMessage());
+
+        const QString hashed = PasswordHash::hash(request.newPassword.trimmed());
+        if (hashed.isEmpty())
+            return refusal(failedMessage());
+
+        // Letter case counts here: "bob" to "Bob" restamps the records too.
+        const bool rename = !newName.isEmpty() && newName != name;
+        {
+            Db::Transaction tx(db);
+            if (newName.isEmpty())
+                Db::run(db, QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), { hashed, id });
+            else
+                Db::run(db, QStringLiteral("update sys_user set user_pwd = ?, user_name = ? where User_id = ?"),
+                    { hashed, newName, id });
+            if (rename) {
+                for (const auto &owner : ownerColumns())
+                    Db::run(db, QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(owner.first, owner.second),
+                        { newName, name });
+            }
+            tx.commit();
+        }
+
+        Outcome done { true, doneMessage(), false, rename, rename ? newName : QString() };
+        // Only the operator who is logged in takes the new name; renaming someone else
+        // must not hand that operator's records to this login.
+        if (rename && app().CurrentUserName.compare(storedName, Qt::CaseInsensitive) == 0)
+            app().CurrentUserName = newName;
+        return done;
+    } catch (const DbError &) {
+        return refusal(failedMessage());
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The order ticket's settings in the settings row in use: the shop's name, address and
+// telephone at the head, two footer lines, the font size and the copies per printer.
+
+#include "core/Result.h"
+
+#include <QString>
+#include <optional>
+
+class TicketPrintSettings
+{
+public:
+    struct Values {
+        QString shopName; // kh_name
+        QString shopAddress; // kh_add
+        QString shopTel; // kh_tel
+        QString footer1; // des1
+        QString footer2; // des2
+        QString fontSize; // Prtfontsize
+        QString copies; // Serno
+    };
+    // NULL columns come back empty; nullopt when the row cannot be read.
+    static std::optional<Values> load();
+    // The three head texts trimmed, the others as typed; nothing is checked.
+    static Status save(const Values &typed);
+
+    static QString savedMessage() { return QStringLiteral("设置已生效"); }
+};

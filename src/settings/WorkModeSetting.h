@@ -1,0 +1,35 @@
+#pragma once
+// How this PC runs: standalone, server, or workstation on a server's share. Kept in the
+// PC's own settings row (the local main file), whatever database the run uses.
+
+#include "core/Result.h"
+
+#include <QString>
+
+class WorkModeSetting
+{
+public:
+    struct Stored {
+        bool read = false; // false: the local file or its row could not be read
+        QString workModel;
+        QString workPath;
+    };
+    static Stored load();
+
+    // The share's main file, as the next start will open it.
+    static QString sharedFile(const QString &shareText);
+    // True when the share's main file is there; it is neither opened nor stored.
+    static bool test(const QString &shareText);
+
+    // Stores the mode ("1", "2" or "3"; empty when no option is on, which stores nothing).
+    // Workstation needs a share folder that exists; the other modes keep the stored share.
+    static Status save(const QString &workModel, const QString &shareText);
+
+    static QString title() { return QStringLiteral("连接测试"); }
+    static QString emptyShareMessage() { return QStringLiteral("共享目录名称不能为空"); }
+    static QString missingShareMessage()
+    {
+        return QStringLiteral("找不到共享目录，请检查服务器名称和共享目录名称，设置未保存");
+    }
+    static QString savedMessage() { return QStringLiteral("设置成功,重新启动程序后生效！"); }
+};

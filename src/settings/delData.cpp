@@ -1,0 +1,68 @@
+#include "delData.h"
+
+#include "orders/OrderPurge.h"
+#include "core/Rights.h"
+#include "core/Seams.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using FormSkin::px;
+
+delData::delData(QWidget *parent)
+    : SkinnedWindow(parent)
+{
+    setObjectName(QStringLiteral("delData"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("数据维护"));
+    setFixedDialog(4680, 2730);
+
+    const QFont song = FormSkin::songTi();
+
+    auto *l1 = new QLabel(QStringLiteral("清除："), this);
+    l1->setStyleSheet(QStringLiteral("background: transparent;"));
+    l1->setGeometry(px(480), px(660), px(720), px(300));
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setFont(song);
+    Text1->setGeometry(px(1200), px(600), px(1455), px(375));
+    auto *l2 = new QLabel(QStringLiteral("之前的订餐数据"), this);
+    l2->setFont(song);
+    l2->setStyleSheet(QStringLiteral("background: transparent;"));
+    l2->setGeometry(px(2760), px(660), px(1800), px(300));
+
+    Command1 = new QPushButton(QStringLiteral("确认清除"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(px(960), px(1560), px(1455), px(375));
+    Command2 = new QPushButton(QStringLiteral("取消"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->setGeometry(px(2520), px(1560), px(735), px(375));
+    connect(Command1, &QPushButton::clicked, this, &delData::purge);
+    connect(Command2, &QPushButton::clicked, this, &QWidget::close);
+
+    Text1->setText(OrderPurge::dayText(OrderPurge::defaultDay(appClock().today())));
+}
+
+void delData::purge()
+{
+    // Refused before asking; the purge checks the right again itself.
+    if (!HasRight(QStringLiteral("per"))) {
+        prompts().critical(OrderPurge::noRightMessage(), OrderPurge::title());
+        return;
+    }
+    // The day is read before asking, so a box that holds no date deletes nothing.
+    const auto day = OrderPurge::parseDay(Text1->text());
+    if (!day) {
+        prompts().critical(OrderPurge::badDateMessage(), OrderPurge::title());
+        return;
+    }
+    if (prompts().ask({ OrderPurge::questionMessage(), QString(), PromptIcon::None, PromptButtons::OkCancel })
+        != PromptAnswer::Ok)
+        return;
+    const auto done = OrderPurge::run(*day);
+    if (!done) {
+        prompts().critical(done.error(), OrderPurge::title());
+        return;
+    }
+    prompts().message(OrderPurge::doneMessage());
+}

@@ -1,0 +1,172 @@
+// The purge of old orders: the offered day, the question, headers and lines each by their
+// own date, one transaction, and what stays untouched.
+#include "TestHome.h"
+
+#include "orders/OrderPurge.h"
+#include "core/SharedHelpers.h"
+#include "core/WindowOpeners.h"
+#include "core/WindowRegistry.h"
+#include "settings/delData.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+class TestOrderPurge : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { WindowOpeners::registerAll(); }
+    void offeredDay_data();
+    void offeredDay();
+    void purgeByOwnDates();
+    void refusedOrCancelled_data();
+    void refusedOrCancelled();
+    void headersAndLinesGoTogether();
+    void parseDay_data();
+    void parseDay();
+};
+
+void TestOrderPurge::offeredDay_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("offered");
+    QTest::newRow("13 December") << QDate(2026, 12, 13) << QDate(2025, 12, 13);
+    QTest::newRow("29 February") << QDate(2028, 2, 29) << QDate(2027, 2, 28);
+}
+
+void TestOrderPurge::offeredDay()
+{
+    QFETCH(QDate, today);
+    QFETCH(QDate, offered);
+    TestHome home;
+    home.clock->moment = QDateTime(today, QTime(9, 0));
+    auto *w = qobject_cast<delData *>(WindowOpeners::open("delData"));
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QString("数据维护"));
+    QCOMPARE(w->Text1->text(), FormatShortDate(offered, true));
+    QCOMPARE(OrderPurge::parseDay(w->Text1->text()), std::optional<QDate>(offered));
+}
+
+static void order(const TestHome &home, const QString &when, const QString &key, const QString &lineWhen = {})
+{
+    home.insert("sales", { { "salesdate", when }, { "indexflag", key }, { "company_key", "k1" } });
+    home.insert("SalesMX",
+        { { "salesdate", lineWhen.isEmpty() ? when : lineWhen }, { "indexflag", key }, { "productname", "饭" },
+            { "num", 2 } });
+}
+
+void TestOrderPurge::purgeByOwnDates()
+{
+    TestHome home;
+    home.addCustomer("甲", { { "company_key", "k1" }, { "company_field1", 50 }, { "company_income", 7 } });
+    home.addProduct("饭", 10, { { "kcl", 5 } });
+    order(home, "2025-12-12 18:00:00", "a");
+    order(home, "2025-12-13 00:00:00", "b"); // exactly at the day's midnight
+    order(home, "2025-12-13 00:00:01", "c");
+    order(home, "2026-01-05 12:00:00", "d");
+    order(home, "2026-01-05 12:00:00", "e", "2025-01-01 10:00:00"); // a line older than its header
+    auto *w = WindowRegistry::instance().open<delData>();
+    w->Text1->setText(FormatShortDate(QDate(2025, 12, 13), true));
+    w->Command1->click();
+
+    QCOMPARE(home.prompts->texts(), QStringList({ "清除将无法恢复，你真要清除数据吗？", "数据已成功清理" }));
+    const PromptRequest q = home.prompts->asked.first();
+    QCOMPARE(q.buttons, PromptButtons::OkCancel);
+    QCOMPARE(q.icon, PromptIcon::None);
+    QCOMPARE(q.title, QString());
+    QCOMPARE(home.value("select group_concat(indexflag, '') from (select indexflag from sales order by id)").toString(),
+        QString("cde"));
+    QCOMPARE(
+        home.value("select group_concat(indexflag, '') from (select indexflag from SalesMX order by id)").toString(),
+        QString("cd"));
+    // Stock and the customer keep what the orders did.
+    QCOMPARE(home.value("select kcl from product").toInt(), 5);
+    QCOMPARE(
+        home.value("select company_field1 || '/' || company_income from company where company_key='k1'").toString(),
+        QString("50.0/7"));
+    QVERIFY(w->isVisible());
+
+    // Nothing older left: the same purge again reports success and deletes nothing.
+    home.prompts->clear();
+    w->Command1->click();
+    QCOMPARE(home.prompts->lastText(), QString("数据已成功清理"));
+    QCOMPARE(home.count("sales"), 3);
+}
+
+void TestOrderPurge::refusedOrCancelled_data()
+{
+    QTest::addColumn<QString>("dayText");
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<bool>("answerOk");
+    QTest::addColumn<QStringList>("messages");
+    const QString question = "清除将无法恢复，你真要清除数据吗？";
+    QTest::newRow("cancel") << "2030-01-01" << true << false << QStringList { question };
+    QTest::newRow("not a date") << "明年" << true << true << QStringList { OrderPurge::badDateMessage() };
+    QTest::newRow("impossible date") << "2025-02-30" << true << true << QStringList { OrderPurge::badDateMessage() };
+    QTest::newRow("not an administrator")
+        << "2030-01-01" << false << true << QStringList { OrderPurge::noRightMessage() };
+}
+
+void TestOrderPurge::refusedOrCancelled()
+{
+    QFETCH(QString, dayText);
+    QFETCH(bool, admin);
+    QFETCH(bool, answerOk);
+    QFETCH(QStringList, messages);
+    TestHome home;
+    if (!admin)
+        home.loginAs("system", QString(TestHome::allRights()).replace("per=1;", "per=0;"));
+    order(home, "2020-01-01 10:00:00", "a");
+    auto *w = WindowRegistry::instance().open<delData>();
+    w->Text1->setText(dayText);
+    home.prompts->answers.enqueue(answerOk ? PromptAnswer::Ok : PromptAnswer::Cancel);
+    w->Command1->click();
+    QCOMPARE(home.prompts->texts(), messages);
+    QCOMPARE(home.count("sales"), 1);
+    QCOMPARE(home.count("SalesMX"), 1);
+    // The rule itself refuses too, whoever calls it.
+    if (!admin)
+        QCOMPARE(OrderPurge::run(QDate(2030, 1, 1)).error(), OrderPurge::noRightMessage());
+    QCOMPARE(home.count("sales"), 1);
+}
+
+void TestOrderPurge::headersAndLinesGoTogether()
+{
+    TestHome home;
+    order(home, "2020-01-01 10:00:00", "a");
+    order(home, "2020-02-01 10:00:00", "b");
+    // The lines cannot be deleted: the headers deleted before must come back.
+    home.exec("create trigger keep_lines before delete on SalesMX begin select raise(abort, 'locked'); end");
+    auto *w = WindowRegistry::instance().open<delData>();
+    w->Text1->setText("2030-01-01");
+    w->Command1->click();
+    QCOMPARE(home.prompts->lastText(), OrderPurge::failedMessage());
+    QCOMPARE(home.prompts->asked.last().icon, PromptIcon::Critical);
+    QCOMPARE(home.count("sales"), 2);
+    QCOMPARE(home.count("SalesMX"), 2);
+}
+
+void TestOrderPurge::parseDay_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("day"); // invalid: none
+    QTest::newRow("shown form") << FormatShortDate(QDate(2025, 3, 9), true) << QDate(2025, 3, 9);
+    QTest::newRow("ISO with blanks") << " 2025-03-09 " << QDate(2025, 3, 9);
+    QTest::newRow("slashes") << "2025/3/9" << QDate(2025, 3, 9);
+    QTest::newRow("empty") << "" << QDate();
+    QTest::newRow("words") << "yesterday" << QDate();
+}
+
+void TestOrderPurge::parseDay()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, day);
+    const auto parsed = OrderPurge::parseDay(text);
+    QCOMPARE(parsed.has_value(), day.isValid());
+    if (parsed)
+        QCOMPARE(*parsed, day);
+}
+
+QTEST_MAIN(TestOrderPurge)
+#include "tst_orderpurge.moc"

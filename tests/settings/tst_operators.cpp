@@ -1,0 +1,453 @@
+// Operators: the operator window (add with hashed password, rights, scope, change, delete)
+// and the password window (password change, rename with the operator's records).
+#include "TestHome.h"
+
+#include "core/AppState.h"
+#include "core/ListGrid.h"
+#include "settings/OperatorAdmin.h"
+#include "login/OperatorLogin.h"
+#include "settings/PasswordChange.h"
+#include "core/PasswordHash.h"
+#include "core/WindowOpeners.h"
+#include "core/WindowRegistry.h"
+#include "settings/changePwd.h"
+#include "settings/frmUserManage.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+class TestOperators : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { WindowOpeners::registerAll(); }
+    void addStoresHashAndRights();
+    void addRefusals_data();
+    void addRefusals();
+    void rowChangeFillsBoxesButNeverThePassword();
+    void changeKeepsThePassword_data();
+    void changeKeepsThePassword();
+    void deleteRefusesTheAdministrator();
+    void passwordChecks_data();
+    void passwordChecks();
+    void passwordChangeStoresOnlyAHash_data();
+    void passwordChangeStoresOnlyAHash();
+    void renameCarriesTheRecords();
+    void renameOfAnotherOperatorKeepsThisLogin();
+    void renameToATakenNameIsRefused();
+    void renameIsAllOrNothing();
+    void screenshot();
+};
+
+static frmUserManage *openUsers()
+{
+    return qobject_cast<frmUserManage *>(WindowOpeners::open("frmUserManage"));
+}
+
+static void selectUser(frmUserManage *w, const QString &name)
+{
+    for (int r = 0; r < w->DataGrid1->rowTotal(); ++r)
+        if (w->DataGrid1->cell(r, 1).toString() == name) {
+            w->DataGrid1->setCurrentIndex(w->DataGrid1->model()->index(r, 1));
+            return;
+        }
+    QFAIL("operator not listed");
+}
+
+static QString flags(const TestHome &home, const QString &name)
+{
+    return home
+        .value("select coalesce(permission,'-')||coalesce(e_conn,'-')||coalesce(d_conn,'-')||'|'||e_cust||d_cust||"
+               "e_acti||d_acti||e_chan||d_chan||e_sals||d_sals||e_serv||d_serv||b_rept||b_work||'|'||Uright "
+               "from sys_user where user_name=?",
+            { name })
+        .toString();
+}
+
+void TestOperators::addStoresHashAndRights()
+{
+    TestHome home;
+    frmUserManage *w = openUsers();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QString("用户管理"));
+    QCOMPARE(w->DataGrid1->caption(1), QString("用户名称"));
+    QVERIFY(w->Option1[0]->isChecked());
+    QTest::keyClicks(w->User_name, " bob ");
+    QTest::keyClicks(w->User_pwd, " Pw1 ");
+    w->b_rept->click();
+    w->Option1[2]->click();
+    w->command1->click();
+
+    QCOMPARE(home.prompts->texts(), QStringList { "用户已成功加入" });
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::None);
+    QCOMPARE(home.prompts->asked.first().title, QString());
+    // Never an administrator, no contact rights; only the ticked flag; scope "own".
+    QCOMPARE(flags(home, "bob"), QString("---|000000000010|3"));
+    const QString stored = home.value("select user_pwd from sys_user where user_name='bob'").toString();
+    QVERIFY(PasswordHash::isHash(stored));
+    QVERIFY(!stored.contains("Pw1"));
+    QVERIFY(PasswordHash::matches(stored, "Pw1"));
+    QCOMPARE(w->DataGrid1->rowTotal(), 2);
+    // The boxes keep what they showed; the new operator logs in with the trimmed password.
+    QCOMPARE(w->User_name->text(), QString(" bob "));
+    QVERIFY(OperatorLogin::logIn("bob", "Pw1 ").ok());
+    QVERIFY(!OperatorLogin::logIn("bob", "pw1").ok());
+}
+
+void TestOperators::addRefusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("critical");
+    QTest::newRow("empty name") << "   " << TestHome::allRights() << "用户名称不能为空" << false;
+    QTest::newRow("name taken") << "Bob" << TestHome::allRights() << OperatorAdmin::duplicateNameMessage() << true;
+    QTest::newRow("not an administrator") << "carol" << QString(TestHome::allRights()).replace("per=1;", "per=;")
+                                          << OperatorAdmin::noRightMessage() << true;
+}
+
+void TestOperators::addRefusals()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, rights);
+    QFETCH(QString, message);
+    QFETCH(bool, critical);
+    TestHome home;
+    home.addUser("bob", PasswordHash::hash("x"));
+    home.loginAs("system", rights);
+    frmUserManage *w = openUsers();
+    w->User_name->setText(name);
+    w->command1->click();
+    QCOMPARE(home.prompts->texts(), QStringList { message });
+    QCOMPARE(home.prompts->asked.first().icon, critical ? PromptIcon::Critical : PromptIcon::None);
+    QCOMPARE(home.prompts->asked.first().title, critical ? QString("用户管理") : QString());
+    QCOMPARE(home.count("sys_user"), 2);
+}
+
+void TestOperators::rowChangeFillsBoxesButNeverThePassword()
+{
+    TestHome home;
+    home.addUser("bob", PasswordHash::hash("secret"),
+        { { "e_cust", "1" }, { "d_cust", "0" }, { "b_work", "1" }, { "e_acti", "" }, { "Uright", "2" } });
+    home.addUser("eve", "plain", { { "Uright", "" } });
+    frmUserManage *w = openUsers();
+    w->e_acti->setChecked(true);
+    w->User_pwd->setText("typed");
+    selectUser(w, "bob");
+    QCOMPARE(w->User_name->text(), QString("bob"));
+    QCOMPARE(w->User_pwd->text(), QString()); // a stored password is never shown
+    QVERIFY(w->e_cust->isChecked());
+    QVERIFY(!w->d_cust->isChecked());
+    QVERIFY(w->b_work->isChecked());
+    QVERIFY(w->e_acti->isChecked()); // an empty column leaves the box
+    QVERIFY(w->Option1[1]->isChecked());
+    // An empty scope keeps the option chosen before.
+    selectUser(w, "eve");
+    QCOMPARE(w->User_pwd->text(), QString());
+    QVERIFY(w->Option1[1]->isChecked());
+}
+
+void TestOperators::changeKeepsThePassword_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("by name") << "bob"
+                             << "用户权限已成功修改"
+                             << "---|100000000001|3";
+    QTest::newRow("letter case ignored") << "BOB"
+                                         << "用户权限已成功修改"
+                                         << "---|100000000001|3";
+    QTest::newRow("blank before the name") << " bob"
+                                           << "系统无此用户"
+                                           << "---|000000000000|1";
+    QTest::newRow("empty") << "  "
+                           << "请先选定用户"
+                           << "---|000000000000|1";
+}
+
+void TestOperators::changeKeepsThePassword()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    TestHome home;
+    const QString hash = PasswordHash::hash("secret");
+    QVariantMap cols { { "Uright", "1" } };
+    for (const QString &k : OperatorAdmin::flagKeys())
+        cols.insert(k, "0");
+    home.addUser("bob", hash, cols);
+    frmUserManage *w = openUsers();
+    w->User_name->setText(typed);
+    w->User_pwd->setText("other");
+    w->e_cust->setChecked(true);
+    w->b_work->setChecked(true);
+    w->Option1[2]->click();
+    w->command3->click();
+    QCOMPARE(home.prompts->texts(), QStringList { message });
+    const QString name = home.value("select user_name from sys_user where user_name='bob'").toString();
+    QCOMPARE(flags(home, name), stored);
+    QCOMPARE(home.value("select user_pwd from sys_user where user_name='bob'").toString(), hash);
+}
+
+void TestOperators::deleteRefusesTheAdministrator()
+{
+    TestHome home;
+    home.addUser("bob", "");
+    frmUserManage *w = openUsers();
+    selectUser(w, "system");
+    w->command4->click();
+    QCOMPARE(home.prompts->texts(), QStringList({ "真要删除当前记录吗？", "系统管理员帐号不能删除" }));
+    QCOMPARE(home.prompts->asked.at(1).icon, PromptIcon::Critical);
+    QCOMPARE(home.prompts->asked.at(1).title, QString("用户管理"));
+    QCOMPARE(home.count("sys_user"), 2);
+
+    // Only an administrator deletes operators, whatever the window offers.
+    home.prompts->clear();
+    selectUser(w, "bob");
+    home.loginAs("bob", QString(TestHome::allRights()).replace("per=1;", "per=;"));
+    w->command4->click();
+    QCOMPARE(home.prompts->texts(), QStringList({ "真要删除当前记录吗？", OperatorAdmin::noRightMessage() }));
+    QCOMPARE(home.count("sys_user"), 2);
+    home.loginAs("system", TestHome::allRights());
+
+    home.prompts->clear();
+    selectUser(w, "bob");
+    home.prompts->answers.enqueue(PromptAnswer::No);
+    w->command4->click();
+    QCOMPARE(home.count("sys_user"), 2);
+    w->command4->click();
+    QCOMPARE(home.count("sys_user"), 1);
+    QCOMPARE(w->DataGrid1->rowTotal(), 1);
+}
+
+static changePwd *openPwd()
+{
+    return qobject_cast<changePwd *>(WindowOpeners::open("changePwd"));
+}
+
+static void fill(changePwd *w, const QStringList &five)
+{
+    const QList<QLineEdit *> boxes { w->Text1, w->Text2, w->Text5, w->Text3, w->Text4 };
+    for (int i = 0; i < 5; ++i) {
+        boxes[i]->clear();
+        QTest::keyClicks(boxes[i], five.at(i));
+    }
+}
+
+void TestOperators::passwordChecks_data()
+{
+    QTest::addColumn<QStringList>("boxes"); // name, old, new name, new, again
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("critical");
+    QTest::newRow("no name") << QStringList { " ", "old", "", "n", "n" } << "用户名不能为空" << true;
+    QTest::newRow("repeat differs") << QStringList { "bob", "old", "", "n1", "n2" } << "两次输入新密码不一致" << true;
+    QTest::newRow("unknown operator") << QStringList { "nobody", "old", "", "n", "n" } << "系统无此用户" << true;
+    QTest::newRow("wrong old password") << QStringList { "bob", "Old", "", "n", "n" } << "旧密码输入不正确，更改失败！"
+                                        << false;
+    QTest::newRow("wrong old password with a new name")
+        << QStringList { "bob", "x", "robert", "n", "n" } << "旧密码输入不正确，更改失败！" << false;
+}
+
+void TestOperators::passwordChecks()
+{
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, message);
+    QFETCH(bool, critical);
+    TestHome home;
+    const QString hash = PasswordHash::hash("old");
+    home.addUser("bob", hash);
+    home.addCustomer("甲", { { "KH_CZZ", "bob" } });
+    changePwd *w = openPwd();
+    QCOMPARE(w->windowTitle(), QString("更改密码"));
+    fill(w, boxes);
+    w->command2->click();
+    QCOMPARE(home.prompts->texts(), QStringList { message });
+    const PromptRequest r = home.prompts->asked.first();
+    QCOMPARE(r.icon, critical ? PromptIcon::Critical : PromptIcon::None);
+    QCOMPARE(r.title, critical ? QString("更改密码") : QString());
+    // Nothing at all changed; the window stays with its boxes.
+    QCOMPARE(home.value("select user_pwd from sys_user where user_name='bob'").toString(), hash);
+    QCOMPARE(home.count("company", "KH_CZZ='bob'"), 1);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->Text1->text(), boxes.first());
+}
+
+void TestOperators::passwordChangeStoresOnlyAHash_data()
+{
+    QTest::addColumn<QString>("stored"); // "" keeps a NULL password
+    QTest::addColumn<QString>("old");
+    QTest::addColumn<QString>("newPassword");
+    QTest::addColumn<QString>("again");
+    QTest::addColumn<QString>("loginWith");
+    QTest::newRow("hash to new") << "hash:old"
+                                 << "old"
+                                 << "New1"
+                                 << "New1"
+                                 << "New1";
+    QTest::newRow("plain value of an old database") << "old"
+                                                    << " old "
+                                                    << "abc"
+                                                    << "abc"
+                                                    << "abc";
+    QTest::newRow("blanks at the ends ignored") << "hash:old"
+                                                << "old"
+                                                << " New1"
+                                                << "New1  "
+                                                << "New1";
+    QTest::newRow("missing password, new empty") << ""
+                                                 << ""
+                                                 << ""
+                                                 << ""
+                                                 << "";
+}
+
+void TestOperators::passwordChangeStoresOnlyAHash()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, old);
+    QFETCH(QString, newPassword);
+    QFETCH(QString, again);
+    QFETCH(QString, loginWith);
+    TestHome home;
+    QVariant pwd = stored.isEmpty() ? QVariant() : QVariant(stored);
+    if (stored.startsWith("hash:"))
+        pwd = PasswordHash::hash(stored.mid(5));
+    home.addUser("bob", QString());
+    home.exec("update sys_user set user_pwd=? where user_name='bob'", { pwd });
+    changePwd *w = openPwd();
+    fill(w, { "Bob", old, "", newPassword, again });
+    w->command2->click();
+    QCOMPARE(home.prompts->texts(), QStringList { "已成功更改密码，下次登录生效" });
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::None);
+    const QString now = home.value("select user_pwd from sys_user where user_name='bob'").toString();
+    QVERIFY(PasswordHash::isHash(now));
+    QVERIFY(OperatorLogin::logIn("bob", loginWith).ok());
+    if (!loginWith.isEmpty())
+        QVERIFY(!OperatorLogin::logIn("bob", old).ok());
+    QCOMPARE(app().CurrentUserName, QString("bob")); // no rename
+}
+
+static void ownRecords(const TestHome &home, const QString &owner, int orders)
+{
+    home.addCustomer("客户" + owner, { { "KH_CZZ", owner } });
+    home.insert("LXR", { { "LXR_CZZ", owner } });
+    home.insert("KH_ACT", { { "Action_CZZ", owner } });
+    home.insert("chance", { { "chance_CZZ", owner } });
+    home.insert("service", { { "service_CZZ", owner } });
+    for (int i = 0; i < orders; ++i)
+        home.insert("sales", { { "sal_CZZ", owner }, { "orderno", QString::number(i) } });
+    home.insert("Tv_Cidlist", { { "UserNO", owner }, { "CallerID", "123" } });
+}
+
+static QString owners(const TestHome &home, const QString &name)
+{
+    QStringList out;
+    for (const auto &o : PasswordChange::ownerColumns())
+        out.append(QString::number(home.count(o.first, o.second + "=? collate binary", { name })));
+    return out.join(',');
+}
+
+void TestOperators::renameCarriesTheRecords()
+{
+    TestHome home;
+    home.addUser("bob", PasswordHash::hash("old"));
+    home.loginAs("bob", TestHome::allRights());
+    ownRecords(home, "bob", 300);
+    ownRecords(home, "eve", 2);
+    changePwd *w = openPwd();
+    fill(w, { "bob", "old", " Robert ", "new", "new" });
+    w->command2->click();
+    QCOMPARE(home.prompts->texts(), QStringList { "已成功更改密码，下次登录生效" });
+    QCOMPARE(owners(home, "Robert"), QString("1,1,1,1,300,1"));
+    QCOMPARE(owners(home, "bob"), QString("0,0,0,0,0,0"));
+    QCOMPARE(owners(home, "eve"), QString("1,1,1,1,2,1"));
+    QCOMPARE(home.count("Tv_Cidlist", "UserNO='bob'"), 1); // the call log keeps the old name
+    QCOMPARE(app().CurrentUserName, QString("Robert"));
+    QCOMPARE(home.count("sys_user", "user_name='Robert' collate binary"), 1);
+
+    // A new name that differs only in letter case restamps too; the same name touches nothing.
+    home.prompts->clear();
+    fill(w, { "robert", "new", "ROBERT", "new", "new" });
+    w->command2->click();
+    QCOMPARE(owners(home, "ROBERT"), QString("1,1,1,1,300,1"));
+    QCOMPARE(app().CurrentUserName, QString("ROBERT"));
+    fill(w, { "ROBERT", "new", "ROBERT", "x", "x" });
+    w->command2->click();
+    QCOMPARE(owners(home, "ROBERT"), QString("1,1,1,1,300,1"));
+    QVERIFY(OperatorLogin::logIn("ROBERT", "x").ok());
+}
+
+void TestOperators::renameOfAnotherOperatorKeepsThisLogin()
+{
+    TestHome home; // logged in as system
+    home.addUser("bob", PasswordHash::hash("old"));
+    ownRecords(home, "bob", 1);
+    changePwd *w = openPwd();
+    fill(w, { "bob", "old", "robert", "old", "old" });
+    w->command2->click();
+    QCOMPARE(owners(home, "robert"), QString("1,1,1,1,1,1"));
+    QCOMPARE(app().CurrentUserName, QString("system"));
+}
+
+void TestOperators::renameToATakenNameIsRefused()
+{
+    TestHome home;
+    const QString hash = PasswordHash::hash("old");
+    home.addUser("bob", hash);
+    home.addUser("eve", "");
+    ownRecords(home, "bob", 1);
+    home.loginAs("bob", TestHome::allRights());
+    changePwd *w = openPwd();
+    fill(w, { "bob", "old", "EVE", "n", "n" });
+    w->command2->click();
+    QCOMPARE(home.prompts->texts(), QStringList { PasswordChange::nameTakenMessage() });
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
+    QCOMPARE(home.prompts->asked.first().title, QString("更改密码"));
+    QCOMPARE(home.value("select user_pwd from sys_user where user_name='bob'").toString(), hash);
+    QCOMPARE(owners(home, "bob"), QString("1,1,1,1,1,1"));
+    QCOMPARE(app().CurrentUserName, QString("bob"));
+}
+
+void TestOperators::renameIsAllOrNothing()
+{
+    TestHome home;
+    const QString hash = PasswordHash::hash("old");
+    home.addUser("bob", hash);
+    ownRecords(home, "bob", 5);
+    home.loginAs("bob", TestHome::allRights());
+    // The last table refuses its update: everything before it must come back.
+    home.exec("create trigger no_service_rename before update on service begin select raise(abort, 'locked'); end");
+    changePwd *w = openPwd();
+    fill(w, { "bob", "old", "robert", "n", "n" });
+    w->command2->click();
+    QCOMPARE(home.prompts->texts(), QStringList { PasswordChange::failedMessage() });
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
+    QCOMPARE(owners(home, "bob"), QString("1,1,1,1,5,1"));
+    QCOMPARE(home.value("select user_pwd from sys_user where user_name='bob'").toString(), hash);
+    QCOMPARE(app().CurrentUserName, QString("bob"));
+}
+
+void TestOperators::screenshot()
+{
+    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
+    if (dir.isEmpty())
+        QSKIP("TAVDESK_SHOTS not set");
+    TestHome home;
+    home.addUser("张三", "", { { "e_cust", "1" }, { "b_rept", "1" }, { "Uright", "2" } });
+    frmUserManage *w = openUsers();
+    selectUser(w, "张三");
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QDir().mkpath(dir);
+    QVERIFY(w->grab().save(QDir(dir).filePath("frmUserManage.png")));
+    changePwd *p = openPwd();
+    QVERIFY(QTest::qWaitForWindowExposed(p));
+    QVERIFY(p->grab().save(QDir(dir).filePath("changePwd.png")));
+}
+
+QTEST_MAIN(TestOperators)
+#include "tst_operators.moc"
