@@ -5,7 +5,7 @@
 #include "core/HomeSetup.h"
 #include "core/Seams.h"
 #include "core/SingleInstance.h"
-#include "core/WindowOpeners.h"
+#include "AppWiring.h"
 #include "core/WindowRegistry.h"
 #include "core/ProgramExit.h"
 #include "login/frmLogin.h"
@@ -63,7 +63,7 @@ int main(int argc, char **argv)
         QMessageBox::critical(nullptr, QString::fromUtf8(kProgramTitle), home.error());
         return 1;
     }
-    WindowOpeners::registerAll();
+    AppWiring::registerWindows();
 
     // The first copy holds the socket from the start; a later one finds it there when its
     // main window is created, and ends.

@@ -3,7 +3,7 @@
 #include "callerid/QmMain.h"
 #include "core/AppState.h"
 #include "core/Database.h"
-#include "core/MainLink.h"
+#include "core/ChangeNotices.h"
 #include "core/SharedHelpers.h"
 
 #include <QApplication>
@@ -57,16 +57,15 @@ long peakKilobytes(const QString &statusText)
 
 void addCallCases(const BenchContext &ctx, QVector<BenchCase> &cases)
 {
+    // The main window's side of a call: its labels and today's calls, as it does on the notice.
     auto *labels = new QLabel;
     auto *today = new QTreeWidget;
-    MainLink &link = mainLink();
-    link.setCallLabels = [labels](const QString &n, const QString &t, const QString &name) {
-        labels->setText(n + t + name);
-    };
-    link.refreshTodayCalls = [today] { LoadTodayCalls(today); };
-    auto *calls = new QmMain;  // loaded hidden, as at start-up
-    auto *shown = new QmMain;
-    shown->show();
+    QObject::connect(&notices(), &ChangeNotices::callLogged, labels, [labels, today](const LoggedCall &call) {
+        labels->setText(call.number + call.moment.toString(QStringLiteral("HH:mm")) + call.customerName);
+        LoadTodayCalls(today);
+    });
+    // One call-record window as the program has it: hidden for 1a, shown for 1b.
+    auto *calls = new QmMain;
     static sqlite3 *bare = nullptr;
     sqlite3_open_v2(ctx.databasePath.toUtf8().constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
     static int n = 0;
@@ -78,17 +77,20 @@ void addCallCases(const BenchContext &ctx, QVector<BenchCase> &cases)
                       bareCall(bare, number(), QStringLiteral("2026-12-14 12:30:00"), QStringLiteral("2026-12-14"),
                                false);
                   },
-                  {}});
+                  [calls] { calls->hide(); }});
     cases.append({QStringLiteral("1b incoming call (day list shown)"),
-                  [shown, number] {
-                      shown->LogIncomingCall(number());
+                  [calls, number] {
+                      calls->LogIncomingCall(number());
                       QApplication::processEvents();
                   },
                   [number] {
                       bareCall(bare, number(), QStringLiteral("2026-12-14 12:30:00"), QStringLiteral("2026-12-14"),
                                true);
                   },
-                  {}});
+                  [calls] {
+                      calls->show();
+                      QApplication::processEvents();
+                  }});
 }
 
 void addStartupReport(const BenchContext &ctx)

@@ -13,6 +13,7 @@
 #include "customers/CustomerPickerQuery.h"
 #include "customers/FindDuplicatePhone.h"
 #include "customers/frmCustDetail.h"
+#include "customers/CustomerList.h"
 #include "mainwindow/MainLists.h"
 #include "orders/DeliveryOrderSave.h"
 #include "orders/Money.h"
@@ -140,7 +141,7 @@ int main(int argc, char **argv)
         cases.append({QStringLiteral("2 delivery order save, 8 lines"),
                       [clock, input] {
                           DeliveryOrderSave save(Db::main(), *clock);
-                          auto r = save.save(input());
+                          auto r = save.save(Operator::current(), input());
                           if (!r.ok())
                               std::fprintf(stderr, "save failed: %s\n", qPrintable(r.error()));
                       },
@@ -172,8 +173,9 @@ int main(int argc, char **argv)
         grid->resize(1000, 600);
         cases.append({QStringLiteral("3 customer list: count + first screen"),
                       [=] {
-                          const ListQuery q = MainLists::startupCustomers();
-                          BindListGrid(grid, q.sql, q.values, MainLists::customerColumns());
+                          const ListQuery q
+                              = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
+                          BindListGrid(grid, q.sql(), q.values, CustomerList::columns());
                           (void)MainLists::countText(grid->rowTotal());
                       },
                       [&] {
@@ -191,10 +193,11 @@ int main(int argc, char **argv)
         const QDate since = QDate(2026, 12, 14).addDays(-30);
         cases.append({QStringLiteral("4a pending orders list"),
                       [=] {
-                          const PendingOrdersQuery q = PendingOrders::query(since);
-                          BindListGrid(grid, q.sql, q.values, MainLists::salesColumns());
+                          const ListQuery q = PendingOrders::query(Operator::current(), since);
+                          BindListGrid(grid, q.sql(), q.values, MainLists::salesColumns());
                       },
-                      [&] {
+                      // By value: the block's locals are gone when the cases run.
+                      [&bare, since] {
                           bare.rows("select count(*) from company a, sales b where a.company_key = b.company_key and "
                                     "b.ckflag = '0' and b.Createtime >= ?",
                                     {isoSince(since)});
@@ -215,7 +218,7 @@ int main(int argc, char **argv)
                           if (w)
                               delete w;
                       },
-                      [&] {
+                      [&bare, bigId] {
                           bare.rows("select * from company where id = ?", {QString::number(bigId)});
                           bare.rows("select * from KH_ACT where company_key = ? order by id desc", {bigCustomerKey()});
                           bare.rows("select * from sales where company_key = ? order by id desc", {bigCustomerKey()});
@@ -230,10 +233,11 @@ int main(int argc, char **argv)
         const QString part = customerPhone(size.customers / 2).mid(2, 7);
         cases.append({QStringLiteral("5a picker search by telephone"),
                       [=] {
-                          const PickerQuery q = CustomerPickerQuery::search(QStringLiteral("电话"), part);
-                          BindListGrid(grid, q.sql, q.values, MainLists::customerColumns());
+                          const PickerQuery q = CustomerPickerQuery::search(
+                              Db::main(), Operator::current(), QStringLiteral("电话"), part);
+                          BindListGrid(grid, q.list.sql(), q.list.values, MainLists::customerColumns());
                       },
-                      [&] {
+                      [&bare, part] {
                           bare.rows("select * from company where company_tel like ? escape '\\' order by id desc",
                                     {QLatin1Char('%') + part + QLatin1Char('%')}, 200);
                       },
@@ -241,8 +245,8 @@ int main(int argc, char **argv)
         const QString tel = customerPhone(size.customers - 3);
         const QString mobil = customerMobile(size.customers - 3);
         cases.append({QStringLiteral("5b duplicate-telephone check"),
-                      [=] { (void)FindDuplicatePhone(tel, mobil); },
-                      [&] {
+                      [=] { (void)FindDuplicatePhone(Db::main(), tel, mobil); },
+                      [&bare, tel, mobil] {
                           bare.rows("select 1 from company where company_tel = ? or company_mobil = ? limit 1",
                                     {tel, mobil});
                       },

@@ -1,9 +1,7 @@
 #include "CallLog.h"
 
 #include "CustomerPhoneLookup.h"
-#include "core/AppState.h"
 #include "core/Database.h"
-#include "core/Rights.h"
 #include "core/SharedHelpers.h"
 
 #include <QDir>
@@ -32,9 +30,9 @@ CallRecord recordFrom(const QSqlQuery &q)
     return r;
 }
 
-std::optional<CallRecord> firstCall(const QString &where, const QVariantList &values)
+std::optional<CallRecord> firstCall(const QSqlDatabase &db, const QString &where, const QVariantList &values)
 {
-    QSqlQuery q = Db::run(Db::main(),
+    QSqlQuery q = Db::run(db,
         QStringLiteral("select %1 from Tv_Cidlist where %2").arg(QLatin1String(kCallColumns), where), values);
     if (!q.next())
         return std::nullopt;
@@ -53,18 +51,18 @@ QDateTime CallRecord::moment() const
 namespace CallLog
 {
 
-std::optional<CallRecord> callById(qint64 id)
+std::optional<CallRecord> callById(const QSqlDatabase &db, qint64 id)
 {
     if (id <= 0)
         return std::nullopt;
-    return firstCall(QStringLiteral("id = ?"), { id });
+    return firstCall(db, QStringLiteral("id = ?"), { id });
 }
 
-std::optional<CallRecord> newestCallOf(const QString &number)
+std::optional<CallRecord> newestCallOf(const QSqlDatabase &db, const QString &number)
 {
     if (number.isEmpty())
         return std::nullopt;
-    return firstCall(QStringLiteral("CallerID = ? order by id desc limit 1"), { number });
+    return firstCall(db, QStringLiteral("CallerID = ? order by id desc limit 1"), { number });
 }
 
 std::pair<QString, QString> dayBounds(const QDate &day)
@@ -74,14 +72,13 @@ std::pair<QString, QString> dayBounds(const QDate &day)
     return { isoDate(day), isoDate(day.addDays(1)) };
 }
 
-QList<DayCall> dayCalls(const QDate &day)
+QList<DayCall> dayCalls(const QSqlDatabase &db, const Operator &op, const QDate &day)
 {
     QList<DayCall> out;
     if (!day.isValid())
         return out;
-    const bool withRecordings = HasRight(QStringLiteral("b_work"));
+    const bool withRecordings = op.may(QStringLiteral("b_work"));
     const auto [from, to] = dayBounds(day);
-    QSqlDatabase db = Db::main();
     QSqlQuery q = Db::run(db,
         QStringLiteral("select %1 from Tv_Cidlist where DateTime >= ? and DateTime < ? "
                        "order by DateTime desc, id desc")
@@ -105,24 +102,23 @@ QList<DayCall> dayCalls(const QDate &day)
     return out;
 }
 
-NoteOutcome saveNote(qint64 id, const QString &note)
+NoteOutcome saveNote(const QSqlDatabase &db, qint64 id, const QString &note)
 {
     if (id <= 0)
         return NoteOutcome::NotFound;
-    QSqlQuery q = Db::run(Db::main(), QStringLiteral("update Tv_Cidlist set Contant = ? where id = ?"), { note, id });
+    QSqlQuery q = Db::run(db, QStringLiteral("update Tv_Cidlist set Contant = ? where id = ?"), { note, id });
     return q.numRowsAffected() > 0 ? NoteOutcome::Saved : NoteOutcome::NotFound;
 }
 
-DeleteResult deleteCall(qint64 id)
+DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QString &recordingFolder, qint64 id)
 {
     DeleteResult result;
-    if (!HasRight(QStringLiteral("b_work"))) {
+    if (!op.may(QStringLiteral("b_work"))) {
         result.outcome = DeleteOutcome::Denied;
         return result;
     }
     if (id <= 0)
         return result;
-    QSqlDatabase db = Db::main();
     {
         Db::Transaction tx(db);
         QSqlQuery q = Db::run(db, QStringLiteral("select WavFile from Tv_Cidlist where id = ?"), { id });
@@ -135,7 +131,7 @@ DeleteResult deleteCall(qint64 id)
     }
     result.outcome = DeleteOutcome::Deleted;
     // The row is gone for good; the file follows. One that is missing or refused stays as it is.
-    const QString path = recordingPath(result.recording);
+    const QString path = recordingPath(recordingFolder, result.recording);
     if (!path.isEmpty() && QFile::exists(path))
         result.fileRemoved = QFile::remove(path);
     return result;
@@ -158,11 +154,27 @@ bool isBareRecordingName(const QString &name)
     return !name.contains(QLatin1String(".."));
 }
 
-QString recordingPath(const QString &name)
+QString recordingPath(const QString &folder, const QString &name)
 {
-    if (!isBareRecordingName(name) || app().RecordingFolder.isEmpty())
+    if (!isBareRecordingName(name) || folder.isEmpty())
         return {};
-    return QDir(app().RecordingFolder).filePath(name);
+    return QDir(folder).filePath(name);
+}
+
+bool nameRecording(const QSqlDatabase &db, qint64 rowId, const QString &number, const QString &fileName)
+{
+    if (rowId > 0)
+        return Db::run(db, QStringLiteral("update Tv_Cidlist set WavFile = ? where id = ?"), { fileName, rowId })
+                   .numRowsAffected()
+            > 0;
+    if (number.isEmpty())
+        return false;
+    return Db::run(db,
+               QStringLiteral("update Tv_Cidlist set WavFile = ? where id = "
+                              "(select max(id) from Tv_Cidlist where CallerID = ?)"),
+               { fileName, number })
+               .numRowsAffected()
+        > 0;
 }
 
 }

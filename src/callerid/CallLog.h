@@ -6,9 +6,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <optional>
+
+#include "core/Rights.h"
 
 struct CallRecord {
     qint64 id = 0;
@@ -33,19 +36,19 @@ namespace CallLog
 inline const char *const kStrangerName = "陌生电话";
 
 // The call with this row id.
-std::optional<CallRecord> callById(qint64 id);
+std::optional<CallRecord> callById(const QSqlDatabase &db, qint64 id);
 // The newest call (highest id) of this number.
-std::optional<CallRecord> newestCallOf(const QString &number);
+std::optional<CallRecord> newestCallOf(const QSqlDatabase &db, const QString &number);
 
 // The calls of one day, newest first. Without the `b_work` right the recording names
 // are left out. Throws DbError when the log cannot be read.
-QList<DayCall> dayCalls(const QDate &day);
+QList<DayCall> dayCalls(const QSqlDatabase &db, const Operator &op, const QDate &day);
 // The bound values that select a day's calls: DateTime >= first and < second.
 std::pair<QString, QString> dayBounds(const QDate &day);
 
 enum class NoteOutcome { Saved, NotFound };
 // Stores the note exactly as typed into the call `id`. Throws DbError on failure.
-NoteOutcome saveNote(qint64 id, const QString &note);
+NoteOutcome saveNote(const QSqlDatabase &db, qint64 id, const QString &note);
 
 enum class DeleteOutcome { Deleted, NotFound, Denied };
 struct DeleteResult {
@@ -55,13 +58,17 @@ struct DeleteResult {
 };
 // Deletes the call and then its recording (needs `b_work`). A recording that is gone
 // already, or whose stored name is not a bare file name, does not stop the delete;
-// only a bare name inside the recordings folder is ever removed. Throws DbError.
-DeleteResult deleteCall(qint64 id);
+// only a bare name inside `recordingFolder` is ever removed. Throws DbError.
+DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QString &recordingFolder, qint64 id);
+
+// Names the recording of a call in its row: the row `rowId`, or without one the newest
+// call of `number`. False when no row took the name.
+bool nameRecording(const QSqlDatabase &db, qint64 rowId, const QString &number, const QString &fileName);
 
 // "yymmddhhmmss-number-channel.wav", from the moment of the off-hook.
 QString recordingFileName(const QDateTime &offHook, const QString &number, int channel);
 // True for a plain file name: not empty, no folder separators, no "..".
 bool isBareRecordingName(const QString &name);
-// The recording's full path in the recordings folder; "" when the name is refused.
-QString recordingPath(const QString &name);
+// The recording's full path in `folder`; "" when the name is refused or there is no folder.
+QString recordingPath(const QString &folder, const QString &name);
 }

@@ -1,10 +1,7 @@
 #include "CallRecordList.h"
 
-#include "QmMain.h"
 #include "core/AppState.h"
-#include "core/MainLink.h"
 #include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
 
 #include <QTreeWidget>
 
@@ -30,14 +27,6 @@ QWidget *doubleClicked(const QTreeWidgetItem *item)
         app().SelectedCallerNumber = item->text(1).trimmed();
     }
     return WindowOpeners::open(QStringLiteral("frmComeing"));
-}
-
-void refreshCallLists()
-{
-    if (QmMain *calls = WindowRegistry::instance().find<QmMain>())
-        calls->reloadShownDay();
-    if (mainLink().refreshTodayCalls)
-        mainLink().refreshTodayCalls();
 }
 
 }

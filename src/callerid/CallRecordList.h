@@ -16,7 +16,4 @@ namespace CallRecordList
 {
 void clicked(const QTreeWidgetItem *item);
 QWidget *doubleClicked(const QTreeWidgetItem *item);
-// Rebuilds both lists of calls after a call changed or went: the call-record window's
-// day (when loaded) and the main window's today's calls (when it is there).
-void refreshCallLists();
 }

@@ -1,6 +1,7 @@
 #include "CallerIdIntake.h"
 
 #include "core/Database.h"
+#include "core/SettingsRow.h"
 #include "core/SharedHelpers.h"
 
 namespace CallerIdIntake
@@ -22,40 +23,25 @@ CleanedNumber clean(const QString &raw, const QString &outLine)
     return out;
 }
 
-IntakeSettings readSettings()
-{
-    QSqlQuery q
-        = Db::run(Db::main(), QStringLiteral("select OutLine, isPop, RecordFlag from DriveInfo order by id limit 1"));
-    IntakeSettings s;
-    if (q.next()) {
-        s.outLine = q.value(0).toString();
-        s.isPop = q.value(1).toString();
-        s.recordFlag = q.value(2).toString();
-    }
-    return s;
-}
-
-IntakeOutcome take(const QString &raw, const QDateTime &moment, const QString &operatorName)
+IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &moment, const QString &operatorName)
 {
     IntakeOutcome out;
     out.moment = moment;
-    try {
-        out.settings = readSettings();
-    } catch (const DbError &) {
-    }
+    if (const std::optional<SettingsRow::Values> row = SettingsRow::read(db))
+        out.settings = IntakeSettings { row->OutLine, row->isPop, row->RecordFlag };
     out.number = clean(raw, out.settings ? out.settings->outLine : QString());
     if (!out.number.loggable || !out.settings)
         return out; // too short, or no database: nothing to log
 
     try {
         // A fresh lookup per call: customers may have changed since the last one.
-        CustomerPhoneLookup lookup(Db::main());
+        CustomerPhoneLookup lookup(db);
         out.match = lookup.find(out.number.telNo);
     } catch (const DbError &) {
     }
     try {
         // One row straight into the log; the log itself is never read for it.
-        QSqlQuery q = Db::run(Db::main(),
+        QSqlQuery q = Db::run(db,
             QStringLiteral("insert into Tv_Cidlist (DateTime, CallerID, UserNO, CidName) values (?, ?, ?, ?)"),
             { isoMoment(moment), out.number.telNo,
                 out.match ? QVariant(out.match->name) : QVariant(QMetaType(QMetaType::QString)), operatorName });

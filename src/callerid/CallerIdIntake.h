@@ -1,7 +1,7 @@
 #pragma once
 // The caller-ID intake's rules: cleaning the number the box delivered, and logging the
-// call with the customer its number matches. The call-record window's LogIncomingCall
-// applies the outcome to the windows.
+// call with the customer its number matches. The intake service (CallIntake) runs them
+// for each call and announces the outcome.
 
 #include "CustomerPhoneLookup.h"
 
@@ -37,12 +37,10 @@ namespace CallerIdIntake
 // outside-line digit (an `outLine` of one character).
 CleanedNumber clean(const QString &raw, const QString &outLine);
 
-// The first settings row's OutLine, isPop and RecordFlag. Throws DbError.
-IntakeSettings readSettings();
-
-// The whole intake over the database: reads the settings, cleans the number, and, for
-// a number long enough, finds the customer through the phone index and adds one row to
-// the call log at `moment` for `operatorName`. A database that cannot be reached leaves
-// the settings, the match or the row out of the outcome; nothing is thrown.
-IntakeOutcome take(const QString &raw, const QDateTime &moment, const QString &operatorName);
+// The whole intake over `db`: reads the settings row, cleans the number, and, for a
+// number long enough, finds the customer through the phone index and adds one row to
+// the call log at `moment` for `operatorName`. A database that cannot be reached (also
+// an invalid `db`) leaves the settings, the match or the row out of the outcome;
+// nothing is thrown.
+IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &moment, const QString &operatorName);
 }

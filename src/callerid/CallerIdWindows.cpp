@@ -1,3 +1,4 @@
+#include "CallerIdWindows.h"
 #include "QmMain.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"

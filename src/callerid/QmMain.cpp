@@ -3,17 +3,16 @@
 #include "CallLog.h"
 #include "CallRecordList.h"
 #include "CallerIdButton.h"
+#include "CallIntake.h"
 #include "CallerIdIntake.h"
 #include "TelephoneBox.h"
 #include "TelephoneBoxMonitor.h"
 #include "core/AppState.h"
 #include "core/Database.h"
 #include "core/FormSkin.h"
-#include "core/MainLink.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
-#include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
 
 #include <QCloseEvent>
@@ -228,7 +227,7 @@ QmMain::QmMain(QWidget *parent)
 
     m_monitor->intake = [this](const QString &raw) {
         LogIncomingCall(raw);
-        return TelNo;
+        return TelephoneBoxMonitor::PendingCall { TelNo, m_lastCallRow };
     };
     m_monitor->recordFlag = [this] { return RecordFlag; };
     m_monitor->pendingNumberUsed = [this](const QString &number) {
@@ -236,7 +235,29 @@ QmMain::QmMain(QWidget *parent)
             TelNo.clear();
     };
     m_monitor->channelChanged = [this](int channel) { showChannel(channel); };
+    m_monitor->recordingFolder = [] { return app().RecordingFolder; };
+    m_monitor->nameRecording = [](const TelephoneBoxMonitor::PendingCall &call, const QString &fileName) {
+        try {
+            CallLog::nameRecording(Db::main(), call.rowId, call.number, fileName);
+        } catch (const DbError &) {
+            // The row stays without a file name; the recording still starts.
+        }
+    };
+    m_monitor->recordingEnded = [](const TelephoneBoxMonitor::PendingCall &call) {
+        if (call.rowId > 0)
+            emit notices().recordingFinished(call.rowId);
+    };
     connect(Timer1, &QTimer::timeout, this, [this] { m_monitor->tick(); });
+
+    ChangeNotices &n = notices();
+    connect(&n, &ChangeNotices::callLogged, this, &QmMain::showLoggedCall);
+    connect(&n, &ChangeNotices::callChanged, this, &QmMain::dayChanged);
+    connect(&n, &ChangeNotices::callDeleted, this, &QmMain::dayChanged);
+    connect(&n, &ChangeNotices::recordingFinished, this, &QmMain::showRecording);
+    // A customer added, changed or removed may be the one a logged number belongs to.
+    connect(&n, &ChangeNotices::customerAdded, this, &QmMain::dayChanged);
+    connect(&n, &ChangeNotices::customerChanged, this, &QmMain::dayChanged);
+    connect(&n, &ChangeNotices::customerDeleted, this, &QmMain::dayChanged);
 
     Timer1->stop();
     showToday();
@@ -281,25 +302,16 @@ void QmMain::showChannel(int channel)
 
 void QmMain::LogIncomingCall(const QString &raw)
 {
-    const IntakeOutcome outcome = CallerIdIntake::take(raw, appClock().now(), app().CurrentUserName);
+    const IntakeOutcome outcome = CallIntake::instance().take(raw);
     TelNo = outcome.number.telNo;
     PhoneID = outcome.number.phoneId;
-    app().PhoneID = PhoneID;
     if (outcome.settings)
         RecordFlag = outcome.settings->recordFlag;
-    if (!outcome.number.loggable)
-        return; // too short: the labels and lists keep the previous call
+    m_lastCallRow = outcome.rowWritten ? outcome.rowId : 0;
+}
 
-    app().CurrentCustomerKey = outcome.match ? outcome.match->key : QString();
-    MainLink &link = mainLink();
-    if (link.setCallLabels) {
-        link.setCallLabels(PhoneID, QStringLiteral("来电时间:") + outcome.moment.toString(QStringLiteral("HH:mm")),
-            outcome.match ? outcome.match->name : QStringLiteral("未知"));
-    }
-    // No database, no settings: no order window.
-    const bool pop = outcome.settings && outcome.settings->isPop == QLatin1String("1");
-    if (pop && WindowOpeners::has(QStringLiteral("SalesAdd:new")))
-        WindowOpeners::open(QStringLiteral("SalesAdd:new"));
+void QmMain::showLoggedCall(const LoggedCall &logged)
+{
     // Today's calls, as "当天" shows them. The list costs a customer lookup a row, so a
     // hidden window fills it when it is next shown rather than inside the poll.
     const QString todayText = FormatShortDate(appClock().today(), true);
@@ -307,28 +319,52 @@ void QmMain::LogIncomingCall(const QString &raw)
     tvDay->setText(todayText);
     if (!isVisible())
         m_dayListStale = true;
-    else if (showingToday && outcome.rowWritten && !m_sortOn)
-        addNewCall(outcome);  // the day's other rows are as shown: only the new call is read
+    else if (showingToday && logged.rowId > 0 && !m_sortOn)
+        addNewCall(logged); // the day's other rows are as shown: only the new call is read
     else
         LoadDayCalls(tvDay->text());
-    if (link.refreshTodayCalls)
-        link.refreshTodayCalls();
 }
 
-void QmMain::addNewCall(const IntakeOutcome &outcome)
+void QmMain::dayChanged()
+{
+    if (isVisible())
+        LoadDayCalls(tvDay->text());
+    else
+        m_dayListStale = true;
+}
+
+void QmMain::showRecording(qint64 rowId)
+{
+    if (ListView3->columnCount() <= 7)
+        return; // recordings are not shown to this operator
+    for (int i = 0; i < ListView3->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = ListView3->topLevelItem(i);
+        if (item->data(0, Qt::UserRole).toLongLong() != rowId)
+            continue;
+        try {
+            if (const std::optional<CallRecord> call = CallLog::callById(Db::main(), rowId))
+                item->setText(7, textOf(call->wavFile));
+        } catch (const DbError &) {
+        }
+        return;
+    }
+}
+
+void QmMain::addNewCall(const LoggedCall &logged)
 {
     CallRecord call;
-    call.id = outcome.rowId;
-    call.dateTime = isoMoment(outcome.moment);
-    call.callerId = outcome.number.telNo;
-    if (outcome.match)
-        call.userNo = outcome.match->name;
-    call.cidName = app().CurrentUserName;
+    call.id = logged.rowId;
+    call.dateTime = isoMoment(logged.moment);
+    call.callerId = logged.callerId;
+    const bool known = !logged.customerKey.isEmpty();
+    if (known)
+        call.userNo = logged.customerName;
+    call.cidName = logged.operatorName;
     auto *item = new QTreeWidgetItem;
     item->setData(0, Qt::UserRole, call.id);
     item->setText(1, call.callerId);
     item->setText(2, listMoment(call));
-    item->setText(3, outcome.match ? outcome.match->name : QString::fromUtf8(CallLog::kStrangerName));
+    item->setText(3, known ? logged.customerName : QString::fromUtf8(CallLog::kStrangerName));
     item->setText(4, textOf(call.userNo));
     item->setText(6, textOf(call.cidName));
     ListView3->insertTopLevelItem(0, item);
@@ -372,7 +408,7 @@ void QmMain::LoadDayCalls(const QString &dayText)
     ListView3->clear();
     QList<DayCall> calls;
     try {
-        calls = CallLog::dayCalls(parseShownDay(dayText));
+        calls = CallLog::dayCalls(Db::main(), Operator::current(), parseShownDay(dayText));
     } catch (const DbError &) {
         // A log that cannot be read shows an empty day.
     }

@@ -1,10 +1,12 @@
 #pragma once
 // The call-record window: one day's calls with their customers, day stepping and
 // sorting. It is loaded hidden at start-up and lives for the whole run, because it
-// also hosts the telephone-box poll (Timer1) and the values the caller-ID intake
-// hands to other windows. Its unload closes the telephone box.
+// also hosts the telephone-box poll (Timer1), which hands each caller ID to the intake
+// service, and the values of the last call. Its unload closes the telephone box. The
+// day it shows follows the notices of calls, recordings and customers.
 
 #include "CallerIdIntake.h"
+#include "core/ChangeNotices.h"
 
 #include <QDate>
 #include <QString>
@@ -68,12 +70,11 @@ public:
     // The day that tvDay shows.
     QDate shownDay() const;
 
-    // The caller-ID intake: cleans the raw number the box delivered, logs the call with
-    // its customer, shows it in the main window's call labels, opens a new delivery order
-    // when the shop works that way, and shows today's calls in both lists.
+    // The caller-ID intake (CallIntake) of the raw number the box delivered; keeps the
+    // cleaned number, the digits and the recording switch of this call.
     void LogIncomingCall(const QString &raw);
     // Puts a call just logged at the top of today's list, numbered with the others.
-    void addNewCall(const IntakeOutcome &outcome);
+    void addNewCall(const LoggedCall &call);
 
     // Opens the telephone box at start-up: its channels idle with caller-ID detection
     // armed, one status row per channel, and Timer1 polling every 50 ms. False (and no
@@ -86,6 +87,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // A call was logged: today's calls, the new one read alone where the list allows it.
+    void showLoggedCall(const LoggedCall &call);
+    // The rows of the day changed: read again now, or when the window is next shown.
+    void dayChanged();
+    void showRecording(qint64 rowId);
     void stepDay(int days);
     void sortByColumn(int column);
     void unload();
@@ -98,6 +104,8 @@ private:
     std::unique_ptr<TelephoneBoxMonitor> m_monitor;
     // A call came in while the window was hidden: its list of the day is filled when shown.
     bool m_dayListStale = false;
+    // The call-log row of the last caller ID (0 when none was written).
+    qint64 m_lastCallRow = 0;
 };
 
 // The day text of tvDay back as a date (the short date with a four-digit year).

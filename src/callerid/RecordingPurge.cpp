@@ -40,7 +40,8 @@ bool RecordingPurge::isBareName(const QString &folder, const QString &name)
     return target.absolutePath() == base && target.fileName() == name;
 }
 
-RecordingPurge::Outcome RecordingPurge::run(const QString &delRecDay, const QString &folder, const QDate &today)
+RecordingPurge::Outcome RecordingPurge::run(
+    const QSqlDatabase &db, const QString &delRecDay, const QString &folder, const QDate &today)
 {
     Outcome out;
     const std::optional<int> n = days(delRecDay);
@@ -52,7 +53,6 @@ RecordingPurge::Outcome RecordingPurge::run(const QString &delRecDay, const QStr
     };
     QList<Row> rows;
     try {
-        QSqlDatabase db = Db::main();
         // "WavFile <> ''" lets the partial index of recorded calls serve the search.
         QSqlQuery q
             = Db::run(db, QStringLiteral("select id, WavFile from Tv_Cidlist where WavFile <> '' and DateTime <= ?"),

@@ -3,6 +3,7 @@
 // log; only their recording goes, with the name stored in the row.
 
 #include <QDate>
+#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -28,5 +29,5 @@ public:
 
     // Runs the purge on the database in use. Row changes are one transaction; the files
     // go after it has committed, and a file that cannot be deleted is passed over.
-    static Outcome run(const QString &delRecDay, const QString &folder, const QDate &today);
+    static Outcome run(const QSqlDatabase &db, const QString &delRecDay, const QString &folder, const QDate &today);
 };

@@ -2,12 +2,11 @@
 
 #include "CallLog.h"
 #include "TelephoneBox.h"
-#include "core/AppState.h"
-#include "core/Database.h"
 #include "core/Seams.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <utility>
 
 namespace
 {
@@ -32,8 +31,8 @@ TelephoneBoxMonitor::Opened TelephoneBoxMonitor::open()
 {
     m_state.fill(ChannelState::Closed);
     m_rang.fill(false);
-    for (auto &p : m_pending)
-        p.clear();
+    m_pending.fill(PendingCall {});
+    m_recording.fill(std::nullopt);
     TelephoneBox &box = telephoneBox();
     Opened result;
     if (box.GX_InitializeSystem() != 0)
@@ -137,38 +136,32 @@ void TelephoneBoxMonitor::takeCallerId(int channel, bool fsk)
     }
     if (result != 0 || !intake)
         return;
-    // The whole buffer goes to the intake, which keeps only the digits.
-    const QString pending = intake(QString::fromLatin1(number));
-    // Kept for this channel alone, so a caller on another line never names this line's recording.
-    m_pending[channel] = pending;
+    // The whole buffer goes to the intake, which keeps only the digits. Kept for this
+    // channel alone, so a caller on another line never names this line's recording.
+    m_pending[channel] = intake(QString::fromLatin1(number));
 }
 
 void TelephoneBoxMonitor::offHook(int channel)
 {
     setStatus(channel, m_rang[channel] ? QStringLiteral("Recording In") : QStringLiteral("Recording Out"));
     if (recordFlag && recordFlag() == QLatin1String("1")) {
-        const QString number = m_pending[channel];
-        const QString name = CallLog::recordingFileName(appClock().now(), number, channel);
-        const QString path = CallLog::recordingPath(name);
-        m_pending[channel].clear();
+        const PendingCall call = m_pending[channel];
+        const QString name = CallLog::recordingFileName(appClock().now(), call.number, channel);
+        const QString folder = recordingFolder ? recordingFolder() : QString();
+        const QString path = CallLog::recordingPath(folder, name);
+        m_pending[channel] = PendingCall {};
         if (pendingNumberUsed)
-            pendingNumberUsed(number);
+            pendingNumberUsed(call.number);
         if (path.isEmpty()) {
             setStatus(channel, QStringLiteral("Record Error")); // no recordings folder
         } else {
-            if (!number.isEmpty()) {
-                try {
-                    Db::run(Db::main(),
-                        QStringLiteral("update Tv_Cidlist set WavFile = ? where id = "
-                                       "(select max(id) from Tv_Cidlist where CallerID = ?)"),
-                        { name, number });
-                } catch (const DbError &) {
-                    // The row stays without a file name; the recording still starts.
-                }
-            }
-            QDir().mkpath(app().RecordingFolder);
+            if (!call.number.isEmpty() && nameRecording)
+                nameRecording(call, name);
+            QDir().mkpath(folder);
             if (telephoneBox().GX_StartRecordWaveFile(static_cast<qint16>(channel), path, 0, -1, 0) != 0)
                 setStatus(channel, QStringLiteral("Record Error"));
+            else
+                m_recording[channel] = call;
         }
     }
     m_rang[channel] = false;
@@ -178,6 +171,9 @@ void TelephoneBoxMonitor::offHook(int channel)
 void TelephoneBoxMonitor::endCall(int channel, const QString &status)
 {
     telephoneBox().GX_StopRecordVoice(static_cast<qint16>(channel));
+    if (const std::optional<PendingCall> recorded = std::exchange(m_recording[channel], std::nullopt);
+        recorded && recordingEnded)
+        recordingEnded(*recorded);
     ChannelCells &cells = m_cells[channel];
     cells.status = status;
     cells.cidTime.clear();
@@ -220,5 +216,5 @@ const TelephoneBoxMonitor::ChannelCells &TelephoneBoxMonitor::cells(int channel)
 
 QString TelephoneBoxMonitor::pendingNumber(int channel) const
 {
-    return inRange(channel) ? m_pending[channel] : QString();
+    return inRange(channel) ? m_pending[channel].number : QString();
 }

@@ -2,12 +2,14 @@
 // The telephone-box monitor: each poll drains the box's event queue and moves every
 // channel between idle and in-call, hands caller numbers to the intake, starts a
 // recording at the off-hook when recording is on and stops it at the end of the call,
-// and keeps each channel's status texts. It holds no window: the call-record window
-// gives it the intake and the recording switch and shows the texts in its grid.
+// and keeps each channel's status texts. It holds no window and no database: the
+// call-record window gives it the intake, the recording switch and folder and the
+// naming of a recording in the call log, and shows the texts in its grid.
 
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 
 class TelephoneBoxMonitor
 {
@@ -24,15 +26,27 @@ public:
         QString dtmf;
     };
 
-    // Logs a caller ID from its raw text; gives the cleaned number that names the
-    // channel's next recording.
-    std::function<QString(const QString &raw)> intake;
+    // A caller ID taken by the intake: the cleaned number that names the channel's next
+    // recording, and the call-log row it went to (0 when none was written).
+    struct PendingCall {
+        QString number;
+        qint64 rowId = 0;
+    };
+
+    // Logs a caller ID from its raw text.
+    std::function<PendingCall(const QString &raw)> intake;
     // "1" when calls are recorded (the switch read at the latest caller ID).
     std::function<QString()> recordFlag;
     // A recording took the pending number `number` (the window empties TelNo).
     std::function<void(const QString &number)> pendingNumberUsed;
     // A channel's texts changed.
     std::function<void(int channel)> channelChanged;
+    // The folder recordings are written to ("": none, the recording cannot start).
+    std::function<QString()> recordingFolder;
+    // The call's row takes the name of its recording, before the recording starts.
+    std::function<void(const PendingCall &call, const QString &fileName)> nameRecording;
+    // The recording of this call has ended (hang-up or disconnect).
+    std::function<void(const PendingCall &call)> recordingEnded;
 
     struct Opened {
         bool opened = false;
@@ -68,6 +82,8 @@ private:
     std::array<ChannelState, kChannelSlots> m_state {};
     std::array<bool, kChannelSlots> m_rang {};
     std::array<ChannelCells, kChannelSlots> m_cells;
-    std::array<QString, kChannelSlots> m_pending;
+    std::array<PendingCall, kChannelSlots> m_pending;
+    // The call each channel is recording, while it records.
+    std::array<std::optional<PendingCall>, kChannelSlots> m_recording;
     bool m_busy = false;
 };

@@ -1,11 +1,11 @@
 #include "frmComeing.h"
 
 #include "CallLog.h"
-#include "CallRecordList.h"
 #include "CallerIdButton.h"
 #include "CustomerPhoneLookup.h"
 #include "RecordingPlayerPanel.h"
 #include "core/AppState.h"
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
@@ -119,7 +119,9 @@ void frmComeing::load()
     std::optional<CallRecord> call;
     const bool byNumber = !app().SelectedCallerNumber.isEmpty();
     try {
-        call = byNumber ? CallLog::newestCallOf(app().SelectedCallerNumber) : CallLog::callById(app().CurrentRecordId);
+        const QSqlDatabase db = Db::main();
+        call = byNumber ? CallLog::newestCallOf(db, app().SelectedCallerNumber)
+                        : CallLog::callById(db, app().CurrentRecordId);
     } catch (const DbError &) {
         // Unreadable: the window opens empty, like a call that is gone.
     }
@@ -146,7 +148,7 @@ void frmComeing::load()
         return;
     }
     Label5->setText(QStringLiteral("录音文件:") + wav);
-    const QString path = CallLog::recordingPath(wav);
+    const QString path = CallLog::recordingPath(app().RecordingFolder, wav);
     if (path.isEmpty()) {
         // A stored name that is not a bare file name is never opened.
         WindowsMediaPlayer1->setEnabled(false);
@@ -160,7 +162,7 @@ void frmComeing::saveNote()
 {
     CallLog::NoteOutcome outcome;
     try {
-        outcome = CallLog::saveNote(m_callId, Text1->text());
+        outcome = CallLog::saveNote(Db::main(), m_callId, Text1->text());
     } catch (const DbError &e) {
         // Nothing was stored: the window stays open with the typed note.
         prompts().critical(QStringLiteral("来电内容没有保存：%1").arg(e.message()));
@@ -171,7 +173,7 @@ void frmComeing::saveNote()
         close();
         return;
     }
-    CallRecordList::refreshCallLists();
+    emit notices().callChanged(m_callId);
     prompts().message(QStringLiteral("来电内容已加入"));
     close();
 }
@@ -186,7 +188,7 @@ void frmComeing::deleteCall()
     WindowsMediaPlayer1->closeMedia();
     CallLog::DeleteResult result;
     try {
-        result = CallLog::deleteCall(m_callId);
+        result = CallLog::deleteCall(Db::main(), Operator::current(), app().RecordingFolder, m_callId);
     } catch (const DbError &e) {
         prompts().critical(QStringLiteral("来电记录没有删除：%1").arg(e.message()));
         return;
@@ -198,7 +200,7 @@ void frmComeing::deleteCall()
     if (result.outcome == CallLog::DeleteOutcome::NotFound) {
         prompts().message(QString::fromUtf8(kCallGoneAtDelete));
     } else {
-        CallRecordList::refreshCallLists();
+        emit notices().callDeleted(m_callId);
         prompts().message(QStringLiteral("记录已成功删除"));
     }
     close();

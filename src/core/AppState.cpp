@@ -18,5 +18,4 @@ void AppState::resetSession()
     CustomerListValues.clear();
     SelectedCallerNumber.clear();
     PhoneID.clear();
-    CurrentOrderForm = nullptr;
 }

@@ -2,10 +2,8 @@
 // The program-wide values that windows hand to each other. One copy for the run,
 // read and written on the user-interface thread only.
 
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
-#include <QWidget>
 
 struct AppState {
     // Folders: every path of the system is formed from ProgramFolder.
@@ -21,7 +19,6 @@ struct AppState {
     QVariantList CustomerListValues;  // the values bound to CustomerListQuery
     QString SelectedCallerNumber;  // caller number picked in a list of calls
     QString PhoneID;               // the last caller's number, kept by the call-record window
-    QPointer<QWidget> CurrentOrderForm;  // order window the catalogue's pick helper fills
 
     // Clears everything but the folder (a new login, or a test's fresh home).
     void resetSession();

@@ -5,6 +5,9 @@
 #include "Database.h"
 #include "MobilDbBuilder.h"
 #include "PasswordHash.h"
+#include "Rights.h"
+#include "RecordKey.h"
+#include "SchemaScript.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +18,6 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-static void initResources() { Q_INIT_RESOURCE(tavdesk); }
 
 namespace HomeSetup {
 namespace {
@@ -38,8 +40,8 @@ void seedMain(QSqlDatabase &db)
                             "'', '0', '', '0')"));
     QStringList columns{QStringLiteral("user_name"), QStringLiteral("user_pwd"), QStringLiteral("permission"),
                         QStringLiteral("Uright")};
-    const QStringList rights{"e_cust", "e_conn", "e_acti", "e_chan", "e_sals", "e_serv", "d_cust",
-                             "d_conn", "d_acti", "d_chan", "d_sals", "d_serv", "b_rept", "b_work"};
+    // Every right after the record scope, in their stored order.
+    const QStringList rights = RightKeys().mid(1);
     QVariantList values{QStringLiteral("system"), PasswordHash::hash(QString()), QStringLiteral("1"),
                         QStringLiteral("1")};
     for (const QString &r : rights) {
@@ -51,7 +53,8 @@ void seedMain(QSqlDatabase &db)
         marks.append(QStringLiteral("?"));
     exec(db, QStringLiteral("insert into sys_user(%1) values(%2)").arg(columns.join(','), marks.join(',')), values);
     exec(db, QStringLiteral("insert into JSQ(NoTitle, Today, LSH, isJiFen, JFDW) values('', '', 0, '0', '10')"));
-    exec(db, QStringLiteral("insert into company(company_key, company_name) values('堂吃', '堂吃')"));
+    exec(db, QStringLiteral("insert into company(company_key, company_name) values(?, ?)"),
+        { kDineInCustomer, kDineInCustomer });
 }
 
 Status ensureFolder(const QString &path)
@@ -61,30 +64,6 @@ Status ensureFolder(const QString &path)
     return Status::failure(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(path)));
 }
 
-}
-
-QStringList schemaStatements(const QString &schemaResource)
-{
-    initResources();
-    QFile file(schemaResource);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList out;
-    QString current;
-    // Drop comment lines, then split at the semicolons that end statements.
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        const QString t = line.trimmed();
-        if (t.startsWith(QLatin1String("--")))
-            continue;
-        current += line + QLatin1Char('\n');
-        if (t.endsWith(QLatin1Char(';'))) {
-            out.append(current.trimmed().chopped(1));
-            current.clear();
-        }
-    }
-    if (!current.trimmed().isEmpty())
-        out.append(current.trimmed());
-    return out;
 }
 
 Status createDatabase(const QString &path, const QString &schemaResource, void (*seed)(QSqlDatabase &))
@@ -101,7 +80,7 @@ Status createDatabase(const QString &path, const QString &schemaResource, void (
         } else {
             try {
                 exec(db, QStringLiteral("BEGIN"));
-                for (const QString &s : schemaStatements(schemaResource))
+                for (const QString &s : SchemaScript::statements(schemaResource))
                     exec(db, s);
                 if (seed)
                     seed(db);
@@ -134,7 +113,7 @@ QString prebuiltMobilDatabase()
 
 Status ensureHome(const QString &programFolder, const Options &options)
 {
-    initResources();
+    SchemaScript::loadResources();
     app().ProgramFolder = QDir(programFolder).absolutePath();
     for (const QString &folder : {AppPaths::programFolder(), AppPaths::dataFolder()}) {
         if (Status s = ensureFolder(folder); !s)

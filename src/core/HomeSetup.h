@@ -21,8 +21,6 @@ Status ensureHome(const QString &programFolder, const Options &options = {});
 // seed rows when `seed` is given. Built beside the target and renamed into place.
 Status createDatabase(const QString &path, const QString &schemaResource, void (*seed)(QSqlDatabase &));
 
-// The statements of a schema resource.
-QStringList schemaStatements(const QString &schemaResource);
 // A ready MobilDB.mdb made at build time, if one lies beside the program.
 QString prebuiltMobilDatabase();
 }

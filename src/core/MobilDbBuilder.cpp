@@ -1,7 +1,7 @@
 #include "MobilDbBuilder.h"
 
 #include "Database.h"
-#include "HomeSetup.h"
+#include "SchemaScript.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -75,7 +75,7 @@ Status build(const QString &path)
         QSqlQuery q(db);
         q.exec(QStringLiteral("pragma journal_mode=OFF"));
         q.exec(QStringLiteral("pragma synchronous=OFF"));
-        const QStringList statements = HomeSetup::schemaStatements(QStringLiteral(":/schema/mobil.sql"));
+        const QStringList statements = SchemaScript::statements(QStringLiteral(":/schema/mobil.sql"));
         db.transaction();
         for (const QString &s : statements) {
             if (s.trimmed().isEmpty())

@@ -16,9 +16,14 @@ QString NewRecordKey() { return NewRecordKeyAt(appClock().now(), randomSource().
 
 QString NewUniqueRecordKey(const QSqlDatabase &db, const QString &table, const QString &column)
 {
+    return NewUniqueRecordKey(db, table, column, appClock());
+}
+
+QString NewUniqueRecordKey(const QSqlDatabase &db, const QString &table, const QString &column, const Clock &clock)
+{
     const QString sql = QStringLiteral("select 1 from %1 where %2 = ? limit 1").arg(table, column);
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString key = NewRecordKey();
+        const QString key = NewRecordKeyAt(clock.now(), randomSource().bounded(10000, 99999));
         if (!Db::run(db, sql, {key}).next())
             return key;
     }

@@ -23,10 +23,10 @@ RecordScope recordScope(const QString &rights)
 
 RecordScope currentRecordScope() { return recordScope(app().UserRights); }
 
-ScopeCondition RecordScopeClauseFor(RecordScope scope, const QString &userName, const QString &ownerColumn,
-                                    const QString &publicColumn)
+ListQuery RecordScopeClauseFor(
+    RecordScope scope, const QString &userName, const QString &ownerColumn, const QString &publicColumn)
 {
-    ScopeCondition c;
+    ListQuery c;
     switch (scope) {
     case RecordScope::None:
         c.allowed = false;
@@ -34,20 +34,23 @@ ScopeCondition RecordScopeClauseFor(RecordScope scope, const QString &userName, 
     case RecordScope::All:
         break;
     case RecordScope::OwnAndPublic:
-        c.sql = QStringLiteral("(%1 = ? or %2 = '1')").arg(ownerColumn, publicColumn);
-        c.values = {userName};
+        c.where(QStringLiteral("(%1 = ? or %2 = '1')").arg(ownerColumn, publicColumn), { userName });
         break;
     case RecordScope::Own:
-        c.sql = QStringLiteral("%1 = ?").arg(ownerColumn);
-        c.values = {userName};
+        c.where(QStringLiteral("%1 = ?").arg(ownerColumn), { userName });
         break;
     }
     return c;
 }
 
-ScopeCondition RecordScopeClause(const QString &ownerColumn, const QString &publicColumn)
+ListQuery RecordScopeClause(const QString &ownerColumn, const QString &publicColumn)
 {
-    return RecordScopeClauseFor(currentRecordScope(), app().CurrentUserName, ownerColumn, publicColumn);
+    return Operator::current().scopeClause(ownerColumn, publicColumn);
+}
+
+Operator Operator::current()
+{
+    return { app().CurrentUserName, app().UserRights };
 }
 
 const QStringList &RightKeys()
@@ -64,13 +67,4 @@ QString BuildUserRights(const QString &permission, const QStringList &values15)
     for (int i = 0; i < keys.size(); ++i)
         out += keys.at(i) + QLatin1Char('=') + values15.value(i) + QLatin1Char(';');
     return out;
-}
-
-QString joinConditions(const QStringList &conditions)
-{
-    QStringList parts;
-    for (const QString &c : conditions)
-        if (!c.trimmed().isEmpty())
-            parts.append(c);
-    return parts.join(QStringLiteral(" and "));
 }

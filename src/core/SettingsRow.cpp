@@ -22,19 +22,31 @@ namespace
     const QString kFirstRow = QStringLiteral("(select id from DriveInfo order by id limit 1)");
 }
 
-std::optional<QVariantMap> read(const QSqlDatabase &db, const QStringList &columns)
+std::optional<Values> read(const QSqlDatabase &db)
 {
-    if (!plainNames(columns))
-        return std::nullopt;
+    // The order of the struct's members.
+    static const char *const kColumns = "Workmodel, WorkPath, DelRecDay, RecPath, RecordFlag, OutLine, FlterChar, "
+                                        "isPop, kh_name, kh_add, kh_tel, des1, des2, Prtfontsize, Serno, Sys_alert, "
+                                        "alertpl, StarSMS";
     try {
-        QSqlQuery q
-            = Db::run(db, QStringLiteral("select %1 from DriveInfo order by id limit 1").arg(columns.join(u',')));
+        QSqlQuery q = Db::run(
+            db, QStringLiteral("select %1 from DriveInfo order by id limit 1").arg(QLatin1String(kColumns)));
         if (!q.next())
             return std::nullopt;
-        QVariantMap out;
-        for (int i = 0; i < columns.size(); ++i)
-            out.insert(columns.at(i), q.isNull(i) ? QVariant() : q.value(i));
-        return out;
+        int at = 0;
+        auto next = [&q, &at] {
+            const int i = at++;
+            if (q.isNull(i))
+                return QString();
+            const QString text = q.value(i).toString();
+            return text.isNull() ? QStringLiteral("") : text;
+        };
+        Values v;
+        for (QString *field : { &v.Workmodel, &v.WorkPath, &v.DelRecDay, &v.RecPath, &v.RecordFlag, &v.OutLine,
+                 &v.FlterChar, &v.isPop, &v.kh_name, &v.kh_add, &v.kh_tel, &v.des1, &v.des2, &v.Prtfontsize,
+                 &v.Serno, &v.Sys_alert, &v.alertpl, &v.StarSMS })
+            *field = next();
+        return v;
     } catch (const DbError &) {
         return std::nullopt;
     }

@@ -1,20 +1,39 @@
 #pragma once
-// The one settings row (DriveInfo): the settings windows read and write its columns here.
-// Column names always come from code, never from the user.
+// The one settings row (DriveInfo): read here whole and typed, written here by the
+// settings windows. Column names always come from code, never from the user.
 
 #include "Result.h"
 
 #include <QSqlDatabase>
 #include <QString>
-#include <QStringList>
 #include <QVariantMap>
 #include <optional>
 
 namespace SettingsRow
 {
-// The columns of the first row (lowest id); nullopt when the row cannot be read.
-// A NULL column is given as a null QVariant.
-std::optional<QVariantMap> read(const QSqlDatabase &db, const QStringList &columns);
+// Every column of the first row (lowest id) as stored text. A column that holds no value
+// is a null QString (isNull()), so a window can keep its design text; an empty text is
+// empty but not null.
+struct Values {
+    QString Workmodel; // "1" workstation, "2" server, "3" standalone
+    QString WorkPath; // the server's share in workstation mode
+    QString DelRecDay; // days a recording is kept
+    QString RecPath; // recordings folder
+    QString RecordFlag; // "1": calls are recorded
+    QString OutLine; // the outside-line digit
+    QString FlterChar;
+    QString isPop; // "1": a call opens a new delivery order
+    QString kh_name, kh_add, kh_tel; // the shop on the ticket
+    QString des1, des2; // the ticket's footer lines
+    QString Prtfontsize; // the ticket's font size
+    QString Serno; // ticket copies per printer
+    QString Sys_alert; // reminder checks on when it reads as 1
+    QString alertpl; // minutes between reminder checks, as typed
+    QString StarSMS; // "1": start the companion SMS sender
+};
+
+// The first row; nullopt when there is none or it cannot be read.
+std::optional<Values> read(const QSqlDatabase &db);
 // Writes the columns of the first row in one statement; a failure when the row is
 // missing or cannot be written (nothing is changed then).
 Status write(const QSqlDatabase &db, const QVariantMap &values);

@@ -1,5 +1,6 @@
 #include "SharedHelpers.h"
 
+#include "ChangeNotices.h"
 #include "Database.h"
 #include "FormSkin.h"
 #include "Seams.h"
@@ -60,6 +61,25 @@ void FillListFromTable(const QString &table, QComboBox *list)
     const QStringList items = ListFromTable(table);
     if (list)
         list->addItems(items);
+}
+
+void FollowListTable(const QString &table, QComboBox *list)
+{
+    if (!list || list->property("tavListTable").toString() == table)
+        return; // followed already
+    list->setProperty("tavListTable", table);
+    QObject::connect(&notices(), &ChangeNotices::lookupListChanged, list, [table, list](const QString &changed) {
+        if (changed.compare(table, Qt::CaseInsensitive) != 0)
+            return;
+        const QSignalBlocker quiet(list);
+        const QString chosen = list->currentIndex() >= 0 ? list->currentText() : QString();
+        const QString typed = list->isEditable() ? list->currentText() : QString();
+        list->clear();
+        list->addItems(ListFromTable(table));
+        list->setCurrentIndex(chosen.isEmpty() ? -1 : list->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        if (list->isEditable())
+            list->setEditText(typed);
+    });
 }
 
 QString CompanyKeyByName(const QString &name)

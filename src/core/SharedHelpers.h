@@ -21,6 +21,10 @@ std::optional<QSqlQuery> RunSql(const QString &sql, const QVariantList &values =
 // read leaves the list as it was.
 void FillListFromTable(const QString &table, QComboBox *list);
 QStringList ListFromTable(const QString &table);
+// Keeps `list` filled from `table` for as long as it lives: when the lookup list changes
+// (its editor announces it), the entries are read again and the chosen one, or the typed
+// text of an editable list, stays.
+void FollowListTable(const QString &table, QComboBox *list);
 
 // The key of the first customer (lowest id) of this name, or "".
 QString CompanyKeyByName(const QString &name);

@@ -2,14 +2,6 @@
 
 #include <QHash>
 
-void registerSettingsWindows();
-void registerCallerIdWindows();
-void registerCustomerWindows();
-void registerOrderWindows();
-void registerMainWindows();
-void registerRefDataWindows();
-void registerFollowUpWindows();
-
 namespace WindowOpeners {
 namespace {
 QHash<QString, Opener> &table()
@@ -26,16 +18,5 @@ QWidget *open(const QString &name)
 {
     const auto it = table().constFind(name);
     return it == table().constEnd() ? nullptr : (*it)();
-}
-
-void registerAll()
-{
-    registerSettingsWindows();
-    registerCallerIdWindows();
-    registerCustomerWindows();
-    registerOrderWindows();
-    registerMainWindows();
-    registerRefDataWindows();
-    registerFollowUpWindows();
 }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Opens windows by name, so a window can open one of another subsystem without
 // including it (the main window's menus, tree and grid; the record windows' links).
-// Each subsystem registers its windows in its register...Windows() function.
+// Each subsystem registers its windows in its register...Windows() function; the
+// application calls them all at start-up (app/AppWiring).
 
 #include <QString>
 #include <functional>
@@ -14,6 +15,4 @@ void set(const QString &name, Opener opener);
 bool has(const QString &name);
 // Opens (or brings to the front) the window; nullptr when none is registered.
 QWidget *open(const QString &name);
-// Registers every subsystem's windows (called once at start-up and by window tests).
-void registerAll();
 }

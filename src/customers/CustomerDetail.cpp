@@ -69,10 +69,11 @@ PromptRequest CustomerDetail::SaveResult::prompt() const
     return r;
 }
 
-CustomerDetail::SaveResult CustomerDetail::save(qint64 id, const CustomerForm &shown, const CustomerForm &edited)
+CustomerDetail::SaveResult CustomerDetail::save(
+    const Operator &op, qint64 id, const CustomerForm &shown, const CustomerForm &edited)
 {
     SaveResult r;
-    if (!HasRight(QStringLiteral("e_cust"))) {
+    if (!op.may(QStringLiteral("e_cust"))) {
         r.outcome = Outcome::NoRight;
         return r;
     }

@@ -3,6 +3,7 @@
 
 #include "CustomerForm.h"
 
+#include "core/Rights.h"
 #include "core/Seams.h"
 
 #include <QSqlDatabase>
@@ -34,7 +35,7 @@ public:
     // `edited`, on the row that was loaded. Needs the right e_cust; refuses an empty
     // address 1. Columns not touched keep what they hold now, so a balance or points
     // figure that an order changed meanwhile survives.
-    SaveResult save(qint64 id, const CustomerForm &shown, const CustomerForm &edited);
+    SaveResult save(const Operator &op, qint64 id, const CustomerForm &shown, const CustomerForm &edited);
 
 private:
     QSqlDatabase m_db;

@@ -97,6 +97,10 @@ void CustomerFormWindow::fillLists()
     FillListFromTable(QStringLiteral("client_status"), CustZt);
     for (QComboBox *c : { CustType, Custhy, custLy, CustZt })
         c->setCurrentIndex(-1);
+    FollowListTable(QStringLiteral("client_type"), CustType);
+    FollowListTable(QStringLiteral("industry"), Custhy);
+    FollowListTable(QStringLiteral("clientsource"), custLy);
+    FollowListTable(QStringLiteral("client_status"), CustZt);
 }
 
 void CustomerFormWindow::chooseEntry(QComboBox *list, const QString &value)

@@ -1,45 +1,61 @@
 #include "CustomerList.h"
 
-#include "core/MainLink.h"
-#include "core/Rights.h"
+#include "core/RecordKey.h"
 
 namespace CustomerList
 {
 
-CustomerListQuery query(CustomerListForm form)
+const QList<GridColumn> &columns()
 {
-    CustomerListQuery q;
-    const ScopeCondition scope = RecordScopeClause(QStringLiteral("KH_CZZ"), QStringLiteral("KH_GK"));
-    if (!scope.allowed)
-        return q;
-    QStringList conditions;
-    if (form == CustomerListForm::WithoutDineIn) {
-        // A customer without a name is still a customer to list.
-        conditions.append(QStringLiteral("(company_name is null or company_name <> ?)"));
-        q.values.append(QString::fromUtf8(kDineInKey));
-    }
-    conditions.append(scope.sql);
-    q.values += scope.values;
-    const QString where = joinConditions(conditions);
-    q.sql = QStringLiteral("select id,company_name,company_client_type,company_address,company_fax,company_tel,"
-                           "company_mobil,company_industry,company_clientsource,company_income,company_zgrs,"
-                           "company_prestige,company_description,company_createtime,company_client_status,KH_CZZ"
-                           " from company")
-        + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where) + QStringLiteral(" order by id desc");
-    q.allowed = true;
-    return q;
+    static const QList<GridColumn> c {
+        { "id", "id", 0 },
+        { "客户名称", "company_name", 1000 },
+        { "客户分类", "company_client_type", 1000 },
+        { "送餐地址1", "company_address", 3000 },
+        { "送餐地址2", "company_fax", 3000 },
+        { "电话", "company_tel", 1500 },
+        { "手机", "company_mobil", 1200 },
+        { "配送员", "company_industry", 1500 },
+        { "客户来源", "company_clientsource", 1000 },
+        { "可用积分", "company_income", 1000 },
+        { "累计积分", "company_zgrs", 1000 },
+        { "累计消费", "company_prestige", 1000 },
+        { "简介", "company_description", 3000 },
+        { "创建时间", "company_createtime", 1000 },
+        { "客户状态", "company_client_status", 1000 },
+        { "操作者", "KH_CZZ", 800 },
+    };
+    return c;
 }
 
-void refreshMainWindow(CustomerListForm form)
+namespace
 {
-    MainLink &main = mainLink();
-    if (!main.DataGridFresh)
-        return;
-    const CustomerListQuery q = query(form);
-    if (!q.allowed)
-        return;
-    main.DataGridFresh(q.sql, q.values);
-    if (main.redraw)
-        main.redraw();
+    ListQuery scoped(const Operator &op)
+    {
+        QStringList fields;
+        for (const GridColumn &c : columns())
+            fields.append(c.field);
+        ListQuery q;
+        q.select = QStringLiteral("select %1 from company").arg(fields.join(QLatin1Char(',')));
+        q.where(op.scopeClause(QStringLiteral("KH_CZZ"), QStringLiteral("KH_GK")));
+        return q;
+    }
+}
+
+ListQuery query(const Operator &op, CustomerListForm form)
+{
+    ListQuery q = scoped(op);
+    // A customer without a name is still a customer to list: only the dine-in row goes.
+    if (form == CustomerListForm::WithoutDineIn)
+        q.where(QStringLiteral("coalesce(company_name, '') <> ?"), { kDineInCustomer });
+    return q.orderBy(QStringLiteral("id desc"));
+}
+
+ListQuery sortedBy(const Operator &op, int column)
+{
+    QString field = QStringLiteral("id");
+    if (column == 1 || (column >= 3 && column < columns().size()))
+        field = columns().at(column).field;
+    return scoped(op).orderBy(field + QStringLiteral(" desc"));
 }
 }

@@ -1,27 +1,23 @@
 #pragma once
-// The customer list with which the customer windows refill the main window's grid
-// after a save: form A leaves out the reserved dine-in customer, form B lists it.
+// The customer list of the main window's grid: its columns, and the operator's customers
+// newest first (the start-up and toolbar list leaves out the reserved dine-in customer,
+// the menu's list shows it) or in the order of a clicked column.
 
-#include <QString>
-#include <QVariantList>
+#include "core/ListGrid.h"
+#include "core/ListQuery.h"
+#include "core/Rights.h"
+
+#include <QList>
 
 enum class CustomerListForm { WithoutDineIn, All };
 
-struct CustomerListQuery {
-    bool allowed = false; // false: the operator has no record scope, no list is formed
-    QString sql;
-    QVariantList values;
-};
-
 namespace CustomerList
 {
-// The 16 columns of the main window's customer grid, newest first, in the operator's
-// record scope.
-CustomerListQuery query(CustomerListForm form);
-// Hands the query to the main window's DataGridFresh and redraws it, when the main
-// window is there and the operator has a record scope. Leaves SelectFun and
-// CustomerListQuery alone.
-void refreshMainWindow(CustomerListForm form);
-// The key of the reserved dine-in customer.
-inline const char *const kDineInKey = "堂吃";
+// The sixteen columns: caption, field, width; the row id first.
+const QList<GridColumn> &columns();
+// The customers within the operator's record scope, newest first.
+ListQuery query(const Operator &op, CustomerListForm form);
+// Every customer of the scope ordered by the clicked column's field, descending;
+// "客户分类" (column 2) and the hidden id column order by id.
+ListQuery sortedBy(const Operator &op, int column);
 }

@@ -11,10 +11,10 @@ namespace
                                 "company_tel,company_fax,company_client_status,company_mobil,company_client_type,KH_CZZ"
                                 " from company";
 
-    bool phoneIndexExists()
+    bool phoneIndexExists(const QSqlDatabase &db)
     {
         try {
-            return Db::scalar(Db::main(),
+            return Db::scalar(db,
                        QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'company_phone'"))
                        .toInt()
                 > 0;
@@ -23,30 +23,26 @@ namespace
         }
     }
 
-    PickerQuery build(const QString &column, const QString &key)
+    PickerQuery build(const QSqlDatabase *db, const Operator &op, const QString &column, const QString &key)
     {
         PickerQuery q;
-        const ScopeCondition scope = RecordScopeClause(QStringLiteral("KH_CZZ"), QStringLiteral("KH_GK"));
-        if (!scope.allowed)
+        q.list.select = QString::fromLatin1(kSelect);
+        q.list.where(op.scopeClause(QStringLiteral("KH_CZZ"), QStringLiteral("KH_GK")));
+        if (!q.list.allowed)
             return q;
-        QStringList conditions { scope.sql };
-        q.values = scope.values;
         if (!column.isEmpty()) {
             // Telephone searches go through the trigram index first (a large shop's
             // table is not read row by row); the LIKE keeps the match exact.
             if ((column == QLatin1String("company_tel") || column == QLatin1String("company_mobil")) && key.size() >= 3
-                && phoneIndexExists()) {
-                conditions.append(QStringLiteral("id in (select rowid from company_phone where company_phone match ?)"));
+                && db && phoneIndexExists(*db)) {
                 QString phrase = key;
                 phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-                q.values.append(QStringLiteral("%1 : \"%2\"").arg(column, phrase));
+                q.list.where(QStringLiteral("id in (select rowid from company_phone where company_phone match ?)"),
+                    { QStringLiteral("%1 : \"%2\"").arg(column, phrase) });
             }
-            conditions.append(column + QStringLiteral(" like ? escape '\\'"));
-            q.values.append(Db::likeContains(key));
+            q.list.where(column + QStringLiteral(" like ? escape '\\'"), { Db::likeContains(key) });
         }
-        const QString where = joinConditions(conditions);
-        q.sql = QString::fromLatin1(kSelect) + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where)
-            + QStringLiteral(" order by id desc");
+        q.list.orderBy(QStringLiteral("id desc"));
         q.state = PickerQuery::State::Ready;
         return q;
     }
@@ -69,12 +65,12 @@ QString columnFor(const QString &fieldItem)
     return i < 0 ? QString() : columns.at(i);
 }
 
-PickerQuery all()
+PickerQuery all(const Operator &op)
 {
-    return build({}, {});
+    return build(nullptr, op, {}, {});
 }
 
-PickerQuery search(const QString &field, const QString &key)
+PickerQuery search(const QSqlDatabase &db, const Operator &op, const QString &field, const QString &key)
 {
     PickerQuery q;
     const QString f = field.trimmed();
@@ -88,6 +84,6 @@ PickerQuery search(const QString &field, const QString &key)
         q.state = PickerQuery::State::UnknownField;
         return q;
     }
-    return build(column, k);
+    return build(&db, op, column, k);
 }
 }

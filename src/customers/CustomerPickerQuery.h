@@ -2,15 +2,17 @@
 // The customer picker's list: the customers in the operator's record scope, newest
 // first, narrowed by one field.
 
+#include "core/ListQuery.h"
+#include "core/Rights.h"
+
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 
 struct PickerQuery {
     enum class State { Ready, NotEnough, UnknownField, NoScope };
     State state = State::NoScope;
-    QString sql;
-    QVariantList values;
+    ListQuery list; // the rows to show when Ready
 };
 
 namespace CustomerPickerQuery
@@ -20,10 +22,10 @@ const QStringList &fieldItems();
 // The column searched for a field item; "" for text that is no item.
 QString columnFor(const QString &fieldItem);
 // The whole list (load).
-PickerQuery all();
+PickerQuery all(const Operator &op);
 // The rows whose field contains `key` literally (both trimmed; wildcards in the key
-// match themselves).
-PickerQuery search(const QString &field, const QString &key);
+// match themselves). Telephone searches use the phone index of `db` when it has one.
+PickerQuery search(const QSqlDatabase &db, const Operator &op, const QString &field, const QString &key);
 inline QString notEnoughText()
 {
     return QStringLiteral("查询条件不足！");

@@ -1,9 +1,7 @@
 #include "CustomerTabs.h"
 
-#include "core/AppState.h"
 #include "core/Database.h"
 #include "core/Rights.h"
-#include "core/WindowOpeners.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -14,10 +12,11 @@ namespace CustomerTabs
 {
 namespace
 {
-    Query byKey(const QString &columns, const QString &table, const QString &key)
+    ListQuery byKey(const QString &columns, const QString &table, const QString &key)
     {
-        return { QStringLiteral("select %1 from %2 where company_key = ? order by id desc").arg(columns, table),
-            { key } };
+        ListQuery q;
+        q.select = QStringLiteral("select %1 from %2").arg(columns, table);
+        return q.where(QStringLiteral("company_key = ?"), { key }).orderBy(QStringLiteral("id desc"));
     }
 
     // Above this many characters the pieces of the numbers grow too many to look up one
@@ -81,41 +80,41 @@ namespace
     }
 }
 
-Query interactions(const QString &key, bool newestFirst)
+ListQuery interactions(const QString &key, bool newestFirst)
 {
-    return { QStringLiteral("select id, BeginTime, ActionTitle, ActionType, Action_Connect, Action_Discription"
-                            " from KH_ACT where company_key = ? order by id%1")
-                 .arg(newestFirst ? QStringLiteral(" desc") : QString()),
-        { key } };
+    ListQuery q;
+    q.select = QStringLiteral(
+        "select id, BeginTime, ActionTitle, ActionType, Action_Connect, Action_Discription from KH_ACT");
+    q.where(QStringLiteral("company_key = ?"), { key });
+    return q.orderBy(newestFirst ? QStringLiteral("id desc") : QStringLiteral("id"));
 }
 
-Query redemptions()
+ListQuery redemptions(const Operator &op)
 {
-    const ScopeCondition scope = RecordScopeClause(QStringLiteral("c.chance_CZZ"), QStringLiteral("c.chance_GK"));
-    QString where;
-    if (!scope.allowed)
-        where = QStringLiteral(" where 0 = 1");
-    else if (!scope.sql.isEmpty())
-        where = QStringLiteral(" where ") + scope.sql;
-    return { QStringLiteral("select c.id, c.createtime, k.company_name, c.chance_title, c.Chance_No, c.description,"
-                            " c.chance_CZZ from chance c join company k on k.company_key = c.company_key%1"
-                            " order by c.id desc")
-                 .arg(where),
-        scope.allowed ? scope.values : QVariantList() };
+    ListQuery q;
+    q.select = QStringLiteral("select c.id, c.createtime, k.company_name, c.chance_title, c.Chance_No, c.description,"
+                              " c.chance_CZZ from chance c join company k on k.company_key = c.company_key");
+    const ListQuery scope = op.scopeClause(QStringLiteral("c.chance_CZZ"), QStringLiteral("c.chance_GK"));
+    // Without a scope the tab shows an empty list rather than none.
+    if (scope.allowed)
+        q.where(scope);
+    else
+        q.where(QStringLiteral("0 = 1"));
+    return q.orderBy(QStringLiteral("c.id desc"));
 }
 
-Query orders(const QString &key)
+ListQuery orders(const QString &key)
 {
     return byKey(
         QStringLiteral("id, salesdate, orderno, sales_connect, totlemoney, receivemoney, description"), "sales", key);
 }
 
-Query orderLines(const QString &key)
+ListQuery orderLines(const QString &key)
 {
     return byKey(QStringLiteral("id, salesdate, productname, price, num, zk, unitprice"), "SalesMX", key);
 }
 
-Query feedback(const QString &key)
+ListQuery feedback(const QString &key)
 {
     return byKey(QStringLiteral("id, service_Begintime, service_title, service_type, service_end, service_endtime,"
                                 " description"),
@@ -141,18 +140,18 @@ QStringList pieces(const QString &text)
     return out;
 }
 
-Query calls(const QString &tel, const QString &mobil)
+ListQuery calls(const Operator &op, const QString &tel, const QString &mobil)
 {
-    const QString recording
-        = HasRight(QStringLiteral("b_work")) ? QStringLiteral("WavFile") : QStringLiteral("null as WavFile");
-    const QString select
-        = QStringLiteral("select id, DateTime, CallerID, UserNO, Contant, %1 from Tv_Cidlist").arg(recording);
+    const QString recording = op.may(QStringLiteral("b_work")) ? QStringLiteral("WavFile")
+                                                                : QStringLiteral("null as WavFile");
+    ListQuery q;
+    q.select = QStringLiteral("select id, DateTime, CallerID, UserNO, Contant, %1 from Tv_Cidlist").arg(recording);
     const QString joined = tel.trimmed() + mobil.trimmed();
     if (joined.isEmpty())
-        return { select + QStringLiteral(" where 0 = 1"), {} };
-    if (joined.size() > kMaxPieceSource) {
-        return { select + QStringLiteral(" where instr(?, CallerID) > 0 order by id desc"), { joined } };
-    }
+        return q.where(QStringLiteral("0 = 1"));
+    q.orderBy(QStringLiteral("id desc"));
+    if (joined.size() > kMaxPieceSource)
+        return q.where(QStringLiteral("instr(?, CallerID) > 0"), { joined });
     // Each piece of the joined numbers is one look-up in the number index, where
     // comparing every logged call would read the whole log.
     const QStringList all = pieces(joined);
@@ -162,17 +161,16 @@ Query calls(const QString &tel, const QString &mobil)
         marks.append(QStringLiteral("?"));
         values.append(p);
     }
-    return { select + QStringLiteral(" where CallerID in (%1) order by id desc").arg(marks.join(QLatin1Char(','))),
-        values };
+    return q.where(QStringLiteral("CallerID in (%1)").arg(marks.join(QLatin1Char(','))), values);
 }
 
-Query query(int tab, const Source &source)
+ListQuery query(int tab, const Operator &op, const Source &source)
 {
     switch (tab) {
     case Interactions:
         return interactions(source.key);
     case Redemptions:
-        return redemptions();
+        return redemptions(op);
     case Orders:
         return orders(source.key);
     case OrderLines:
@@ -180,7 +178,7 @@ Query query(int tab, const Source &source)
     case Feedback:
         return feedback(source.key);
     case Calls:
-        return calls(source.tel, source.mobil);
+        return calls(op, source.tel, source.mobil);
     default:
         return {};
     }
@@ -219,9 +217,9 @@ QList<GridColumn> columns(int tab)
     }
 }
 
-int hiddenColumn(int tab)
+int hiddenColumn(const Operator &op, int tab)
 {
-    return tab == Calls && !HasRight(QStringLiteral("b_work")) ? 5 : -1;
+    return tab == Calls && !op.may(QStringLiteral("b_work")) ? 5 : -1;
 }
 
 QString spendingTooltip(const QVariantList &amounts)
@@ -237,7 +235,7 @@ QString spendingTooltip(const QVariantList &amounts)
     return label + fixedText(total);
 }
 
-QString spendingTooltipFor(int tab, const QString &key)
+QString spendingTooltipFor(const QSqlDatabase &db, int tab, const QString &key)
 {
     QString sql;
     if (tab == Orders)
@@ -246,7 +244,7 @@ QString spendingTooltipFor(int tab, const QString &key)
         sql = QStringLiteral("select unitprice from SalesMX where company_key = ? order by id desc");
     else
         return {};
-    QSqlQuery q = Db::run(Db::main(), sql, { key });
+    QSqlQuery q = Db::run(db, sql, { key });
     QVariantList amounts;
     while (q.next())
         amounts.append(q.value(0));
@@ -256,47 +254,5 @@ QString spendingTooltipFor(int tab, const QString &key)
 QString callCountTooltip(int count)
 {
     return QStringLiteral("来电次数:") + QString::number(count);
-}
-
-QString openRow(int tab, const QVariant &id)
-{
-    const bool empty = id.isNull() || id.toString().isEmpty();
-    const auto open = [](const char *name) {
-        const QString window = QString::fromLatin1(name);
-        WindowOpeners::open(window);
-        return window;
-    };
-    const auto openRecord = [&](const char *name) -> QString {
-        app().CurrentRecordId = id.toInt();
-        if (app().CurrentRecordId == 0)
-            return {};
-        return open(name);
-    };
-    switch (tab) {
-    case Interactions:
-        return empty ? open("ActionAdd") : openRecord("ActionDetal");
-    case Redemptions:
-        return empty ? open("AddChance") : QString(); // no window edits a redemption
-    case Orders:
-        if (empty) {
-            // A new order of no particular customer: no key left over from elsewhere.
-            app().CurrentCustomerKey.clear();
-            return open("SalesAdd");
-        }
-        return openRecord("SalesDetail");
-    case Feedback:
-        return empty ? open("ServiceAdd") : openRecord("ServiceDetal");
-    case Calls:
-        if (empty)
-            return {};
-        app().CurrentRecordId = id.toInt();
-        if (app().CurrentRecordId == 0)
-            return {};
-        // The row id names the call; a number clicked in another list must not win.
-        app().SelectedCallerNumber.clear();
-        return open("frmComeing");
-    default:
-        return {};
-    }
 }
 }

@@ -5,6 +5,10 @@
 // the spending totals of the two order lists, and what a double-click on a row opens.
 
 #include "core/ListGrid.h"
+#include "core/ListQuery.h"
+#include "core/Rights.h"
+
+#include <QSqlDatabase>
 
 #include <QString>
 #include <QStringList>
@@ -13,11 +17,6 @@
 namespace CustomerTabs
 {
 enum Tab { Interactions = 0, Redemptions = 1, Orders = 2, OrderLines = 3, Feedback = 4, Calls = 5 };
-
-struct Query {
-    QString sql;
-    QVariantList values;
-};
 
 // What the lists read of the window: the customer's key and the numbers as they
 // stand in the boxes at the moment the tab is chosen.
@@ -29,36 +28,31 @@ struct Source {
 
 // Every record of the customer whoever owns it; newest first, or in stored order for
 // the list the window shows at its load.
-Query interactions(const QString &key, bool newestFirst = true);
+ListQuery interactions(const QString &key, bool newestFirst = true);
 // Redemptions of every customer within the operator's record scope, each with its own
 // customer's name; nothing when the operator has no scope.
-Query redemptions();
-Query orders(const QString &key);
-Query orderLines(const QString &key);
-Query feedback(const QString &key);
+ListQuery redemptions(const Operator &op);
+ListQuery orders(const QString &key);
+ListQuery orderLines(const QString &key);
+ListQuery feedback(const QString &key);
 // Calls whose number lies inside the trimmed telephone directly followed by the trimmed
 // mobile. Without the b_work right the recording names stay in the database.
-Query calls(const QString &tel, const QString &mobil);
+ListQuery calls(const Operator &op, const QString &tel, const QString &mobil);
 // Every distinct piece of `text` (the empty piece included when `text` is not empty):
 // the numbers a call may have to be listed.
 QStringList pieces(const QString &text);
 
-Query query(int tab, const Source &source);
+ListQuery query(int tab, const Operator &op, const Source &source);
 QList<GridColumn> columns(int tab);
 // The column that a grid keeps hidden beside the id (the recording names without b_work); -1 none.
-int hiddenColumn(int tab);
+int hiddenColumn(const Operator &op, int tab);
 
 // "消费累计:" and the sum of the amounts, exact, in the shortest decimal form. A null
 // amount empties the total for the rest of the list; text that is no number is skipped.
 QString spendingTooltip(const QVariantList &amounts);
 // The tooltip of an order tab for this customer: tab Orders sums totlemoney, OrderLines
 // unitprice. Throws DbError when the amounts cannot be read.
-QString spendingTooltipFor(int tab, const QString &key);
+QString spendingTooltipFor(const QSqlDatabase &db, int tab, const QString &key);
 QString callCountTooltip(int count);
 
-// A double-click on a list: `id` is column 0 of the current row, null or "" for none.
-// Sets CurrentRecordId (and clears SelectedCallerNumber for a call) and opens the
-// record's window, or on an empty list the window that adds such a record. Gives the
-// name of the window asked for, "" when the list has nothing to open.
-QString openRow(int tab, const QVariant &id);
 }

@@ -1,20 +1,17 @@
+#include "CustomerWindows.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
 #include "frmCustAdd.h"
 #include "frmCustDetail.h"
 #include "frmSelectKH.h"
 
-#include <QApplication>
 
 void registerCustomerWindows()
 {
     WindowOpeners::set(QStringLiteral("frmCustAdd"), [] { return WindowRegistry::instance().open<frmCustAdd>(); });
     // Shows the customer in CurrentRecordId; opens nothing when there is no such row.
     WindowOpeners::set(QStringLiteral("frmCustDetail"), [] { return frmCustDetail::openCurrent(); });
-    // Opened by name, the picker hands its pick to the window whose button was clicked
-    // (the active one); windows may call frmSelectKH::openFor(this) directly.
-    WindowOpeners::set(QStringLiteral("frmSelectKH"), [] {
-        QWidget *active = QApplication::activeWindow();
-        return frmSelectKH::openFor(qobject_cast<frmSelectKH *>(active) ? nullptr : active);
-    });
+    // Opened by name the picker hands its pick to no one: a window that wants the pick
+    // opens it with frmSelectKH::openFor and receives customerPicked.
+    WindowOpeners::set(QStringLiteral("frmSelectKH"), [] { return frmSelectKH::openFor(nullptr, {}); });
 }

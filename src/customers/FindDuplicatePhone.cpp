@@ -20,8 +20,3 @@ bool FindDuplicatePhone(const QSqlDatabase &db, const QString &tel, const QStrin
 {
     return held(db, "company_tel", tel.trimmed()) || held(db, "company_mobil", mobil.trimmed());
 }
-
-bool FindDuplicatePhone(const QString &tel, const QString &mobil)
-{
-    return FindDuplicatePhone(Db::main(), tel, mobil);
-}

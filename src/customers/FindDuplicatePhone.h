@@ -8,4 +8,3 @@
 // `mobil`, exactly and with case. Both texts are trimmed first; an empty box never
 // matches. Every customer counts, not only the first one found.
 bool FindDuplicatePhone(const QSqlDatabase &db, const QString &tel, const QString &mobil);
-bool FindDuplicatePhone(const QString &tel, const QString &mobil);

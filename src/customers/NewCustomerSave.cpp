@@ -2,14 +2,14 @@
 
 #include "FindDuplicatePhone.h"
 
-#include "core/AppState.h"
 #include "core/Database.h"
 #include "core/RecordKey.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 
-NewCustomerSave::NewCustomerSave(QSqlDatabase db)
+NewCustomerSave::NewCustomerSave(QSqlDatabase db, const Clock &clock)
     : m_db(std::move(db))
+    , m_clock(clock)
 {
 }
 
@@ -22,7 +22,7 @@ NewCustomerSave::Check NewCustomerSave::check(const CustomerForm &form) const
     return Check::Ok;
 }
 
-Result<NewCustomerSave::Saved> NewCustomerSave::save(const CustomerForm &form)
+Result<NewCustomerSave::Saved> NewCustomerSave::save(const Operator &op, const CustomerForm &form)
 {
     if (form.company_address.trimmed().isEmpty())
         return Result<Saved>::failure(addressMissingText());
@@ -39,10 +39,10 @@ Result<NewCustomerSave::Saved> NewCustomerSave::save(const CustomerForm &form)
         }
         Db::Transaction tx(m_db);
         Saved saved;
-        saved.key = NewUniqueRecordKey(m_db, QStringLiteral("company"), QStringLiteral("company_key"));
+        saved.key = NewUniqueRecordKey(m_db, QStringLiteral("company"), QStringLiteral("company_key"), m_clock);
         names << QStringLiteral("company_key") << QStringLiteral("KH_CZZ") << QStringLiteral("company_createtime");
         marks << QStringLiteral("?") << QStringLiteral("?") << QStringLiteral("?");
-        values << saved.key << app().CurrentUserName << isoDate(appClock().today());
+        values << saved.key << op.name << isoDate(m_clock.today());
         const QSqlQuery q = Db::run(
             m_db, QStringLiteral("insert into company(%1) values(%2)").arg(names.join(','), marks.join(',')), values);
         saved.id = q.lastInsertId().toLongLong();

@@ -5,6 +5,8 @@
 #include "CustomerForm.h"
 
 #include "core/Result.h"
+#include "core/Rights.h"
+#include "core/Seams.h"
 
 #include <QSqlDatabase>
 
@@ -13,7 +15,7 @@ class NewCustomerSave
 public:
     enum class Check { Ok, AddressMissing, DuplicatePhone };
 
-    explicit NewCustomerSave(QSqlDatabase db);
+    NewCustomerSave(QSqlDatabase db, const Clock &clock);
 
     // What must be settled before saving: an address 1 of spaces only is refused, a
     // telephone or mobile already on file must be confirmed.
@@ -26,7 +28,7 @@ public:
     // Adds the row in one transaction: every form column as typed (a figure that is no
     // number left out), a key no customer holds yet, the operator as owner, today's
     // date. The address is checked again; the duplicate question is the caller's.
-    Result<Saved> save(const CustomerForm &form);
+    Result<Saved> save(const Operator &op, const CustomerForm &form);
 
     static QString addressMissingText() { return QStringLiteral("客户地址不能为空"); }
     static QString duplicateQuestion() { return QStringLiteral("该客户的电话已存在，您要重复输入吗？"); }
@@ -34,4 +36,5 @@ public:
 
 private:
     QSqlDatabase m_db;
+    const Clock &m_clock;
 };

@@ -1,9 +1,10 @@
 #include "frmCustAdd.h"
 
-#include "CustomerList.h"
 #include "NewCustomerSave.h"
 
 #include "core/AppState.h"
+#include "core/ChangeNotices.h"
+#include "core/Rights.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
@@ -76,56 +77,59 @@ void frmCustAdd::load()
     fillLists();
     FillListFromTable(QStringLiteral("chargetype"), setadd);
     setadd->setCurrentIndex(-1);
+    FollowListTable(QStringLiteral("chargetype"), setadd);
     companyname->setText(app().PhoneID);
     tel->setText(app().PhoneID);
 }
 
 bool frmCustAdd::save()
 {
-    if (!store())
+    const QString key = store();
+    if (key.isEmpty())
         return false;
     close();
-    CustomerList::refreshMainWindow(CustomerListForm::WithoutDineIn);
+    emit notices().customerAdded(key);
     return true;
 }
 
-bool frmCustAdd::store()
+QString frmCustAdd::store()
 {
     const CustomerForm form = readForm();
     try {
-        NewCustomerSave saver(Db::main());
+        NewCustomerSave saver(Db::main(), appClock());
         switch (saver.check(form)) {
         case NewCustomerSave::Check::AddressMissing:
             prompts().message(NewCustomerSave::addressMissingText());
-            return false;
+            return {};
         case NewCustomerSave::Check::DuplicatePhone: {
             const PromptAnswer answer = prompts().ask({ NewCustomerSave::duplicateQuestion(),
                 NewCustomerSave::duplicateTitle(), PromptIcon::None, PromptButtons::OkCancel });
             if (answer != PromptAnswer::Ok)
-                return false;
+                return {};
             break;
         }
         case NewCustomerSave::Check::Ok:
             break;
         }
-        const auto saved = saver.save(form);
+        const auto saved = saver.save(Operator::current(), form);
         if (!saved) {
             prompts().critical(saved.error(), windowTitle());
-            return false;
+            return {};
         }
+        return saved->key;
     } catch (const DbError &e) {
         prompts().critical(e.message(), windowTitle());
-        return false;
+        return {};
     }
-    return true;
 }
 
 void frmCustAdd::saveAndNew()
 {
     // A refused save keeps the typed input; a stored one gives a fresh form, loaded anew
     // with the caller's number, as a newly opened window would be.
-    if (!store())
+    const QString key = store();
+    if (key.isEmpty())
         return;
-    CustomerList::refreshMainWindow(CustomerListForm::WithoutDineIn);
+    emit notices().customerAdded(key);
     load();
 }

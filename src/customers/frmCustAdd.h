@@ -20,7 +20,7 @@ public:
 
 private:
     void load();
-    // Checks, asks and adds the row; true when stored.
-    bool store();
+    // Checks, asks and adds the row; the new customer's key, "" when nothing was stored.
+    QString store();
     void saveAndNew();
 };

@@ -1,17 +1,16 @@
 #include "frmCustDetail.h"
 
 #include "CustomerDetail.h"
-#include "CustomerList.h"
 #include "CustomerTabs.h"
 
 #include "core/AppState.h"
+#include "core/ChangeNotices.h"
+#include "core/Rights.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
 
-#include <QApplication>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -75,7 +74,7 @@ frmCustDetail::frmCustDetail(QWidget *parent)
         if (gridName != QLatin1String("DataGrid7")) {
             grid->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(grid, &QWidget::customContextMenuRequested, this,
-                [this, grid](const QPoint &at) { popupCustomerMenu(grid->viewport()->mapToGlobal(at)); });
+                [this, grid](const QPoint &at) { emit customerMenuWanted(grid->viewport()->mapToGlobal(at)); });
         }
         return grid;
     };
@@ -88,7 +87,7 @@ frmCustDetail::frmCustDetail(QWidget *parent)
     for (QWidget *surface : { static_cast<QWidget *>(this), static_cast<QWidget *>(Frame1) }) {
         surface->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(surface, &QWidget::customContextMenuRequested, this,
-            [this, surface](const QPoint &at) { popupCustomerMenu(surface->mapToGlobal(at)); });
+            [this, surface](const QPoint &at) { emit customerMenuWanted(surface->mapToGlobal(at)); });
     }
     SSTab1->setCurrentIndex(0);
     connect(SSTab1, &QTabWidget::currentChanged, this, &frmCustDetail::fillTab);
@@ -144,8 +143,8 @@ void frmCustDetail::load()
 void frmCustDetail::fillInteractions()
 {
     // At load the interactions come in stored order; choosing the tab shows them newest first.
-    const CustomerTabs::Query q = CustomerTabs::interactions(KH_ID->text(), false);
-    BindListGrid(DataGrid1, q.sql, q.values, CustomerTabs::columns(CustomerTabs::Interactions));
+    const ListQuery q = CustomerTabs::interactions(KH_ID->text(), false);
+    BindListGrid(DataGrid1, q.sql(), q.values, CustomerTabs::columns(CustomerTabs::Interactions));
 }
 
 ListGrid *frmCustDetail::grid(int index) const
@@ -174,16 +173,17 @@ void frmCustDetail::fillTab(int index)
     if (!target)
         return;
     // The numbers as they stand in the boxes now, saved or not.
-    const CustomerTabs::Query q = CustomerTabs::query(index, { KH_ID->text(), tel->text(), mobil->text() });
-    const bool bound = BindListGrid(target, q.sql, q.values, CustomerTabs::columns(index));
-    const int hidden = CustomerTabs::hiddenColumn(index);
+    const Operator op = Operator::current();
+    const ListQuery q = CustomerTabs::query(index, op, { KH_ID->text(), tel->text(), mobil->text() });
+    const bool bound = BindListGrid(target, q.sql(), q.values, CustomerTabs::columns(index));
+    const int hidden = CustomerTabs::hiddenColumn(op, index);
     if (bound && hidden >= 0)
         target->setColumnHidden(hidden, true);
     if (index == CustomerTabs::Orders || index == CustomerTabs::OrderLines) {
         QString tip = QStringLiteral("消费累计:0");
         if (bound) {
             try {
-                tip = CustomerTabs::spendingTooltipFor(index, KH_ID->text());
+                tip = CustomerTabs::spendingTooltipFor(Db::main(), index, KH_ID->text());
             } catch (const DbError &) {
             }
         }
@@ -198,7 +198,51 @@ void frmCustDetail::gridDoubleClicked(int index)
     ListGrid *source = grid(index);
     if (!source || index == CustomerTabs::OrderLines)
         return;
-    CustomerTabs::openRow(index, source->currentId());
+    openRow(index, source->currentId());
+}
+
+QString frmCustDetail::openRow(int tab, const QVariant &id)
+{
+    using namespace CustomerTabs;
+
+    const bool empty = id.isNull() || id.toString().isEmpty();
+    const auto open = [](const char *name) {
+        const QString window = QString::fromLatin1(name);
+        WindowOpeners::open(window);
+        return window;
+    };
+    const auto openRecord = [&](const char *name) -> QString {
+        app().CurrentRecordId = id.toInt();
+        if (app().CurrentRecordId == 0)
+            return {};
+        return open(name);
+    };
+    switch (tab) {
+    case Interactions:
+        return empty ? open("ActionAdd") : openRecord("ActionDetal");
+    case Redemptions:
+        return empty ? open("AddChance") : QString(); // no window edits a redemption
+    case Orders:
+        if (empty) {
+            // A new order of no particular customer: no key left over from elsewhere.
+            app().CurrentCustomerKey.clear();
+            return open("SalesAdd");
+        }
+        return openRecord("SalesDetail");
+    case Feedback:
+        return empty ? open("ServiceAdd") : openRecord("ServiceDetal");
+    case Calls:
+        if (empty)
+            return {};
+        app().CurrentRecordId = id.toInt();
+        if (app().CurrentRecordId == 0)
+            return {};
+        // The row id names the call; a number clicked in another list must not win.
+        app().SelectedCallerNumber.clear();
+        return open("frmComeing");
+    default:
+        return {};
+    }
 }
 
 bool frmCustDetail::eventFilter(QObject *watched, QEvent *event)
@@ -215,24 +259,11 @@ bool frmCustDetail::eventFilter(QObject *watched, QEvent *event)
     return CustomerFormWindow::eventFilter(watched, event);
 }
 
-void frmCustDetail::popupCustomerMenu(const QPoint &globalPos)
-{
-    // The main window's customer menu, its commands stay the main window's.
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->objectName() != QLatin1String("frmMain"))
-            continue;
-        if (auto *menu = top->findChild<QMenu *>(QStringLiteral("mnuAddNew"))) {
-            menu->popup(globalPos);
-            return;
-        }
-    }
-}
-
 bool frmCustDetail::save()
 {
     CustomerDetail::SaveResult result;
     try {
-        result = CustomerDetail(Db::main()).save(m_id, m_shown, readForm());
+        result = CustomerDetail(Db::main()).save(Operator::current(), m_id, m_shown, readForm());
     } catch (const DbError &e) {
         result.outcome = CustomerDetail::Outcome::Failed;
         result.error = e.message();
@@ -240,8 +271,9 @@ bool frmCustDetail::save()
     prompts().ask(result.prompt());
     if (result.outcome != CustomerDetail::Outcome::Saved)
         return false;
+    const QString key = KH_ID->text();
     close();
-    CustomerList::refreshMainWindow(CustomerListForm::All);
+    emit notices().customerChanged(key);
     return true;
 }
 

@@ -23,6 +23,9 @@ public:
     static QString getCaption(const QWidget *window);
 
     bool isLoaded() const { return m_id != 0; }
+    // The customer shown: its key and its name as the box holds it now.
+    QString customerKey() const { return KH_ID->text(); }
+    QString customerName() const { return companyname->text(); }
     qint64 customerId() const { return m_id; }
 
     QLineEdit *KH_ID; // the customer's key, hidden
@@ -46,6 +49,16 @@ public:
     ListGrid *grid(int index) const;
     // A double-click in the list of one tab, on its current row.
     void gridDoubleClicked(int index);
+    // A double-click on a list: `id` is column 0 of the current row, null or "" for none.
+    // Sets CurrentRecordId (and clears SelectedCallerNumber for a call) and opens the
+    // record's window, or on an empty list the window that adds such a record. Gives the
+    // name of the window asked for, "" when the list has nothing to open.
+    static QString openRow(int tab, const QVariant &id);
+
+signals:
+    // The right button over the window, its finance frame or a record list: the main
+    // window's customer menu is wanted at this screen position.
+    void customerMenuWanted(const QPoint &globalPos);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -53,7 +66,6 @@ protected:
 private:
     void load();
     void fillInteractions();
-    void popupCustomerMenu(const QPoint &globalPos);
 
     qint64 m_id = 0;
     CustomerForm m_shown; // the fields as loaded, to store only what the operator changes

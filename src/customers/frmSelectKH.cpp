@@ -3,6 +3,8 @@
 #include "CustomerFormWindow.h"
 #include "CustomerPickerQuery.h"
 
+#include "core/Database.h"
+#include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/WindowRegistry.h"
 
@@ -65,16 +67,17 @@ frmSelectKH::frmSelectKH(QWidget *parent)
     connect(DataGrid1, &QTableView::doubleClicked, this, &frmSelectKH::pick);
     connect(command2, &QPushButton::clicked, this, &QWidget::close);
 
-    const PickerQuery all = CustomerPickerQuery::all();
+    const PickerQuery all = CustomerPickerQuery::all(Operator::current());
     if (all.state == PickerQuery::State::Ready)
-        DataGrid1Fresh(all.sql, all.values);
+        DataGrid1Fresh(all.list.sql(), all.list.values);
 }
 
-frmSelectKH *frmSelectKH::openFor(QWidget *opener)
+frmSelectKH *frmSelectKH::openFor(QObject *opener, Receiver take)
 {
     frmSelectKH *picker = WindowRegistry::instance().open<frmSelectKH>();
-    if (opener && opener != picker)
-        picker->setOpener(opener);
+    disconnect(picker, &frmSelectKH::customerPicked, nullptr, nullptr);
+    if (opener && take)
+        connect(picker, &frmSelectKH::customerPicked, opener, std::move(take));
     return picker;
 }
 
@@ -91,7 +94,12 @@ void frmSelectKH::DataGrid1Fresh(const QString &sql, const QVariantList &values)
 
 void frmSelectKH::search()
 {
-    const PickerQuery q = CustomerPickerQuery::search(strField->currentText(), strKey->text());
+    PickerQuery q;
+    try {
+        q = CustomerPickerQuery::search(Db::main(), Operator::current(), strField->currentText(), strKey->text());
+    } catch (const DbError &) {
+        return;
+    }
     switch (q.state) {
     case PickerQuery::State::NotEnough:
         prompts().message(CustomerPickerQuery::notEnoughText());
@@ -100,7 +108,7 @@ void frmSelectKH::search()
     case PickerQuery::State::NoScope:
         return;
     case PickerQuery::State::Ready:
-        DataGrid1Fresh(q.sql, q.values);
+        DataGrid1Fresh(q.list.sql(), q.list.values);
         return;
     }
 }
@@ -116,32 +124,7 @@ void frmSelectKH::pick()
         c.key = model->index(row, 0).data().toString();
         c.address = model->index(row, 2).data().toString();
         c.industry = model->index(row, 3).data().toString();
-        if (m_opener)
-            handTo(m_opener, c);
         emit customerPicked(c);
     }
     close();
-}
-
-void frmSelectKH::handTo(QWidget *window, const PickedCustomer &customer)
-{
-    if (!window)
-        return;
-    const bool orderWindow = window->inherits("SalesAdd") || window->objectName() == QLatin1String("SalesAdd");
-    auto *key = window->findChild<QLineEdit *>(QStringLiteral("KH_ID"));
-    if (orderWindow) {
-        if (key)
-            key->setText(customer.key);
-        // The delivery-staff list takes only a name it holds.
-        if (auto *industry = window->findChild<QComboBox *>(QStringLiteral("industry"))) {
-            const int i = industry->findText(customer.industry, Qt::MatchExactly | Qt::MatchCaseSensitive);
-            if (i >= 0)
-                industry->setCurrentIndex(i);
-        }
-        return;
-    }
-    if (auto *name = window->findChild<QLineEdit *>(QStringLiteral("CustName")))
-        name->setText(customer.address);
-    if (key)
-        key->setText(customer.key);
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The customer picker: the customers the operator may see, narrowed by one field; the
-// chosen customer goes to the window that opened the picker, and to no other.
+// chosen customer goes, through customerPicked, to the window that opened the picker
+// and to no other.
 
 #include "core/FormSkin.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPointer>
+#include <functional>
 #include <QPushButton>
 
 class QTableView;
@@ -16,6 +17,7 @@ struct PickedCustomer {
     QString address; // the first delivery address
     QString industry; // the usual delivery person
 };
+Q_DECLARE_METATYPE(PickedCustomer)
 
 class frmSelectKH : public SkinnedWindow
 {
@@ -23,11 +25,10 @@ class frmSelectKH : public SkinnedWindow
 public:
     explicit frmSelectKH(QWidget *parent = nullptr);
 
-    // Opens the picker (or brings the open one forward) for `opener`, which then
-    // receives the pick. A later opener takes over the open picker.
-    static frmSelectKH *openFor(QWidget *opener);
-    void setOpener(QWidget *opener) { m_opener = opener; }
-    QWidget *opener() const { return m_opener; }
+    using Receiver = std::function<void(const PickedCustomer &customer)>;
+    // Opens the picker (or brings the open one forward); its picks go to `take`, in the
+    // life of `opener`, and to no one else: a later opener takes over the open picker.
+    static frmSelectKH *openFor(QObject *opener, Receiver take);
 
     QComboBox *strField;
     QLineEdit *strKey;
@@ -39,17 +40,9 @@ public:
     // Shows the rows of a query yielding the eleven list columns.
     void DataGrid1Fresh(const QString &sql, const QVariantList &values = {});
     void search();
-    // Hands the current row to the opener and closes.
+    // Hands the current row (the first one when none is current) to the opener and closes.
     void pick();
-
-    // Writes a pick into a record window: the order window takes the key and the
-    // delivery person, the follow-up windows the key and (in their customer box) the
-    // address.
-    static void handTo(QWidget *window, const PickedCustomer &customer);
 
 signals:
     void customerPicked(const PickedCustomer &customer);
-
-private:
-    QPointer<QWidget> m_opener;
 };

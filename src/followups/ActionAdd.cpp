@@ -1,9 +1,9 @@
 #include "ActionAdd.h"
 
 #include "FollowUpDates.h"
-#include "core/MainLink.h"
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
 #include "core/SharedHelpers.h"
-#include "customers/frmSelectKH.h"
 
 ActionAdd::ActionAdd(QWidget *parent)
     : InteractionWindow(false, parent)
@@ -16,6 +16,7 @@ ActionAdd::ActionAdd(QWidget *parent)
     RecordWindowParts::takeOpenCustomer(KH_ID, CustName);
     FillListFromTable(QStringLiteral("regarding"), ActionType);
     ActionType->setCurrentIndex(-1);
+    FollowListTable(QStringLiteral("regarding"), ActionType);
     BeginTime->setText(FollowUpDates::nowShown());
     EndTime->setText(BeginTime->text());
     BeginTime->setCursorPosition(0);
@@ -26,20 +27,20 @@ ActionAdd::ActionAdd(QWidget *parent)
         alerttime->setText(on ? FollowUpDates::nowShown() : QString());
         alerttime->setCursorPosition(0);
     });
-    connect(command2, &QPushButton::clicked, this, [this] { frmSelectKH::openFor(this); });
+    connect(command2, &QPushButton::clicked, this, [this] { RecordWindowParts::pickCustomer(this, KH_ID, CustName); });
 }
 
 void ActionAdd::save()
 {
-    const FollowUpOutcome outcome = InteractionRecords::addNew(form());
+    FollowUpOutcome outcome;
+    try {
+        outcome = InteractionRecords::addNew(Db::main(), Operator::current(), form());
+    } catch (const DbError &e) {
+        outcome = FollowUpOutcome::unreachable(e.message());
+    }
     outcome.show();
     if (!outcome.saved)
         return;
-    MainLink &main = mainLink();
-    if (main.setSelectFun)
-        main.setSelectFun(ListKind::Action);
-    const ListQuery list = InteractionRecords::listQuery();
-    if (list.allowed && main.ActionList)
-        main.ActionList(list.sql, list.values);
+    emit notices().interactionAdded(outcome.id);
     close();
 }

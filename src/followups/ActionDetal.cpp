@@ -1,6 +1,8 @@
 #include "ActionDetal.h"
 
 #include "core/AppState.h"
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
 #include "core/SharedHelpers.h"
 
 ActionDetal::ActionDetal(QWidget *parent)
@@ -15,7 +17,13 @@ ActionDetal::ActionDetal(QWidget *parent)
     m_id = app().CurrentRecordId;
     FillListFromTable(QStringLiteral("regarding"), ActionType);
     ActionType->setCurrentIndex(-1);
-    if (const auto f = InteractionRecords::load(m_id)) {
+    FollowListTable(QStringLiteral("regarding"), ActionType);
+    std::optional<InteractionForm> loaded;
+    try {
+        loaded = InteractionRecords::load(Db::main(), m_id);
+    } catch (const DbError &) {
+    }
+    if (const auto &f = loaded) {
         CustName->setText(f->customerName);
         KH_ID->setText(f->customerKey);
         pick(ActionType, f->kind);
@@ -40,8 +48,15 @@ ActionDetal::ActionDetal(QWidget *parent)
 
 void ActionDetal::save()
 {
-    const FollowUpOutcome outcome = InteractionRecords::saveEdit(m_id, form());
+    FollowUpOutcome outcome;
+    try {
+        outcome = InteractionRecords::saveEdit(Db::main(), Operator::current(), m_id, form());
+    } catch (const DbError &e) {
+        outcome = FollowUpOutcome::unreachable(e.message());
+    }
     outcome.show();
-    if (outcome.saved)
-        close();
+    if (!outcome.saved)
+        return;
+    emit notices().interactionChanged(m_id);
+    close();
 }

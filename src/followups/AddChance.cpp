@@ -1,9 +1,10 @@
 #include "AddChance.h"
 
 #include "PointsRedemption.h"
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
-#include "customers/frmSelectKH.h"
 
 namespace
 {
@@ -62,7 +63,7 @@ AddChance::AddChance(QWidget *parent)
     // The tool tip promises the customer's window, so the double-click opens it.
     connect(
         CustName, &CustomerBox::doubleClicked, this, [this] { OpenCustomerDetail(CustName->text(), KH_ID->text()); });
-    connect(command3, &QPushButton::clicked, this, [this] { frmSelectKH::openFor(this); });
+    connect(command3, &QPushButton::clicked, this, [this] { RecordWindowParts::pickCustomer(this, KH_ID, CustName); });
     connect(Command1, &QPushButton::clicked, this, &AddChance::save);
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -77,8 +78,15 @@ void AddChance::save()
     f.date = salesdate->text();
     f.remarks = QtContent->text();
     f.isPublic = GK->isChecked();
-    const FollowUpOutcome o = PointsRedemption::redeem(f);
+    FollowUpOutcome o;
+    try {
+        o = PointsRedemption::redeem(Db::main(), Operator::current(), f);
+    } catch (const DbError &e) {
+        o = FollowUpOutcome::unreachable(e.message());
+    }
     o.show();
-    if (o.saved)
-        close();
+    if (!o.saved)
+        return;
+    emit notices().redemptionAdded(o.id);
+    close();
 }

@@ -31,6 +31,8 @@ struct FollowUpOutcome {
         return o;
     }
     void show() const;
+    // A database that could not be reached: reported, never passed off as a success.
+    static FollowUpOutcome unreachable(const QString &why);
 };
 
 // A database failure is reported, never passed off as a success.

@@ -1,3 +1,4 @@
+#include "FollowUpWindows.h"
 #include "ActionAdd.h"
 #include "ActionDetal.h"
 #include "AddChance.h"

@@ -1,7 +1,6 @@
 #include "InteractionRecords.h"
 
 #include "FollowUpDates.h"
-#include "core/AppState.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 
@@ -35,13 +34,12 @@ namespace
     }
 }
 
-FollowUpOutcome addNew(const InteractionForm &f)
+FollowUpOutcome addNew(const QSqlDatabase &db, const Operator &op, const InteractionForm &f)
 {
     QVariant alert;
     if (const QString refused = check(f, true, alert); !refused.isEmpty())
         return FollowUpOutcome::refused(refused);
     try {
-        QSqlDatabase db = Db::main();
         Db::Transaction tx(db);
         const QSqlQuery q = Db::run(db,
             QStringLiteral("insert into KH_ACT (company_key, ActionTitle, Action_Connect, ActionType, BeginTime,"
@@ -49,7 +47,7 @@ FollowUpOutcome addNew(const InteractionForm &f)
                            " Action_Discription, public, Action_CZZ) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
             { f.customerKey, f.title, f.contact, f.kind, FollowUpDates::storedFreeText(f.beginTime),
                 FollowUpDates::storedFreeText(f.endTime), f.priority, flag(f.remind), alert, f.field1, f.field2,
-                f.field3, f.field4, f.details, flag(f.isPublic), app().CurrentUserName });
+                f.field3, f.field4, f.details, flag(f.isPublic), op.name });
         const qint64 id = q.lastInsertId().toLongLong();
         tx.commit();
         return FollowUpOutcome::done(QStringLiteral("交往已成功加入"), id);
@@ -58,16 +56,15 @@ FollowUpOutcome addNew(const InteractionForm &f)
     }
 }
 
-FollowUpOutcome saveEdit(qint64 id, const InteractionForm &f)
+FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, qint64 id, const InteractionForm &f)
 {
-    if (!HasRight(QStringLiteral("e_acti")))
+    if (!op.may(QStringLiteral("e_acti")))
         return FollowUpOutcome::refused(
             QStringLiteral("您无权修改交往资料"), PromptIcon::Critical, QStringLiteral("修改资料"));
     QVariant alert;
     if (const QString refused = check(f, false, alert); !refused.isEmpty())
         return FollowUpOutcome::refused(refused);
     try {
-        QSqlDatabase db = Db::main();
         Db::Transaction tx(db);
         const QSqlQuery q = Db::run(db,
             QStringLiteral("update KH_ACT set company_key = ?, ActionTitle = ?, Action_Connect = ?, ActionType = ?,"
@@ -85,10 +82,10 @@ FollowUpOutcome saveEdit(qint64 id, const InteractionForm &f)
     }
 }
 
-std::optional<InteractionForm> load(qint64 id)
+std::optional<InteractionForm> load(const QSqlDatabase &db, qint64 id)
 {
     try {
-        QSqlQuery q = Db::run(Db::main(),
+        QSqlQuery q = Db::run(db,
             QStringLiteral("select a.ActionTitle, a.Action_Connect, a.ActionType, a.BeginTime, a.EndTime,"
                            " a.action_Class, a.alert, a.alerttime, a.field1, a.field2, a.field3, a.Action_CZZ,"
                            " a.Action_Discription, a.public, c.company_key, c.company_name"
@@ -122,20 +119,14 @@ std::optional<InteractionForm> load(qint64 id)
     }
 }
 
-ListQuery listQuery()
+ListQuery listQuery(const Operator &op)
 {
     ListQuery q;
-    const ScopeCondition scope = RecordScopeClause(QStringLiteral("a.Action_CZZ"), QStringLiteral("a.public"));
-    if (!scope.allowed)
-        return q;
-    const QString where = joinConditions({ scope.sql });
-    q.allowed = true;
-    q.sql = QStringLiteral("select a.id, a.BeginTime, a.ActionTitle, c.company_name, a.ActionType, a.Action_Connect,"
-                           " a.Action_Discription, a.action_Class, a.EndTime, a.field1, a.field2, a.field3, a.field4,"
-                           " a.Action_CZZ from KH_ACT a join company c on c.company_key = a.company_key%1"
-                           " order by a.id desc")
-                .arg(where.isEmpty() ? QString() : QStringLiteral(" where ") + where);
-    q.values = scope.values;
-    return q;
+    q.select = QStringLiteral("select a.id, a.BeginTime, a.ActionTitle, c.company_name, a.ActionType,"
+                              " a.Action_Connect, a.Action_Discription, a.action_Class, a.EndTime, a.field1, a.field2,"
+                              " a.field3, a.field4, a.Action_CZZ from KH_ACT a join company c"
+                              " on c.company_key = a.company_key");
+    q.where(op.scopeClause(QStringLiteral("a.Action_CZZ"), QStringLiteral("a.public")));
+    return q.orderBy(QStringLiteral("a.id desc"));
 }
 }

@@ -3,8 +3,10 @@
 // windows, the list the main window shows after a new one, and the row an edit opens.
 
 #include "FollowUpOutcome.h"
-#include "mainwindow/MainLists.h"
+#include "core/ListQuery.h"
+#include "core/Rights.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -27,12 +29,12 @@ struct InteractionForm {
 namespace InteractionRecords
 {
 // Adds the row for the logged-in operator.
-FollowUpOutcome addNew(const InteractionForm &form);
+FollowUpOutcome addNew(const QSqlDatabase &db, const Operator &op, const InteractionForm &form);
 // Writes the row `id`; field4 and the owner keep their stored values. Needs e_acti.
-FollowUpOutcome saveEdit(qint64 id, const InteractionForm &form);
+FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, qint64 id, const InteractionForm &form);
 // The row as the edit window shows it (customer looked up by key, owner in field4);
 // nullopt when no row has the id.
-std::optional<InteractionForm> load(qint64 id);
+std::optional<InteractionForm> load(const QSqlDatabase &db, qint64 id);
 // The interaction list of the operator's record scope, newest first.
-ListQuery listQuery();
+ListQuery listQuery(const Operator &op);
 }

@@ -1,11 +1,10 @@
 #include "PointsRedemption.h"
 
 #include "FollowUpDates.h"
-#include "core/AppState.h"
+#include "core/NumberText.h"
 #include "core/Database.h"
 #include "core/SharedHelpers.h"
 
-#include <QLocale>
 #include <cmath>
 
 namespace PointsRedemption
@@ -13,20 +12,16 @@ namespace PointsRedemption
 
 std::optional<qint64> requestedPoints(const QString &typed)
 {
-    const QString t = typed.trimmed();
-    bool ok = false;
-    double v = QLocale::system().toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
+    const std::optional<double> v = ReadNumber(typed);
+    if (!v)
         return std::nullopt;
-    const double r = std::nearbyint(v); // halves to even
+    const double r = std::nearbyint(*v); // halves to even
     if (r > 1e15 || r < -1e15)
         return qint64(r > 0 ? 1e15 : -1e15);
     return qint64(r);
 }
 
-FollowUpOutcome redeem(const RedemptionForm &f)
+FollowUpOutcome redeem(const QSqlDatabase &db, const Operator &op, const RedemptionForm &f)
 {
     const QString short_ = QStringLiteral("客户积分不足，无法兑换");
     if (f.customerName.trimmed().isEmpty())
@@ -44,7 +39,6 @@ FollowUpOutcome redeem(const RedemptionForm &f)
     if (*points > 32767)
         return FollowUpOutcome::refused(short_);
     try {
-        QSqlDatabase db = Db::main();
         Db::Transaction tx(db);
         QSqlQuery c = Db::run(db,
             QStringLiteral("select id, company_income from company where company_key = ?"
@@ -65,7 +59,7 @@ FollowUpOutcome redeem(const RedemptionForm &f)
             QStringLiteral("insert into chance (chance_title, company_key, Chance_No, createtime, description,"
                            " chance_GK, chance_CZZ) values (?,?,?,?,?,?,?)"),
             { f.gift, f.customerKey, f.points, date ? isoDate(date->date()) : f.date, f.remarks,
-                f.isPublic ? QStringLiteral("1") : QStringLiteral("0"), app().CurrentUserName });
+                f.isPublic ? QStringLiteral("1") : QStringLiteral("0"), op.name });
         const qint64 id = q.lastInsertId().toLongLong();
         tx.commit();
         return FollowUpOutcome::done(QStringLiteral("兑换积分录入操作成功！"), id);

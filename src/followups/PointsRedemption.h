@@ -4,6 +4,9 @@
 
 #include "FollowUpOutcome.h"
 
+#include "core/Rights.h"
+
+#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -23,5 +26,5 @@ namespace PointsRedemption
 // signed; nullopt for no number, and an out-of-range value for one beyond 16 bits.
 std::optional<qint64> requestedPoints(const QString &typed);
 // Deducts the points and adds the row for the logged-in operator, in one transaction.
-FollowUpOutcome redeem(const RedemptionForm &form);
+FollowUpOutcome redeem(const QSqlDatabase &db, const Operator &op, const RedemptionForm &form);
 }

@@ -6,6 +6,7 @@
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
 #include "customers/frmCustDetail.h"
+#include "customers/frmSelectKH.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -55,8 +56,16 @@ void takeOpenCustomer(QLineEdit *key, QLineEdit *name)
     frmCustDetail *detail = WindowRegistry::instance().find<frmCustDetail>();
     if (!detail || !detail->isVisible())
         return;
-    key->setText(detail->KH_ID->text());
-    name->setText(detail->companyname->text());
+    key->setText(detail->customerKey());
+    name->setText(detail->customerName());
+}
+
+void pickCustomer(QWidget *window, QLineEdit *key, QLineEdit *name)
+{
+    frmSelectKH::openFor(window, [key, name](const PickedCustomer &customer) {
+        name->setText(customer.address);
+        key->setText(customer.key);
+    });
 }
 }
 

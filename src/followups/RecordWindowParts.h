@@ -35,6 +35,9 @@ QLabel *label(const QString &text, QWidget *parent, int x, int y, int w = 76);
 // Copies the key and name of the customer window into the boxes when that window is
 // open; never opens or creates it.
 void takeOpenCustomer(QLineEdit *key, QLineEdit *name);
+// Opens the customer picker for `window`: the picked customer's key goes into `key`, its
+// first delivery address into the customer box `name`.
+void pickCustomer(QWidget *window, QLineEdit *key, QLineEdit *name);
 }
 
 // Opens the customer of a record window: nothing for a blank name, "找不到客户记录"

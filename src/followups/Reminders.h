@@ -1,11 +1,15 @@
 #pragma once
-// The operator's due interaction reminders, checked on the main window's timer, and the
-// stored settings of those checks (DriveInfo.Sys_alert and alertpl).
+// The operator's due interaction reminders, and the stored settings of their checks
+// (DriveInfo.Sys_alert and alertpl) with the one rule that turns them into the reminder
+// timer's state, at start-up and after the settings are saved alike.
 
 #include "FollowUpOutcome.h"
 
+#include "core/SettingsRow.h"
+
 #include <QDateTime>
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -24,20 +28,30 @@ namespace Reminders
 std::optional<qint32> period(const QString &minutes);
 // This operator's reminders that are on and due at `now` (to the second), lowest id first.
 // Throws DbError when the database cannot be read.
-QList<DueReminder> due(const QString &userName, const QDateTime &now);
-// One check for the logged-in operator at the clock's moment: opens the pop-up when a
-// reminder is due (an open pop-up is only shown again). True when the pop-up is shown.
-bool tick();
-// The main window's reminder timer, or nullptr when the main window is not loaded.
-QTimer *mainTimer();
-// Switches `timer` on with this period, or off; a period of 0 never fires.
-void arm(QTimer *timer, bool on, qint32 periodMs);
+QList<DueReminder> due(const QSqlDatabase &db, const QString &userName, const QDateTime &now);
 
+// What the reminder timer is to do: checks on with a period, or off. On with a period
+// of 0 never fires.
+struct TimerState {
+    bool on = false;
+    qint32 periodMs = 0;
+    bool operator==(const TimerState &) const = default;
+};
+// The checks are on when Sys_alert reads as 1 ("1", "1.0"); the period is period(alertpl),
+// 0 when that is no number.
+TimerState timerState(const SettingsRow::Values &row);
+// Switches `timer` on with the state's period, or off; a period of 0 never fires, so the
+// timer then stands still.
+void arm(QTimer *timer, const TimerState &state);
+
+// What the settings window shows and stores.
 struct Settings {
     bool on = false;
     QString minutes;
 };
-Settings loadSettings();
-// Stores the settings and applies them to `timer` (may be null).
-FollowUpOutcome saveSettings(bool on, const QString &minutes, QTimer *timer);
+// The box is ticked by the same test as the checks are switched on.
+Settings loadSettings(const QSqlDatabase &db);
+// Stores the settings ("1" or the number 0, the period as typed) after checking the
+// period; the caller announces the change, and whoever holds the timer arms it anew.
+FollowUpOutcome saveSettings(const QSqlDatabase &db, bool on, const QString &minutes);
 }

@@ -1,8 +1,8 @@
 #include "ServiceAdd.h"
 
 #include "FollowUpDates.h"
-#include "core/MainLink.h"
-#include "customers/frmSelectKH.h"
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
 
 ServiceAdd::ServiceAdd(QWidget *parent)
     : ServiceWindow(false, parent)
@@ -18,20 +18,20 @@ ServiceAdd::ServiceAdd(QWidget *parent)
 
     connect(service_end, &QCheckBox::toggled, this,
         [this](bool on) { service_endtime->setText(on ? FollowUpDates::nowShown() : QString()); });
-    connect(command2, &QPushButton::clicked, this, [this] { frmSelectKH::openFor(this); });
+    connect(command2, &QPushButton::clicked, this, [this] { RecordWindowParts::pickCustomer(this, KH_ID, CustName); });
 }
 
 void ServiceAdd::save()
 {
-    const FollowUpOutcome outcome = ServiceRecords::addNew(form());
+    FollowUpOutcome outcome;
+    try {
+        outcome = ServiceRecords::addNew(Db::main(), Operator::current(), form());
+    } catch (const DbError &e) {
+        outcome = FollowUpOutcome::unreachable(e.message());
+    }
     outcome.show();
     if (!outcome.saved)
         return;
-    MainLink &main = mainLink();
-    if (main.setSelectFun)
-        main.setSelectFun(ListKind::Service);
-    const ListQuery list = ServiceRecords::listQuery();
-    if (list.allowed && main.ServiceList)
-        main.ServiceList(list.sql, list.values);
+    emit notices().serviceAdded(outcome.id);
     close();
 }

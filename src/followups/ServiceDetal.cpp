@@ -1,6 +1,8 @@
 #include "ServiceDetal.h"
 
 #include "core/AppState.h"
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
 
 ServiceDetal::ServiceDetal(QWidget *parent)
     : ServiceWindow(true, parent)
@@ -13,7 +15,12 @@ ServiceDetal::ServiceDetal(QWidget *parent)
 
     m_id = app().CurrentRecordId;
     fillLists();
-    if (const auto f = ServiceRecords::load(m_id)) {
+    std::optional<ServiceForm> loaded;
+    try {
+        loaded = ServiceRecords::load(Db::main(), m_id);
+    } catch (const DbError &) {
+    }
+    if (const auto &f = loaded) {
         CustName->setText(f->customerName);
         KH_ID->setText(f->customerKey);
         pick(service_type, f->kind);
@@ -34,8 +41,15 @@ ServiceDetal::ServiceDetal(QWidget *parent)
 
 void ServiceDetal::save()
 {
-    const FollowUpOutcome outcome = ServiceRecords::saveEdit(m_id, form());
+    FollowUpOutcome outcome;
+    try {
+        outcome = ServiceRecords::saveEdit(Db::main(), Operator::current(), m_id, form());
+    } catch (const DbError &e) {
+        outcome = FollowUpOutcome::unreachable(e.message());
+    }
     outcome.show();
-    if (outcome.saved)
-        close();
+    if (!outcome.saved)
+        return;
+    emit notices().serviceChanged(m_id);
+    close();
 }

@@ -1,7 +1,6 @@
 #include "ServiceRecords.h"
 
 #include "FollowUpDates.h"
-#include "core/AppState.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 
@@ -54,13 +53,12 @@ namespace
     }
 }
 
-FollowUpOutcome addNew(const ServiceForm &f)
+FollowUpOutcome addNew(const QSqlDatabase &db, const Operator &op, const ServiceForm &f)
 {
     Dates dates;
     if (const QString refused = check(f, true, dates); !refused.isEmpty())
         return FollowUpOutcome::refused(refused);
     try {
-        QSqlDatabase db = Db::main();
         Db::Transaction tx(db);
         const QSqlQuery q = Db::run(db,
             QStringLiteral("insert into service (service_title, service_product, company_key, service_type,"
@@ -68,7 +66,7 @@ FollowUpOutcome addNew(const ServiceForm &f)
                            " field2, field3, field4, service_GK, service_CZZ) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
             { f.title, f.product, f.customerKey, f.kind, dates.begin, f.contact, dates.end, f.details,
                 f.finished ? Finished : Unfinished, f.field1, f.field2, f.field3, f.field4, flag(f.isPublic),
-                app().CurrentUserName });
+                op.name });
         const qint64 id = q.lastInsertId().toLongLong();
         tx.commit();
         return FollowUpOutcome::done(QStringLiteral("服务反馈已成功加入"), id);
@@ -77,16 +75,15 @@ FollowUpOutcome addNew(const ServiceForm &f)
     }
 }
 
-FollowUpOutcome saveEdit(qint64 id, const ServiceForm &f)
+FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, qint64 id, const ServiceForm &f)
 {
-    if (!HasRight(QStringLiteral("e_serv")))
+    if (!op.may(QStringLiteral("e_serv")))
         return FollowUpOutcome::refused(
             QStringLiteral("您无权修改服务资料"), PromptIcon::Critical, QStringLiteral("修改资料"));
     Dates dates;
     if (const QString refused = check(f, false, dates); !refused.isEmpty())
         return FollowUpOutcome::refused(refused);
     try {
-        QSqlDatabase db = Db::main();
         Db::Transaction tx(db);
         // A blank date box keeps the stored date.
         const QSqlQuery q = Db::run(db,
@@ -105,10 +102,10 @@ FollowUpOutcome saveEdit(qint64 id, const ServiceForm &f)
     }
 }
 
-std::optional<ServiceForm> load(qint64 id)
+std::optional<ServiceForm> load(const QSqlDatabase &db, qint64 id)
 {
     try {
-        QSqlQuery q = Db::run(Db::main(),
+        QSqlQuery q = Db::run(db,
             QStringLiteral("select s.service_title, s.service_connect, s.service_type, s.service_product,"
                            " s.service_Begintime, s.service_endtime, s.service_end, s.description, s.field1,"
                            " s.field2, s.field3, s.service_CZZ, s.service_GK, c.company_key, c.company_name"
@@ -142,19 +139,14 @@ std::optional<ServiceForm> load(qint64 id)
     }
 }
 
-ListQuery listQuery()
+ListQuery listQuery(const Operator &op)
 {
     ListQuery q;
-    const ScopeCondition scope = RecordScopeClause(QStringLiteral("s.service_CZZ"), QStringLiteral("s.service_GK"));
-    if (!scope.allowed)
-        return q;
-    q.allowed = true;
-    q.sql = QStringLiteral("select s.id, s.service_Begintime, s.service_title, c.company_name, s.service_connect,"
-                           " s.service_type, s.service_product, s.service_end, s.service_endtime, s.description,"
-                           " s.field1, s.field2, s.field3, s.field4, s.service_CZZ"
-                           " from service s join company c on c.company_key = s.company_key%1 order by s.id desc")
-                .arg(scope.sql.isEmpty() ? QString() : QStringLiteral(" where ") + scope.sql);
-    q.values = scope.values;
-    return q;
+    q.select = QStringLiteral("select s.id, s.service_Begintime, s.service_title, c.company_name, s.service_connect,"
+                              " s.service_type, s.service_product, s.service_end, s.service_endtime, s.description,"
+                              " s.field1, s.field2, s.field3, s.field4, s.service_CZZ"
+                              " from service s join company c on c.company_key = s.company_key");
+    q.where(op.scopeClause(QStringLiteral("s.service_CZZ"), QStringLiteral("s.service_GK")));
+    return q.orderBy(QStringLiteral("s.id desc"));
 }
 }

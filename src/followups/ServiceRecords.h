@@ -3,8 +3,10 @@
 // list the main window shows after a new one, and the row an edit opens.
 
 #include "FollowUpOutcome.h"
-#include "mainwindow/MainLists.h"
+#include "core/ListQuery.h"
+#include "core/Rights.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -28,10 +30,10 @@ namespace ServiceRecords
 inline const QString Finished = QStringLiteral("已完成");
 inline const QString Unfinished = QStringLiteral("未完成");
 
-FollowUpOutcome addNew(const ServiceForm &form);
+FollowUpOutcome addNew(const QSqlDatabase &db, const Operator &op, const ServiceForm &form);
 // Needs e_serv; a blank date box keeps the stored date; field4 and the owner are kept.
-FollowUpOutcome saveEdit(qint64 id, const ServiceForm &form);
+FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, qint64 id, const ServiceForm &form);
 // The end time shows only for a finished record.
-std::optional<ServiceForm> load(qint64 id);
-ListQuery listQuery();
+std::optional<ServiceForm> load(const QSqlDatabase &db, qint64 id);
+ListQuery listQuery(const Operator &op);
 }

@@ -88,6 +88,7 @@ void ServiceWindow::fillLists()
 {
     FillListFromTable(QStringLiteral("servertype"), service_type);
     service_type->setCurrentIndex(-1);
+    FollowListTable(QStringLiteral("servertype"), service_type);
     // The dish list reads the catalogue's name column.
     for (const QString &dish : [] {
              QStringList names;

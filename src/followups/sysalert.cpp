@@ -7,7 +7,6 @@
 #include "core/WindowOpeners.h"
 
 #include <QHeaderView>
-#include <QTimer>
 
 sysalert::sysalert(QWidget *parent)
     : SkinnedWindow(parent)
@@ -51,7 +50,7 @@ sysalert::sysalert(QWidget *parent)
     // Read again at load, so reminders that fell due since the tick are listed too.
     QList<DueReminder> rows;
     try {
-        rows = Reminders::due(app().CurrentUserName, appClock().now());
+        rows = Reminders::due(Db::main(), app().CurrentUserName, appClock().now());
     } catch (const DbError &) {
     }
     DataGrid2->setRowCount(rows.size());
@@ -61,8 +60,7 @@ sysalert::sysalert(QWidget *parent)
     }
 
     connect(Command2, &QPushButton::clicked, this, [this] {
-        if (QTimer *t = Reminders::mainTimer())
-            t->stop();
+        emit checksStopped();
         close();
     });
     connect(Command1, &QPushButton::clicked, this, &QWidget::close);

@@ -21,4 +21,8 @@ public:
 
     // Opens the interaction of the current row for editing.
     void openCurrent();
+
+signals:
+    // "我知道了,不再提醒": no more checks in this run (whoever runs them stops).
+    void checksStopped();
 };

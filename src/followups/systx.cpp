@@ -3,6 +3,9 @@
 #include "RecordWindowParts.h"
 #include "Reminders.h"
 
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
+
 systx::systx(QWidget *parent)
     : SkinnedWindow(parent)
 {
@@ -28,7 +31,11 @@ systx::systx(QWidget *parent)
     command2 = RecordWindowParts::pictureButton(QStringLiteral("command2"), QStringLiteral("关闭"), this);
     command2->setGeometry(px(1920), px(1440), px(735), px(330));
 
-    const Reminders::Settings s = Reminders::loadSettings();
+    Reminders::Settings s;
+    try {
+        s = Reminders::loadSettings(Db::main());
+    } catch (const DbError &) {
+    }
     Sys_alert->setChecked(s.on);
     alertpl->setText(s.minutes);
 
@@ -38,7 +45,14 @@ systx::systx(QWidget *parent)
 
 void systx::save()
 {
-    const FollowUpOutcome o = Reminders::saveSettings(Sys_alert->isChecked(), alertpl->text(), Reminders::mainTimer());
+    FollowUpOutcome o = FollowUpOutcome::refused(SettingsRow::saveFailedMessage(), PromptIcon::Critical);
+    try {
+        o = Reminders::saveSettings(Db::main(), Sys_alert->isChecked(), alertpl->text());
+    } catch (const DbError &) {
+    }
+    // The timer follows at once, before the message.
+    if (o.saved)
+        emit notices().settingsChanged(SettingsPart::Reminders);
     o.show();
     if (o.saved)
         close();

@@ -1,52 +1,44 @@
 #include "OperatorLogin.h"
 
-#include "core/AppPaths.h"
-#include "core/AppState.h"
 #include "core/ConnectionString.h"
 #include "core/Database.h"
 #include "core/PasswordHash.h"
 #include "core/Rights.h"
+#include "core/SettingsRow.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
 
-OperatorLogin::LocalSettings OperatorLogin::fixConnection()
+OperatorLogin::LocalSettings OperatorLogin::readLocal(const QSqlDatabase &localDb)
 {
     LocalSettings local;
-    const QString localFile = AppPaths::localMainDatabase();
-    app().ConnectionString = ConnectionText::forFile(localFile);
-    try {
-        QSqlQuery q = Db::run(Db::open(localFile),
-            QStringLiteral("select Workmodel, WorkPath, DelRecDay from DriveInfo order by id limit 1"));
-        if (q.next()) {
-            local.read = true;
-            local.workModel = q.value(0).toString();
-            local.workPath = q.value(1).toString();
-            local.delRecDay = q.value(2).toString();
-        }
-    } catch (const DbError &) {
-        return local;
+    if (const std::optional<SettingsRow::Values> row = SettingsRow::read(localDb)) {
+        local.read = true;
+        local.workModel = row->Workmodel;
+        local.workPath = row->WorkPath;
+        local.delRecDay = row->DelRecDay;
     }
-    if (local.read)
-        app().ConnectionString = ConnectionText::forWorkMode(local.workModel, local.workPath, localFile);
     return local;
 }
 
-QString OperatorLogin::resolveRecordingFolder()
+QString OperatorLogin::connectionFor(const LocalSettings &local, const QString &localFile)
 {
-    QString recPath;
-    try {
-        recPath
-            = Db::scalar(Db::main(), QStringLiteral("select RecPath from DriveInfo order by id limit 1"), {}, QString())
-                  .toString();
-    } catch (const DbError &) {
-    }
-    if (!recPath.isEmpty() && QFileInfo(recPath).isDir())
-        return recPath;
-    return AppPaths::defaultRecordingFolder();
+    if (!local.read)
+        return ConnectionText::forFile(localFile);
+    return ConnectionText::forWorkMode(local.workModel, local.workPath, localFile);
 }
 
-Result<OperatorLogin::Session> OperatorLogin::logIn(const QString &chosenName, const QString &typedPassword)
+QString OperatorLogin::resolveRecordingFolder(const QSqlDatabase &db, const QString &defaultFolder)
+{
+    const std::optional<SettingsRow::Values> row = SettingsRow::read(db);
+    const QString recPath = row ? row->RecPath : QString();
+    if (!recPath.isEmpty() && QFileInfo(recPath).isDir())
+        return recPath;
+    return defaultFolder;
+}
+
+Result<OperatorLogin::Session> OperatorLogin::logIn(
+    const QSqlDatabase &db, const QString &chosenName, const QString &typedPassword, const QString &defaultFolder)
 {
     const QString name = chosenName.trimmed();
     if (name.isEmpty())
@@ -55,9 +47,7 @@ Result<OperatorLogin::Session> OperatorLogin::logIn(const QString &chosenName, c
     qint64 userId = 0;
     QString storedName, stored, permission;
     QStringList flags;
-    QSqlDatabase db;
     try {
-        db = Db::main();
         QSqlQuery q = Db::run(db,
             QStringLiteral("select User_id, user_name, user_pwd, permission, %1 from sys_user "
                            "where user_name = ? order by User_id limit 1")
@@ -94,9 +84,6 @@ Result<OperatorLogin::Session> OperatorLogin::logIn(const QString &chosenName, c
     Session s;
     s.userName = storedName;
     s.rights = BuildUserRights(permission, flags);
-    s.recordingFolder = resolveRecordingFolder();
-    app().CurrentUserName = s.userName;
-    app().UserRights = s.rights;
-    app().RecordingFolder = s.recordingFolder;
+    s.recordingFolder = resolveRecordingFolder(db, defaultFolder);
     return s;
 }

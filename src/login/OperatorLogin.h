@@ -1,9 +1,11 @@
 #pragma once
 // The start-up connection and the operator's login: which database this PC uses, who
-// the operator is, what the operator may do, and where the recordings lie.
+// the operator is, what the operator may do, and where the recordings lie. The login
+// window puts the outcome into the program-wide values.
 
 #include "core/Result.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 class OperatorLogin
@@ -16,13 +18,14 @@ public:
         QString workPath;
         QString delRecDay;
     };
+    // The local row; not read when the file or its row cannot be read.
+    static LocalSettings readLocal(const QSqlDatabase &localDb);
+    // The connection text of the run for this PC's work mode: the share's file for a
+    // workstation, else `localFile`; an unread row leaves the local file in use.
+    static QString connectionFor(const LocalSettings &local, const QString &localFile);
 
-    // Sets ConnectionString for this PC's work mode and gives the local row's values.
-    // An unreadable local row leaves the local file in use.
-    static LocalSettings fixConnection();
-
-    // RecPath of the database in use when that folder exists, else the home's WavFile folder.
-    static QString resolveRecordingFolder();
+    // RecPath of `db` when that folder exists, else `defaultFolder`.
+    static QString resolveRecordingFolder(const QSqlDatabase &db, const QString &defaultFolder);
 
     struct Session {
         QString userName;
@@ -30,9 +33,10 @@ public:
         QString recordingFolder;
     };
     // Checks the chosen name and the typed password (typed text trimmed, letter case
-    // counting). On success sets CurrentUserName, UserRights and RecordingFolder; a
-    // password kept in the clear by an old database is replaced by its hash.
-    static Result<Session> logIn(const QString &chosenName, const QString &typedPassword);
+    // counting) against `db`. A password kept in the clear by an old database is replaced
+    // by its hash. The session's recording folder is resolved against `defaultFolder`.
+    static Result<Session> logIn(const QSqlDatabase &db, const QString &chosenName, const QString &typedPassword,
+        const QString &defaultFolder);
 
     static QString title() { return QStringLiteral("用户登录"); }
     static QString emptyNameMessage() { return QStringLiteral("用户名不能为空"); }

@@ -2,6 +2,8 @@
 
 #include "core/AppState.h"
 #include "OperatorLogin.h"
+#include "core/AppPaths.h"
+#include "core/Database.h"
 #include "callerid/RecordingPurge.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
@@ -72,24 +74,53 @@ frmLogin::frmLogin(QWidget *parent)
 
 void frmLogin::load()
 {
-    const OperatorLogin::LocalSettings local = OperatorLogin::fixConnection();
+    // The connection of the run: this PC's own file says which database it uses.
+    const QString localFile = AppPaths::localMainDatabase();
+    QSqlDatabase localDb;
+    try {
+        localDb = Db::open(localFile);
+    } catch (const DbError &) {
+        // Unreadable: the local file stays the one in use.
+    }
+    const OperatorLogin::LocalSettings local = OperatorLogin::readLocal(localDb);
+    app().ConnectionString = OperatorLogin::connectionFor(local, localFile);
     FillListFromTable(QStringLiteral("sys_user"), text1);
     if (text1->count() > 0)
         text1->setCurrentIndex(0);
     // The purge reads the days from this PC's own row and the folder by the login's rule.
-    if (local.read)
-        RecordingPurge::run(local.delRecDay, OperatorLogin::resolveRecordingFolder(), appClock().today());
+    if (local.read) {
+        try {
+            const QSqlDatabase db = Db::main();
+            RecordingPurge::run(db, local.delRecDay,
+                OperatorLogin::resolveRecordingFolder(db, AppPaths::defaultRecordingFolder()), appClock().today());
+        } catch (const DbError &) {
+            // No database in use: nothing to purge.
+        }
+    }
     setWindowTitle(QStringLiteral("澜柏快餐配送系统(V8.4版)----用户登录"));
     Text2->setFocus();
 }
 
+void frmLogin::beginSession(const OperatorLogin::Session &session)
+{
+    app().CurrentUserName = session.userName;
+    app().UserRights = session.rights;
+    app().RecordingFolder = session.recordingFolder;
+}
+
 bool frmLogin::logIn()
 {
-    const auto session = OperatorLogin::logIn(text1->currentText(), Text2->text());
+    Result<OperatorLogin::Session> session = Result<OperatorLogin::Session>::failure(OperatorLogin::unknownNameMessage());
+    try {
+        session = OperatorLogin::logIn(
+            Db::main(), text1->currentText(), Text2->text(), AppPaths::defaultRecordingFolder());
+    } catch (const DbError &) {
+    }
     if (!session) {
         prompts().critical(session.error(), OperatorLogin::title());
         return false;
     }
+    beginSession(*session);
     // Out of sight first, so the main window is the only one shown; closed after it is
     // there, so the program does not end for lack of a window in between.
     hide();

@@ -2,6 +2,7 @@
 // The login window, the program's first window. Its load fixes the connection of the run,
 // lists the operators and purges old recordings; a good login opens the main window.
 
+#include "OperatorLogin.h"
 #include "core/FormSkin.h"
 
 class QComboBox;
@@ -24,6 +25,9 @@ public:
 
     // The login of command1 and of Enter in Text2. True when the operator got in.
     bool logIn();
+    // The program-wide values of a session that began: CurrentUserName, UserRights,
+    // RecordingFolder.
+    static void beginSession(const OperatorLogin::Session &session);
 
 private:
     void load();

@@ -1,31 +1,14 @@
 #include "MainLists.h"
 
 #include "core/Rights.h"
+#include "customers/CustomerList.h"
 
 namespace MainLists
 {
 
 const QList<GridColumn> &customerColumns()
 {
-    static const QList<GridColumn> c {
-        { "id", "id", 0 },
-        { "客户名称", "company_name", 1000 },
-        { "客户分类", "company_client_type", 1000 },
-        { "送餐地址1", "company_address", 3000 },
-        { "送餐地址2", "company_fax", 3000 },
-        { "电话", "company_tel", 1500 },
-        { "手机", "company_mobil", 1200 },
-        { "配送员", "company_industry", 1500 },
-        { "客户来源", "company_clientsource", 1000 },
-        { "可用积分", "company_income", 1000 },
-        { "累计积分", "company_zgrs", 1000 },
-        { "累计消费", "company_prestige", 1000 },
-        { "简介", "company_description", 3000 },
-        { "创建时间", "company_createtime", 1000 },
-        { "客户状态", "company_client_status", 1000 },
-        { "操作者", "KH_CZZ", 800 },
-    };
-    return c;
+    return CustomerList::columns();
 }
 
 const QList<GridColumn> &actionColumns()
@@ -129,52 +112,6 @@ QString detailWindowFor(const QString &kind)
     if (kind == ListKind::Service)
         return QStringLiteral("ServiceDetal");
     return {};
-}
-
-namespace
-{
-    QString customerFields()
-    {
-        QStringList fields;
-        for (const GridColumn &c : customerColumns())
-            fields.append(c.field);
-        return fields.join(QStringLiteral(", "));
-    }
-
-    // The customer query of the scope, with an optional extra condition and an order.
-    ListQuery customerQuery(const QString &extraCondition, const QString &order)
-    {
-        ListQuery q;
-        const ScopeCondition scope = RecordScopeClause(QStringLiteral("KH_CZZ"), QStringLiteral("KH_GK"));
-        if (!scope.allowed)
-            return q;
-        const QString where = joinConditions({ scope.sql, extraCondition });
-        q.allowed = true;
-        q.sql = QStringLiteral("select %1 from company%2 order by %3")
-                    .arg(customerFields(), where.isEmpty() ? QString() : QStringLiteral(" where ") + where, order);
-        q.values = scope.values;
-        return q;
-    }
-}
-
-ListQuery startupCustomers()
-{
-    // A customer without a name is still a customer: only the dine-in row is left out.
-    return customerQuery(QStringLiteral("coalesce(company_name, '') <> '堂吃'"), QStringLiteral("id desc"));
-}
-
-ListQuery companyList()
-{
-    return customerQuery({}, QStringLiteral("id desc"));
-}
-
-ListQuery customersSortedBy(int column)
-{
-    const QList<GridColumn> &cols = customerColumns();
-    QString field = QStringLiteral("id");
-    if (column == 1 || (column >= 3 && column < cols.size()))
-        field = cols.at(column).field;
-    return customerQuery({}, field + QStringLiteral(" desc"));
 }
 
 QStringList commandsDisabledFor(const QString &rights)

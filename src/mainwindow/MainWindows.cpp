@@ -1,3 +1,4 @@
+#include "MainWindows.h"
 #include "core/ProgramExit.h"
 #include "core/SingleInstance.h"
 #include "core/WindowOpeners.h"

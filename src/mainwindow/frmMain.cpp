@@ -3,20 +3,25 @@
 #include "ClickLabel.h"
 #include "MainLists.h"
 #include "callerid/CallRecordList.h"
+#include "customers/CustomerList.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
+#include "core/ChangeNotices.h"
 #include "core/ConnectionString.h"
 #include "core/Database.h"
 #include "core/FormSkin.h"
 #include "core/ListGrid.h"
-#include "core/MainLink.h"
 #include "core/ProgramExit.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
+#include "core/SettingsRow.h"
 #include "core/SharedHelpers.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
-#include "followups/Reminders.h"
+#include "followups/InteractionRecords.h"
+#include "followups/ReminderChecks.h"
+#include "followups/ServiceRecords.h"
+#include "orders/PendingOrders.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -34,7 +39,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
-#include <cmath>
 #include <limits>
 
 using FormSkin::px;
@@ -118,24 +122,6 @@ QAction *item(QMenu *menu, const QString &name, const QString &caption, const QK
     return a;
 }
 
-// The reminder period in milliseconds for a stored number of minutes; 0 when unusable.
-int reminderPeriod(const QString &minutes)
-{
-    bool ok = false;
-    double m = QLocale::system().toDouble(minutes.trimmed(), &ok);
-    if (!ok)
-        m = QLocale::c().toDouble(minutes.trimmed(), &ok);
-    if (!ok)
-        return 0;
-    const double ms = std::nearbyint(m * 60000.0); // halves to even
-    if (ms < 1 || ms > std::numeric_limits<qint32>::max())
-        return 0;
-    return int(ms);
-}
-
-// The rows the main window lists come from the main window alone while it lives.
-frmMain *g_linked = nullptr;
-
 }
 
 frmMain::frmMain(QWidget *parent)
@@ -152,13 +138,7 @@ frmMain::frmMain(QWidget *parent)
     load();
 }
 
-frmMain::~frmMain()
-{
-    if (g_linked == this) {
-        mainLink().clear();
-        g_linked = nullptr;
-    }
-}
+frmMain::~frmMain() = default;
 
 void frmMain::buildMenus()
 {
@@ -367,7 +347,7 @@ void frmMain::buildControls()
     SelectFun->hide();
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, [] { Reminders::tick(); });
+    m_reminders = new ReminderChecks(Timer1);
     Image1 = makeLabel(c, "Image1");
     Image2 = makeLabel(c, "Image2");
     Image4 = makeLabel(c, "Image4");
@@ -466,6 +446,12 @@ void frmMain::connectCommands()
         connect(l, &ClickLabel::clicked, this, [this] { openNamed(QStringLiteral("QmMain")); });
     for (ClickLabel *l : { Image15, Label12 })
         connect(l, &ClickLabel::clicked, this, [this] { openNamed(QStringLiteral("Tangchi")); });
+    for (ClickLabel *l : { Image14, Label10 })
+        connect(l, &ClickLabel::clicked, this, &frmMain::customerListCommand);
+    connect(mnuCustList, &QAction::triggered, this, [this] {
+        setSelectFun(ListKind::Cust);
+        CompanyList();
+    });
 
     connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmMain::gridHeaderClick);
     DataGrid1->viewport()->installEventFilter(this);
@@ -475,18 +461,38 @@ void frmMain::connectCommands()
     connect(ListView3, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem *it) { todayCallClicked(it); });
     // A double-click anywhere in the list, its empty part included, shows the call window.
     ListView3->viewport()->installEventFilter(this);
+
+    // What other windows change, this one shows.
+    ChangeNotices &n = notices();
+    connect(&n, &ChangeNotices::customerAdded, this, [this] { showCustomers(CustomerListForm::WithoutDineIn); });
+    connect(&n, &ChangeNotices::customerChanged, this, [this] { showCustomers(CustomerListForm::All); });
+    connect(&n, &ChangeNotices::orderSaved, this, &frmMain::showPendingOrders);
+    connect(&n, &ChangeNotices::interactionAdded, this, [this] {
+        setSelectFun(ListKind::Action);
+        const ListQuery q = InteractionRecords::listQuery(Operator::current());
+        if (q.allowed)
+            ActionList(q.sql(), q.values);
+    });
+    connect(&n, &ChangeNotices::serviceAdded, this, [this] {
+        setSelectFun(ListKind::Service);
+        const ListQuery q = ServiceRecords::listQuery(Operator::current());
+        if (q.allowed)
+            ServiceList(q.sql(), q.values);
+    });
+    connect(&n, &ChangeNotices::callLogged, this, &frmMain::showCall);
+    connect(&n, &ChangeNotices::callChanged, this, [this] { LoadTodayCalls(ListView3); });
+    connect(&n, &ChangeNotices::callDeleted, this, [this] { LoadTodayCalls(ListView3); });
 }
 
 void frmMain::load()
 {
     // 1. Maximised (the registry shows it in this state).
     setWindowState(windowState() | Qt::WindowMaximized);
-    fillMainLink();
     // 3. The customers of the operator's scope, without the dine-in customer.
-    const ListQuery customers = MainLists::startupCustomers();
+    const ListQuery customers = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
     if (customers.allowed) {
-        DataGridFresh(customers.sql, customers.values);
-        app().CustomerListQuery = customers.sql;
+        DataGridFresh(customers.sql(), customers.values);
+        app().CustomerListQuery = customers.sql();
         app().CustomerListValues = customers.values;
     }
     // 4. The settings row: companion SMS sender and reminder timer.
@@ -512,33 +518,19 @@ void frmMain::load()
 
 void frmMain::readSettingsRow()
 {
-    QString starSms, sysAlert, alertpl;
-    bool read = false;
+    std::optional<SettingsRow::Values> row;
     try {
-        QSqlQuery q = Db::run(
-            Db::main(), QStringLiteral("select StarSMS, Sys_alert, alertpl from DriveInfo order by id limit 1"));
-        if (q.next()) {
-            read = true;
-            starSms = q.value(0).toString();
-            sysAlert = q.value(1).toString();
-            alertpl = q.value(2).toString();
-        }
+        row = SettingsRow::read(Db::main());
     } catch (const DbError &) {
     }
-    if (!read)
+    if (!row)
         return; // no checks this run; the timer keeps its period of 0
-    if (starSms == QLatin1String("1")) {
+    if (row->StarSMS == QLatin1String("1")) {
         const QString sender = AppPaths::join(AppPaths::programFolder(), QStringLiteral("Tvsms.exe"));
         if (QFileInfo(sender).isFile())
             launcher().startProgram(sender, {});
     }
-    bool on = false;
-    const double flag = sysAlert.trimmed().toDouble(&on);
-    const int period = reminderPeriod(alertpl);
-    if (on && flag == 1 && period > 0)
-        Timer1->start(period);
-    else
-        Timer1->stop();
+    m_reminders->arm(row);
 }
 
 void frmMain::applyRights()
@@ -549,29 +541,6 @@ void frmMain::applyRights()
         else if (auto *w = findChild<QWidget *>(name))
             w->setEnabled(false);
     }
-}
-
-void frmMain::fillMainLink()
-{
-    g_linked = this;
-    MainLink &link = mainLink();
-    link.DataGridFresh = [this](const QString &q, const QVariantList &v) { DataGridFresh(q, v); };
-    link.ActionList = [this](const QString &q, const QVariantList &v) { ActionList(q, v); };
-    link.SalesList = [this](const QString &q, const QVariantList &v) { SalesList(q, v); };
-    link.ServiceList = [this](const QString &q, const QVariantList &v) { ServiceList(q, v); };
-    link.setSelectFun = [this](const QString &kind) { setSelectFun(kind); };
-    link.selectFun = [this] { return selectFun(); };
-    link.Stardate = [this] { return Stardate->date(); };
-    link.setCallLabels = [this](const QString &number, const QString &time, const QString &name) {
-        RecTel->setText(number);
-        Label15->setText(time.startsWith(QStringLiteral("来电时间")) ? time : QStringLiteral("来电时间:") + time);
-        Label14->setText(name);
-    };
-    link.refreshTodayCalls = [this] { LoadTodayCalls(ListView3); };
-    link.redraw = [this] {
-        update();
-        DataGrid1->viewport()->update();
-    };
 }
 
 bool frmMain::bindList(const QString &kind, const QString &sqlstr, const QVariantList &values, bool clearFirst)
@@ -615,9 +584,54 @@ void frmMain::ServiceList(const QString &sqlstr, const QVariantList &values)
 
 void frmMain::CompanyList()
 {
-    const ListQuery q = MainLists::companyList();
+    const ListQuery q = CustomerList::query(Operator::current(), CustomerListForm::All);
     if (q.allowed)
-        DataGridFresh(q.sql, q.values);
+        DataGridFresh(q.sql(), q.values);
+}
+
+void frmMain::customerListCommand()
+{
+    setSelectFun(ListKind::Cust);
+    const ListQuery q = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
+    if (!q.allowed)
+        return;
+    DataGridFresh(q.sql(), q.values);
+    app().CustomerListQuery = q.sql();
+    app().CustomerListValues = q.values;
+}
+
+void frmMain::showCustomers(CustomerListForm form)
+{
+    const ListQuery q = CustomerList::query(Operator::current(), form);
+    if (!q.allowed)
+        return;
+    DataGridFresh(q.sql(), q.values);
+    redraw();
+}
+
+void frmMain::showPendingOrders()
+{
+    const ListQuery q = PendingOrders::query(Operator::current(), Stardate->date());
+    // Without a scope the grid keeps what it shows, and its kind with it.
+    if (!q.allowed)
+        return;
+    setSelectFun(ListKind::Sales);
+    SalesList(q.sql(), q.values);
+    redraw();
+}
+
+void frmMain::showCall(const LoggedCall &call)
+{
+    RecTel->setText(call.number);
+    Label15->setText(QStringLiteral("来电时间:") + call.moment.toString(QStringLiteral("HH:mm")));
+    Label14->setText(call.customerKey.isEmpty() ? QStringLiteral("未知") : call.customerName);
+    LoadTodayCalls(ListView3);
+}
+
+void frmMain::redraw()
+{
+    update();
+    DataGrid1->viewport()->update();
 }
 
 QString frmMain::selectFun() const
@@ -647,9 +661,9 @@ void frmMain::gridHeaderClick(int column)
 {
     if (selectFun() != ListKind::Cust)
         return;
-    const ListQuery q = MainLists::customersSortedBy(column);
+    const ListQuery q = CustomerList::sortedBy(Operator::current(), column);
     if (q.allowed)
-        DataGridFresh(q.sql, q.values);
+        DataGridFresh(q.sql(), q.values);
 }
 
 void frmMain::openNamed(const QString &name)
@@ -728,10 +742,6 @@ void frmMain::closeEvent(QCloseEvent *event)
         s.setValue(section, QStringLiteral("MainTop"), QString::number(r.top() * 15));
         s.setValue(section, QStringLiteral("MainWidth"), QString::number(r.width() * 15));
         s.setValue(section, QStringLiteral("MainHeight"), QString::number(r.height() * 15));
-    }
-    if (g_linked == this) {
-        mainLink().clear();
-        g_linked = nullptr;
     }
     event->accept();
     ProgramExit::endNow();

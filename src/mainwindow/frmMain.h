@@ -3,6 +3,9 @@
 // every other window, today's calls and the call labels. Created once, by the login;
 // closing it ends the program.
 
+#include "core/ChangeNotices.h"
+#include "customers/CustomerList.h"
+
 #include <QMainWindow>
 #include <QVariantList>
 
@@ -19,6 +22,7 @@ class QPushButton;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+class ReminderChecks;
 
 class frmMain : public QMainWindow
 {
@@ -36,6 +40,8 @@ public:
     void ServiceList(const QString &sqlstr, const QVariantList &values = {});
     // Every customer of the operator's record scope, newest first.
     void CompanyList();
+    // The toolbar's "客户列表": the customer list of the start-up, also the export's query.
+    void customerListCommand();
 
     QString selectFun() const;
     void setSelectFun(const QString &kind);
@@ -103,7 +109,10 @@ private:
     void load();
     void readSettingsRow();
     void applyRights();
-    void fillMainLink();
+    void showCustomers(CustomerListForm form);
+    void showPendingOrders();
+    void showCall(const LoggedCall &call);
+    void redraw();
     void layoutControls();
     bool bindList(const QString &kind, const QString &sqlstr, const QVariantList &values, bool clearFirst);
     void openNamed(const QString &name);
@@ -112,6 +121,7 @@ private:
     void todayCallClicked(QTreeWidgetItem *item);
 
     QWidget *m_canvas = nullptr;
+    ReminderChecks *m_reminders = nullptr;
     QString m_shownKind; // the kind of the rows the grid holds ("" when it holds none)
     bool m_endingAtOnce = false;
 };

@@ -6,7 +6,6 @@
 #include "SmsQueue.h"
 #include "TotalCheck.h"
 
-#include "core/AppState.h"
 #include "core/Database.h"
 #include "core/RecordKey.h"
 #include "core/Seams.h"
@@ -23,13 +22,14 @@ bool customerExists(const QSqlDatabase &db, const QString &key)
 }
 
 // A customer from the window's boxes; the other columns keep their defaults.
-QString createCustomer(const QSqlDatabase &db, const DeliveryOrderInput &order, const QDate &today)
+QString createCustomer(
+    const QSqlDatabase &db, const Clock &clock, const QString &owner, const DeliveryOrderInput &order)
 {
-    const QString key = NewUniqueRecordKey(db, QStringLiteral("company"), QStringLiteral("company_key"));
+    const QString key = NewUniqueRecordKey(db, QStringLiteral("company"), QStringLiteral("company_key"), clock);
     Db::run(db,
         QStringLiteral("insert into company(company_name, company_address, company_mobil, company_tel, KH_CZZ, "
                        "company_key, company_createtime) values(?,?,?,?,?,?,?)"),
-        { order.name, order.address, order.mobil, order.tel, app().CurrentUserName, key, isoDate(today) });
+        { order.name, order.address, order.mobil, order.tel, owner, key, isoDate(clock.today()) });
     return key;
 }
 
@@ -78,7 +78,7 @@ DeliveryOrderSave::DeliveryOrderSave(const QSqlDatabase &db, const Clock &clock)
 {
 }
 
-Result<SavedDeliveryOrder> DeliveryOrderSave::save(const DeliveryOrderInput &order)
+Result<SavedDeliveryOrder> DeliveryOrderSave::save(const Operator &op, const DeliveryOrderInput &order)
 {
     using R = Result<SavedDeliveryOrder>;
     SavedDeliveryOrder saved;
@@ -97,13 +97,13 @@ Result<SavedDeliveryOrder> DeliveryOrderSave::save(const DeliveryOrderInput &ord
             return R::failure(kNoCourier);
 
         saved.customerCreated = !known;
-        saved.customerKey = known ? order.customerKey : createCustomer(m_db, order, today);
+        saved.customerKey = known ? order.customerKey : createCustomer(m_db, m_clock, op.name, order);
 
         const Result<TakenOrderNumber> number = OrderNumbering(m_db, m_clock).take(order.shownNumber);
         if (!number)
             return R::failure(kFailed + number.error());
         saved.orderNo = number->orderNumber;
-        saved.indexFlag = OrderRecords::NewOrderKey(m_db);
+        saved.indexFlag = OrderRecords::NewOrderKey(m_db, m_clock);
         saved.deliveryPerson = order.deliveryPerson;
         saved.notifyCourier = order.notifyCourier;
 
@@ -119,7 +119,7 @@ Result<SavedDeliveryOrder> DeliveryOrderSave::save(const DeliveryOrderInput &ord
         header.received = order.received;
         header.invoice = order.invoice;
         header.description = order.remark;
-        header.owner = app().CurrentUserName;
+        header.owner = op.name;
         saved.id = OrderRecords::insertHeader(m_db, header);
 
         CustomerAccount::ApplyBalanceAndPoints(
@@ -147,7 +147,9 @@ Result<SavedDeliveryOrder> DeliveryOrderSave::save(const DeliveryOrderInput &ord
     return saved;
 }
 
-Status DeliveryOrderSave::queueNotice(const SavedDeliveryOrder &saved) const
+Status DeliveryOrderSave::queueNotice(
+    const QSqlDatabase &smsDb, const Operator &op, const SavedDeliveryOrder &saved) const
 {
-    return SmsQueue::QueueSmsMessage(SmsQueue::courierNumber(m_db, saved.deliveryPerson), saved.notice);
+    return SmsQueue::QueueSmsMessage(
+        smsDb, op.name, m_clock.today(), SmsQueue::courierNumber(m_db, saved.deliveryPerson), saved.notice);
 }

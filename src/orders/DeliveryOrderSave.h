@@ -13,6 +13,7 @@
 #include "TicketComposer.h"
 
 #include "core/Result.h"
+#include "core/Rights.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -85,12 +86,13 @@ public:
 
     DeliveryOrderSave(const QSqlDatabase &db, const Clock &clock);
 
-    Result<SavedDeliveryOrder> save(const DeliveryOrderInput &order);
+    // The operator owns the order (and a customer it creates).
+    Result<SavedDeliveryOrder> save(const Operator &op, const DeliveryOrderInput &order);
 
-    // Queues the notice for the delivery person of a saved order at the number of the
-    // first delivery-staff row of that name. Refused, with the warning to show, when
-    // there is no number or the queue cannot be written.
-    Status queueNotice(const SavedDeliveryOrder &saved) const;
+    // Queues the notice for the delivery person of a saved order, in `smsDb`, at the
+    // number of the first delivery-staff row of that name. Refused, with the warning to
+    // show, when there is no number or the queue cannot be written.
+    Status queueNotice(const QSqlDatabase &smsDb, const Operator &op, const SavedDeliveryOrder &saved) const;
 
 private:
     QSqlDatabase m_db;

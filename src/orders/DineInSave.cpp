@@ -4,7 +4,6 @@
 #include "OrderRecords.h"
 #include "TotalCheck.h"
 
-#include "core/AppState.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 
@@ -19,7 +18,7 @@ QString DineInSave::storedTable(const QString &typed)
     return typed.trimmed().isEmpty() ? kUnknownTable : typed;
 }
 
-Result<SavedDineIn> DineInSave::save(const DineInOrder &order)
+Result<SavedDineIn> DineInSave::save(const Operator &op, const DineInOrder &order)
 {
     if (!readableOrderTotal(order.total))
         return Result<SavedDineIn>::failure(kBadTotal);
@@ -37,7 +36,7 @@ Result<SavedDineIn> DineInSave::save(const DineInOrder &order)
         SalesHeader header;
         header.companyKey = kCustomerKey;
         header.orderNo = saved.orderNo;
-        header.indexFlag = OrderRecords::NewOrderKey(m_db);
+        header.indexFlag = OrderRecords::NewOrderKey(m_db, m_clock);
         header.salesDate = order.salesDate;
         header.createDay = m_clock.today();
         header.salesConnect = saved.table;
@@ -46,7 +45,7 @@ Result<SavedDineIn> DineInSave::save(const DineInOrder &order)
         header.received = order.received;
         header.invoice = order.invoice;
         header.description = order.description;
-        header.owner = app().CurrentUserName;
+        header.owner = op.name;
         saved.id = OrderRecords::insertHeader(m_db, header);
 
         written = OrderRecords::writeLinesTakingStock(m_db, header, order.lines);

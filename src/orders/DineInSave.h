@@ -8,7 +8,9 @@
 #include "OrderLine.h"
 #include "TicketComposer.h"
 
+#include "core/RecordKey.h"
 #include "core/Result.h"
+#include "core/Rights.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -38,7 +40,7 @@ struct SavedDineIn {
 class DineInSave
 {
 public:
-    static inline const QString kCustomerKey = QStringLiteral("堂吃");
+    static inline const QString kCustomerKey = kDineInCustomer;
     static inline const QString kUnknownTable = QStringLiteral("未知");
     static inline const QString kTitle = QStringLiteral("订餐");
     static inline const QString kBadTotal = QStringLiteral("总金额为空或为0，不能创建配送记录");
@@ -48,7 +50,7 @@ public:
 
     // Refused (nothing written, no serial used) when the total is empty, unreadable or not
     // above zero. A failure's message is shown with kTitle and a critical icon.
-    Result<SavedDineIn> save(const DineInOrder &order);
+    Result<SavedDineIn> save(const Operator &op, const DineInOrder &order);
 
     // A blank table number is stored as "未知"; any other as typed, blanks included.
     static QString storedTable(const QString &typed);

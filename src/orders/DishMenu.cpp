@@ -4,6 +4,7 @@
 #include "OrderButton.h"
 #include "OrderLayout.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/FormSkin.h"
 #include "core/SharedHelpers.h"
@@ -268,6 +269,14 @@ void DishMenu::fillCategoryList()
 {
     if (!ListView1)
         return;
+    // Categories added or renamed in their editor show at once.
+    if (!m_followsCategories) {
+        m_followsCategories = true;
+        connect(&notices(), &ChangeNotices::lookupListChanged, this, [this](const QString &table) {
+            if (table.compare(QStringLiteral("department"), Qt::CaseInsensitive) == 0)
+                fillCategoryList();
+        });
+    }
     ListView1->clear();
     for (const QString &name : ListFromTable(QStringLiteral("department")))
         ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList { name }));

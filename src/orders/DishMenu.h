@@ -80,6 +80,7 @@ public:
     void selectDish(int row);
 
 private:
+    bool m_followsCategories = false;
     bool sorts() const { return m_kind != OrderWindowKind::Detail; }
     QStringList historyNames() const;
     void setHeader(int column, const QString &text);

@@ -72,9 +72,9 @@ OrderEditSave::OrderEditSave(const QSqlDatabase &db, const Clock &clock)
 {
 }
 
-Result<SavedEdit> OrderEditSave::save(const OrderEdit &edit)
+Result<SavedEdit> OrderEditSave::save(const Operator &op, const OrderEdit &edit)
 {
-    if (!HasRight(QStringLiteral("e_sals")))
+    if (!op.may(QStringLiteral("e_sals")))
         return Result<SavedEdit>::failure(kNoRight);
 
     SavedEdit saved;
@@ -95,7 +95,7 @@ Result<SavedEdit> OrderEditSave::save(const OrderEdit &edit)
 
         const bool keyless = indexFlag.trimmed().isEmpty();
         if (keyless)
-            indexFlag = OrderRecords::NewOrderKey(m_db);
+            indexFlag = OrderRecords::NewOrderKey(m_db, m_clock);
 
         Db::run(m_db,
             QStringLiteral("update sales set sales_connect = ?, salesdate = ?, totlemoney = ?, invoicetype = ?, "

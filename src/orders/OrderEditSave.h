@@ -19,6 +19,7 @@
 #include "TicketComposer.h"
 
 #include "core/Result.h"
+#include "core/Rights.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -80,7 +81,7 @@ public:
 
     // Needs the right e_sals. Every failure leaves the database as it was; its message
     // is shown with kTitle and a critical icon.
-    Result<SavedEdit> save(const OrderEdit &edit);
+    Result<SavedEdit> save(const Operator &op, const OrderEdit &edit);
 
 private:
     QSqlDatabase m_db;

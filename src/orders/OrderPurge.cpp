@@ -37,9 +37,9 @@ std::optional<QDate> OrderPurge::parseDay(const QString &text)
     return std::nullopt;
 }
 
-Result<OrderPurge::Outcome> OrderPurge::run(const QDate &day)
+Result<OrderPurge::Outcome> OrderPurge::run(const QSqlDatabase &db, const Operator &op, const QDate &day)
 {
-    if (!HasRight(QStringLiteral("per")))
+    if (!op.may(QStringLiteral("per")))
         return Result<Outcome>::failure(noRightMessage());
     if (!day.isValid())
         return Result<Outcome>::failure(badDateMessage());
@@ -47,7 +47,6 @@ Result<OrderPurge::Outcome> OrderPurge::run(const QDate &day)
     const QString cutOff = isoMoment(QDateTime(day, QTime(0, 0)));
     Outcome out;
     try {
-        const QSqlDatabase db = Db::main();
         Db::Transaction tx(db);
         // Headers and lines each by their own date; a row without a date is kept.
         out.orders

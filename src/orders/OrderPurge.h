@@ -3,6 +3,9 @@
 // later than the chosen day (its midnight). Stock, balances, points and customers stay.
 
 #include "core/Result.h"
+#include "core/Rights.h"
+
+#include <QSqlDatabase>
 
 #include <QDate>
 #include <QString>
@@ -24,7 +27,7 @@ public:
     };
     // Headers and lines together in one transaction: all of them go, or none.
     // Refused for an operator who is not an administrator.
-    static Result<Outcome> run(const QDate &day);
+    static Result<Outcome> run(const QSqlDatabase &db, const Operator &op, const QDate &day);
 
     static QString title() { return QStringLiteral("数据维护"); }
     static QString questionMessage() { return QStringLiteral("清除将无法恢复，你真要清除数据吗？"); }

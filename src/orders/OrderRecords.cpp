@@ -10,9 +10,9 @@
 namespace OrderRecords
 {
 
-QString NewOrderKey(const QSqlDatabase &db)
+QString NewOrderKey(const QSqlDatabase &db, const Clock &clock)
 {
-    return NewUniqueRecordKey(db, QStringLiteral("sales"), QStringLiteral("indexflag"));
+    return NewUniqueRecordKey(db, QStringLiteral("sales"), QStringLiteral("indexflag"), clock);
 }
 
 QVariant storedAmount(const QString &text)

@@ -12,8 +12,10 @@
 #include <QString>
 #include <QVariant>
 
+class Clock;
+
 struct SalesHeader {
-    QString companyKey; // the customer's key; "堂吃" for a dine-in order
+    QString companyKey; // the customer's key; kDineInCustomer for a dine-in order
     QString orderNo; // from OrderNumbering::take
     QString indexFlag; // from NewOrderKey
     QString salesDate; // the order date box's text
@@ -38,7 +40,7 @@ struct StoredLine {
 namespace OrderRecords
 {
 // A new order key that no stored order has.
-QString NewOrderKey(const QSqlDatabase &db);
+QString NewOrderKey(const QSqlDatabase &db, const Clock &clock);
 qint64 insertHeader(const QSqlDatabase &db, const SalesHeader &header);
 // One SalesMX row for a grid line (the caller skips empty rows).
 qint64 insertLine(const QSqlDatabase &db, const SalesHeader &header, const OrderLine &line);

@@ -1,3 +1,4 @@
+#include "OrderWindows.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
 #include "SalesAdd.h"

@@ -42,13 +42,4 @@ QString CurrentPeriodDiscount(const QSqlDatabase &db, const QTime &now)
     return result.isEmpty() ? QStringLiteral("100") : result;
 }
 
-QString CurrentPeriodDiscount()
-{
-    try {
-        return CurrentPeriodDiscount(Db::main(), appClock().now().time());
-    } catch (const DbError &) {
-        return QStringLiteral("100");
-    }
-}
-
 }

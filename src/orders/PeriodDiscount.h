@@ -13,6 +13,4 @@ namespace PeriodDiscount
 // A stored time of day ("11:00", "9:5", "11:00:00", "2026-12-14 11:00:00"); invalid when unreadable.
 QTime readTime(const QString &text);
 QString CurrentPeriodDiscount(const QSqlDatabase &db, const QTime &now);
-// With the database in use and the clock seam.
-QString CurrentPeriodDiscount();
 }

@@ -4,11 +4,12 @@
 #include "DishMenu.h"
 #include "OrderButton.h"
 #include "OrderNumbering.h"
-#include "PendingOrders.h"
 #include "PeriodDiscount.h"
 #include "TicketPrinter.h"
 
 #include "core/AppState.h"
+#include "core/ChangeNotices.h"
+#include "core/Rights.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
@@ -154,11 +155,19 @@ void SalesAdd::load()
     // Lists whose table cannot be read stay empty.
     FillListFromTable(QStringLiteral("industry"), industry);
     industry->setCurrentIndex(-1);
+    FollowListTable(QStringLiteral("industry"), industry);
     m_menu->fillCategoryList();
     FillListFromTable(QStringLiteral("chargetype"), setadd);
     setadd->setCurrentIndex(-1);
+    FollowListTable(QStringLiteral("chargetype"), setadd);
     m_lines->fillRequestList();
-    Allzk->setText(PeriodDiscount::CurrentPeriodDiscount());
+    QString discount = QStringLiteral("100");
+    try {
+        discount = PeriodDiscount::CurrentPeriodDiscount(Db::main(), appClock().now().time());
+    } catch (const DbError &) {
+        // No periods to read: no discount.
+    }
+    Allzk->setText(discount);
 
     KH_ID->setText(app().CurrentCustomerKey);
     app().CurrentCustomerKey.clear();
@@ -215,6 +224,14 @@ void SalesAdd::presetAddressPicked(int index)
     setadd->hide();
 }
 
+void SalesAdd::takeCustomer(const QString &key, const QString &deliveryPerson)
+{
+    KH_ID->setText(key);
+    const int i = industry->findText(deliveryPerson, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (i >= 0)
+        industry->setCurrentIndex(i);
+}
+
 void SalesAdd::customerIconClicked()
 {
     app().CurrentRecordId = khid->text().toInt();
@@ -260,7 +277,8 @@ void SalesAdd::saveClicked()
         return;
     }
     DeliveryOrderSave saver(db, appClock());
-    const Result<SavedDeliveryOrder> saved = saver.save(order);
+    const Operator op = Operator::current();
+    const Result<SavedDeliveryOrder> saved = saver.save(op, order);
     if (!saved) {
         prompts().critical(saved.error(), DeliveryOrderSave::kTitle);
         return;
@@ -271,11 +289,19 @@ void SalesAdd::saveClicked()
     if (ckflag->isChecked())
         TicketPrinter().print(TicketForm::Delivery, saved->ticket, saved->settings);
     if (saved->notifyCourier) {
-        const Status queued = saver.queueNotice(*saved);
+        QSqlDatabase smsDb;
+        try {
+            smsDb = Db::sms();
+        } catch (const DbError &) {
+            // The queue reports that it cannot be written.
+        }
+        const Status queued = saver.queueNotice(smsDb, op, *saved);
         if (!queued)
             prompts().warning(queued.error(), DeliveryOrderSave::kTitle);
     }
     close();
-    PendingOrders::RefreshPendingOrders();
+    if (saved->customerCreated)
+        notices().customerAdded(saved->customerKey);
+    notices().orderSaved(saved->id);
     clipboard().setText(saved->ticket);
 }

@@ -27,6 +27,9 @@ public:
     void deliveryTimePicked(int index); // Combo2
     void presetAddressPicked(int index); // setadd
     void customerIconClicked(); // Image7
+    // A customer picked for this order: its key, and its usual delivery person when the
+    // delivery-staff list holds that name.
+    void takeCustomer(const QString &key, const QString &deliveryPerson);
 
     // Customer and delivery block
     QLineEdit *companyname;

@@ -6,6 +6,8 @@
 #include "TicketPrinter.h"
 
 #include "core/AppState.h"
+#include "core/ChangeNotices.h"
+#include "core/Rights.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
@@ -83,6 +85,7 @@ SalesDetail::SalesDetail(QWidget *parent)
     m_lines->fillRequestList();
     FillListFromTable(QStringLiteral("industry"), industry);
     industry->setCurrentIndex(-1);
+    FollowListTable(QStringLiteral("industry"), industry);
     load(app().CurrentRecordId);
 }
 
@@ -172,11 +175,12 @@ void SalesDetail::saveClicked()
     edit.invoice = invoicetype->isChecked();
     edit.lines = m_lines->lines();
 
-    const Result<SavedEdit> saved = OrderEditSave(Db::main(), appClock()).save(edit);
+    const Result<SavedEdit> saved = OrderEditSave(Db::main(), appClock()).save(Operator::current(), edit);
     if (!saved) {
         prompts().critical(saved.error(), OrderEditSave::kTitle);
         return;
     }
+    notices().orderChanged(edit.orderId);
     prompts().message(OrderEditSave::kSaved);
     if (ckflag->isChecked())
         TicketPrinter().print(TicketForm::Edit, saved->ticket, saved->settings);
@@ -197,6 +201,7 @@ void SalesDetail::dispatchClicked()
         prompts().critical(done.error());
         return;
     }
+    notices().orderChanged(request.orderId);
     prompts().message(OrderEditSave::kSaved);
     if (ckflag->isChecked())
         TicketPrinter().print(TicketForm::Dispatch, done->ticket, done->settings);

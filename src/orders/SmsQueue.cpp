@@ -1,6 +1,5 @@
 #include "SmsQueue.h"
 
-#include "core/AppState.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
@@ -30,20 +29,21 @@ QString SmsQueue::recipientsFromNumberBox(const QString &text)
     return numbers;
 }
 
-Status SmsQueue::QueueSmsMessage(
+Status SmsQueue::QueueSmsMessage(const QSqlDatabase &smsDb, const QString &operatorName, const QDate &today,
     const QString &recipients, const QString &content, const std::optional<QDateTime> &sendAt)
 {
     // The sender cannot deliver a row without a number; keep it out of the queue.
     if (recipients.trimmed().isEmpty())
         return Status::failure(emptyNumberMessage());
+    if (!smsDb.isOpen())
+        return Status::failure(queueFailedMessage());
     try {
-        const QSqlDatabase db = Db::sms();
-        Db::run(db,
+        Db::run(smsDb,
             QStringLiteral("insert into sms(LmtSend, SendTime, MobilNO, Content, RecState, SMSCZZ, RecTime) "
                            "values(?, ?, ?, ?, '0', ?, ?)"),
             { sendAt ? QStringLiteral("0") : QStringLiteral("1"),
                 sendAt ? QVariant(sendTimeText(*sendAt)) : QVariant(QMetaType(QMetaType::QString)), recipients, content,
-                app().CurrentUserName, isoDate(appClock().today()) });
+                operatorName, isoDate(today) });
     } catch (const DbError &) {
         return Status::failure(queueFailedMessage());
     }

@@ -18,7 +18,7 @@ public:
     // (yyyyMMddHHmmss); MobilNO, Content as given; RecState "0"; SMSCZZ the operator;
     // RecTime today. Refused with a message, and nothing written, when the recipients are
     // blank or the queue cannot be opened or written; the caller decides whether to warn.
-    static Status QueueSmsMessage(
+    static Status QueueSmsMessage(const QSqlDatabase &smsDb, const QString &operatorName, const QDate &today,
         const QString &recipients, const QString &content, const std::optional<QDateTime> &sendAt = std::nullopt);
 
     // The notice for the delivery person: name/tel  mobil/address[dish(request)qty份...]总计:N元,

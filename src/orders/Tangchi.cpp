@@ -3,10 +3,11 @@
 #include "DishMenu.h"
 #include "OrderButton.h"
 #include "OrderNumbering.h"
-#include "PendingOrders.h"
 #include "TicketPrinter.h"
 
 #include "core/AppState.h"
+#include "core/ChangeNotices.h"
+#include "core/Rights.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
@@ -87,7 +88,7 @@ void Tangchi::saveClicked()
     order.invoice = invoicetype->isChecked();
     order.lines = m_lines->lines();
 
-    const Result<SavedDineIn> saved = DineInSave(Db::main(), appClock()).save(order);
+    const Result<SavedDineIn> saved = DineInSave(Db::main(), appClock()).save(Operator::current(), order);
     if (!saved) {
         prompts().critical(saved.error(), DineInSave::kTitle);
         return;
@@ -98,6 +99,6 @@ void Tangchi::saveClicked()
     if (ckflag->isChecked())
         TicketPrinter().print(TicketForm::DineIn, saved->ticket, saved->settings);
     close();
-    PendingOrders::RefreshPendingOrders();
+    notices().orderSaved(saved->id);
     clipboard().setText(saved->ticket);
 }

@@ -1,6 +1,7 @@
 #include "TicketComposer.h"
 
 #include "core/Database.h"
+#include "core/SettingsRow.h"
 #include "core/SharedHelpers.h"
 #include "Money.h"
 
@@ -200,16 +201,10 @@ std::optional<TicketCustomer> TicketCustomer::load(const QSqlDatabase &db, const
 
 TicketSettings TicketSettings::load(const QSqlDatabase &db)
 {
-    TicketSettings s;
-    try {
-        QSqlQuery q = Db::run(db,
-            QStringLiteral("select kh_name, kh_add, kh_tel, des1, des2, Prtfontsize, Serno "
-                           "from DriveInfo order by id limit 1"));
-        if (q.next())
-            s = TicketSettings { text(q, 0), text(q, 1), text(q, 2), text(q, 3), text(q, 4), text(q, 5), text(q, 6) };
-    } catch (const DbError &) {
-    }
-    return s;
+    const std::optional<SettingsRow::Values> row = SettingsRow::read(db);
+    if (!row)
+        return {};
+    return { row->kh_name, row->kh_add, row->kh_tel, row->des1, row->des2, row->Prtfontsize, row->Serno };
 }
 
 std::optional<double> TicketSettings::fontSize() const

@@ -5,16 +5,17 @@
 #include "OrderButton.h"
 #include "OrderLineEditor.h"
 
-#include "core/AppState.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
+#include "core/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QTableView>
 
 using FormSkin::px;
@@ -203,6 +204,7 @@ productmgr::productmgr(QWidget *parent)
     command1->setVisible(isAdministrator());
     FillListFromTable(QStringLiteral("department"), department);
     department->setCurrentIndex(-1);
+    FollowListTable(QStringLiteral("department"), department);
 
     connect(command3, &QPushButton::clicked, this, &productmgr::addClicked);
     connect(command1, &QPushButton::clicked, this, &productmgr::deleteClicked);
@@ -279,13 +281,22 @@ void productmgr::deleteClicked()
     DataGridFresh();
 }
 
+productmgr *productmgr::openFor(OrderLineEditor *lines)
+{
+    productmgr *catalogue = WindowRegistry::instance().open<productmgr>();
+    // A later order window takes over the open catalogue.
+    disconnect(catalogue, &productmgr::dishPicked, nullptr, nullptr);
+    if (lines)
+        connect(catalogue, &productmgr::dishPicked, lines, [lines](const PickedDish &dish) { lines->pickDish(dish, false); });
+    return catalogue;
+}
+
 void productmgr::pickClicked()
 {
-    // The order window that asked for a dish, if any; none of this system's windows asks.
-    QWidget *orderWindow = app().CurrentOrderForm;
-    OrderLineEditor *lines = orderWindow ? orderWindow->findChild<OrderLineEditor *>() : nullptr;
+    // Only an order window that opened the catalogue for a dish receives it; none of this
+    // system's windows asks.
     const QModelIndex current = DataGrid1->currentIndex();
-    if (!lines || !current.isValid())
+    if (!isSignalConnected(QMetaMethod::fromSignal(&productmgr::dishPicked)) || !current.isValid())
         return;
     const int row = current.row();
     const auto stock = Money::fromVariant(m_model->value(row, 6));
@@ -293,9 +304,8 @@ void productmgr::pickClicked()
         prompts().critical(QStringLiteral("库存不足，不能开单"), QStringLiteral("库存警告"));
         return;
     }
-    lines->pickDish({ cellText(m_model->value(row, 1)), cellText(m_model->value(row, 2)),
-                        cellText(m_model->value(row, 3)), cellText(m_model->value(row, 5)) },
-        false);
+    emit dishPicked({ cellText(m_model->value(row, 1)), cellText(m_model->value(row, 2)),
+        cellText(m_model->value(row, 3)), cellText(m_model->value(row, 5)) });
     close();
 }
 

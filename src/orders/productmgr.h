@@ -3,6 +3,7 @@
 // searching by name, code or price, and, for administrators (right `per`, decided
 // when the window loads), changing cells in place and deleting dishes.
 
+#include "OrderLineEditor.h"
 #include "ProductCatalogue.h"
 
 #include "core/FormSkin.h"
@@ -74,12 +75,20 @@ public:
     ProductGridModel *rows() const { return m_model; }
     bool isAdministrator() const { return m_catalogue->isAdministrator(); }
 
+    // Opens the catalogue (or brings the open one forward) to pick a dish into `lines`;
+    // from then on its picks go there alone.
+    static productmgr *openFor(OrderLineEditor *lines);
+
     void addClicked();
     void deleteClicked();
     void pickClicked();
     void searchByName();
     void searchByCode();
     void searchByPrice();
+
+signals:
+    // 选择 on a dish in stock: the dish for the order window that asked.
+    void dishPicked(const PickedDish &dish);
 
 private:
     std::unique_ptr<ProductCatalogue> m_catalogue;

@@ -1,3 +1,4 @@
+#include "RefDataWindows.h"
 #include "ReferenceListEditor.h"
 #include "ReferenceLists.h"
 #include "SetJiFen.h"

@@ -1,6 +1,8 @@
 #include "ReferenceListEditor.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
+#include "core/Rights.h"
 #include "core/ListGrid.h"
 #include "core/ListGridModel.h"
 #include "core/Seams.h"
@@ -99,7 +101,7 @@ ReferenceListEditor *ReferenceListEditor::open(const QString &window)
     const ReferenceList *list = ReferenceLists::find(window);
     if (!list)
         return nullptr;
-    if (!ReferenceLists::mayChange(*list)) {
+    if (!ReferenceLists::mayChange(Operator::current(), *list)) {
         prompts().critical(ReferenceLists::noRightMessage(), QStringLiteral("资料"));
         return nullptr;
     }
@@ -131,7 +133,7 @@ bool ReferenceListEditor::writeCell(const QVariant &rowId, const QString &field,
 {
     Status stored = Status::failure(ReferenceLists::changeFailedMessage());
     try {
-        stored = ReferenceLists::updateCell(Db::main(), m_list, rowId, field, value.toString());
+        stored = ReferenceLists::updateCell(Db::main(), Operator::current(), m_list, rowId, field, value.toString());
     } catch (const DbError &) {
     }
     if (!stored) {
@@ -141,12 +143,13 @@ bool ReferenceListEditor::writeCell(const QVariant &rowId, const QString &field,
             this, [why = stored.error()] { prompts().message(why); }, Qt::QueuedConnection);
         return false;
     }
+    emit notices().lookupListChanged(m_list.table);
     return true;
 }
 
 void ReferenceListEditor::addClicked()
 {
-    if (!ReferenceLists::mayChange(m_list)) {
+    if (!ReferenceLists::mayChange(Operator::current(), m_list)) {
         prompts().message(ReferenceLists::noRightMessage());
         return;
     }
@@ -159,7 +162,7 @@ void ReferenceListEditor::addClicked()
     }
     Status added = Status::failure(ReferenceLists::addFailedMessage());
     try {
-        added = ReferenceLists::add(Db::main(), m_list, texts);
+        added = ReferenceLists::add(Db::main(), Operator::current(), m_list, texts);
     } catch (const DbError &) {
     }
     if (!added) {
@@ -169,17 +172,20 @@ void ReferenceListEditor::addClicked()
     // The discount period's boxes go back to their starting texts, the others empty.
     for (int i = 0; i < entryBoxes.size(); ++i)
         entryBoxes.at(i)->setText(m_list.boxes.at(i).initial);
+    emit notices().lookupListChanged(m_list.table);
     prompts().message(m_list.addedMessage);
     DataGridFresh();
 }
 
 void ReferenceListEditor::deleteClicked()
 {
-    if (!ReferenceLists::mayChange(m_list)) {
+    if (!ReferenceLists::mayChange(Operator::current(), m_list)) {
         prompts().message(ReferenceLists::noRightMessage());
         return;
     }
     const GridDelete done = DeleteGridRow(DataGrid1, m_list.table, [this] { DataGridFresh(); });
+    if (done == GridDelete::Deleted)
+        emit notices().lookupListChanged(m_list.table);
     if (done == GridDelete::Failed)
         prompts().message(QStringLiteral("删除失败，记录未删除"));
 }

@@ -22,7 +22,7 @@ namespace
         l.window = s(window);
         l.caption = s(caption);
         l.table = s(table);
-        l.query = QStringLiteral("select id,%1 from %2").arg(s(column), s(table));
+        l.query = QStringLiteral("select id,%1 from %2 order by id").arg(s(column), s(table));
         l.columns = { { QStringLiteral("id"), QStringLiteral("id"), 0 }, { s(label), s(column), widthTwips } };
         l.boxes = { { s(label), s(box), s(column), {}, true } };
         l.emptyMessage = s(empty);
@@ -40,7 +40,7 @@ namespace
 
         ReferenceList industry = single("setindustry", "配送员设置", "industry", "industry", 1500, "配送员",
             "servicetype", "配送员不能为空", "配送员添加成功");
-        industry.query = QStringLiteral("select id,industry,py_code from industry");
+        industry.query = QStringLiteral("select id,industry,py_code from industry order by id");
         industry.columns << GridColumn { s("手机"), QStringLiteral("py_code"), 1500 };
         industry.boxes << EntryBox { s("手机"), QStringLiteral("py_code"), QStringLiteral("py_code"), {}, false };
         lists << industry;
@@ -49,7 +49,7 @@ namespace
         periods.window = QStringLiteral("setprogramstate");
         periods.caption = s("优惠时段设置");
         periods.table = QStringLiteral("programstate");
-        periods.query = QStringLiteral("select id,fromtime,totime,ZK from programstate");
+        periods.query = QStringLiteral("select id,fromtime,totime,ZK from programstate order by id");
         periods.columns
             = { { QStringLiteral("id"), QStringLiteral("id"), 0 }, { s("从"), QStringLiteral("fromtime"), 1000 },
                   { s("到"), QStringLiteral("totime"), 1000 }, { s("折扣"), QStringLiteral("ZK"), 800 } };
@@ -83,7 +83,7 @@ namespace
         branches.window = QStringLiteral("setinvoice");
         branches.caption = s("分店email设置");
         branches.table = QStringLiteral("invoice");
-        branches.query = QStringLiteral("select id,Fdname,email from invoice");
+        branches.query = QStringLiteral("select id,Fdname,email from invoice order by id");
         branches.columns
             = { { QStringLiteral("id"), QStringLiteral("id"), 0 }, { s("分店名"), QStringLiteral("Fdname"), 1200 },
                   { QStringLiteral("email"), QStringLiteral("email"), 1500 } };
@@ -140,9 +140,9 @@ const ReferenceList *find(const QString &window)
     return nullptr;
 }
 
-bool mayChange(const ReferenceList &list)
+bool mayChange(const Operator &op, const ReferenceList &list)
 {
-    return !list.adminOnly || HasRight(QStringLiteral("per"));
+    return !list.adminOnly || op.may(QStringLiteral("per"));
 }
 
 QString checkCell(const ReferenceList &list, const QString &field, const QString &text)
@@ -167,9 +167,9 @@ QString check(const ReferenceList &list, const QStringList &texts)
     return {};
 }
 
-Status add(const QSqlDatabase &db, const ReferenceList &list, const QStringList &texts)
+Status add(const QSqlDatabase &db, const Operator &op, const ReferenceList &list, const QStringList &texts)
 {
-    if (!mayChange(list))
+    if (!mayChange(op, list))
         return Status::failure(noRightMessage());
     if (const QString why = check(list, texts); !why.isEmpty())
         return Status::failure(why);
@@ -190,10 +190,10 @@ Status add(const QSqlDatabase &db, const ReferenceList &list, const QStringList 
     return {};
 }
 
-Status updateCell(
-    const QSqlDatabase &db, const ReferenceList &list, const QVariant &rowId, const QString &field, const QString &text)
+Status updateCell(const QSqlDatabase &db, const Operator &op, const ReferenceList &list, const QVariant &rowId,
+    const QString &field, const QString &text)
 {
-    if (!mayChange(list))
+    if (!mayChange(op, list))
         return Status::failure(noRightMessage());
     if (!ownField(list, field) || rowId.isNull())
         return Status::failure(changeFailedMessage());

@@ -5,6 +5,7 @@
 
 #include "core/ListGrid.h"
 #include "core/Result.h"
+#include "core/Rights.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -29,7 +30,7 @@ struct ReferenceList {
     QString window; // the window name the main window opens it by
     QString caption;
     QString table;
-    QString query; // the grid's rows, the row id first
+    QString query; // the grid's rows, the row id first, in the order they were added
     QList<GridColumn> columns;
     QList<EntryBox> boxes;
     QList<EntryText> texts;
@@ -46,8 +47,8 @@ namespace ReferenceLists
 const QList<ReferenceList> &all();
 const ReferenceList *find(const QString &window);
 
-// Whether the logged-in operator may change this list.
-bool mayChange(const ReferenceList &list);
+// Whether the operator may change this list.
+bool mayChange(const Operator &op, const ReferenceList &list);
 
 // Why these texts (one per box, in box order) cannot become an entry; empty when they can.
 // A box is empty only when its text is exactly empty: blanks are an entry.
@@ -57,10 +58,10 @@ QString checkCell(const ReferenceList &list, const QString &field, const QString
 
 // Adds one row with the texts as typed; the failure message when the check refuses them or
 // the row cannot be stored.
-Status add(const QSqlDatabase &db, const ReferenceList &list, const QStringList &texts);
+Status add(const QSqlDatabase &db, const Operator &op, const ReferenceList &list, const QStringList &texts);
 // Stores one changed cell of the row with this id.
-Status updateCell(const QSqlDatabase &db, const ReferenceList &list, const QVariant &rowId, const QString &field,
-    const QString &text);
+Status updateCell(const QSqlDatabase &db, const Operator &op, const ReferenceList &list, const QVariant &rowId,
+    const QString &field, const QString &text);
 
 // Messages of our own where the lists need more than an empty check.
 inline QString noRightMessage()

@@ -2,6 +2,9 @@
 
 #include "core/Seams.h"
 #include "TicketPrintSettings.h"
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
+#include "core/SettingsRow.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -68,7 +71,11 @@ CompanySet::CompanySet(QWidget *parent)
 
 void CompanySet::load()
 {
-    const auto stored = TicketPrintSettings::load();
+    std::optional<TicketPrintSettings::Values> stored;
+    try {
+        stored = TicketPrintSettings::load(Db::main());
+    } catch (const DbError &) {
+    }
     if (!stored)
         return;
     kh_name->setText(stored->shopName);
@@ -82,13 +89,19 @@ void CompanySet::load()
 
 void CompanySet::save()
 {
-    const Status saved = TicketPrintSettings::save({ kh_name->text(), KH_add->text(), kh_tel->text(), des1->text(),
-        des2->text(), Prtfontsize->text(), Serno->text() });
+    Status saved = Status::failure(SettingsRow::saveFailedMessage());
+    try {
+        saved = TicketPrintSettings::save(Db::main(),
+            { kh_name->text(), KH_add->text(), kh_tel->text(), des1->text(), des2->text(), Prtfontsize->text(),
+                Serno->text() });
+    } catch (const DbError &) {
+    }
     if (!saved) {
         // Not reported as done when the row kept its old values; the window stays open.
         prompts().critical(saved.error());
         return;
     }
+    emit notices().settingsChanged(SettingsPart::TicketPrint);
     prompts().message(TicketPrintSettings::savedMessage());
     close();
 }

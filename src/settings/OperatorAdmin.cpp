@@ -3,7 +3,6 @@
 #include "core/Database.h"
 #include "core/PasswordHash.h"
 #include "core/Rights.h"
-#include "core/Seams.h"
 
 #include <QSqlQuery>
 
@@ -47,15 +46,27 @@ const QStringList &OperatorAdmin::flagKeys()
     return keys;
 }
 
-bool OperatorAdmin::mayManage()
+bool OperatorAdmin::mayManage(const Operator &op)
 {
-    return HasRight(QStringLiteral("per"));
+    return op.may(QStringLiteral("per"));
 }
 
-std::optional<OperatorAdmin::Shown> OperatorAdmin::fetch(qint64 userId)
+QString OperatorAdmin::listSql()
+{
+    return QStringLiteral("select User_id,User_name from sys_user order by User_id");
+}
+
+const QList<GridColumn> &OperatorAdmin::listColumns()
+{
+    static const QList<GridColumn> columns { { QStringLiteral("id"), QStringLiteral("User_id"), 0 },
+        { QStringLiteral("用户名称"), QStringLiteral("User_name"), 1500 } };
+    return columns;
+}
+
+std::optional<OperatorAdmin::Shown> OperatorAdmin::fetch(const QSqlDatabase &db, qint64 userId)
 {
     try {
-        QSqlQuery q = Db::run(Db::main(),
+        QSqlQuery q = Db::run(db,
             QStringLiteral("select user_name, Uright, %1 from sys_user where User_id = ?")
                 .arg(flagKeys().join(QStringLiteral(", "))),
             { userId });
@@ -78,15 +89,15 @@ std::optional<OperatorAdmin::Shown> OperatorAdmin::fetch(qint64 userId)
     }
 }
 
-OperatorAdmin::Outcome OperatorAdmin::add(const QString &typedName, const QString &typedPassword, const Rights &rights)
+OperatorAdmin::Outcome OperatorAdmin::add(const QSqlDatabase &db, const Operator &op, const QString &typedName,
+    const QString &typedPassword, const Rights &rights)
 {
-    if (!mayManage())
+    if (!mayManage(op))
         return refusal(noRightMessage());
     const QString name = typedName.trimmed();
     if (name.isEmpty())
         return notice(emptyNameMessage());
     try {
-        const QSqlDatabase db = Db::main();
         if (nameTaken(db, name, 0))
             return refusal(duplicateNameMessage());
         const QString hashed = PasswordHash::hash(typedPassword.trimmed());
@@ -108,15 +119,15 @@ OperatorAdmin::Outcome OperatorAdmin::add(const QString &typedName, const QStrin
     return notice(addedMessage(), true);
 }
 
-OperatorAdmin::Outcome OperatorAdmin::change(const QString &typedName, const Rights &rights)
+OperatorAdmin::Outcome OperatorAdmin::change(
+    const QSqlDatabase &db, const Operator &op, const QString &typedName, const Rights &rights)
 {
-    if (!mayManage())
+    if (!mayManage(op))
         return refusal(noRightMessage());
     const QString name = typedName.trimmed();
     if (name.isEmpty())
         return notice(selectFirstMessage());
     try {
-        const QSqlDatabase db = Db::main();
         // Found by the name as typed, not by the grid's row.
         const QVariant id = Db::scalar(db,
             QStringLiteral("select User_id from sys_user where user_name = ? order by User_id limit 1"), { typedName });
@@ -140,15 +151,11 @@ OperatorAdmin::Outcome OperatorAdmin::change(const QString &typedName, const Rig
     return notice(changedMessage(), true);
 }
 
-bool OperatorAdmin::refuseDelete(const QSqlRecord &row)
+QString OperatorAdmin::deleteRefusal(const Operator &op, const QSqlRecord &row)
 {
-    if (!mayManage()) {
-        prompts().critical(noRightMessage(), title());
-        return true;
-    }
-    if (row.value(QStringLiteral("permission")).toString() == QLatin1String("1")) {
-        prompts().critical(adminDeleteMessage(), title());
-        return true;
-    }
-    return false;
+    if (!mayManage(op))
+        return noRightMessage();
+    if (row.value(QStringLiteral("permission")).toString() == QLatin1String("1"))
+        return adminDeleteMessage();
+    return {};
 }

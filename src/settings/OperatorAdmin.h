@@ -2,7 +2,11 @@
 // Adding operators, changing their rights and record scope, and the administrator's
 // protection from deletion. Passwords are stored only as hashes and never read back.
 
+#include "core/ListGrid.h"
+#include "core/Rights.h"
+
 #include <QMap>
+#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -26,21 +30,28 @@ public:
         QMap<QString, std::optional<bool>> flags;
         QString uright;
     };
-    static std::optional<Shown> fetch(qint64 userId);
+    static std::optional<Shown> fetch(const QSqlDatabase &db, qint64 userId);
 
     struct Outcome {
         bool ok = false;
         QString text; // the message to show
         bool critical = false; // refusals and failures with the critical icon and the window's title
     };
-    // A new operator: never an administrator, without the contact rights.
-    static Outcome add(const QString &typedName, const QString &typedPassword, const Rights &rights);
+    // A new operator: never an administrator, without the contact rights. `op` adds it.
+    static Outcome add(
+        const QSqlDatabase &db, const Operator &op, const QString &typedName, const QString &typedPassword,
+        const Rights &rights);
     // The rights and scope of the operator of this name, looked up as typed; the password stays.
-    static Outcome change(const QString &typedName, const Rights &rights);
-    // True when the row is the administrator's; shows the refusal.
-    static bool refuseDelete(const QSqlRecord &row);
+    static Outcome change(const QSqlDatabase &db, const Operator &op, const QString &typedName, const Rights &rights);
+    // Why `op` may not delete this sys_user row ("" when it may): not an administrator, or
+    // the row is the administrator's.
+    static QString deleteRefusal(const Operator &op, const QSqlRecord &row);
     // Only an administrator manages operators.
-    static bool mayManage();
+    static bool mayManage(const Operator &op);
+
+    // The window's grid: row id (User_id) and name, in the order operators were added.
+    static QString listSql();
+    static const QList<GridColumn> &listColumns();
 
     static QString title() { return QStringLiteral("用户管理"); }
     static QString emptyNameMessage() { return QStringLiteral("用户名称不能为空"); }

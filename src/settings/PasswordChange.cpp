@@ -1,6 +1,5 @@
 #include "PasswordChange.h"
 
-#include "core/AppState.h"
 #include "core/Database.h"
 #include "core/PasswordHash.h"
 
@@ -12,7 +11,7 @@ namespace
 {
 PasswordChange::Outcome refusal(const QString &text)
 {
-    return { false, text, true, false, {} };
+    return { false, text, true, false, {}, false };
 }
 }
 
@@ -29,7 +28,7 @@ const QList<QPair<QString, QString>> &PasswordChange::ownerColumns()
     return owners;
 }
 
-PasswordChange::Outcome PasswordChange::change(const Request &request)
+PasswordChange::Outcome PasswordChange::change(const QSqlDatabase &db, const QString &loggedIn, const Request &request)
 {
     const QString name = request.name.trimmed();
     const QString newName = request.newName.trimmed();
@@ -39,7 +38,6 @@ PasswordChange::Outcome PasswordChange::change(const Request &request)
         return refusal(mismatchMessage());
 
     try {
-        const QSqlDatabase db = Db::main();
         QSqlQuery q = Db::run(db,
             QStringLiteral(
                 "select User_id, user_name, user_pwd from sys_user where user_name = ? order by User_id limit 1"),
@@ -52,7 +50,7 @@ PasswordChange::Outcome PasswordChange::change(const Request &request)
         q.finish();
 
         if (!PasswordHash::matches(stored, request.oldPassword.trimmed()))
-            return { false, wrongPasswordMessage(), false, false, {} };
+            return { false, wrongPasswordMessage(), false, false, {}, false };
 
         // Names are unique without regard to letter case: two operators under one name
         // would share each other's records.
@@ -84,12 +82,10 @@ PasswordChange::Outcome PasswordChange::change(const Request &request)
             tx.commit();
         }
 
-        Outcome done { true, doneMessage(), false, rename, rename ? newName : QString() };
         // Only the operator who is logged in takes the new name; renaming someone else
         // must not hand that operator's records to this login.
-        if (rename && app().CurrentUserName.compare(storedName, Qt::CaseInsensitive) == 0)
-            app().CurrentUserName = newName;
-        return done;
+        const bool self = rename && loggedIn.compare(storedName, Qt::CaseInsensitive) == 0;
+        return { true, doneMessage(), false, rename, rename ? newName : QString(), self };
     } catch (const DbError &) {
         return refusal(failedMessage());
     }

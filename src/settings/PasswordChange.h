@@ -3,6 +3,7 @@
 // records along: the owner column of every owned table takes the new name, together
 // with the operator's row, in one transaction.
 
+#include <QSqlDatabase>
 #include <QString>
 
 class PasswordChange
@@ -21,10 +22,11 @@ public:
         bool critical = false; // critical icon and the title "更改密码"; else plain with the program's title
         bool renamed = false;
         QString newName;
+        bool renamedLoggedIn = false; // the operator renamed is `loggedIn`: the session takes the new name
     };
     // Checks the request and stores the new password's hash (and the new name with the
-    // owner stamps). The logged-in operator's name follows a rename of that operator.
-    static Outcome change(const Request &request);
+    // owner stamps). `loggedIn` is the name the session runs under.
+    static Outcome change(const QSqlDatabase &db, const QString &loggedIn, const Request &request);
 
     static QString title() { return QStringLiteral("更改密码"); }
     static QString emptyNameMessage() { return QStringLiteral("用户名不能为空"); }

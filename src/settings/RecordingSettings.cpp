@@ -1,6 +1,6 @@
 #include "RecordingSettings.h"
 
-#include "core/Database.h"
+#include "core/NumberText.h"
 #include "core/SettingsRow.h"
 
 #include <QDir>
@@ -17,40 +17,21 @@ bool digitsOrEmpty(const QString &text)
     static const QRegularExpression re(QStringLiteral("^[0-9]+$"));
     return re.match(text.trimmed()).hasMatch();
 }
-
-const QStringList &columns()
-{
-    static const QStringList c { QStringLiteral("OutLine"), QStringLiteral("FlterChar"), QStringLiteral("RecordFlag"),
-        QStringLiteral("DelRecDay"), QStringLiteral("RecPath") };
-    return c;
 }
 
-std::optional<QString> text(const QVariantMap &row, const QString &column)
+std::optional<RecordingSettings::Stored> RecordingSettings::load(const QSqlDatabase &db)
 {
-    const QVariant v = row.value(column);
-    if (v.isNull())
-        return std::nullopt;
-    return v.toString();
-}
-}
-
-std::optional<RecordingSettings::Stored> RecordingSettings::load()
-{
-    std::optional<QVariantMap> row;
-    try {
-        row = SettingsRow::read(Db::main(), columns());
-    } catch (const DbError &) {
-    }
+    const std::optional<SettingsRow::Values> row = SettingsRow::read(db);
     if (!row)
         return std::nullopt;
+    // A column with no value gives nothing, so the window keeps its design text.
+    auto stored = [](const QString &text) { return text.isNull() ? std::nullopt : std::optional<QString>(text); };
     Stored s;
-    s.outLine = text(*row, QStringLiteral("OutLine"));
-    s.filterChar = text(*row, QStringLiteral("FlterChar"));
-    s.delRecDay = text(*row, QStringLiteral("DelRecDay"));
-    s.recPath = text(*row, QStringLiteral("RecPath"));
-    bool isNumber = false;
-    const double flag = row->value(QStringLiteral("RecordFlag")).toString().trimmed().toDouble(&isNumber);
-    s.recordFlag = isNumber && flag == 1;
+    s.outLine = stored(row->OutLine);
+    s.filterChar = stored(row->FlterChar);
+    s.delRecDay = stored(row->DelRecDay);
+    s.recPath = stored(row->RecPath);
+    s.recordFlag = ReadsAsOne(row->RecordFlag);
     return s;
 }
 
@@ -72,7 +53,7 @@ Status RecordingSettings::check(const Values &typed)
     return {};
 }
 
-Status RecordingSettings::save(const Values &typed)
+Status RecordingSettings::save(const QSqlDatabase &db, const Values &typed)
 {
     if (Status checked = check(typed); !checked)
         return checked;
@@ -82,11 +63,7 @@ Status RecordingSettings::save(const Values &typed)
     values.insert(QStringLiteral("RecordFlag"), typed.recordFlag ? QStringLiteral("1") : QStringLiteral("0"));
     values.insert(QStringLiteral("DelRecDay"), typed.delRecDay.trimmed());
     values.insert(QStringLiteral("RecPath"), typed.recPath.trimmed());
-    try {
-        return SettingsRow::write(Db::main(), values);
-    } catch (const DbError &) {
-        return Status::failure(SettingsRow::saveFailedMessage());
-    }
+    return SettingsRow::write(db, values);
 }
 
 QString RecordingSettings::folderText(const QString &chosenFolder)

@@ -5,6 +5,7 @@
 
 #include "core/Result.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -23,13 +24,13 @@ public:
         std::optional<QString> outLine, filterChar, delRecDay, recPath;
         bool recordFlag = false;
     };
-    static std::optional<Stored> load();
+    static std::optional<Stored> load(const QSqlDatabase &db);
 
     // The check of the save: a box that is not empty must hold digits (blanks around them
     // allowed); the days must also fit the purge's range; the folder must be given.
     static Status check(const Values &typed);
     // Checks, then stores the trimmed texts and "1"/"0" for the flag.
-    static Status save(const Values &typed);
+    static Status save(const QSqlDatabase &db, const Values &typed);
 
     // The text a chosen folder puts into the folder box: no trailing separator but the root's.
     static QString folderText(const QString &chosenFolder);

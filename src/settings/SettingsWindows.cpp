@@ -1,3 +1,4 @@
+#include "SettingsWindows.h"
 #include "CompanySet.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"

@@ -1,41 +1,24 @@
 #include "TicketPrintSettings.h"
 
-#include "core/Database.h"
 #include "core/SettingsRow.h"
 
-namespace
+std::optional<TicketPrintSettings::Values> TicketPrintSettings::load(const QSqlDatabase &db)
 {
-const QStringList &columns()
-{
-    static const QStringList c { QStringLiteral("kh_name"), QStringLiteral("kh_add"), QStringLiteral("kh_tel"),
-        QStringLiteral("des1"), QStringLiteral("des2"), QStringLiteral("Prtfontsize"), QStringLiteral("Serno") };
-    return c;
-}
-}
-
-std::optional<TicketPrintSettings::Values> TicketPrintSettings::load()
-{
-    std::optional<QVariantMap> row;
-    try {
-        row = SettingsRow::read(Db::main(), columns());
-    } catch (const DbError &) {
-    }
+    const std::optional<SettingsRow::Values> row = SettingsRow::read(db);
     if (!row)
         return std::nullopt;
-    auto at = [&](int i) { return row->value(columns().at(i)).toString(); };
-    return Values { at(0), at(1), at(2), at(3), at(4), at(5), at(6) };
+    return Values { row->kh_name, row->kh_add, row->kh_tel, row->des1, row->des2, row->Prtfontsize, row->Serno };
 }
 
-Status TicketPrintSettings::save(const Values &typed)
+Status TicketPrintSettings::save(const QSqlDatabase &db, const Values &typed)
 {
-    const QStringList texts { typed.shopName.trimmed(), typed.shopAddress.trimmed(), typed.shopTel.trimmed(),
-        typed.footer1, typed.footer2, typed.fontSize, typed.copies };
     QVariantMap values;
-    for (int i = 0; i < columns().size(); ++i)
-        values.insert(columns().at(i), texts.at(i));
-    try {
-        return SettingsRow::write(Db::main(), values);
-    } catch (const DbError &) {
-        return Status::failure(SettingsRow::saveFailedMessage());
-    }
+    values.insert(QStringLiteral("kh_name"), typed.shopName.trimmed());
+    values.insert(QStringLiteral("kh_add"), typed.shopAddress.trimmed());
+    values.insert(QStringLiteral("kh_tel"), typed.shopTel.trimmed());
+    values.insert(QStringLiteral("des1"), typed.footer1);
+    values.insert(QStringLiteral("des2"), typed.footer2);
+    values.insert(QStringLiteral("Prtfontsize"), typed.fontSize);
+    values.insert(QStringLiteral("Serno"), typed.copies);
+    return SettingsRow::write(db, values);
 }

@@ -4,6 +4,7 @@
 
 #include "core/Result.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -20,9 +21,9 @@ public:
         QString copies; // Serno
     };
     // NULL columns come back empty; nullopt when the row cannot be read.
-    static std::optional<Values> load();
+    static std::optional<Values> load(const QSqlDatabase &db);
     // The three head texts trimmed, the others as typed; nothing is checked.
-    static Status save(const Values &typed);
+    static Status save(const QSqlDatabase &db, const Values &typed);
 
     static QString savedMessage() { return QStringLiteral("设置已生效"); }
 };

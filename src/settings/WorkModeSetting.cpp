@@ -1,31 +1,16 @@
 #include "WorkModeSetting.h"
 
-#include "core/AppPaths.h"
-#include "core/Database.h"
 #include "core/SettingsRow.h"
 
 #include <QFileInfo>
 
-namespace
-{
-// Always the PC's own file: on a workstation this window still edits the local row.
-QSqlDatabase localFile()
-{
-    return Db::open(AppPaths::localMainDatabase());
-}
-}
-
-WorkModeSetting::Stored WorkModeSetting::load()
+WorkModeSetting::Stored WorkModeSetting::load(const QSqlDatabase &localDb)
 {
     Stored s;
-    try {
-        const auto row = SettingsRow::read(localFile(), { QStringLiteral("Workmodel"), QStringLiteral("WorkPath") });
-        if (row) {
-            s.read = true;
-            s.workModel = row->value(QStringLiteral("Workmodel")).toString();
-            s.workPath = row->value(QStringLiteral("WorkPath")).toString();
-        }
-    } catch (const DbError &) {
+    if (const std::optional<SettingsRow::Values> row = SettingsRow::read(localDb)) {
+        s.read = true;
+        s.workModel = row->Workmodel;
+        s.workPath = row->WorkPath;
     }
     return s;
 }
@@ -43,7 +28,7 @@ bool WorkModeSetting::test(const QString &shareText)
     return QFileInfo(sharedFile(shareText)).isFile();
 }
 
-Status WorkModeSetting::save(const QString &workModel, const QString &shareText)
+Status WorkModeSetting::save(const QSqlDatabase &localDb, const QString &workModel, const QString &shareText)
 {
     QVariantMap values;
     if (workModel == QLatin1String("1")) {
@@ -60,9 +45,5 @@ Status WorkModeSetting::save(const QString &workModel, const QString &shareText)
     } else {
         return {};
     }
-    try {
-        return SettingsRow::write(localFile(), values);
-    } catch (const DbError &) {
-        return Status::failure(SettingsRow::saveFailedMessage());
-    }
+    return SettingsRow::write(localDb, values);
 }

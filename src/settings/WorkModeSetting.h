@@ -1,9 +1,11 @@
 #pragma once
 // How this PC runs: standalone, server, or workstation on a server's share. Kept in the
-// PC's own settings row (the local main file), whatever database the run uses.
+// PC's own settings row (the local main file, `localDb` below), whatever database the run
+// uses.
 
 #include "core/Result.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 class WorkModeSetting
@@ -14,7 +16,7 @@ public:
         QString workModel;
         QString workPath;
     };
-    static Stored load();
+    static Stored load(const QSqlDatabase &localDb);
 
     // The share's main file, as the next start will open it.
     static QString sharedFile(const QString &shareText);
@@ -23,7 +25,7 @@ public:
 
     // Stores the mode ("1", "2" or "3"; empty when no option is on, which stores nothing).
     // Workstation needs a share folder that exists; the other modes keep the stored share.
-    static Status save(const QString &workModel, const QString &shareText);
+    static Status save(const QSqlDatabase &localDb, const QString &workModel, const QString &shareText);
 
     static QString title() { return QStringLiteral("连接测试"); }
     static QString emptyShareMessage() { return QStringLiteral("共享目录名称不能为空"); }

@@ -1,6 +1,8 @@
 #include "changePwd.h"
 
 #include "PasswordChange.h"
+#include "core/AppState.h"
+#include "core/Database.h"
 #include "core/Seams.h"
 
 #include <QLineEdit>
@@ -60,8 +62,15 @@ changePwd::changePwd(QWidget *parent)
 
 void changePwd::save()
 {
-    const PasswordChange::Outcome o
-        = PasswordChange::change({ Text1->text(), Text2->text(), Text5->text(), Text3->text(), Text4->text() });
+    const PasswordChange::Request request { Text1->text(), Text2->text(), Text5->text(), Text3->text(),
+        Text4->text() };
+    PasswordChange::Outcome o { false, PasswordChange::failedMessage(), true, false, {}, false };
+    try {
+        o = PasswordChange::change(Db::main(), app().CurrentUserName, request);
+    } catch (const DbError &) {
+    }
+    if (o.renamedLoggedIn)
+        app().CurrentUserName = o.newName;
     if (o.critical)
         prompts().critical(o.text, PasswordChange::title());
     else

@@ -1,6 +1,7 @@
 #include "delData.h"
 
 #include "orders/OrderPurge.h"
+#include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
 
@@ -59,7 +60,11 @@ void delData::purge()
     if (prompts().ask({ OrderPurge::questionMessage(), QString(), PromptIcon::None, PromptButtons::OkCancel })
         != PromptAnswer::Ok)
         return;
-    const auto done = OrderPurge::run(*day);
+    Result<OrderPurge::Outcome> done = Result<OrderPurge::Outcome>::failure(OrderPurge::failedMessage());
+    try {
+        done = OrderPurge::run(Db::main(), Operator::current(), *day);
+    } catch (const DbError &) {
+    }
     if (!done) {
         prompts().critical(done.error(), OrderPurge::title());
         return;

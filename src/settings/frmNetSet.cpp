@@ -2,6 +2,9 @@
 
 #include "core/Seams.h"
 #include "WorkModeSetting.h"
+#include "core/AppPaths.h"
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -95,9 +98,23 @@ frmNetSet::frmNetSet(QWidget *parent)
     load();
 }
 
+namespace
+{
+// Always the PC's own file: on a workstation this window still edits the local row.
+// Invalid when it cannot be opened (nothing is read from or written to it then).
+QSqlDatabase localFile()
+{
+    try {
+        return Db::open(AppPaths::localMainDatabase());
+    } catch (const DbError &) {
+        return {};
+    }
+}
+}
+
 void frmNetSet::load()
 {
-    const WorkModeSetting::Stored stored = WorkModeSetting::load();
+    const WorkModeSetting::Stored stored = WorkModeSetting::load(localFile());
     // An unreadable local file shows standalone.
     const QString mode = stored.read ? stored.workModel : QStringLiteral("3");
     if (mode == QLatin1String("1")) {
@@ -142,7 +159,7 @@ void frmNetSet::testConnection()
 
 void frmNetSet::save()
 {
-    const Status saved = WorkModeSetting::save(chosenMode(), Text1->text());
+    const Status saved = WorkModeSetting::save(localFile(), chosenMode(), Text1->text());
     if (!saved) {
         if (saved.error() == WorkModeSetting::emptyShareMessage())
             prompts().message(saved.error());
@@ -150,5 +167,6 @@ void frmNetSet::save()
             prompts().critical(saved.error());
         return;
     }
+    emit notices().settingsChanged(SettingsPart::WorkMode);
     prompts().message(WorkModeSetting::savedMessage());
 }

@@ -1,6 +1,6 @@
 #include "frmUserManage.h"
 
-#include "core/GridLists.h"
+#include "core/Database.h"
 #include "core/ListGrid.h"
 #include "OperatorAdmin.h"
 #include "core/Seams.h"
@@ -100,7 +100,7 @@ frmUserManage::frmUserManage(QWidget *parent)
 
 void frmUserManage::DataGridFresh()
 {
-    GridLists::bind(DataGrid1, *GridLists::find(QStringLiteral("frmUserManage")));
+    BindListGrid(DataGrid1, OperatorAdmin::listSql(), {}, OperatorAdmin::listColumns());
     // Connected after binding: the rebind's own choice of row does not refill the boxes.
     if (QItemSelectionModel *s = DataGrid1->selectionModel())
         connect(s, &QItemSelectionModel::currentRowChanged, this, &frmUserManage::showCurrentRow, Qt::UniqueConnection);
@@ -125,7 +125,11 @@ void frmUserManage::showCurrentRow()
     const qint64 id = DataGrid1->currentId().toString().toLongLong(&isNumber);
     if (!isNumber)
         return;
-    const auto shown = OperatorAdmin::fetch(id);
+    std::optional<OperatorAdmin::Shown> shown;
+    try {
+        shown = OperatorAdmin::fetch(Db::main(), id);
+    } catch (const DbError &) {
+    }
     if (!shown)
         return;
     User_name->setText(shown->name);
@@ -158,7 +162,11 @@ void frmUserManage::add()
     for (const QString &key : OperatorAdmin::flagKeys())
         rights.flags.insert(key, flagBox(key)->isChecked());
     rights.uright = chosenScope();
-    const OperatorAdmin::Outcome o = OperatorAdmin::add(User_name->text(), User_pwd->text(), rights);
+    OperatorAdmin::Outcome o { false, OperatorAdmin::addFailedMessage(), true };
+    try {
+        o = OperatorAdmin::add(Db::main(), Operator::current(), User_name->text(), User_pwd->text(), rights);
+    } catch (const DbError &) {
+    }
     showOutcome(o);
     if (o.ok)
         DataGridFresh();
@@ -170,7 +178,11 @@ void frmUserManage::change()
     for (const QString &key : OperatorAdmin::flagKeys())
         rights.flags.insert(key, flagBox(key)->isChecked());
     rights.uright = chosenScope();
-    const OperatorAdmin::Outcome o = OperatorAdmin::change(User_name->text(), rights);
+    OperatorAdmin::Outcome o { false, OperatorAdmin::changeFailedMessage(), true };
+    try {
+        o = OperatorAdmin::change(Db::main(), Operator::current(), User_name->text(), rights);
+    } catch (const DbError &) {
+    }
     showOutcome(o);
     if (o.ok)
         DataGridFresh();
@@ -178,7 +190,15 @@ void frmUserManage::change()
 
 void frmUserManage::remove()
 {
-    GridLists::deleteCurrent(DataGrid1, *GridLists::find(QStringLiteral("frmUserManage")), OperatorAdmin::refuseDelete);
+    GridDeleteOptions options;
+    options.idColumn = QStringLiteral("User_id");
+    options.refuse = [](const QSqlRecord &row) {
+        const QString why = OperatorAdmin::deleteRefusal(Operator::current(), row);
+        if (!why.isEmpty())
+            prompts().critical(why, OperatorAdmin::title());
+        return !why.isEmpty();
+    };
+    DeleteGridRow(DataGrid1, QStringLiteral("sys_user"), [this] { DataGridFresh(); }, options);
     // The rebind made a new selection model; keep following the current row.
     if (QItemSelectionModel *s = DataGrid1->selectionModel())
         connect(s, &QItemSelectionModel::currentRowChanged, this, &frmUserManage::showCurrentRow, Qt::UniqueConnection);

@@ -1,6 +1,8 @@
 #include "sysOther.h"
 
 #include "RecordingSettings.h"
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
 #include "core/Seams.h"
 #include "core/SettingsRow.h"
 
@@ -79,7 +81,11 @@ sysOther::sysOther(QWidget *parent)
 
 void sysOther::load()
 {
-    const auto stored = RecordingSettings::load();
+    std::optional<RecordingSettings::Stored> stored;
+    try {
+        stored = RecordingSettings::load(Db::main());
+    } catch (const DbError &) {
+    }
     if (!stored)
         return;
     // A column with no value leaves the box's design text.
@@ -103,8 +109,16 @@ void sysOther::browse()
 
 void sysOther::save()
 {
-    const Status saved
-        = RecordingSettings::save({ Text1->text(), Text2->text(), Check1->isChecked(), Text3->text(), Text4->text() });
+    const RecordingSettings::Values typed { Text1->text(), Text2->text(), Check1->isChecked(), Text3->text(),
+        Text4->text() };
+    Status saved = RecordingSettings::check(typed);
+    if (saved) {
+        try {
+            saved = RecordingSettings::save(Db::main(), typed);
+        } catch (const DbError &) {
+            saved = Status::failure(SettingsRow::saveFailedMessage());
+        }
+    }
     if (!saved) {
         // The checks are plain messages; a row that could not be written is a failure.
         if (saved.error() == SettingsRow::saveFailedMessage())
@@ -113,6 +127,7 @@ void sysOther::save()
             prompts().message(saved.error());
         return;
     }
+    emit notices().settingsChanged(SettingsPart::Recording);
     prompts().message(RecordingSettings::savedMessage());
     close();
 }

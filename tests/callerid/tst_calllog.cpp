@@ -6,6 +6,7 @@
 #include "callerid/CustomerPhoneLookup.h"
 #include "core/AppState.h"
 #include "core/Database.h"
+#include "core/Rights.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,7 +90,7 @@ void TestCallLog::bareRecordingNames()
     QFETCH(bool, bare);
     TestHome home;
     QCOMPARE(CallLog::isBareRecordingName(name), bare);
-    const QString path = CallLog::recordingPath(name);
+    const QString path = CallLog::recordingPath(app().RecordingFolder, name);
     if (bare)
         QCOMPARE(path, QDir(app().RecordingFolder).filePath(name));
     else
@@ -110,11 +111,11 @@ void TestCallLog::dayCallsTakeTheWholeDayNewestFirst()
     const qint64 bareDate = home.insert("Tv_Cidlist", { { "DateTime", "2026-03-01" }, { "CallerID", "77777777" } });
 
     QList<qint64> ids;
-    for (const DayCall &c : CallLog::dayCalls(day))
+    for (const DayCall &c : CallLog::dayCalls(home.db(), Operator::current(), day))
         ids.append(c.call.id);
     QCOMPARE(ids, (QList<qint64> { last, sameMoment, noon, first, bareDate }));
-    QVERIFY(CallLog::dayCalls(QDate(2026, 3, 3)).isEmpty());
-    QVERIFY(CallLog::dayCalls(QDate()).isEmpty());
+    QVERIFY(CallLog::dayCalls(home.db(), Operator::current(), QDate(2026, 3, 3)).isEmpty());
+    QVERIFY(CallLog::dayCalls(home.db(), Operator::current(), QDate()).isEmpty());
 }
 
 void TestCallLog::dayCallsNameTheCustomerOfTheNumberNow()
@@ -133,7 +134,7 @@ void TestCallLog::dayCallsNameTheCustomerOfTheNumberNow()
     home.addCall(t.addSecs(5), "");
 
     QStringList names;
-    const QList<DayCall> calls = CallLog::dayCalls(t.date());
+    const QList<DayCall> calls = CallLog::dayCalls(home.db(), Operator::current(), t.date());
     for (const DayCall &c : calls)
         names.prepend(c.customerName);
     QCOMPARE(names, (QStringList { "李四", "张三", "陌生电话", "陌生电话", "李四", "陌生电话" }));
@@ -147,9 +148,9 @@ void TestCallLog::dayCallsWithoutRightNameNoRecording()
     TestHome home;
     const QDateTime t(QDate(2026, 12, 14), QTime(9, 0));
     home.addCall(t, "13812345678", { { "WavFile", "261214090000-13812345678-0.wav" } });
-    QCOMPARE(CallLog::dayCalls(t.date()).value(0).call.wavFile.toString(), QString("261214090000-13812345678-0.wav"));
+    QCOMPARE(CallLog::dayCalls(home.db(), Operator::current(), t.date()).value(0).call.wavFile.toString(), QString("261214090000-13812345678-0.wav"));
     home.loginAs("clerk", "per=0;Uright=1;b_work=0;");
-    QVERIFY(CallLog::dayCalls(t.date()).value(0).call.wavFile.isNull());
+    QVERIFY(CallLog::dayCalls(home.db(), Operator::current(), t.date()).value(0).call.wavFile.isNull());
 }
 
 void TestCallLog::lookupFindsFirstCustomerContainingTheNumber_data()
@@ -248,12 +249,12 @@ void TestCallLog::callByIdAndNewestOfNumber()
     const qint64 newer
         = home.addCall(t.addSecs(-60), "88886666", { { "Contant", "第二次" } }); // newest id, earlier time
     home.addCall(t, "88886667");
-    QCOMPARE(CallLog::callById(older)->contant.toString(), QString("第一次"));
-    QCOMPARE(CallLog::newestCallOf("88886666")->id, newer);
-    QVERIFY(!CallLog::newestCallOf("").has_value());
-    QVERIFY(!CallLog::callById(0).has_value());
-    QVERIFY(!CallLog::callById(9999).has_value());
-    const CallRecord r = *CallLog::callById(older);
+    QCOMPARE(CallLog::callById(home.db(), older)->contant.toString(), QString("第一次"));
+    QCOMPARE(CallLog::newestCallOf(home.db(), "88886666")->id, newer);
+    QVERIFY(!CallLog::newestCallOf(home.db(), "").has_value());
+    QVERIFY(!CallLog::callById(home.db(), 0).has_value());
+    QVERIFY(!CallLog::callById(home.db(), 9999).has_value());
+    const CallRecord r = *CallLog::callById(home.db(), older);
     QCOMPARE(r.moment(), t);
     QVERIFY(r.wavFile.isNull());
 }
@@ -263,15 +264,15 @@ void TestCallLog::noteIsStoredAsTyped()
     TestHome home;
     const qint64 a = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666");
     const qint64 b = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 5)), "88886666");
-    QCOMPARE(CallLog::saveNote(a, "  要两份'套餐'; -- 不要辣  "), CallLog::NoteOutcome::Saved);
+    QCOMPARE(CallLog::saveNote(home.db(), a, "  要两份'套餐'; -- 不要辣  "), CallLog::NoteOutcome::Saved);
     QCOMPARE(home.value("select Contant from Tv_Cidlist where id=?", { a }).toString(),
         QString("  要两份'套餐'; -- 不要辣  "));
     QVERIFY(home.value("select Contant from Tv_Cidlist where id=?", { b }).isNull());
-    QCOMPARE(CallLog::saveNote(a, ""), CallLog::NoteOutcome::Saved);
+    QCOMPARE(CallLog::saveNote(home.db(), a, ""), CallLog::NoteOutcome::Saved);
     QCOMPARE(home.value("select Contant from Tv_Cidlist where id=?", { a }).toString(), QString(""));
     home.exec("delete from Tv_Cidlist where id=?", { a });
-    QCOMPARE(CallLog::saveNote(a, "x"), CallLog::NoteOutcome::NotFound);
-    QCOMPARE(CallLog::saveNote(0, "x"), CallLog::NoteOutcome::NotFound);
+    QCOMPARE(CallLog::saveNote(home.db(), a, "x"), CallLog::NoteOutcome::NotFound);
+    QCOMPARE(CallLog::saveNote(home.db(), 0, "x"), CallLog::NoteOutcome::NotFound);
     QCOMPARE(home.count("Tv_Cidlist"), 1);
 }
 
@@ -286,21 +287,21 @@ void TestCallLog::deleteRemovesRowAndRecording()
     const qint64 gone = home.addCall(t, "88886667", { { "WavFile", "261214090100-88886667-0.wav" } }); // no file
     const qint64 purged = home.addCall(t, "88886668", { { "WavFile", "" } });
 
-    CallLog::DeleteResult r = CallLog::deleteCall(recorded);
+    CallLog::DeleteResult r = CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, recorded);
     QCOMPARE(r.outcome, CallLog::DeleteOutcome::Deleted);
     QVERIFY(r.fileRemoved);
     QVERIFY(!QFile::exists(QDir(app().RecordingFolder).filePath(wav)));
     QCOMPARE(home.count("Tv_Cidlist", "id=?", { recorded }), 0);
     QCOMPARE(home.count("Tv_Cidlist", "id=?", { other }), 1);
 
-    r = CallLog::deleteCall(gone);
+    r = CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, gone);
     QCOMPARE(r.outcome, CallLog::DeleteOutcome::Deleted);
     QVERIFY(!r.fileRemoved);
     QCOMPARE(home.count("Tv_Cidlist", "id=?", { gone }), 0);
 
-    QCOMPARE(CallLog::deleteCall(purged).outcome, CallLog::DeleteOutcome::Deleted);
-    QCOMPARE(CallLog::deleteCall(purged).outcome, CallLog::DeleteOutcome::NotFound);
-    QCOMPARE(CallLog::deleteCall(0).outcome, CallLog::DeleteOutcome::NotFound);
+    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, purged).outcome, CallLog::DeleteOutcome::Deleted);
+    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, purged).outcome, CallLog::DeleteOutcome::NotFound);
+    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, 0).outcome, CallLog::DeleteOutcome::NotFound);
     QCOMPARE(home.count("Tv_Cidlist"), 1);
 }
 
@@ -314,7 +315,7 @@ void TestCallLog::deleteNeverLeavesTheRecordingsFolder()
     for (const QString &name : { QStringLiteral("../tavio/keep.wav"), outside, QStringLiteral("..\\tavio\\keep.wav"),
              QStringLiteral("x..wav") }) {
         const qint64 id = home.addCall(t, "88886666", { { "WavFile", name } });
-        const CallLog::DeleteResult r = CallLog::deleteCall(id);
+        const CallLog::DeleteResult r = CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, id);
         QCOMPARE(r.outcome, CallLog::DeleteOutcome::Deleted);
         QVERIFY2(!r.fileRemoved, qPrintable(name));
         QCOMPARE(home.count("Tv_Cidlist", "id=?", { id }), 0);
@@ -330,7 +331,7 @@ void TestCallLog::deleteNeedsTheRight()
     writeFile(QDir(app().RecordingFolder).filePath(wav));
     const qint64 id = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666", { { "WavFile", wav } });
     home.loginAs("clerk", "per=0;Uright=1;e_cust=1;b_work=0;");
-    QCOMPARE(CallLog::deleteCall(id).outcome, CallLog::DeleteOutcome::Denied);
+    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, id).outcome, CallLog::DeleteOutcome::Denied);
     QCOMPARE(home.count("Tv_Cidlist", "id=?", { id }), 1);
     QVERIFY(QFile::exists(QDir(app().RecordingFolder).filePath(wav)));
 }

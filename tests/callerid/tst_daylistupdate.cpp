@@ -14,7 +14,6 @@
 class TestDayListUpdate : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { WindowOpeners::registerAll(); }
     void newCallReadsAsAReload();
     void otherDayShownIsReplacedByToday();
 };

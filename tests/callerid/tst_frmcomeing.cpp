@@ -1,5 +1,7 @@
 // The call-content window: the exact call, its note, playback, the delete of the call
 // with its recording, and "→" to the caller's customer.
+#include "NoticeLog.h"
+#include "Shots.h"
 #include "TestHome.h"
 
 #include "callerid/CallerIdButton.h"
@@ -8,7 +10,6 @@
 #include "callerid/frmComeing.h"
 #include "core/AppState.h"
 #include "core/FormSkin.h"
-#include "core/MainLink.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
 
@@ -20,14 +21,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-void registerCallerIdWindows();
-
 class TestFrmComeing : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void cleanup();
+    void cleanup() { m_customerOpens.clear(); }
     void opensTheExactCall();
     void opensTheNewestCallOfANumber();
     void callGoneAtLoad();
@@ -45,6 +43,7 @@ private slots:
     void closeStopsPlayback();
 
 private:
+    void countCustomerOpens();
     QList<qint32> m_customerOpens; // CurrentRecordId at each opening of the customer window
 };
 
@@ -68,20 +67,13 @@ static RecordingPlayerDouble &playerOf(TestHome &home)
     return static_cast<RecordingPlayerDouble &>(*home.player);
 }
 
-void TestFrmComeing::initTestCase()
+void TestFrmComeing::countCustomerOpens()
 {
-    registerCallerIdWindows();
     // The customer window belongs to another part of the program; here it is only counted.
     WindowOpeners::set("frmCustDetail", [this]() -> QWidget * {
         m_customerOpens.append(app().CurrentRecordId);
         return nullptr;
     });
-}
-
-void TestFrmComeing::cleanup()
-{
-    m_customerOpens.clear();
-    mainLink().clear();
 }
 
 void TestFrmComeing::opensTheExactCall()
@@ -103,11 +95,7 @@ void TestFrmComeing::opensTheExactCall()
     QCOMPARE(w->findChild<QLabel *>("Label52")->text(), QString("来电内容："));
     QCOMPARE(w->findChild<QPushButton *>("Command1")->text(), QString("→"));
     QVERIFY(home.prompts->asked.isEmpty());
-    const QString shots = qEnvironmentVariable("TAVDESK_SHOTS");
-    if (!shots.isEmpty()) {
-        QDir().mkpath(shots);
-        w->grab().save(QDir(shots).filePath("frmComeing.png"));
-    }
+    saveShot(w, "frmComeing");
 }
 
 void TestFrmComeing::opensTheNewestCallOfANumber()
@@ -207,9 +195,9 @@ void TestFrmComeing::noteSavedAsTypedIntoItsOwnCall()
     const QDateTime t(home.clock->today(), QTime(9, 0));
     const qint64 first = home.addCall(t, "88886666");
     const qint64 second = home.addCall(t.addSecs(60), "88886666");
+    countCustomerOpens();
     QmMain *calls = qobject_cast<QmMain *>(WindowOpeners::open("QmMain"));
-    int todayRefreshes = 0;
-    mainLink().refreshTodayCalls = [&] { ++todayRefreshes; };
+    NoticeLog notices;
 
     frmComeing *w = openById(first);
     QPointer<frmComeing> alive = w;
@@ -228,7 +216,7 @@ void TestFrmComeing::noteSavedAsTypedIntoItsOwnCall()
     QVERIFY(!alive);
     // The lists show the note at once.
     QCOMPARE(calls->ListView3->topLevelItem(1)->text(5), QString("  2x 不要辣，多放葱  "));
-    QCOMPARE(todayRefreshes, 1);
+    QCOMPARE(notices.seen, QStringList { QStringLiteral("callChanged:%1").arg(first) });
 }
 
 void TestFrmComeing::noteOfACallDeletedMeanwhile()
@@ -344,6 +332,7 @@ void TestFrmComeing::arrowOpensTheFirstMatchingCustomer()
     home.addCustomer("乙", { { "company_fax", "东路5号(77775555)" } });
     home.addCustomer("丙", { { "company_mobil", "13812345678" } });
     home.addCustomer("丁", { { "company_tel", "13812345678" } });
+    countCustomerOpens();
     const qint64 id = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "55554444");
     frmComeing *w = openById(id);
     w->Text2->setText(number); // the box can be edited; "→" looks up what it holds
@@ -364,6 +353,7 @@ void TestFrmComeing::arrowWithEmptyNumberOpensNothing()
 {
     TestHome home;
     home.addCustomer("甲", { { "company_tel", "020-88886666" } });
+    countCustomerOpens();
     const qint64 id = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666");
     frmComeing *w = openById(id);
     for (const QString &text : { QString(), QStringLiteral("   ") }) {

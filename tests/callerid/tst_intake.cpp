@@ -1,15 +1,19 @@
 // The caller-ID intake: cleaning the number, the call-log row with its customer, the
 // main window's call labels, the new order window, and both lists of calls.
 #include "FakeTelephoneBox.h"
+#include "MainWindowSpy.h"
+#include "NoticeLog.h"
 #include "TestHome.h"
 
 #include "callerid/CallerIdButton.h"
 #include "callerid/CallerIdIntake.h"
 #include "callerid/QmMain.h"
 #include "core/AppState.h"
-#include "core/MainLink.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
+#include "mainwindow/frmMain.h"
+
+#include <QLabel>
 
 #include <QLineEdit>
 #include <QSqlRecord>
@@ -17,28 +21,19 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-void registerCallerIdWindows();
-void registerOrderWindows();
-
 namespace
 {
+// The main window over the test's home: its call labels and today's calls as the
+// intake's notices leave them, and the calls announced.
 struct Labels {
-    QString number, time, name;
-    int shown = 0;
-    int todayRefreshed = 0;
+    MainWindowSpy main;
+    NoticeLog log;
+    QString number() const { return main.window()->RecTel->text(); }
+    QString time() const { return main.window()->Label15->text(); }
+    QString name() const { return main.window()->Label14->text(); }
+    int shown() const { return int(log.of("callLogged").size()); }
+    int todaysCalls() const { return main.window()->ListView3->topLevelItemCount(); }
 };
-
-// The main window's side of the intake, as the main window links it.
-void linkLabels(Labels &labels)
-{
-    mainLink().setCallLabels = [&labels](const QString &n, const QString &t, const QString &c) {
-        labels.number = n;
-        labels.time = t;
-        labels.name = c;
-        ++labels.shown;
-    };
-    mainLink().refreshTodayCalls = [&labels] { ++labels.todayRefreshed; };
-}
 
 QmMain *openQmMain()
 {
@@ -61,12 +56,6 @@ class TestIntake : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { registerCallerIdWindows(); }
-    void cleanup()
-    {
-        mainLink().clear();
-        WindowOpeners::set("SalesAdd:new", [] { return nullptr; });
-    }
     void cleaning_data();
     void cleaning();
     void loggedRowAndLabels_data();
@@ -178,7 +167,6 @@ void TestIntake::loggedRowAndLabels()
     home.addCustomer("赵六", { { "company_key", "K-ZL" }, { "company_tel", "12345" } });
     app().CurrentCustomerKey = "left over";
     Labels labels;
-    linkLabels(labels);
     QmMain *w = openQmMain();
     home.clock->moment = QDateTime(QDate(2026, 12, 14), QTime(9, 7, 33));
 
@@ -200,10 +188,10 @@ void TestIntake::loggedRowAndLabels()
 
     const QHash<QString, QString> keys { { "张三", "K-ZS" }, { "李四", "K-LS" } };
     QCOMPARE(app().CurrentCustomerKey, keys.value(customer));
-    QCOMPARE(labels.shown, 1);
-    QCOMPARE(labels.number, number);
-    QCOMPARE(labels.time, QString("来电时间:09:07"));
-    QCOMPARE(labels.name, customer.isEmpty() ? QString("未知") : customer);
+    QCOMPARE(labels.shown(), 1);
+    QCOMPARE(labels.number(), number);
+    QCOMPARE(labels.time(), QString("来电时间:09:07"));
+    QCOMPARE(labels.name(), customer.isEmpty() ? QString("未知") : customer);
 }
 
 void TestIntake::shortNumberChangesOnlyTheNumberAndSwitch()
@@ -211,10 +199,9 @@ void TestIntake::shortNumberChangesOnlyTheNumberAndSwitch()
     TestHome home;
     home.addCustomer("张三", { { "company_key", "K-ZS" }, { "company_tel", "88886666" } });
     Labels labels;
-    linkLabels(labels);
     QmMain *w = openQmMain();
     w->LogIncomingCall("88886666");
-    QCOMPARE(labels.shown, 1);
+    QCOMPARE(labels.shown(), 1);
     QCOMPARE(w->RecordFlag, QString("0"));
 
     home.exec("update DriveInfo set RecordFlag = '1', isPop = '1'");
@@ -227,8 +214,8 @@ void TestIntake::shortNumberChangesOnlyTheNumberAndSwitch()
     QCOMPARE(w->PhoneID, QString("123"));
     QCOMPARE(w->TelNo, QString("123X"));
     QCOMPARE(w->RecordFlag, QString("1"));
-    QCOMPARE(labels.shown, 1); // still the previous call
-    QCOMPARE(labels.todayRefreshed, 1);
+    QCOMPARE(labels.shown(), 1); // still the previous call
+    QCOMPARE(labels.todaysCalls(), 1);
     QCOMPARE(app().CurrentCustomerKey, QString("K-ZS"));
     QCOMPARE(opened, 0);
     QCOMPARE(home.count("Tv_Cidlist"), 1);
@@ -239,7 +226,6 @@ void TestIntake::popOpensANewOrderWindowForEachCall()
     TestHome home;
     home.addCustomer("张三", { { "company_key", "K-ZS" }, { "company_tel", "88886666" } });
     Labels labels;
-    linkLabels(labels);
     QmMain *w = openQmMain();
     struct Seen {
         QString key, phoneId;
@@ -267,7 +253,6 @@ void TestIntake::popOpensANewOrderWindowForEachCall()
 
 void TestIntake::popWithTheRealOrderWindow()
 {
-    registerOrderWindows();
     TestHome home;
     home.exec("update DriveInfo set isPop = '1'");
     QmMain *w = openQmMain();
@@ -297,14 +282,13 @@ void TestIntake::todaysCallsShownInBothLists()
     home.addCall(QDateTime(QDate(2026, 12, 13), QTime(8, 0)), "66667777");
     home.addCustomer("张三", { { "company_tel", "88886666" } });
     Labels labels;
-    linkLabels(labels);
     QmMain *w = openQmMain();
     w->image14->click(); // the day before is shown
     QCOMPARE(w->ListView3->topLevelItemCount(), 1);
 
     // Hidden (as it runs most of the time): today's list is there the moment it is shown.
     w->LogIncomingCall("88886666");
-    QCOMPARE(labels.todayRefreshed, 1);
+    QCOMPARE(labels.todaysCalls(), 1);
     QCOMPARE(w->shownDay(), QDate(2026, 12, 14));
     w->show();
     QCOMPARE(w->ListView3->topLevelItemCount(), 1);
@@ -319,7 +303,7 @@ void TestIntake::todaysCallsShownInBothLists()
     QCOMPARE(w->ListView3->topLevelItemCount(), 2);
     QCOMPARE(w->ListView3->topLevelItem(0)->text(1), QString("13812345678"));
     QCOMPARE(w->ldian->text(), QString("2"));
-    QCOMPARE(labels.todayRefreshed, 2);
+    QCOMPARE(labels.todaysCalls(), 2);
 
     // Hidden and shown again with no call between: the list is not read again.
     w->hide();
@@ -333,7 +317,6 @@ void TestIntake::unreachableDatabaseStillShowsTheCall()
     TestHome home;
     home.exec("update DriveInfo set isPop = '1'");
     Labels labels;
-    linkLabels(labels);
     QmMain *w = openQmMain();
     w->RecordFlag = "1";
     int opened = 0;
@@ -346,9 +329,9 @@ void TestIntake::unreachableDatabaseStillShowsTheCall()
     w->LogIncomingCall("13812345678");
     app().ConnectionString = inUse;
 
-    QCOMPARE(labels.number, QString("13812345678"));
-    QCOMPARE(labels.time, QString("来电时间:12:30"));
-    QCOMPARE(labels.name, QString("未知"));
+    QCOMPARE(labels.number(), QString("13812345678"));
+    QCOMPARE(labels.time(), QString("来电时间:12:30"));
+    QCOMPARE(labels.name(), QString("未知"));
     QCOMPARE(opened, 0);
     QCOMPARE(w->RecordFlag, QString("1")); // not read, so kept
     QCOMPARE(home.count("Tv_Cidlist"), 0);

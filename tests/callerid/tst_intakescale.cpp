@@ -1,20 +1,22 @@
 // A call reaches the screen within the poll tick it arrives in, in a shop with 100,000
 // customers and a million logged calls.
 #include "FakeTelephoneBox.h"
+#include "MainWindowSpy.h"
 #include "TestHome.h"
 
 #include "callerid/QmMain.h"
 #include "callerid/TelephoneBoxMonitor.h"
-#include "core/MainLink.h"
 #include "core/SharedHelpers.h"
 #include "core/WindowOpeners.h"
+#include "mainwindow/frmMain.h"
+
+#include <QLabel>
 
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
-void registerCallerIdWindows();
 
 namespace
 {
@@ -27,7 +29,6 @@ class TestIntakeScale : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { registerCallerIdWindows(); }
     void callShownWithinOneTick();
 };
 
@@ -51,13 +52,8 @@ void TestIntakeScale::callShownWithinOneTick()
     qInfo("shop filled in %lld ms", fill.elapsed());
 
     TelephoneBoxGuard guard;
-    QTreeWidget todaysCalls; // the main window's list
-    QString shownNumber, shownName;
-    mainLink().setCallLabels = [&](const QString &number, const QString &, const QString &name) {
-        shownNumber = number;
-        shownName = name;
-    };
-    mainLink().refreshTodayCalls = [&] { LoadTodayCalls(&todaysCalls); };
+    MainWindowSpy main; // its load opens the call-record window hidden, with the box
+    QTreeWidget &todaysCalls = *main.window()->ListView3;
     auto *w = qobject_cast<QmMain *>(WindowOpeners::open("QmMain:hidden"));
     QVERIFY(w);
     w->Timer1->stop();
@@ -77,8 +73,8 @@ void TestIntakeScale::callShownWithinOneTick()
         w->monitor().tick();
         const qint64 ms = tick.elapsed();
         [&] {
-            QCOMPARE(shownNumber, QString(c.number));
-            QCOMPARE(shownName, QString::fromUtf8(c.name));
+            QCOMPARE(main.window()->RecTel->text(), QString(c.number));
+            QCOMPARE(main.window()->Label14->text(), QString::fromUtf8(c.name));
             QCOMPARE(todaysCalls.topLevelItem(0)->text(1), QString(c.number));
         }();
         return ms;

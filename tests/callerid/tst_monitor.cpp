@@ -10,7 +10,6 @@
 #include "callerid/TelephoneBoxMonitor.h"
 #include "callerid/WaveFileWriter.h"
 #include "core/AppState.h"
-#include "core/MainLink.h"
 #include "core/WindowOpeners.h"
 
 #include <QDir>
@@ -19,7 +18,6 @@
 #include <QTest>
 #include <QTimer>
 
-void registerCallerIdWindows();
 
 namespace
 {
@@ -55,12 +53,6 @@ class TestMonitor : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { registerCallerIdWindows(); }
-    void cleanup()
-    {
-        mainLink().clear();
-        WindowOpeners::set("SalesAdd:new", [] { return nullptr; });
-    }
     void openingSetsChannelsIdleAndArmsThePoll();
     void incomingCallIsLoggedAndRecorded();
     void outgoingCallAndRecordingOff();

@@ -1,6 +1,7 @@
 // The call-record window: the day's calls, day stepping, sorting, handing a call to the
 // call-content window, and its unload closing the telephone box.
 #include "FakeTelephoneBox.h"
+#include "Shots.h"
 #include "TestHome.h"
 
 #include "callerid/CallRecordList.h"
@@ -9,7 +10,6 @@
 #include "callerid/frmComeing.h"
 #include "core/AppState.h"
 #include "core/FormSkin.h"
-#include "core/MainLink.h"
 #include "core/SharedHelpers.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
@@ -24,14 +24,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-void registerCallerIdWindows();
 
 class TestQmMain : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { registerCallerIdWindows(); }
-    void cleanup() { mainLink().clear(); }
     void dayListColumnsAndRows();
     void withoutRightNoRecordingColumn();
     void rowsNumberedPastNinetyNine();
@@ -73,15 +70,6 @@ static void clickHeader(QTreeWidget *list, int section)
     QHeaderView *h = list->header();
     const QPoint at(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2);
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
-}
-
-static void saveShot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    w->grab().save(QDir(dir).filePath(name));
 }
 
 void TestQmMain::dayListColumnsAndRows()
@@ -133,7 +121,7 @@ void TestQmMain::dayListColumnsAndRows()
     QCOMPARE(older->text(7), QString("261214090507-88886666-0.wav"));
     QCOMPARE(w->findChild<QLineEdit *>("ldian")->text(), QString("2"));
     QCOMPARE(w->findChild<QLineEdit *>("tvDay")->text(), FormatShortDate(today, true));
-    saveShot(w, "QmMain.png");
+    saveShot(w, "QmMain");
 }
 
 void TestQmMain::withoutRightNoRecordingColumn()

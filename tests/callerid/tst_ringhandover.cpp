@@ -1,13 +1,13 @@
 // `tavdesk --ring NUMBER [--line N]`: the arguments, the line sent over the single-copy
 // socket, and a call handed over to a running program that shows it in the main window.
 #include "FakeTelephoneBox.h"
+#include "Shots.h"
 #include "TestHome.h"
 #include "WaveCheck.h"
 
 #include "callerid/QmMain.h"
 #include "callerid/RingCommand.h"
 #include "core/AppState.h"
-#include "core/MainLink.h"
 #include "core/SingleInstance.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
@@ -26,19 +26,6 @@
 
 namespace
 {
-QString shotDir()
-{
-    return qEnvironmentVariable("TAVDESK_SHOTS");
-}
-
-void saveShot(QWidget *w, const QString &name)
-{
-    if (shotDir().isEmpty())
-        return;
-    QDir().mkpath(shotDir());
-    w->grab().save(QDir(shotDir()).filePath(name));
-}
-
 struct ClientRun {
     int code = -1;
     QString out, err;
@@ -67,12 +54,7 @@ class TestRingHandover : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { WindowOpeners::registerAll(); }
-    void cleanup()
-    {
-        mainLink().clear();
-        installTelephoneBox(nullptr);
-    }
+    void cleanup() { installTelephoneBox(nullptr); }
     void arguments_data();
     void arguments();
     void messages_data();
@@ -216,8 +198,8 @@ void TestRingHandover::ringShowsInTheRunningMainWindow()
     QVERIFY(order->isVisible());
     QCOMPARE(order->windowTitle().left(3), QString("新建张"));
     QCOMPARE(order->findChild<QLineEdit *>("mobil")->text(), QString("13812345678"));
-    saveShot(mainWindow, "ring-main-window.png");
-    saveShot(order, "ring-order-window.png");
+    saveShot(mainWindow, "ring-main-window");
+    saveShot(order, "ring-order-window");
 
     // The box answers and hangs up: the call is recorded and its row names the file.
     QTRY_VERIFY_WITH_TIMEOUT(!home.value("select WavFile from Tv_Cidlist").toString().isEmpty(), 5000);

@@ -3,9 +3,10 @@
 #include "TestHome.h"
 
 #include "core/FormSkin.h"
-#include "core/GridLists.h"
 #include "core/ListGrid.h"
 #include "core/ListGridModel.h"
+#include "refdata/ReferenceLists.h"
+#include "settings/OperatorAdmin.h"
 
 #include <QHeaderView>
 #include <QTest>
@@ -182,37 +183,65 @@ void TestListGrid::deleteRefusedOrFailing()
     QCOMPARE(home.count("industry"), 1);
 }
 
+namespace
+{
+// A list window's grid: its query, columns and the table its delete acts on.
+struct ListWindow {
+    QString window;
+    QString query;
+    QList<GridColumn> columns;
+    QString table;
+    QString idColumn;
+};
+
+QList<ListWindow> listWindows()
+{
+    QList<ListWindow> out;
+    for (const ReferenceList &l : ReferenceLists::all())
+        out.append({ l.window, l.query, l.columns, l.table, QStringLiteral("id") });
+    out.append({ QStringLiteral("frmUserManage"), OperatorAdmin::listSql(), OperatorAdmin::listColumns(),
+        QStringLiteral("sys_user"), QStringLiteral("User_id") });
+    return out;
+}
+}
+
 void TestListGrid::everyListWindowBindsAndDeletes_data()
 {
-    QTest::addColumn<QString>("window");
-    for (const GridList &l : GridLists::all())
-        QTest::newRow(qPrintable(l.window)) << l.window;
+    QTest::addColumn<int>("index");
+    const QList<ListWindow> lists = listWindows();
+    for (int i = 0; i < lists.size(); ++i)
+        QTest::newRow(qPrintable(lists.at(i).window)) << i;
 }
 
 void TestListGrid::everyListWindowBindsAndDeletes()
 {
-    QFETCH(QString, window);
+    QFETCH(int, index);
     TestHome home;
-    const GridList *list = GridLists::find(window);
-    QVERIFY(list);
-    // One row carrying a marker in the first shown column.
-    const QString first = list->columns.at(1).field;
-    home.insert(list->table, { { first, "MARK" } });
+    const ListWindow list = listWindows().at(index);
+    // Two rows carrying markers in the first shown column: listed in the order they were added.
+    const QString first = list.columns.at(1).field;
+    home.insert(list.table, { { first, "MARK" } });
+    home.insert(list.table, { { first, "MARK2" } });
     ListGrid grid;
-    QVERIFY(GridLists::bind(&grid, *list));
-    QCOMPARE(grid.model()->columnCount(), list->columns.size());
-    for (int i = 0; i < list->columns.size(); ++i) {
-        QCOMPARE(grid.caption(i), list->columns.at(i).caption);
+    QVERIFY(BindListGrid(&grid, list.query, {}, list.columns));
+    QCOMPARE(grid.model()->columnCount(), list.columns.size());
+    for (int i = 0; i < list.columns.size(); ++i) {
+        QCOMPARE(grid.caption(i), list.columns.at(i).caption);
         if (i > 0)
-            QCOMPARE(grid.columnWidth(i), FormSkin::px(list->columns.at(i).widthTwips));
+            QCOMPARE(grid.columnWidth(i), FormSkin::px(list.columns.at(i).widthTwips));
     }
     QVERIFY(grid.isColumnHidden(0));
-    const int row = grid.rowTotal() - 1;
+    const int row = grid.rowTotal() - 2;
     QCOMPARE(grid.cell(row, 1).toString(), QString("MARK"));
+    QCOMPARE(grid.cell(row + 1, 1).toString(), QString("MARK2"));
     grid.setCurrentIndex(grid.model()->index(row, 1));
-    QCOMPARE(GridLists::deleteCurrent(&grid, *list), GridDelete::Deleted);
-    QCOMPARE(home.count(list->table, first + " = 'MARK'"), 0);
-    QCOMPARE(grid.rowTotal(), row); // rebound
+    GridDeleteOptions options;
+    options.idColumn = list.idColumn;
+    const GridDelete done = DeleteGridRow(
+        &grid, list.table, [&] { BindListGrid(&grid, list.query, {}, list.columns); }, options);
+    QCOMPARE(done, GridDelete::Deleted);
+    QCOMPARE(home.count(list.table, first + " = 'MARK'"), 0);
+    QCOMPARE(grid.rowTotal(), row + 1); // rebound
 }
 
 QTEST_MAIN(TestListGrid)

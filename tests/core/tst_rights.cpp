@@ -4,9 +4,21 @@
 #include "core/AppState.h"
 #include "core/Database.h"
 #include "core/Rights.h"
+#include "customers/CustomerList.h"
+#include "orders/PendingOrders.h"
 
 #include <QSqlQuery>
 #include <QTest>
+
+// One column of a list as the database gives it, in the list's order.
+static QStringList column(const TestHome &home, const ListQuery &list, int c)
+{
+    QStringList out;
+    QSqlQuery q = Db::run(home.db(), list.sql(), list.values);
+    while (q.next())
+        out.append(q.value(c).toString());
+    return out;
+}
 
 class TestRights : public QObject
 {
@@ -81,20 +93,28 @@ void TestRights::scopeFromRights()
 
 void TestRights::scopeConditionShapes()
 {
-    const auto all = RecordScopeClauseFor(RecordScope::All, "amy", "b.sal_CZZ", "b.Sal_GK");
+    const ListQuery all = RecordScopeClauseFor(RecordScope::All, "amy", "b.sal_CZZ", "b.Sal_GK");
     QVERIFY(all.allowed);
-    QVERIFY(all.sql.isEmpty());
+    QVERIFY(all.condition().isEmpty());
     QVERIFY(all.values.isEmpty());
-    const auto mixed = RecordScopeClauseFor(RecordScope::OwnAndPublic, "amy", "b.sal_CZZ", "b.Sal_GK");
-    QCOMPARE(mixed.sql, QString("(b.sal_CZZ = ? or b.Sal_GK = '1')"));
+    const ListQuery mixed = RecordScopeClauseFor(RecordScope::OwnAndPublic, "amy", "b.sal_CZZ", "b.Sal_GK");
+    QCOMPARE(mixed.condition(), QString("(b.sal_CZZ = ? or b.Sal_GK = '1')"));
     QCOMPARE(mixed.values, QVariantList { "amy" });
-    const auto own = RecordScopeClauseFor(RecordScope::Own, "amy", "KH_CZZ", "KH_GK");
-    QCOMPARE(own.sql, QString("KH_CZZ = ?"));
+    const ListQuery own = RecordScopeClauseFor(RecordScope::Own, "amy", "KH_CZZ", "KH_GK");
+    QCOMPARE(own.condition(), QString("KH_CZZ = ?"));
     QCOMPARE(own.values, QVariantList { "amy" });
     QVERIFY(!RecordScopeClauseFor(RecordScope::None, "amy", "KH_CZZ", "KH_GK").allowed);
-    // The scope-2 pair stays one term when joined with the others.
-    QCOMPARE(joinConditions({ mixed.sql, "", "a.company_key = b.company_key" }),
-        QString("(b.sal_CZZ = ? or b.Sal_GK = '1') and a.company_key = b.company_key"));
+    // The scope-2 pair stays one term when joined with the others, its value in its place.
+    ListQuery list;
+    list.select = "select b.id from company a, sales b";
+    list.where("b.Createtime >= ?", { "2026-12-14" }).where(mixed).where("").where("a.company_key = b.company_key");
+    list.orderBy("b.id desc");
+    QCOMPARE(list.sql(),
+        QString("select b.id from company a, sales b where b.Createtime >= ? and (b.sal_CZZ = ? or b.Sal_GK = '1') "
+                "and a.company_key = b.company_key order by b.id desc"));
+    QCOMPARE(list.values, (QVariantList { "2026-12-14", "amy" }));
+    // A scope of none refuses the list it joins.
+    QVERIFY(!ListQuery(list).where(RecordScopeClauseFor(RecordScope::None, "amy", "KH_CZZ", "KH_GK")).allowed);
 }
 
 void TestRights::customerListByScope_data()
@@ -117,17 +137,11 @@ void TestRights::customerListByScope()
     home.addCustomer("amy-public", { { "KH_CZZ", "amy" }, { "KH_GK", "1" } });
     home.addCustomer("bob-private", { { "KH_CZZ", "bob" }, { "KH_GK", "0" } });
     home.addCustomer("bob-public", { { "KH_CZZ", "bob" }, { "KH_GK", "1" } });
-    home.loginAs("amy", "per=;Uright=" + uright + ";");
-    const ScopeCondition scope = RecordScopeClause("KH_CZZ", "KH_GK");
-    QVERIFY(scope.allowed);
     // The list without the dine-in customer leaves it out whatever the scope and its flag.
-    const QString where = joinConditions({ scope.sql, "coalesce(company_name,'') <> '堂吃'" });
-    QSqlQuery q
-        = Db::run(home.db(), "select company_name from company where " + where + " order by id desc", scope.values);
-    QStringList got;
-    while (q.next())
-        got.append(q.value(0).toString());
-    QCOMPARE(got, names);
+    const ListQuery list
+        = CustomerList::query({ "amy", "per=;Uright=" + uright + ";" }, CustomerListForm::WithoutDineIn);
+    QVERIFY(list.allowed);
+    QCOMPARE(column(home, list, 1), names);
 }
 
 void TestRights::pendingOrdersOwnAndPublic()
@@ -145,18 +159,9 @@ void TestRights::pendingOrdersOwnAndPublic()
     home.insert("sales",
         { { "company_key", "KA" }, { "orderno", "3" }, { "ckflag", "0" }, { "Createtime", "2026-12-14" },
             { "sal_CZZ", "bob" }, { "Sal_GK", "0" } });
-    home.loginAs("amy", "per=;Uright=2;");
-    const ScopeCondition scope = RecordScopeClause("b.sal_CZZ", "b.Sal_GK");
-    const QString where
-        = joinConditions({ scope.sql, "a.company_key = b.company_key", "b.ckflag = '0'", "b.Createtime >= ?" });
-    QVariantList values = scope.values;
-    values << "2026-12-14";
-    QSqlQuery q = Db::run(home.db(),
-        "select b.orderno, a.company_address from company a, sales b where " + where + " order by b.id", values);
-    QStringList got;
-    while (q.next())
-        got.append(q.value(0).toString() + "|" + q.value(1).toString());
-    QCOMPARE(got, QStringList { "2|addr B" });
+    const ListQuery pending = PendingOrders::query({ "amy", "per=;Uright=2;" }, QDate(2026, 12, 14));
+    QCOMPARE(column(home, pending, 2), QStringList { "2" });
+    QCOMPARE(column(home, pending, 3), QStringList { "addr B" });
 }
 
 void TestRights::operatorNameIsBoundNeverPasted()
@@ -165,12 +170,9 @@ void TestRights::operatorNameIsBoundNeverPasted()
     home.addCustomer("mine", { { "KH_CZZ", "o'hara" } });
     home.addCustomer("other", { { "KH_CZZ", "x" } });
     home.loginAs("o'hara", "per=;Uright=3;");
-    const ScopeCondition scope = RecordScopeClause("KH_CZZ", "KH_GK");
-    QVERIFY(!scope.sql.contains("hara"));
-    QSqlQuery q = Db::run(home.db(), "select company_name from company where " + scope.sql, scope.values);
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toString(), QString("mine"));
-    QVERIFY(!q.next());
+    const ListQuery list = CustomerList::query(Operator::current(), CustomerListForm::All);
+    QVERIFY(!list.sql().contains("hara"));
+    QCOMPARE(column(home, list, 1), QStringList { "mine" });
 }
 
 QTEST_MAIN(TestRights)

@@ -106,7 +106,7 @@ void TestCustomerRules::recordKeyFromSeamsAndClashRedrawn()
 
     // The new-customer save draws its key the same way.
     setRandom(home, { 12345, 12345, 77777 });
-    const auto saved = NewCustomerSave(home.db()).save(formWith("新客户", "幸福路1号"));
+    const auto saved = NewCustomerSave(home.db(), *home.clock).save(Operator::current(), formWith("新客户", "幸福路1号"));
     QVERIFY2(saved.ok(), qPrintable(saved.error()));
     QCOMPARE(saved->key, QString("201231895777777"));
 
@@ -200,11 +200,11 @@ void TestCustomerRules::listQueryForms()
     home.loginAs(user, rights);
 
     auto listed = [](CustomerListForm form) {
-        const CustomerListQuery q = CustomerList::query(form);
+        const ListQuery q = CustomerList::query(Operator::current(), form);
         if (!q.allowed)
             return QStringList { "<no list>" };
         QStringList out;
-        QSqlQuery rows = Db::run(Db::main(), q.sql, q.values);
+        QSqlQuery rows = Db::run(Db::main(), q.sql(), q.values);
         while (rows.next())
             out.append(rows.value(1).isNull() ? QStringLiteral("<none>") : rows.value(1).toString());
         return out;
@@ -213,8 +213,8 @@ void TestCustomerRules::listQueryForms()
     QCOMPARE(listed(CustomerListForm::All), formB);
 
     // The 16 columns of the main window's customer grid, in order.
-    const CustomerListQuery q = CustomerList::query(CustomerListForm::All);
-    QSqlQuery rows = Db::run(Db::main(), q.sql, q.values);
+    const ListQuery q = CustomerList::query(Operator::current(), CustomerListForm::All);
+    QSqlQuery rows = Db::run(Db::main(), q.sql(), q.values);
     const QSqlRecord rec = rows.record();
     QStringList columns;
     for (int i = 0; i < rec.count(); ++i)
@@ -226,8 +226,8 @@ void TestCustomerRules::listQueryForms()
 
     // Without a record scope no list is formed.
     home.loginAs(user, "per=0;e_cust=1;");
-    QVERIFY(!CustomerList::query(CustomerListForm::WithoutDineIn).allowed);
-    QVERIFY(!CustomerList::query(CustomerListForm::All).allowed);
+    QVERIFY(!CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn).allowed);
+    QVERIFY(!CustomerList::query(Operator::current(), CustomerListForm::All).allowed);
 }
 
 void TestCustomerRules::newCustomerSaveStoresRow()
@@ -250,7 +250,7 @@ void TestCustomerRules::newCustomerSaveStoresRow()
     f.ZGRS = " 20 ";
     f.XYD = "";
     f.GK = true;
-    const auto saved = NewCustomerSave(home.db()).save(f);
+    const auto saved = NewCustomerSave(home.db(), *home.clock).save(Operator::current(), f);
     QVERIFY2(saved.ok(), qPrintable(saved.error()));
     QSqlQuery q = Db::run(home.db(), "select * from company where id=?", { saved->id });
     QVERIFY(q.next());
@@ -278,7 +278,7 @@ void TestCustomerRules::newCustomerSaveStoresRow()
 
     // Not public: "0".
     setRandom(home, { 54321 });
-    const auto second = NewCustomerSave(home.db()).save(formWith("乙", "地址"));
+    const auto second = NewCustomerSave(home.db(), *home.clock).save(Operator::current(), formWith("乙", "地址"));
     QVERIFY(second.ok());
     QCOMPARE(home.value("select KH_GK from company where id=?", { second->id }).toString(), QString("0"));
     QVERIFY(second->key != saved->key);
@@ -289,11 +289,11 @@ void TestCustomerRules::newCustomerChecks()
     TestHome home;
     home.addCustomer("甲", { { "company_tel", "81234567" } });
     home.addCustomer("乙", { { "company_tel", "123" } });
-    NewCustomerSave saver(home.db());
+    NewCustomerSave saver(home.db(), *home.clock);
     CustomerForm f = formWith("丙", "   ");
     QCOMPARE(saver.check(f), NewCustomerSave::Check::AddressMissing);
-    QVERIFY(!saver.save(f).ok());
-    QCOMPARE(saver.save(f).error(), QString("客户地址不能为空"));
+    QVERIFY(!saver.save(Operator::current(), f).ok());
+    QCOMPARE(saver.save(Operator::current(), f).error(), QString("客户地址不能为空"));
     f.company_address = "路";
     f.tel = "123";
     QCOMPARE(saver.check(f), NewCustomerSave::Check::DuplicatePhone);
@@ -333,7 +333,7 @@ void TestCustomerRules::detailSaveRefusals()
     edited.companyname = "乙";
 
     home.loginAs("system", kRightsNoEdit);
-    auto r = detail.save(id, shown, edited);
+    auto r = detail.save(Operator::current(), id, shown, edited);
     QCOMPARE(r.outcome, CustomerDetail::Outcome::NoRight);
     QCOMPARE(r.prompt().text, QString("您无权修改客户资料"));
     QCOMPARE(r.prompt().title, QString("保存客户资料"));
@@ -342,7 +342,7 @@ void TestCustomerRules::detailSaveRefusals()
 
     home.loginAs("system", TestHome::allRights());
     edited.company_address = "  ";
-    r = detail.save(id, shown, edited);
+    r = detail.save(Operator::current(), id, shown, edited);
     QCOMPARE(r.outcome, CustomerDetail::Outcome::AddressMissing);
     QCOMPARE(r.prompt().text, QString("客户地址不能为空"));
     QCOMPARE(r.prompt().icon, PromptIcon::None);
@@ -351,7 +351,7 @@ void TestCustomerRules::detailSaveRefusals()
     // Deleted while the window was open: not reported as saved.
     edited.company_address = "新地址";
     home.exec("delete from company where id=?", { id });
-    r = detail.save(id, shown, edited);
+    r = detail.save(Operator::current(), id, shown, edited);
     QCOMPARE(r.outcome, CustomerDetail::Outcome::Missing);
     QCOMPARE(home.count("company", "id=?", { id }), 0);
 }
@@ -375,7 +375,7 @@ void TestCustomerRules::detailSaveWritesOnlyChangedFields()
     edited.descript = "新备注";
     edited.GK = true;
     edited.XYD = "不是数"; // changed, but no number: left out
-    const auto r = detail.save(id, shown, edited);
+    const auto r = detail.save(Operator::current(), id, shown, edited);
     QCOMPARE(r.outcome, CustomerDetail::Outcome::Saved);
     QCOMPARE(r.prompt().text, QString("客户资料修改成功！"));
     QCOMPARE(r.prompt().title, QString());
@@ -397,7 +397,7 @@ void TestCustomerRules::detailSaveWritesOnlyChangedFields()
     CustomerForm again = detail.load(id)->form;
     CustomerForm changed = again;
     changed.ZHYE = "88.8";
-    QCOMPARE(detail.save(id, again, changed).outcome, CustomerDetail::Outcome::Saved);
+    QCOMPARE(detail.save(Operator::current(), id, again, changed).outcome, CustomerDetail::Outcome::Saved);
     QCOMPARE(home.value("select company_field1 from company where id=?", { id }).toDouble(), 88.8);
 }
 
@@ -456,24 +456,26 @@ void TestCustomerRules::pickerQueries()
     home.addCustomer("百分", { { "company_address", "100%" }, { "company_fax", "1000" }, { "KH_CZZ", "张三" } });
     home.addCustomer("反例", { { "company_address", "1000" }, { "company_fax", "axb" }, { "KH_CZZ", "张三" } });
     home.loginAs("李四", "per=0;" + rights);
-    const PickerQuery q = field.isEmpty() ? CustomerPickerQuery::all() : CustomerPickerQuery::search(field, key);
+    const Operator op = Operator::current();
+    const PickerQuery q
+        = field.isEmpty() ? CustomerPickerQuery::all(op) : CustomerPickerQuery::search(home.db(), op, field, key);
     QCOMPARE(q.state, PickerQuery::State::Ready);
-    QCOMPARE(names(q.sql, q.values), expected);
+    QCOMPARE(names(q.list.sql(), q.list.values), expected);
 }
 
 void TestCustomerRules::pickerRefusesThinConditions()
 {
     TestHome home;
     using S = PickerQuery::State;
-    QCOMPARE(CustomerPickerQuery::search("", "12").state, S::NotEnough);
-    QCOMPARE(CustomerPickerQuery::search("电话", "").state, S::NotEnough);
-    QCOMPARE(CustomerPickerQuery::search("电话", "   ").state, S::NotEnough);
-    QCOMPARE(CustomerPickerQuery::search("  ", "12").state, S::NotEnough);
-    QCOMPARE(CustomerPickerQuery::search("地址", "12").state, S::UnknownField);
+    QCOMPARE(CustomerPickerQuery::search(home.db(), Operator::current(), "", "12").state, S::NotEnough);
+    QCOMPARE(CustomerPickerQuery::search(home.db(), Operator::current(), "电话", "").state, S::NotEnough);
+    QCOMPARE(CustomerPickerQuery::search(home.db(), Operator::current(), "电话", "   ").state, S::NotEnough);
+    QCOMPARE(CustomerPickerQuery::search(home.db(), Operator::current(), "  ", "12").state, S::NotEnough);
+    QCOMPARE(CustomerPickerQuery::search(home.db(), Operator::current(), "地址", "12").state, S::UnknownField);
     QCOMPARE(CustomerPickerQuery::notEnoughText(), QString("查询条件不足！"));
     home.loginAs("李四", "per=0;e_cust=1;");
-    QCOMPARE(CustomerPickerQuery::all().state, S::NoScope);
-    QCOMPARE(CustomerPickerQuery::search("电话", "12").state, S::NoScope);
+    QCOMPARE(CustomerPickerQuery::all(Operator::current()).state, S::NoScope);
+    QCOMPARE(CustomerPickerQuery::search(home.db(), Operator::current(), "电话", "12").state, S::NoScope);
 }
 
 QTEST_MAIN(TestCustomerRules)

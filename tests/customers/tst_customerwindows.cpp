@@ -1,15 +1,20 @@
 // The new-customer window, the customer detail window and the customer picker,
 // driven through their controls.
+#include "MainWindowSpy.h"
+#include "NoticeLog.h"
+#include "Shots.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
 #include "core/Database.h"
-#include "core/MainLink.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
 #include "customers/frmCustAdd.h"
 #include "customers/frmCustDetail.h"
 #include "customers/frmSelectKH.h"
+#include "followups/ActionAdd.h"
+#include "followups/ServiceAdd.h"
+#include "mainwindow/frmMain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,39 +28,6 @@
 
 namespace
 {
-// Records what the customer windows hand to the main window.
-struct MainSpy {
-    QString query;
-    QVariantList values;
-    int calls = 0;
-    int redraws = 0;
-    MainSpy()
-    {
-        mainLink().clear();
-        mainLink().DataGridFresh = [this](const QString &q, const QVariantList &v) {
-            query = q;
-            values = v;
-            ++calls;
-        };
-        mainLink().redraw = [this] { ++redraws; };
-    }
-    ~MainSpy() { mainLink().clear(); }
-    // The list as the main window would show it: names, top first.
-    QStringList names() const
-    {
-        QStringList out;
-        QSqlQuery q = Db::run(Db::main(), query, values);
-        while (q.next())
-            out.append(q.value(1).toString());
-        return out;
-    }
-    qint64 firstId() const
-    {
-        QSqlQuery q = Db::run(Db::main(), query, values);
-        return q.next() ? q.value(0).toLongLong() : 0;
-    }
-};
-
 void fillLookups(const TestHome &home)
 {
     for (const char *t : { "A类", "B类" })
@@ -68,18 +40,6 @@ void fillLookups(const TestHome &home)
         home.insert("chargetype", { { "chargetype", QString::fromUtf8(t) } });
 }
 
-void shoot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
-    if (dir.isEmpty())
-        return;
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w))
-        return;
-    QDir().mkpath(dir);
-    w->grab().save(QDir(dir).filePath(name + ".png"));
-}
-
 template <class T> T *child(QWidget *w, const char *name)
 {
     T *c = w->findChild<T *>(QString::fromLatin1(name));
@@ -88,27 +48,20 @@ template <class T> T *child(QWidget *w, const char *name)
     return c;
 }
 
-// A stand-in for a record window that opens the picker: the hidden key box, the
-// customer box and, in the order window, the delivery-staff list.
-QWidget *recordWindow(const QString &name, bool orderWindow)
-{
-    auto *w = new QWidget;
-    w->setObjectName(name);
-    auto *key = new QLineEdit(w);
-    key->setObjectName("KH_ID");
-    if (orderWindow) {
-        auto *industry = new QComboBox(w);
-        industry->setObjectName("industry");
-        industry->addItems({ "小李", "小张" });
-        industry->setCurrentIndex(1);
-    } else {
-        auto *cust = new QLineEdit(w);
-        cust->setObjectName("CustName");
+// A stand-in for a window that opens the picker: its key and customer boxes, filled by
+// the receiver it hands the picker.
+struct PickerOpener {
+    QWidget window;
+    QLineEdit *key = new QLineEdit(&window);
+    QLineEdit *name = new QLineEdit(&window);
+    frmSelectKH *open()
+    {
+        return frmSelectKH::openFor(&window, [this](const PickedCustomer &c) {
+            key->setText(c.key);
+            name->setText(c.address);
+        });
     }
-    WindowRegistry::instance().add(w);
-    w->show();
-    return w;
-}
+};
 
 QString text(QWidget *w, const char *name)
 {
@@ -120,7 +73,6 @@ class TestCustomerWindows : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { WindowOpeners::registerAll(); }
     void newCustomerOpensWithCallerNumber();
     void newCustomerRefusesBlankAddress();
     void newCustomerAsksAboutStoredTelephone();
@@ -132,7 +84,7 @@ private slots:
     void deliverNowHandsCustomerToOrder();
     void pickerSearch();
     void pickerHandsPickToOpenerOnly();
-    void pickerToOrderWindowAndEmptyList();
+    void pickerWithEmptyListOrOpenerGone();
 };
 
 void TestCustomerWindows::newCustomerOpensWithCallerNumber()
@@ -165,7 +117,7 @@ void TestCustomerWindows::newCustomerOpensWithCallerNumber()
     // Opening again brings the same window forward with its input.
     QCOMPARE(WindowOpeners::open("frmCustAdd"), w);
     QCOMPARE(text(w, "company_address"), QString("城东幸福路8号楼"));
-    shoot(w, "frmCustAdd");
+    saveShot(w, "frmCustAdd", ShotShow::ShowFirst);
 
     // No caller yet: every box empty.
     w->close();
@@ -181,7 +133,7 @@ void TestCustomerWindows::newCustomerOpensWithCallerNumber()
 void TestCustomerWindows::newCustomerRefusesBlankAddress()
 {
     TestHome home;
-    MainSpy main;
+    NoticeLog notices;
     frmCustAdd w;
     w.show();
     child<QLineEdit>(&w, "companyname")->insert("张三");
@@ -196,13 +148,13 @@ void TestCustomerWindows::newCustomerRefusesBlankAddress()
     QVERIFY(w.isVisible());
     QCOMPARE(text(&w, "companyname"), QString("张三"));
     QCOMPARE(home.count("company"), 1); // only the dine-in row
-    QCOMPARE(main.calls, 0);
+    QVERIFY(notices.seen.isEmpty());
 }
 
 void TestCustomerWindows::newCustomerAsksAboutStoredTelephone()
 {
     TestHome home;
-    MainSpy main;
+    NoticeLog notices;
     // The first customer whose telephone contains the typed one is not the one that holds it.
     home.addCustomer("甲", { { "company_tel", "855512345" } });
     home.addCustomer("乙", { { "company_tel", "5551234" } });
@@ -221,7 +173,7 @@ void TestCustomerWindows::newCustomerAsksAboutStoredTelephone()
     QCOMPARE(home.count("company"), 3);
     QVERIFY(w.isVisible());
     QCOMPARE(text(&w, "tel"), QString(" 5551234 "));
-    QCOMPARE(main.calls, 0);
+    QVERIFY(notices.seen.isEmpty());
 
     // OK stores a second customer with that telephone, under its own key.
     home.prompts->answers.enqueue(PromptAnswer::Ok);
@@ -235,9 +187,11 @@ void TestCustomerWindows::newCustomerSaveStoresAndHeadsMainList()
 {
     TestHome home;
     fillLookups(home);
-    MainSpy main;
     home.loginAs("小王", TestHome::allRights());
     home.addCustomer("老客户", { { "company_key", "K1" } });
+    MainWindowSpy main;
+    main.window()->ActionList("select id from KH_ACT"); // another list is shown meanwhile
+    NoticeLog notices;
     app().PhoneID = "02088886666";
     auto *w = qobject_cast<frmCustAdd *>(WindowOpeners::open("frmCustAdd"));
     QVERIFY(w);
@@ -265,16 +219,16 @@ void TestCustomerWindows::newCustomerSaveStoresAndHeadsMainList()
     QCOMPARE(home.count("company", "company_key=?", { key }), 1);
 
     // The main list: form A, the new customer at the top, no dine-in row.
-    QCOMPARE(main.calls, 1);
-    QCOMPARE(main.redraws, 1);
-    QCOMPARE(main.firstId(), id);
-    QCOMPARE(main.names(), (QStringList { "02088886666", "老客户" }));
+    QCOMPARE(notices.seen, QStringList { "customerAdded:" + key });
+    QCOMPARE(main.kind(), QString("CustList"));
+    QCOMPARE(main.column(0).value(0).toLongLong(), id);
+    QCOMPARE(main.column(1), (QStringList { "02088886666", "老客户" }));
 }
 
 void TestCustomerWindows::saveAndNewKeepsRefusedInputAndStartsFreshAfterSave()
 {
     TestHome home;
-    MainSpy main;
+    NoticeLog notices;
     app().PhoneID = "5550000";
     frmCustAdd w;
     w.show();
@@ -298,7 +252,7 @@ void TestCustomerWindows::saveAndNewKeepsRefusedInputAndStartsFreshAfterSave()
     home.prompts->answers.enqueue(PromptAnswer::Ok);
     child<QPushButton>(&w, "command2")->click();
     QCOMPARE(home.count("company"), 3);
-    QCOMPARE(main.calls, 1);
+    QCOMPARE(notices.of("customerAdded").size(), 1);
     QVERIFY(w.isVisible());
     QCOMPARE(text(&w, "company_address"), QString());
     QCOMPARE(text(&w, "mobil"), QString());
@@ -361,7 +315,7 @@ void TestCustomerWindows::detailOpensByRowId()
     QVERIFY(grid->isColumnHidden(0));
     for (const char *g : { "DataGrid3", "DataGrid4", "DataGrid5", "DataGrid6", "DataGrid7" })
         QVERIFY(child<QTableView>(w, g));
-    shoot(w, "frmCustDetail");
+    saveShot(w, "frmCustDetail", ShotShow::ShowFirst);
 
     // Opening another customer while it is open brings it forward unchanged.
     const qint64 other = home.addCustomer("李四", { { "company_address", "别处" } });
@@ -383,7 +337,7 @@ void TestCustomerWindows::detailOpensByRowId()
 void TestCustomerWindows::detailSaveNeedsRight()
 {
     TestHome home;
-    MainSpy main;
+    NoticeLog notices;
     home.loginAs("system", "per=1;Uright=1;e_cust=0;d_cust=1;");
     const qint64 id = home.addCustomer("张三", { { "company_address", "幸福路1号" } });
     app().CurrentRecordId = int(id);
@@ -400,7 +354,7 @@ void TestCustomerWindows::detailSaveNeedsRight()
     QCOMPARE(home.value("select company_name from company where id=?", { id }).toString(), QString("张三"));
     QVERIFY(w.isVisible());
     QCOMPARE(text(&w, "companyname"), QString("李四"));
-    QCOMPARE(main.calls, 0);
+    QVERIFY(notices.seen.isEmpty());
 
     // With the right, an emptied address 1 is refused.
     home.loginAs("system", TestHome::allRights());
@@ -414,9 +368,12 @@ void TestCustomerWindows::detailSaveNeedsRight()
 void TestCustomerWindows::detailSaveKeepsFiguresChangedMeanwhile()
 {
     TestHome home;
-    MainSpy main;
-    const qint64 id = home.addCustomer(
-        "张三", { { "company_address", "幸福路1号" }, { "company_field1", 100.0 }, { "company_income", 40 } });
+    const qint64 id = home.addCustomer("张三",
+        { { "company_address", "幸福路1号" }, { "company_field1", 100.0 }, { "company_income", 40 },
+            { "company_key", "K-ZS" } });
+    MainWindowSpy main;
+    QCOMPARE(main.column(1), QStringList { "张三" });
+    NoticeLog notices;
     app().CurrentRecordId = int(id);
     auto *w = qobject_cast<frmCustDetail *>(WindowOpeners::open("frmCustDetail"));
     QVERIFY(w);
@@ -438,9 +395,9 @@ void TestCustomerWindows::detailSaveKeepsFiguresChangedMeanwhile()
     QCOMPARE(q.value("company_field1").toDouble(), 72.5);
     QCOMPARE(q.value("company_income").toLongLong(), 45);
     // The main list: form B, the dine-in customer included.
-    QCOMPARE(main.calls, 1);
-    QCOMPARE(main.redraws, 1);
-    QCOMPARE(main.names(), (QStringList { "张三", "堂吃" }));
+    QCOMPARE(notices.seen, QStringList { "customerChanged:K-ZS" });
+    QCOMPARE(main.kind(), QString("CustList"));
+    QCOMPARE(main.column(1), (QStringList { "张三", "堂吃" }));
 }
 
 void TestCustomerWindows::deliverNowHandsCustomerToOrder()
@@ -484,7 +441,7 @@ void TestCustomerWindows::pickerSearch()
     TestHome home;
     home.addCustomer("甲", { { "company_tel", "5120" }, { "company_address", "甲地址" } });
     home.addCustomer("乙", { { "company_tel", "3456" } });
-    auto *p = frmSelectKH::openFor(nullptr);
+    auto *p = frmSelectKH::openFor(nullptr, {});
     QVERIFY(p);
     QCOMPARE(p->windowTitle(), QString("选取客户"));
     auto *grid = child<QTableView>(p, "DataGrid1");
@@ -497,7 +454,7 @@ void TestCustomerWindows::pickerSearch()
     auto *field = child<QComboBox>(p, "strField");
     QCOMPARE(field->count(), 7);
     QCOMPARE(field->currentText(), QString());
-    shoot(p, "frmSelectKH");
+    saveShot(p, "frmSelectKH", ShotShow::ShowFirst);
 
     // Too little to search by.
     child<QPushButton>(p, "command5")->click();
@@ -528,77 +485,70 @@ void TestCustomerWindows::pickerHandsPickToOpenerOnly()
         "甲", { { "company_key", "K-A" }, { "company_address", "甲地址" }, { "company_industry", "小李" } });
     home.addCustomer(
         "乙", { { "company_key", "K-B" }, { "company_address", "乙地址" }, { "company_industry", "小李" } });
-    QWidget *action = recordWindow("ActionAdd", false);
-    QWidget *service = recordWindow("ServiceAdd", false);
-    QWidget *order = recordWindow("SalesAdd", true);
+    // The follow-up windows open the picker with their picture button.
+    auto *action = qobject_cast<ActionAdd *>(WindowOpeners::open("ActionAdd"));
+    auto *service = qobject_cast<ServiceAdd *>(WindowOpeners::open("ServiceAdd"));
+    QVERIFY(action && service);
 
-    auto *p = frmSelectKH::openFor(service);
-    QCOMPARE(frmSelectKH::openFor(action), p); // exists once; the latest opener receives the pick
-    QCOMPARE(p->opener(), action);
+    service->command2->click();
+    auto *p = WindowRegistry::instance().find<frmSelectKH>();
+    QVERIFY(p);
+    action->command2->click();
+    QCOMPARE(WindowRegistry::instance().find<frmSelectKH>(), p); // exists once; the latest opener receives the pick
     QPointer<frmSelectKH> guard(p);
     QSignalSpy picked(p, &frmSelectKH::customerPicked);
     // No row clicked: the current row after the load, the newest customer.
     child<QPushButton>(p, "command1")->click();
-    QCOMPARE(text(action, "KH_ID"), QString("K-B"));
-    QCOMPARE(text(action, "CustName"), QString("乙地址"));
-    QCOMPARE(text(service, "KH_ID"), QString());
-    QCOMPARE(text(service, "CustName"), QString());
-    QCOMPARE(text(order, "KH_ID"), QString());
-    QCOMPARE(child<QComboBox>(order, "industry")->currentText(), QString("小张"));
+    QCOMPARE(action->KH_ID->text(), QString("K-B"));
+    QCOMPARE(action->CustName->text(), QString("乙地址"));
+    QCOMPARE(service->KH_ID->text(), QString());
+    QCOMPARE(service->CustName->text(), QString());
     QCOMPARE(picked.count(), 1);
+    QCOMPARE(picked.at(0).at(0).value<PickedCustomer>().industry, QString("小李"));
     QVERIFY(!p->isVisible());
 
     // A double-click on a row picks that row.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    p = frmSelectKH::openFor(service);
+    service->command2->click();
+    p = WindowRegistry::instance().find<frmSelectKH>();
     auto *grid = child<QTableView>(p, "DataGrid1");
     const QModelIndex second = grid->model()->index(1, 1);
     grid->setCurrentIndex(second);
     emit grid->doubleClicked(second);
-    QCOMPARE(text(service, "KH_ID"), QString("K-A"));
-    QCOMPARE(text(service, "CustName"), QString("甲地址"));
-    QCOMPARE(text(action, "KH_ID"), QString("K-B"));
+    QCOMPARE(service->KH_ID->text(), QString("K-A"));
+    QCOMPARE(service->CustName->text(), QString("甲地址"));
+    QCOMPARE(action->KH_ID->text(), QString("K-B"));
 }
 
-void TestCustomerWindows::pickerToOrderWindowAndEmptyList()
+void TestCustomerWindows::pickerWithEmptyListOrOpenerGone()
 {
     TestHome home;
-    home.addCustomer(
-        "甲", { { "company_key", "K-A" }, { "company_address", "甲地址" }, { "company_industry", "小李" } });
-    home.addCustomer("乙", { { "company_key", "K-B" }, { "company_industry", "不在列表" } });
-    QWidget *order = recordWindow("SalesAdd", true);
-    auto *industry = child<QComboBox>(order, "industry");
+    home.addCustomer("甲", { { "company_key", "K-A" }, { "company_address", "甲地址" } });
+    PickerOpener opener;
 
-    auto *p = frmSelectKH::openFor(order);
-    auto *grid = child<QTableView>(p, "DataGrid1");
-    grid->setCurrentIndex(grid->model()->index(1, 1));
-    child<QPushButton>(p, "command1")->click();
-    QCOMPARE(text(order, "KH_ID"), QString("K-A"));
-    QCOMPARE(industry->currentText(), QString("小李"));
-    QVERIFY(!order->findChild<QLineEdit *>("CustName"));
-
-    // A delivery person the list does not hold leaves its choice alone.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    p = frmSelectKH::openFor(order);
-    child<QPushButton>(p, "command1")->click();
-    QCOMPARE(text(order, "KH_ID"), QString("K-B"));
-    QCOMPARE(industry->currentText(), QString("小李"));
-
-    // An empty list: nothing written, the picker closes.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // An empty list: nothing handed over, the picker closes.
     home.loginAs("新人", "per=0;Uright=3;");
-    p = frmSelectKH::openFor(order);
-    QPointer<frmSelectKH> guard(p);
+    auto *p = opener.open();
+    QSignalSpy picked(p, &frmSelectKH::customerPicked);
     QCOMPARE(child<QTableView>(p, "DataGrid1")->model()->rowCount(), 0);
     child<QPushButton>(p, "command1")->click();
-    QCOMPARE(text(order, "KH_ID"), QString("K-B"));
+    QCOMPARE(picked.count(), 0);
+    QCOMPARE(opener.key->text(), QString());
     QVERIFY(!p->isVisible());
+
+    // Opened by name the picker hands its pick to no earlier opener.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    home.loginAs("system", TestHome::allRights());
+    p = opener.open();
+    QCOMPARE(qobject_cast<frmSelectKH *>(WindowOpeners::open("frmSelectKH")), p);
+    child<QPushButton>(p, "command1")->click();
+    QCOMPARE(opener.key->text(), QString());
 
     // The opener went away while the picker was open: the pick goes nowhere.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    home.loginAs("system", TestHome::allRights());
-    p = frmSelectKH::openFor(order);
-    delete order;
+    auto *gone = new PickerOpener;
+    p = gone->open();
+    delete gone;
     child<QPushButton>(p, "command1")->click();
     QVERIFY(!p->isVisible());
 }

@@ -1,6 +1,8 @@
 // The record tabs of the customer detail window: each list's columns and rows, the
 // redemption scope, the calls of the customer's numbers, the spending totals and what
 // a double-click hands to the record windows.
+#include "MainWindowSpy.h"
+#include "Shots.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
@@ -10,11 +12,13 @@
 #include "core/WindowRegistry.h"
 #include "customers/CustomerTabs.h"
 #include "customers/frmCustDetail.h"
+#include "mainwindow/frmMain.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -43,7 +47,6 @@ struct OpenSpy {
             });
         }
     }
-    ~OpenSpy() { WindowOpeners::registerAll(); }
 };
 
 frmCustDetail *openDetail(const TestHome &home, const QVariantMap &extra = {})
@@ -64,25 +67,13 @@ QList<qint64> ids(ListGrid *grid)
     return out;
 }
 
-QList<qint64> ids(const CustomerTabs::Query &q)
+QList<qint64> ids(const ListQuery &q)
 {
     QList<qint64> out;
-    QSqlQuery rows = Db::run(Db::main(), q.sql, q.values);
+    QSqlQuery rows = Db::run(Db::main(), q.sql(), q.values);
     while (rows.next())
         out.append(rows.value(0).toLongLong());
     return out;
-}
-
-void shoot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
-    if (dir.isEmpty())
-        return;
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w))
-        return;
-    QDir().mkpath(dir);
-    w->grab().save(QDir(dir).filePath(name + ".png"));
 }
 
 void doubleClickRow(ListGrid *grid, int row)
@@ -97,7 +88,6 @@ class TestCustTabs : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { WindowOpeners::registerAll(); }
     void tabsListTheCustomersRecordsNewestFirst();
     void redemptionsFollowTheRecordScope_data();
     void redemptionsFollowTheRecordScope();
@@ -188,7 +178,7 @@ void TestCustTabs::tabsListTheCustomersRecordsNewestFirst()
     w->SSTab1->setCurrentIndex(2);
     w->SSTab1->setCurrentIndex(0);
     QCOMPARE(ids(w->DataGrid1), (QList<qint64> { act3, act2, act1 }));
-    shoot(w, "frmCustDetail-tabs");
+    saveShot(w, "frmCustDetail-tabs", ShotShow::ShowFirst);
 }
 
 void TestCustTabs::redemptionsFollowTheRecordScope_data()
@@ -221,8 +211,8 @@ void TestCustTabs::redemptionsFollowTheRecordScope()
         { { "company_key", "B" }, { "chance_title", "孤儿" }, { "chance_CZZ", "别人" }, { "chance_GK", "0" } });
     home.loginAs("小李", "per=0;" + scope + "e_cust=1;b_work=1;");
 
-    const CustomerTabs::Query q = CustomerTabs::redemptions();
-    QSqlQuery rows = Db::run(Db::main(), q.sql, q.values);
+    const ListQuery q = CustomerTabs::redemptions(Operator::current());
+    QSqlQuery rows = Db::run(Db::main(), q.sql(), q.values);
     QStringList listed;
     QStringList names;
     while (rows.next()) {
@@ -265,8 +255,8 @@ void TestCustTabs::callsLieInsideTheJoinedNumbers()
         home.addCall(QDateTime({ 2026, 12, 14 }, { 9, minute++ }), QString::fromUtf8(n));
     home.insert("Tv_Cidlist", { { "DateTime", "2026-12-14 10:00:00" }, { "CallerID", QVariant() } });
 
-    const CustomerTabs::Query q = CustomerTabs::calls(tel, mobil);
-    QSqlQuery rows = Db::run(Db::main(), q.sql, q.values);
+    const ListQuery q = CustomerTabs::calls(Operator::current(), tel, mobil);
+    QSqlQuery rows = Db::run(Db::main(), q.sql(), q.values);
     QStringList got;
     while (rows.next())
         got.append(rows.value(2).toString());
@@ -447,14 +437,12 @@ void TestCustTabs::doubleClickOnEmptyListsOpensTheAddWindows()
 void TestCustTabs::rightButtonPopsUpTheMainCustomerMenu()
 {
     TestHome home;
-    // The main window's customer menu, found by name as the detail window finds it.
-    QWidget main;
-    main.setObjectName("frmMain");
-    auto *menu = new QMenu(&main);
-    menu->setObjectName("mnuAddNew");
-    menu->addAction("新建客户");
+    // The main window's customer menu, handed to the customer window that the program opens.
+    MainWindowSpy main;
+    QMenu *menu = main.window()->mnuAddNew;
     frmCustDetail *w = openDetail(home);
     QVERIFY(w);
+    QSignalSpy wanted(w, &frmCustDetail::customerMenuWanted);
     QList<QWidget *> surfaces { w, w->Frame1, w->DataGrid1, w->DataGrid3, w->DataGrid4, w->DataGrid5, w->DataGrid6 };
     for (QWidget *surface : surfaces) {
         QCOMPARE(surface->contextMenuPolicy(), Qt::CustomContextMenu);
@@ -462,6 +450,14 @@ void TestCustTabs::rightButtonPopsUpTheMainCustomerMenu()
         QVERIFY2(menu->isVisible(), qPrintable(surface->objectName()));
         menu->hide();
     }
+    QCOMPARE(wanted.count(), surfaces.size());
+    // Brought to the front again, the window still pops the menu once.
+    QCOMPARE(qobject_cast<frmCustDetail *>(WindowOpeners::open("frmCustDetail")), w);
+    int shown = 0;
+    connect(menu, &QMenu::aboutToShow, menu, [&shown] { ++shown; });
+    emit w->Frame1->customContextMenuRequested(QPoint(5, 5));
+    QCOMPARE(shown, 1);
+    menu->hide();
     // The call list has no menu of its own.
     QVERIFY(w->DataGrid7->contextMenuPolicy() != Qt::CustomContextMenu);
 }

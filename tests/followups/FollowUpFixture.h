@@ -1,37 +1,41 @@
 #pragma once
-// Shared pieces of the follow-up tests: what the record windows hand to the main window.
+// Shared pieces of the follow-up tests: a list's rows, and a pick made in the customer
+// picker that a record window's button opens.
 
 #include "core/Database.h"
-#include "core/MainLink.h"
+#include "core/ListQuery.h"
+#include "core/WindowRegistry.h"
+#include "customers/frmSelectKH.h"
 
+#include <QAbstractButton>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTableView>
 
-struct MainSpy {
-    QString kind;
-    QString query;
-    QVariantList values;
-    int lists = 0;
-    MainSpy()
-    {
-        mainLink().clear();
-        auto list = [this](const QString &q, const QVariantList &v) {
-            query = q;
-            values = v;
-            ++lists;
-        };
-        mainLink().ActionList = list;
-        mainLink().ServiceList = list;
-        mainLink().setSelectFun = [this](const QString &k) { kind = k; };
+// One column of a list, top first.
+inline QStringList column(const ListQuery &q, int c)
+{
+    QStringList out;
+    QSqlQuery rows = Db::run(Db::main(), q.sql(), q.values);
+    while (rows.next())
+        out.append(rows.value(c).toString());
+    return out;
+}
+
+// Opens the picker with `button` and picks the customer of this key.
+inline bool pickCustomer(QAbstractButton *button, const QString &key)
+{
+    button->click();
+    frmSelectKH *picker = WindowRegistry::instance().find<frmSelectKH>();
+    if (!picker)
+        return false;
+    const QAbstractItemModel *rows = picker->DataGrid1->model();
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        if (rows->index(r, 0).data().toString() == key) {
+            picker->DataGrid1->setCurrentIndex(rows->index(r, 1));
+            picker->command1->click();
+            return true;
+        }
     }
-    ~MainSpy() { mainLink().clear(); }
-    // One column of the shown list, top first.
-    QStringList column(int c) const
-    {
-        QStringList out;
-        QSqlQuery q = Db::run(Db::main(), query, values);
-        while (q.next())
-            out.append(q.value(c).toString());
-        return out;
-    }
-};
+    return false;
+}

@@ -1,6 +1,9 @@
 // Interactions with a customer: the save rules, the edit window's row, the list handed
 // to the main window, and the two windows driven through their controls.
 #include "FollowUpFixture.h"
+#include "MainWindowSpy.h"
+#include "NoticeLog.h"
+#include "Shots.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
@@ -20,7 +23,6 @@ class TestInteractions : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { WindowOpeners::registerAll(); }
 
     void addChecks_data();
     void addChecks();
@@ -118,7 +120,7 @@ void TestInteractions::addChecks()
     f.remind = remind;
     f.alertTime = alert;
     f.field4 = QStringLiteral("四");
-    const FollowUpOutcome o = InteractionRecords::addNew(f);
+    const FollowUpOutcome o = InteractionRecords::addNew(home.db(), Operator::current(), f);
     QCOMPARE(o.message, message);
     const bool ok = message == QStringLiteral("交往已成功加入");
     QCOMPARE(o.saved, ok);
@@ -139,7 +141,7 @@ void TestInteractions::editRules()
     const qint64 id = home.insert(QStringLiteral("KH_ACT"),
         { { "company_key", "K1" }, { "ActionTitle", "旧" }, { "alert", "1" }, { "alerttime", "2026-12-14 08:00:00" },
             { "field4", "自定义" }, { "Action_CZZ", "老李" }, { "public", "0" } });
-    auto f = InteractionRecords::load(id);
+    auto f = InteractionRecords::load(home.db(), id);
     QVERIFY(f);
     QCOMPARE(f->customerName, QStringLiteral("张三"));
     QCOMPARE(f->field4, QStringLiteral("老李")); // the owner shows in the fourth box
@@ -150,7 +152,7 @@ void TestInteractions::editRules()
     f->title = QStringLiteral("新");
     f->remind = false;
     f->isPublic = true;
-    const FollowUpOutcome o = InteractionRecords::saveEdit(id, *f);
+    const FollowUpOutcome o = InteractionRecords::saveEdit(home.db(), Operator::current(), id, *f);
     QCOMPARE(o.message, QStringLiteral("交往已成功修改"));
     QCOMPARE(home.value("select ActionTitle || '|' || alert || '|' || coalesce(alerttime,'') || '|' || field4 || '|'"
                         " || Action_CZZ || '|' || public from KH_ACT")
@@ -161,7 +163,7 @@ void TestInteractions::editRules()
     f->remind = true;
     f->alertTime.clear();
     f->title = QStringLiteral("再改");
-    QCOMPARE(InteractionRecords::saveEdit(id, *f).message, QStringLiteral("提醒时间非法"));
+    QCOMPARE(InteractionRecords::saveEdit(home.db(), Operator::current(), id, *f).message, QStringLiteral("提醒时间非法"));
     QCOMPARE(home.value("select ActionTitle from KH_ACT").toString(), QStringLiteral("新"));
 }
 
@@ -171,7 +173,7 @@ void TestInteractions::editRefusedWithoutRight()
     const qint64 id = home.insert(QStringLiteral("KH_ACT"), { { "company_key", "K1" }, { "ActionTitle", "旧" } });
     home.loginAs(QStringLiteral("小王"), QString(TestHome::allRights()).replace("e_acti=1;", "e_acti=0;"));
     InteractionForm f = validForm();
-    const FollowUpOutcome o = InteractionRecords::saveEdit(id, f);
+    const FollowUpOutcome o = InteractionRecords::saveEdit(home.db(), Operator::current(), id, f);
     QVERIFY(!o.saved);
     QCOMPARE(o.message, QStringLiteral("您无权修改交往资料"));
     QCOMPARE(o.title, QStringLiteral("修改资料"));
@@ -185,7 +187,7 @@ void TestInteractions::editOfVanishedRow()
     TestHome home;
     const qint64 id = home.insert(QStringLiteral("KH_ACT"), { { "company_key", "K1" }, { "ActionTitle", "旧" } });
     home.exec("delete from KH_ACT");
-    const FollowUpOutcome o = InteractionRecords::saveEdit(id, validForm());
+    const FollowUpOutcome o = InteractionRecords::saveEdit(home.db(), Operator::current(), id, validForm());
     QVERIFY(!o.saved);
     QCOMPARE(o.message, QStringLiteral("找不到记录，可能已经被删除"));
     QCOMPARE(home.count(QStringLiteral("KH_ACT")), 0);
@@ -216,14 +218,11 @@ void TestInteractions::listFollowsScope()
     home.insert("KH_ACT",
         { { "company_key", "B" }, { "ActionTitle", "他人私有" }, { "Action_CZZ", "老李" }, { "public", "0" } });
     home.loginAs(QStringLiteral("小王"), QString(TestHome::allRights()).replace("Uright=1;", "Uright=" + uright + ";"));
-    MainSpy spy;
-    const ListQuery q = InteractionRecords::listQuery();
+    const ListQuery q = InteractionRecords::listQuery(Operator::current());
     QVERIFY(q.allowed);
-    spy.query = q.sql;
-    spy.values = q.values;
-    QCOMPARE(spy.column(2), titles);
-    QCOMPARE(spy.column(3), names);
-    QSqlQuery rec = Db::run(Db::main(), q.sql, q.values);
+    QCOMPARE(column(q, 2), titles);
+    QCOMPARE(column(q, 3), names);
+    QSqlQuery rec = Db::run(Db::main(), q.sql(), q.values);
     QCOMPARE(rec.record().count(), 14);
 }
 
@@ -279,8 +278,8 @@ void TestInteractions::addWindowSavesThroughControls()
     home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" }, { "company_address", "中山路1号" } });
     home.insert("regarding", { { "regarding", "电话" } });
     home.insert("regarding", { { "regarding", "上门" } });
-    MainSpy spy;
-    spy.kind = QStringLiteral("SalesList");
+    MainWindowSpy main;
+    NoticeLog notices;
     auto *w = qobject_cast<ActionAdd *>(WindowOpeners::open(QStringLiteral("ActionAdd")));
     QVERIFY(w);
     QCOMPARE(w->ActionType->count(), 2);
@@ -289,7 +288,8 @@ void TestInteractions::addWindowSavesThroughControls()
     QCOMPARE(w->EndTime->text(), w->BeginTime->text());
 
     // The picker hands its pick to this window: key and delivery address.
-    frmSelectKH::handTo(w, PickedCustomer { QStringLiteral("K1"), QStringLiteral("中山路1号"), {} });
+    QVERIFY(pickCustomer(w->command2, QStringLiteral("K1")));
+    QCOMPARE(w->KH_ID->text(), QStringLiteral("K1"));
     QCOMPARE(w->CustName->text(), QStringLiteral("中山路1号"));
     w->ActionTitle->insert(QStringLiteral("  回访 "));
     w->ActionType->setCurrentIndex(1);
@@ -304,10 +304,11 @@ void TestInteractions::addWindowSavesThroughControls()
                         " || public || '|' || Action_Discription || '|' || BeginTime from KH_ACT")
                  .toString(),
         QStringLiteral("K1|  回访 |上门|高|1|第一行|2026-12-14 12:30:00"));
-    QCOMPARE(spy.kind, QStringLiteral("ActionList"));
-    QCOMPARE(spy.lists, 1);
-    QCOMPARE(spy.column(2), QStringList { "  回访 " });
-    QCOMPARE(spy.column(3), QStringList { "张三" });
+    const qint64 id = home.value("select id from KH_ACT").toLongLong();
+    QCOMPARE(notices.seen, QStringList { QStringLiteral("interactionAdded:%1").arg(id) });
+    QCOMPARE(main.kind(), QStringLiteral("ActionList"));
+    QCOMPARE(main.column(2), QStringList { "  回访 " });
+    QCOMPARE(main.column(3), QStringList { "张三" });
 }
 
 void TestInteractions::addWindowReminderBox()
@@ -322,12 +323,11 @@ void TestInteractions::addWindowReminderBox()
     QVERIFY(!w->alerttime->isVisibleTo(w));
     QVERIFY(w->alerttime->text().isEmpty());
 
-    if (const QString dir = qEnvironmentVariable("TAVDESK_SHOTS"); !dir.isEmpty()) {
+    if (!shotsFolder().isEmpty()) {
         w->Tixin->click();
         w->ActionTitle->setText(QStringLiteral("送餐满意度回访"));
         w->CustName->setText(QStringLiteral("中山路1号"));
-        QDir().mkpath(dir);
-        w->grab().save(QDir(dir).filePath("ActionAdd.png"));
+        saveShot(w, "ActionAdd");
     }
 }
 

@@ -1,5 +1,6 @@
 // Points redemption: the checks, the deduction with its row, and the window.
 #include "FollowUpFixture.h"
+#include "MainWindowSpy.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
@@ -16,7 +17,6 @@ class TestRedemption : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { WindowOpeners::registerAll(); }
     void redeem_data();
     void redeem();
     void windowThroughControls();
@@ -100,7 +100,7 @@ void TestRedemption::redeem()
     home.loginAs("小王", TestHome::allRights());
     home.addCustomer("张三", { { "company_key", "K1" }, { "company_income", 10 } });
     const FollowUpOutcome o
-        = PointsRedemption::redeem(RedemptionForm { key, name, points, gift, "2026-12-14", "备注", true });
+        = PointsRedemption::redeem(home.db(), Operator::current(), RedemptionForm { key, name, points, gift, "2026-12-14", "备注", true });
     QCOMPARE(o.message, message);
     QCOMPARE(home.value("select company_income from company where company_key = 'K1'").toInt(), left);
     QCOMPARE(home.count("chance"), o.saved ? 1 : 0);
@@ -115,7 +115,7 @@ void TestRedemption::windowThroughControls()
 {
     TestHome home;
     home.addCustomer("张三", { { "company_key", "K1" }, { "company_income", 50 }, { "company_address", "中山路1号" } });
-    MainSpy spy;
+    MainWindowSpy main;
     auto *w = qobject_cast<AddChance *>(WindowOpeners::open(QStringLiteral("AddChance")));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("新建兑换记录"));
@@ -127,14 +127,15 @@ void TestRedemption::windowThroughControls()
     w->Command1->click();
     QCOMPARE(home.prompts->lastText(), QStringLiteral("客户没选定"));
     // Picked, then the name edited by hand: the redemption still goes to the picked customer.
-    frmSelectKH::handTo(w, PickedCustomer { "K1", "中山路1号", {} });
+    QVERIFY(pickCustomer(w->command3, QStringLiteral("K1")));
+    QCOMPARE(w->CustName->text(), QStringLiteral("中山路1号"));
     w->CustName->setText(QStringLiteral("别的名字"));
     w->Command1->click();
     QCOMPARE(home.prompts->lastText(), QStringLiteral("兑换积分录入操作成功！"));
     QCOMPARE(home.value("select company_income from company where company_key = 'K1'").toInt(), 30);
     QCOMPARE(
         home.value("select company_key || '|' || createtime from chance").toString(), QStringLiteral("K1|2026-12-14"));
-    QCOMPARE(spy.lists, 0); // no list is refreshed
+    QCOMPARE(main.kind(), QStringLiteral("CustList")); // no list is refreshed
     QVERIFY(!w->isVisible());
 }
 

@@ -5,6 +5,7 @@
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
 #include "followups/ActionDetal.h"
+#include "followups/ReminderChecks.h"
 #include "followups/Reminders.h"
 #include "followups/sysalert.h"
 #include "followups/systx.h"
@@ -16,17 +17,19 @@
 
 namespace
 {
-// Stands in for the main window: a top-level widget holding the reminder timer.
+// The reminder timer as the main window holds it, with its checks, running every minute.
 struct MainTimerHost {
-    QWidget window;
-    QTimer *timer = new QTimer(&window);
-    MainTimerHost()
-    {
-        window.setObjectName(QStringLiteral("frmMain"));
-        timer->setObjectName(QStringLiteral("Timer1"));
-        timer->start(60000);
-    }
+    QTimer *timer = new QTimer;
+    ReminderChecks *checks = new ReminderChecks(timer);
+    MainTimerHost() { timer->start(60000); }
+    ~MainTimerHost() { delete timer; }
 };
+
+// The timer as it stands: on with its period, or off (-1).
+int timerShows(const QTimer *timer)
+{
+    return timer->isActive() ? timer->interval() : -1;
+}
 
 qint64 addReminder(const TestHome &home, const QString &owner, const QString &title, const QVariant &due,
     const QString &alert = QStringLiteral("1"), const QString &isPublic = QStringLiteral("0"))
@@ -41,7 +44,6 @@ class TestReminders : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { WindowOpeners::registerAll(); }
 
     void period_data();
     void period();
@@ -52,6 +54,8 @@ private slots:
     void mainWindowTimerRaisesPopup();
     void settingsWindow_data();
     void settingsWindow();
+    void sameTimerAtStartUpAndAfterAnUnchangedSave_data();
+    void sameTimerAtStartUpAndAfterAnUnchangedSave();
 };
 
 void TestReminders::period_data()
@@ -87,7 +91,7 @@ void TestReminders::dueOnlyOwnAndReached()
     addReminder(home, "小王", "无时间", QVariant());
     addReminder(home, "老李", "别人公开", "2026-12-01 08:00:00", "1", "1");
     QStringList titles;
-    for (const DueReminder &r : Reminders::due("小王", home.clock->moment))
+    for (const DueReminder &r : Reminders::due(home.db(), "小王", home.clock->moment))
         titles << r.title;
     QCOMPARE(titles, (QStringList { "到点", "早已到" }));
 }
@@ -96,11 +100,12 @@ void TestReminders::tickOpensPopupOnce()
 {
     TestHome home;
     home.loginAs("小王", TestHome::allRights());
-    QVERIFY(!Reminders::tick());
+    MainTimerHost main;
+    QVERIFY(!main.checks->tick());
     QVERIFY(!WindowRegistry::instance().find<sysalert>());
 
     addReminder(home, "小王", "回访", "2026-12-14 12:00:00");
-    QVERIFY(Reminders::tick());
+    QVERIFY(main.checks->tick());
     sysalert *pop = WindowRegistry::instance().find<sysalert>();
     QVERIFY(pop);
     QCOMPARE(pop->windowTitle(), QStringLiteral("系统提醒"));
@@ -109,7 +114,7 @@ void TestReminders::tickOpensPopupOnce()
 
     // Open at the next tick: shown again, its list not read again.
     addReminder(home, "小王", "送券", "2026-12-14 12:10:00");
-    QVERIFY(Reminders::tick());
+    QVERIFY(main.checks->tick());
     QCOMPARE(WindowRegistry::instance().find<sysalert>(), pop);
     QCOMPARE(pop->DataGrid2->rowCount(), 1);
 
@@ -117,7 +122,7 @@ void TestReminders::tickOpensPopupOnce()
     pop->Command1->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!WindowRegistry::instance().find<sysalert>());
-    QVERIFY(Reminders::tick());
+    QVERIFY(main.checks->tick());
     QCOMPARE(WindowRegistry::instance().find<sysalert>()->DataGrid2->rowCount(), 2);
 }
 
@@ -128,7 +133,7 @@ void TestReminders::popupButtons()
     home.exec("update DriveInfo set Sys_alert = '1', alertpl = '1'");
     addReminder(home, "小王", "回访", "2026-12-14 12:00:00");
     MainTimerHost main;
-    QVERIFY(Reminders::tick());
+    QVERIFY(main.checks->tick());
     auto *pop = WindowRegistry::instance().find<sysalert>();
     QCOMPARE(pop->Command2->text(), QStringLiteral("我知道了,不再提醒"));
     QCOMPARE(pop->Command1->text(), QStringLiteral("关  闭"));
@@ -144,7 +149,8 @@ void TestReminders::popupDoubleClick()
     TestHome home;
     home.loginAs("小王", TestHome::allRights());
     home.addCustomer("张三", { { "company_key", "K1" } });
-    QVERIFY(!Reminders::tick());
+    MainTimerHost main;
+    QVERIFY(!main.checks->tick());
     auto *empty = WindowRegistry::instance().open<sysalert>();
     app().CurrentRecordId = 99;
     empty->openCurrent();
@@ -154,7 +160,7 @@ void TestReminders::popupDoubleClick()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     const qint64 id = addReminder(home, "小王", "回访", "2026-12-14 12:00:00");
-    QVERIFY(Reminders::tick());
+    QVERIFY(main.checks->tick());
     auto *pop = WindowRegistry::instance().find<sysalert>();
     pop->DataGrid2->setCurrentCell(0, 1);
     pop->openCurrent();
@@ -174,7 +180,6 @@ void TestReminders::mainWindowTimerRaisesPopup()
     auto *main = WindowRegistry::instance().open<frmMain>();
     QVERIFY(main->Timer1->isActive());
     QTRY_VERIFY(WindowRegistry::instance().find<sysalert>());
-    QCOMPARE(Reminders::mainTimer(), main->Timer1);
     WindowRegistry::instance().find<sysalert>()->Command2->click();
     QVERIFY(!main->Timer1->isActive());
 }
@@ -226,8 +231,55 @@ void TestReminders::settingsWindow()
     w->command1->click();
     QCOMPARE(home.prompts->texts(), QStringList { message });
     QCOMPARE(home.value("select Sys_alert || '|' || alertpl from DriveInfo").toString(), stored);
-    QCOMPARE(main.timer->isActive() ? main.timer->interval() : -1, timerMs);
+    QCOMPARE(timerShows(main.timer), timerMs);
     QCOMPARE(w->isVisible(), message != QStringLiteral("设置已生效"));
+}
+
+void TestReminders::sameTimerAtStartUpAndAfterAnUnchangedSave_data()
+{
+    QTest::addColumn<QString>("sysAlert");
+    QTest::addColumn<QString>("alertpl");
+    QTest::addColumn<int>("timerMs"); // -1: off
+    QTest::addColumn<bool>("ticked"); // the settings window's box
+    QTest::newRow("on, 5 minutes") << "1"
+                                   << "5" << 300000 << true;
+    QTest::newRow("1.0 reads as on") << "1.0"
+                                     << "5" << 300000 << true;
+    QTest::newRow("off") << "0"
+                         << "5" << -1 << false;
+    QTest::newRow("empty switch") << ""
+                                  << "5" << -1 << false;
+    QTest::newRow("on, period 0 never fires") << "1"
+                                              << "0" << -1 << true;
+    QTest::newRow("on, 100000 minutes: the longest period")
+        << "1"
+        << "100000" << std::numeric_limits<qint32>::max() << true;
+    QTest::newRow("off, 100000 minutes") << "0"
+                                         << "100000" << -1 << false;
+    // Not a number: no checks, and a save of it is refused with the timer as it was.
+    QTest::newRow("on, period text") << "1"
+                                     << "五" << -1 << true;
+    QTest::newRow("text switch") << "on"
+                                 << "5" << -1 << false;
+}
+
+void TestReminders::sameTimerAtStartUpAndAfterAnUnchangedSave()
+{
+    QFETCH(QString, sysAlert);
+    QFETCH(QString, alertpl);
+    QFETCH(int, timerMs);
+    QFETCH(bool, ticked);
+    TestHome home;
+    home.exec("update DriveInfo set Sys_alert = ?, alertpl = ?", { sysAlert, alertpl });
+    auto *main = WindowRegistry::instance().open<frmMain>();
+    QCOMPARE(timerShows(main->Timer1), timerMs);
+
+    auto *w = qobject_cast<systx *>(WindowOpeners::open(QStringLiteral("systx")));
+    QVERIFY(w);
+    QCOMPARE(w->Sys_alert->isChecked(), ticked);
+    QCOMPARE(w->alertpl->text(), alertpl);
+    w->command1->click();
+    QCOMPARE(timerShows(main->Timer1), timerMs);
 }
 
 QTEST_MAIN(TestReminders)

@@ -1,6 +1,7 @@
 // Service feedback: the save rules, the edit window's row and dates, the list handed to
 // the main window, and the two windows driven through their controls.
 #include "FollowUpFixture.h"
+#include "MainWindowSpy.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
@@ -12,13 +13,13 @@
 #include "followups/ServiceDetal.h"
 #include "followups/ServiceRecords.h"
 
+#include <QSqlRecord>
 #include <QTest>
 
 class TestServices : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { WindowOpeners::registerAll(); }
 
     void addChecks_data();
     void addChecks();
@@ -128,7 +129,7 @@ void TestServices::addChecks()
     home.loginAs(QStringLiteral("小王"), TestHome::allRights());
     ServiceForm f { key, name, title, contact, kind, QStringLiteral("可乐"), begin, end, true };
     f.field4 = QStringLiteral("四");
-    const FollowUpOutcome o = ServiceRecords::addNew(f);
+    const FollowUpOutcome o = ServiceRecords::addNew(home.db(), Operator::current(), f);
     QCOMPARE(o.message, message);
     const bool saved = message == QStringLiteral("服务反馈已成功加入");
     QCOMPARE(home.count("service"), saved ? 1 : 0);
@@ -152,7 +153,7 @@ void TestServices::editKeepsBlankDatesAndOwner()
         { { "company_key", "K1" }, { "service_title", "旧" }, { "service_connect", "王" }, { "service_type", "投诉" },
             { "service_Begintime", "2026-12-01 10:00:00" }, { "service_endtime", "2026-12-02 10:00:00" },
             { "service_end", "未完成" }, { "field4", "原四" }, { "service_CZZ", "老李" } });
-    auto f = ServiceRecords::load(id);
+    auto f = ServiceRecords::load(home.db(), id);
     QVERIFY(f);
     QVERIFY(!f->finished);
     QVERIFY(f->endTime.isEmpty()); // an unfinished record's end time is not shown
@@ -160,17 +161,17 @@ void TestServices::editKeepsBlankDatesAndOwner()
     f->beginTime.clear();
     f->field4 = QStringLiteral("改了");
     f->title = QStringLiteral("新");
-    QCOMPARE(ServiceRecords::saveEdit(id, *f).message, QStringLiteral("服务反馈已成功修改"));
+    QCOMPARE(ServiceRecords::saveEdit(home.db(), Operator::current(), id, *f).message, QStringLiteral("服务反馈已成功修改"));
     QCOMPARE(home.value("select service_title || '|' || service_Begintime || '|' || service_endtime || '|' || field4"
                         " || '|' || service_CZZ || '|' || service_end from service")
                  .toString(),
         QStringLiteral("新|2026-12-01 10:00:00|2026-12-02 10:00:00|原四|老李|未完成"));
     // A record whose kind left the list must be given one.
     f->kind.clear();
-    QCOMPARE(ServiceRecords::saveEdit(id, *f).message, QStringLiteral("服务类型不能为空"));
+    QCOMPARE(ServiceRecords::saveEdit(home.db(), Operator::current(), id, *f).message, QStringLiteral("服务类型不能为空"));
     home.exec("delete from service");
     f->kind = QStringLiteral("投诉");
-    QCOMPARE(ServiceRecords::saveEdit(id, *f).message, QStringLiteral("找不到记录，可能已经被删除"));
+    QCOMPARE(ServiceRecords::saveEdit(home.db(), Operator::current(), id, *f).message, QStringLiteral("找不到记录，可能已经被删除"));
 }
 
 void TestServices::editRefusedWithoutRight()
@@ -178,7 +179,7 @@ void TestServices::editRefusedWithoutRight()
     TestHome home;
     const qint64 id = home.insert("service", { { "company_key", "K1" }, { "service_title", "旧" } });
     home.loginAs(QStringLiteral("小王"), QString(TestHome::allRights()).replace("e_serv=1;", "e_serv=0;"));
-    const FollowUpOutcome o = ServiceRecords::saveEdit(id, ServiceForm { "K1", "张三", "新", "王", "投诉" });
+    const FollowUpOutcome o = ServiceRecords::saveEdit(home.db(), Operator::current(), id, ServiceForm { "K1", "张三", "新", "王", "投诉" });
     QCOMPARE(o.message, QStringLiteral("您无权修改服务资料"));
     QCOMPARE(o.title, QStringLiteral("修改资料"));
     QCOMPARE(o.icon, PromptIcon::Critical);
@@ -195,13 +196,10 @@ void TestServices::listFollowsScope()
         { { "company_key", "B" }, { "service_title", "他人公开" }, { "service_CZZ", "老李" }, { "service_GK", "1" } });
     home.insert("service", { { "company_key", "A" }, { "service_title", "他人私有" }, { "service_CZZ", "老李" } });
     home.loginAs(QStringLiteral("小王"), QString(TestHome::allRights()).replace("Uright=1;", "Uright=2;"));
-    MainSpy spy;
-    const ListQuery q = ServiceRecords::listQuery();
-    spy.query = q.sql;
-    spy.values = q.values;
-    QCOMPARE(spy.column(2), (QStringList { "他人公开", "自己" }));
-    QCOMPARE(spy.column(3), (QStringList { "乙", "甲" }));
-    QCOMPARE(Db::run(Db::main(), q.sql, q.values).record().count(), 15);
+    const ListQuery q = ServiceRecords::listQuery(Operator::current());
+    QCOMPARE(column(q, 2), (QStringList { "他人公开", "自己" }));
+    QCOMPARE(column(q, 3), (QStringList { "乙", "甲" }));
+    QCOMPARE(Db::run(Db::main(), q.sql(), q.values).record().count(), 15);
 }
 
 void TestServices::addWindowSavesThroughControls()
@@ -210,7 +208,7 @@ void TestServices::addWindowSavesThroughControls()
     home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" }, { "company_address", "中山路1号" } });
     home.insert("servertype", { { "servertype", "投诉" } });
     home.addProduct(QStringLiteral("可乐"), 3);
-    MainSpy spy;
+    MainWindowSpy main;
     auto *w = qobject_cast<ServiceAdd *>(WindowOpeners::open(QStringLiteral("ServiceAdd")));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("增加服务反馈"));
@@ -227,7 +225,7 @@ void TestServices::addWindowSavesThroughControls()
     w->service_connect->insert(QStringLiteral("王"));
     w->Command1->click();
     QCOMPARE(home.prompts->lastText(), QStringLiteral("客户名不能为空"));
-    frmSelectKH::handTo(w, PickedCustomer { QStringLiteral("K1"), QStringLiteral("中山路1号"), {} });
+    QVERIFY(pickCustomer(w->command2, QStringLiteral("K1")));
     w->Command1->click();
     QCOMPARE(home.prompts->lastText(), QStringLiteral("服务类型不能为空"));
     w->service_type->setCurrentIndex(0);
@@ -238,8 +236,8 @@ void TestServices::addWindowSavesThroughControls()
                         " || coalesce(service_Begintime, 'none') || '|' || coalesce(service_product,'') from service")
                  .toString(),
         QStringLiteral("K1|已完成|2026-12-14 12:30:00|none|"));
-    QCOMPARE(spy.kind, QStringLiteral("ServiceList"));
-    QCOMPARE(spy.column(2), QStringList { "汤凉" });
+    QCOMPARE(main.kind(), QStringLiteral("ServiceList"));
+    QCOMPARE(main.column(2), QStringList { "汤凉" });
 }
 
 void TestServices::detailWindowShowsAndSaves()

@@ -1,6 +1,7 @@
 // Start-up and login: the connection for the work mode, the operator list, the three
 // refusals, the password rules, the rights string, the recordings folder, the purge of
 // old recordings and the second copy.
+#include "Shots.h"
 #include "TestHome.h"
 
 #include "core/AppPaths.h"
@@ -27,6 +28,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+
+// The login as the login window makes it over the database in use: the session's values
+// go into the program-wide values.
+static Result<OperatorLogin::Session> logIn(const QString &name, const QString &typed)
+{
+    const Result<OperatorLogin::Session> session
+        = OperatorLogin::logIn(Db::main(), name, typed, AppPaths::defaultRecordingFolder());
+    if (session)
+        frmLogin::beginSession(*session);
+    return session;
+}
 
 class TestLogin : public QObject
 {
@@ -58,7 +70,6 @@ private:
 
 void TestLogin::initTestCase()
 {
-    WindowOpeners::registerAll();
     ProgramExit::setHandler([this] { ++m_ends; });
 }
 
@@ -151,7 +162,7 @@ void TestLogin::passwordRules()
     QFETCH(bool, ok);
     TestHome home({ .login = false });
     home.addUser("clerk", hashed ? PasswordHash::hash(stored) : stored, { { "Uright", "1" } });
-    const auto r = OperatorLogin::logIn("clerk", typed);
+    const auto r = logIn("clerk", typed);
     QCOMPARE(r.ok(), ok);
     if (!ok)
         QCOMPARE(r.error(), OperatorLogin::wrongPasswordMessage());
@@ -163,14 +174,14 @@ void TestLogin::plainPasswordIsReplacedByItsHash()
     TestHome home({ .login = false });
     home.addUser("old", "Pw1");
     home.insert("sys_user", { { "user_name", "nopwd" } }); // a missing password counts as empty
-    QVERIFY(OperatorLogin::logIn("old", " Pw1 "));
+    QVERIFY(logIn("old", " Pw1 "));
     const QString stored = home.value("select user_pwd from sys_user where user_name='old'").toString();
     QVERIFY2(PasswordHash::isHash(stored), qPrintable(stored));
-    QVERIFY(OperatorLogin::logIn("old", "Pw1"));
-    QVERIFY(!OperatorLogin::logIn("old", "pw1"));
+    QVERIFY(logIn("old", "Pw1"));
+    QVERIFY(!logIn("old", "pw1"));
 
-    QVERIFY(!OperatorLogin::logIn("nopwd", "x"));
-    QVERIFY(OperatorLogin::logIn("nopwd", ""));
+    QVERIFY(!logIn("nopwd", "x"));
+    QVERIFY(logIn("nopwd", ""));
     QVERIFY(PasswordHash::isHash(home.value("select user_pwd from sys_user where user_name='nopwd'").toString()));
 }
 
@@ -222,7 +233,7 @@ void TestLogin::rightsStringIsBuiltExactly()
         if (k != "e_conn" && k != "d_conn")
             row.insert(k, "1");
     home.addUser("admin2", "", row);
-    QVERIFY(OperatorLogin::logIn("admin2", ""));
+    QVERIFY(logIn("admin2", ""));
     QCOMPARE(app().UserRights,
         QString("per=1;Uright=1;e_cust=1;e_conn=;e_acti=1;e_chan=1;e_sals=1;e_serv=1;d_cust=1;d_conn=;d_acti=1;"
                 "d_chan=1;d_sals=1;d_serv=1;b_rept=1;b_work=1;"));
@@ -235,7 +246,7 @@ void TestLogin::rightsStringIsBuiltExactly()
 
     // Values are carried as stored: a flag "1 " and an unexpected scope deny.
     home.addUser("odd", "", { { "permission", "" }, { "Uright", "7" }, { "e_cust", "1 " }, { "b_rept", "0" } });
-    QVERIFY(OperatorLogin::logIn("ODD", "")); // names are found without regard to case
+    QVERIFY(logIn("ODD", "")); // names are found without regard to case
     QCOMPARE(app().CurrentUserName, QString("odd"));
     QVERIFY(app().UserRights.startsWith("per=;Uright=7;e_cust=1 ;e_conn=;"));
     QVERIFY(!HasRight("e_cust"));
@@ -263,7 +274,7 @@ void TestLogin::recordingFolder()
     else if (recPath == "<later>")
         path = QDir(root.path()).filePath("rec");
     home.exec("update DriveInfo set RecPath=?", { path });
-    QVERIFY(OperatorLogin::logIn("system", ""));
+    QVERIFY(logIn("system", ""));
     const QString expected = recPath == "<own>" ? path : QDir(home.path()).filePath("WavFile");
     QCOMPARE(app().RecordingFolder, expected);
     if (recPath == "<later>") {
@@ -344,7 +355,7 @@ void TestLogin::purgeByDays()
     home.addCall(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), "2", { { "WavFile", "" } });
     home.addCall(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), "3");
 
-    const auto out = RecordingPurge::run(days, folder.path(), now.date());
+    const auto out = RecordingPurge::run(home.db(), days, folder.path(), now.date());
     QVERIFY(out.ran);
     QCOMPARE(out.rowsCleared, int(purged.size()));
     QCOMPARE(out.filesDeleted, int(purged.size()));
@@ -419,7 +430,7 @@ void TestLogin::purgeSkipsUnsafeNamesAndUnusableDays()
     const QString name = wavFile == "<abs>" ? outside : wavFile;
     home.addCall(QDateTime(QDate(2026, 1, 1), QTime(8, 0)), "555", { { "WavFile", name } });
 
-    RecordingPurge::run(days, folder, QDate(2026, 12, 14));
+    RecordingPurge::run(home.db(), days, folder, QDate(2026, 12, 14));
     QVERIFY(QFile::exists(outside));
     QCOMPARE(QFile::exists(QDir(folder).filePath("old.wav")), !deleted);
     QCOMPARE(home.value("select WavFile from Tv_Cidlist").toString(), deleted ? QString() : name);
@@ -447,16 +458,14 @@ void TestLogin::loadPurgesWithTheLocalDays()
 
 void TestLogin::screenshot()
 {
-    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
-    if (dir.isEmpty())
+    if (shotsFolder().isEmpty())
         QSKIP("TAVDESK_SHOTS not set");
     TestHome home({ .login = false });
     home.addUser("张三", "");
     frmLogin *w = openLogin();
     QTest::keyClicks(w->Text2, "abc");
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    QDir().mkpath(dir);
-    QVERIFY(w->grab().save(QDir(dir).filePath("frmLogin.png")));
+    QVERIFY(saveShot(w, "frmLogin"));
 }
 
 void TestLogin::secondCopyShowsLoginThenEndsAtMainWindow()

@@ -1,11 +1,13 @@
 // The main window: start-up, rights gating, the record lists with their grid, the grid's
 // double-click and header click, today's calls, and the ways out.
+#include "Shots.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
 #include "core/FormSkin.h"
 #include "core/ListGrid.h"
-#include "core/MainLink.h"
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
 #include "core/PasswordHash.h"
 #include "core/ProgramExit.h"
 #include "core/SharedHelpers.h"
@@ -13,6 +15,7 @@
 #include "core/WindowRegistry.h"
 #include "login/frmLogin.h"
 #include "mainwindow/ClickLabel.h"
+#include "customers/CustomerList.h"
 #include "mainwindow/MainLists.h"
 #include "mainwindow/frmMain.h"
 
@@ -83,6 +86,17 @@ frmMain *openMain()
     return WindowRegistry::instance().open<frmMain>();
 }
 
+// The windows of other subsystems as stand-ins; registered over the program's own after
+// the test's home is made.
+void registerFakes()
+{
+    for (const char *n : { "frmCustDetail", "ActionDetal", "SalesDetail", "ServiceDetal", "frmComeing", "frmAbout" })
+        registerFake(n);
+    WindowOpeners::set("frmMain", [] { return static_cast<QWidget *>(openMain()); });
+    // No call-record window unless a test asks for one: its unload writes positions too.
+    WindowOpeners::set("QmMain:hidden", []() -> QWidget * { return nullptr; });
+}
+
 QStringList column(ListGrid *grid, int col)
 {
     QStringList out;
@@ -130,9 +144,6 @@ private:
 void TestMainWindow::initTestCase()
 {
     ProgramExit::setHandler([this] { ++m_ends; });
-    for (const char *n : { "frmCustDetail", "ActionDetal", "SalesDetail", "ServiceDetal", "frmComeing", "frmAbout" })
-        registerFake(n);
-    WindowOpeners::set("frmMain", [] { return static_cast<QWidget *>(openMain()); });
 }
 
 void TestMainWindow::init()
@@ -144,6 +155,7 @@ void TestMainWindow::init()
 void TestMainWindow::startupFillsListsAndLabels()
 {
     TestHome home;
+    registerFakes();
     home.addCustomer("老王", { { "company_tel", "025-1" }, { "company_address", "中山路1号" } });
     home.addCustomer("小李", { { "company_mobil", "13800000000" } });
     home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 5)), "02588888888");
@@ -166,8 +178,12 @@ void TestMainWindow::startupFillsListsAndLabels()
     QVERIFY(w->DataGrid1->isColumnHidden(0));
     QCOMPARE(w->DataGrid1->caption(15), QString("操作者"));
     QCOMPARE(w->DataGrid1->toolTip(), QString("双击打开记录详细信息"));
-    QVERIFY(app().CustomerListQuery.contains("堂吃"));
-    QCOMPARE(app().CustomerListValues, QVariantList());
+    // The query kept for the export lists what the grid shows.
+    QStringList kept;
+    QSqlQuery listed = Db::run(home.db(), app().CustomerListQuery, app().CustomerListValues);
+    while (listed.next())
+        kept.append(listed.value(1).toString());
+    QCOMPARE(kept, QStringList({ "小李", "老王" }));
 
     // Status texts and the since-date.
     QCOMPARE(w->Stardate->date(), QDate(2026, 12, 14));
@@ -183,16 +199,27 @@ void TestMainWindow::startupFillsListsAndLabels()
     QCOMPARE(w->ListView3->topLevelItem(0)->text(0), QString("11:40"));
     QCOMPARE(w->ListView3->headerItem()->text(0), QString("时间"));
 
-    // What other windows use of it is in place while it lives.
-    QVERIFY(mainLink().DataGridFresh);
-    mainLink().setCallLabels("02588888888", "12:30", "老王");
+    // A call announced: its number, time and customer in the labels, today's calls read again.
+    LoggedCall call;
+    call.rowId = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(12, 30)), "02588888888");
+    call.number = "02588888888";
+    call.moment = QDateTime(QDate(2026, 12, 14), QTime(12, 30));
+    call.customerKey = "K-LW";
+    call.customerName = "老王";
+    emit notices().callLogged(call);
     QCOMPARE(w->RecTel->text(), QString("02588888888"));
     QCOMPARE(w->Label15->text(), QString("来电时间:12:30"));
     QCOMPARE(w->Label14->text(), QString("老王"));
-    QCOMPARE(mainLink().Stardate(), QDate(2026, 12, 14));
-    home.addCall(QDateTime(QDate(2026, 12, 14), QTime(12, 0)), "555");
-    mainLink().refreshTodayCalls();
     QCOMPARE(w->ListView3->topLevelItemCount(), 3);
+    // A caller no customer has: "未知".
+    call.customerKey.clear();
+    call.customerName.clear();
+    emit notices().callLogged(call);
+    QCOMPARE(w->Label14->text(), QString("未知"));
+    // A call deleted elsewhere leaves today's list.
+    home.exec("delete from Tv_Cidlist where id = ?", { call.rowId });
+    emit notices().callDeleted(call.rowId);
+    QCOMPARE(w->ListView3->topLevelItemCount(), 2);
 }
 
 void TestMainWindow::startupListFollowsTheScope_data()
@@ -214,6 +241,7 @@ void TestMainWindow::startupListFollowsTheScope()
     QFETCH(QStringList, names);
     QFETCH(QString, count);
     TestHome home;
+    registerFakes();
     home.exec("update company set KH_GK='1', KH_CZZ='amy' where company_key='堂吃'");
     home.addCustomer("amy-private", { { "KH_CZZ", "amy" }, { "KH_GK", "0" } });
     home.addCustomer("amy-public", { { "KH_CZZ", "amy" }, { "KH_GK", "1" } });
@@ -224,7 +252,8 @@ void TestMainWindow::startupListFollowsTheScope()
     QCOMPARE(column(w->DataGrid1, 1), names);
     QCOMPARE(w->Label2->text(), count);
     if (!uright.isEmpty()) {
-        QCOMPARE(app().CustomerListValues, uright == "1" ? QVariantList() : QVariantList { "amy" });
+        const QVariantList bound = uright == "1" ? QVariantList { "堂吃" } : QVariantList { "amy", "堂吃" };
+        QCOMPARE(app().CustomerListValues, bound);
         QVERIFY(!app().CustomerListQuery.contains("amy")); // the name is bound
     } else {
         QVERIFY(app().CustomerListQuery.isEmpty());
@@ -258,6 +287,7 @@ void TestMainWindow::rightsGating()
     QFETCH(QString, rights);
     QFETCH(QStringList, disabled);
     TestHome home;
+    registerFakes();
     home.loginAs("system", rights);
     frmMain *w = openMain();
     QStringList off;
@@ -287,6 +317,7 @@ void TestMainWindow::rightsGating()
 void TestMainWindow::loginOfPlainOperatorGatesMenusAndFillsLists()
 {
     TestHome home({ .login = false });
+    registerFakes();
     home.addUser("clerk", PasswordHash::hash("1234"),
         { { "permission", "0" }, { "Uright", "3" }, { "e_cust", "1" }, { "d_cust", "0" }, { "b_rept", "1" } });
     home.addCustomer("mine", { { "KH_CZZ", "clerk" } });
@@ -353,6 +384,7 @@ void TestMainWindow::binderColumnsAndKinds()
     QFETCH(QString, checkCaption);
     QFETCH(int, checkColumn);
     TestHome home;
+    registerFakes();
     home.addCustomer("甲", { { "company_key", "K1" } });
     home.insert("KH_ACT", { { "company_key", "K1" }, { "action_Class", "MARK" } });
     home.insert("chance", { { "company_key", "K1" }, { "description", "MARK" } });
@@ -379,9 +411,9 @@ void TestMainWindow::binderColumnsAndKinds()
     QCOMPARE(w->DataGrid1->caption(checkColumn), checkCaption);
     QCOMPARE(w->DataGrid1->cell(0, checkColumn).toString(), QString("MARK"));
     QCOMPARE(w->Label2->text(), QString("显示共 1 条记录"));
-    // Through the link, with a search that finds nothing.
+    // With a search that finds nothing.
     if (kind == "ActionList") {
-        mainLink().ActionList(sql.replace("order by", "and b.ActionTitle = ? order by"), { "无" });
+        w->ActionList(sql.replace("order by", "and b.ActionTitle = ? order by"), { "无" });
         QCOMPARE(w->DataGrid1->rowTotal(), 0);
         QCOMPARE(w->Label2->text(), QString("显示共 0 条记录"));
         QCOMPARE(w->DataGrid1->caption(1), QString("时间"));
@@ -391,6 +423,7 @@ void TestMainWindow::binderColumnsAndKinds()
 void TestMainWindow::failedBindKeepsKindOfShownRows()
 {
     TestHome home;
+    registerFakes();
     home.addCustomer("甲", { { "company_key", "K1" } });
     home.insert("sales", { { "company_key", "K1" }, { "orderno", "N1" } });
     frmMain *w = openMain();
@@ -416,16 +449,17 @@ void TestMainWindow::failedBindKeepsKindOfShownRows()
 void TestMainWindow::customerSaveWhileOrdersShownSwitchesToCustomers()
 {
     TestHome home;
+    registerFakes();
     const qint64 cust = home.addCustomer("甲", { { "company_key", "K1" } });
     home.insert("sales", { { "company_key", "K1" } });
     frmMain *w = openMain();
     w->SalesList("select b.id, b.salesdate, b.orderno, a.company_address, b.sales_connect, b.totlemoney, "
                  "b.receivemoney, b.invoicetype, b.description, b.Createtime, b.sal_CZZ from company a, sales b "
                  "where a.company_key = b.company_key");
-    const ListQuery q = MainLists::companyList();
     const QString before = app().CustomerListQuery;
-    mainLink().DataGridFresh(q.sql, q.values);
+    emit notices().customerChanged("K1");
     QCOMPARE(w->selectFun(), QString("CustList"));
+    QCOMPARE(column(w->DataGrid1, 1), QStringList({ "甲", "堂吃" }));
     QCOMPARE(app().CustomerListQuery, before); // the binder leaves it alone
     w->DataGrid1->setCurrentIndex(w->DataGrid1->model()->index(0, 1));
     w->gridDoubleClick();
@@ -463,6 +497,7 @@ void TestMainWindow::doubleClickOpensDetailOfKind()
     QFETCH(QString, table);
     QFETCH(QString, window);
     TestHome home;
+    registerFakes();
     home.addCustomer("甲", { { "company_key", "K1" } });
     home.exec(QString("insert into %1(company_key) values('K1')").arg(table == "company" ? "KH_ACT" : table));
     const qint64 id = table == "company" ? home.value("select max(id) from company").toLongLong()
@@ -497,12 +532,14 @@ void TestMainWindow::doubleClickOpensDetailOfKind()
 void TestMainWindow::headerClickSortsCustomers()
 {
     TestHome home;
+    registerFakes();
     home.addCustomer("A", { { "company_prestige", 30 }, { "company_client_type", "z" } });
     home.addCustomer("B", { { "company_prestige", 10 }, { "company_client_type", "a" } });
     home.addCustomer("C", { { "company_prestige", 20 }, { "company_client_type", "m" } });
     frmMain *w = openMain();
     // A search narrowed the list; the header click shows the whole scope again.
-    w->DataGridFresh(MainLists::startupCustomers().sql.replace("order by", "and company_name = 'A' order by"));
+    const ListQuery startup = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
+    w->DataGridFresh(startup.sql().replace("order by", "and company_name = 'A' order by"), startup.values);
     QCOMPARE(w->DataGrid1->rowTotal(), 1);
     const QString searched = app().CustomerListQuery;
     QTest::mouseClick(w->DataGrid1->horizontalHeader()->viewport(), Qt::LeftButton, {},
@@ -527,6 +564,7 @@ void TestMainWindow::headerClickSortsCustomers()
 void TestMainWindow::companyListIncludesDineIn()
 {
     TestHome home;
+    registerFakes();
     home.addCustomer("甲");
     frmMain *w = openMain();
     QCOMPARE(column(w->DataGrid1, 1), QStringList { "甲" });
@@ -576,6 +614,7 @@ void TestMainWindow::settingsRowStartsSenderAndArmsTimer()
     QFETCH(bool, started);
     QFETCH(int, period);
     TestHome home;
+    registerFakes();
     home.exec("update DriveInfo set StarSMS=?, Sys_alert=?, alertpl=?", { starSms, sysAlert, alertpl });
     if (senderPresent) {
         QFile f(home.file("Tvsms.exe"));
@@ -594,6 +633,7 @@ void TestMainWindow::settingsRowStartsSenderAndArmsTimer()
 void TestMainWindow::callRecordWindowLoadedHidden()
 {
     TestHome home;
+    registerFakes();
     registerFake("QmMain:hidden", false);
     frmMain *w = openMain();
     WindowOpeners::set("QmMain:hidden", []() -> QWidget * { return nullptr; });
@@ -610,6 +650,7 @@ void TestMainWindow::callRecordWindowLoadedHidden()
 void TestMainWindow::todayCallsClickAndDoubleClick()
 {
     TestHome home;
+    registerFakes();
     home.addCall(QDateTime(QDate(2026, 12, 14), QTime(8, 0)), "13800000000");
     const qint64 clicked = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), " 13800000000 ");
     home.addCall(QDateTime(QDate(2026, 12, 14), QTime(8, 30)), "13800000000");
@@ -631,6 +672,7 @@ void TestMainWindow::todayCallsClickAndDoubleClick()
 void TestMainWindow::rightButtonDragPopsCustomerMenu()
 {
     TestHome home;
+    registerFakes();
     frmMain *w = openMain();
     QWidget *vp = w->DataGrid1->viewport();
     auto move = [&](Qt::MouseButtons buttons) {
@@ -650,6 +692,7 @@ void TestMainWindow::rightButtonDragPopsCustomerMenu()
 void TestMainWindow::analysisRefusedWithoutReportRight()
 {
     TestHome home;
+    registerFakes();
     registerFake("AnalySalesQs");
     home.loginAs("system", "per=1;Uright=1;b_rept=0;");
     frmMain *w = openMain();
@@ -667,6 +710,7 @@ void TestMainWindow::analysisRefusedWithoutReportRight()
 void TestMainWindow::closeUnloadsNewestFirstAndSavesPosition()
 {
     TestHome home;
+    registerFakes();
     home.settings->setValue("Settings", "MainLeft", "from earlier");
     frmMain *w = openMain();
     registerFake("frmAbout");
@@ -676,7 +720,6 @@ void TestMainWindow::closeUnloadsNewestFirstAndSavesPosition()
     w->mnuHelpContents->trigger();
     w->setSelectFun("CustList");
     WindowOpeners::open("frmCustDetail");
-    QVERIFY(mainLink().DataGridFresh);
     const QRect r = w->frameGeometry();
     QPointer<frmMain> alive(w);
     w->mnuExit->trigger();
@@ -685,14 +728,16 @@ void TestMainWindow::closeUnloadsNewestFirstAndSavesPosition()
     QCOMPARE(home.settings->value("Settings", "MainTop", {}).toString(), QString::number(r.top() * 15));
     QCOMPARE(home.settings->value("Settings", "MainWidth", {}).toString(), QString::number(r.width() * 15));
     QCOMPARE(home.settings->value("Settings", "MainHeight", {}).toString(), QString::number(r.height() * 15));
-    QVERIFY(!mainLink().DataGridFresh);
     QCOMPARE(m_ends, 1);
     QTRY_VERIFY(!alive);
+    // Gone, it listens to nothing more.
+    emit notices().customerAdded("K-after");
 }
 
 void TestMainWindow::closeWhileMinimisedKeepsPosition()
 {
     TestHome home;
+    registerFakes();
     home.settings->setValue("Settings", "MainWidth", "4711");
     frmMain *w = openMain();
     w->setWindowState(Qt::WindowMinimized);
@@ -705,6 +750,7 @@ void TestMainWindow::closeWhileMinimisedKeepsPosition()
 void TestMainWindow::quitEndsAtOnce()
 {
     TestHome home;
+    registerFakes();
     frmMain *w = openMain();
     registerFake("frmAbout");
     WindowOpeners::open("frmAbout");
@@ -718,10 +764,10 @@ void TestMainWindow::quitEndsAtOnce()
 
 void TestMainWindow::screenshot()
 {
-    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
-    if (dir.isEmpty())
+    if (shotsFolder().isEmpty())
         QSKIP("TAVDESK_SHOTS not set");
     TestHome home;
+    registerFakes();
     home.addCustomer("王先生",
         { { "company_client_type", "老客户" }, { "company_address", "中山路88号" }, { "company_tel", "025-84561234" },
             { "company_mobil", "13912345678" }, { "company_industry", "小张" },
@@ -732,13 +778,17 @@ void TestMainWindow::screenshot()
     home.addCall(QDateTime(QDate(2026, 12, 14), QTime(11, 58)), "13912345678");
     home.addCall(QDateTime(QDate(2026, 12, 14), QTime(12, 10)), "02584561234");
     frmMain *w = openMain();
-    mainLink().setCallLabels("13912345678", "12:10", "王先生");
+    LoggedCall call;
+    call.number = "13912345678";
+    call.moment = QDateTime(QDate(2026, 12, 14), QTime(12, 10));
+    call.customerKey = "K-W";
+    call.customerName = "王先生";
+    emit notices().callLogged(call);
     w->showNormal();
     w->resize(1200, 800);
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QTest::qWait(100);
-    QDir().mkpath(dir);
-    QVERIFY(w->grab().save(QDir(dir).filePath("frmMain.png")));
+    QVERIFY(saveShot(w, "frmMain"));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -3,6 +3,7 @@
 // prepaid balance and points, a small catalogue, two delivery staff and the order
 // 261214-00003 with two lines (宫保鸡丁 x2 with a request, 可乐 x2) whose stored total
 // (99) differs on purpose from the sum of its lines (30).
+#include "Shots.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
@@ -55,7 +56,6 @@ inline DetailOrder seedDetailOrder(TestHome &home, const QVariantMap &header = {
 // Opens the detail window as the main list does: the row id in CurrentRecordId.
 inline SalesDetail *openDetail(qint64 id)
 {
-    WindowOpeners::registerAll();
     app().CurrentRecordId = qint32(id);
     auto *w = qobject_cast<SalesDetail *>(WindowOpeners::open(QStringLiteral("SalesDetail")));
     if (w)
@@ -67,15 +67,6 @@ inline qint64 stockOf(const TestHome &home, const QString &dish)
 {
     return home.value(QStringLiteral("select kcl from product where product = ? collate binary order by id"), { dish })
         .toLongLong();
-}
-
-inline void shoot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 // Every write of a new order line fails, as a full disk would.

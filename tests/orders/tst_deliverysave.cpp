@@ -4,7 +4,6 @@
 #include "TestHome.h"
 
 #include "core/AppState.h"
-#include "core/MainLink.h"
 #include "orders/DeliveryOrderSave.h"
 #include "orders/PendingOrders.h"
 #include "orders/SmsQueue.h"
@@ -16,8 +15,6 @@ class TestDeliverySave : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { mainLink().clear(); }
-    void cleanup() { mainLink().clear(); }
 
     void savesOrderWithEveryEffect();
     void noticeAndItsQueueRow_data();
@@ -91,7 +88,7 @@ DeliveryOrderInput zhangSansOrder()
 
 Result<SavedDeliveryOrder> save(TestHome &home, const DeliveryOrderInput &order)
 {
-    return DeliveryOrderSave(home.db(), *home.clock).save(order);
+    return DeliveryOrderSave(home.db(), *home.clock).save(Operator::current(), order);
 }
 
 // What a refused or failed save must leave as it was.
@@ -224,12 +221,12 @@ void TestDeliverySave::noticeAndItsQueueRow()
     order.total = total; // a total typed over the lines' sum is stored as typed
     order.notifyCourier = true;
     DeliveryOrderSave saver(home.db(), *home.clock);
-    const auto saved = saver.save(order);
+    const auto saved = saver.save(Operator::current(), order);
     QVERIFY2(saved, qPrintable(saved.error()));
     const QString content = "张三/12345678  13900000000/东风路1号[宫保鸡丁(少辣)2份可乐3份]总计:" + written + "元";
     QCOMPARE(saved->notice, content);
 
-    QVERIFY(saver.queueNotice(*saved));
+    QVERIFY(saver.queueNotice(home.smsDb(), Operator::current(), *saved));
     QSqlQuery q(home.smsDb());
     QVERIFY(q.exec("select LmtSend, SendTime, MobilNO, Content, RecState, SMSCZZ, RecTime from sms"));
     QVERIFY(q.next());
@@ -251,15 +248,15 @@ void TestDeliverySave::noticeWithoutNumberIsRefused()
     order.notifyCourier = true;
     order.deliveryPerson = QStringLiteral("王五"); // on the staff list without a number
     DeliveryOrderSave saver(home.db(), *home.clock);
-    auto saved = saver.save(order);
+    auto saved = saver.save(Operator::current(), order);
     QVERIFY(saved);
-    const Status queued = saver.queueNotice(*saved);
+    const Status queued = saver.queueNotice(home.smsDb(), Operator::current(), *saved);
     QVERIFY(!queued);
     QCOMPARE(queued.error(), SmsQueue::emptyNumberMessage());
 
     // Someone not on the staff list at all: no number either.
     saved->deliveryPerson = QStringLiteral("赵六");
-    QCOMPARE(saver.queueNotice(*saved).error(), SmsQueue::emptyNumberMessage());
+    QCOMPARE(saver.queueNotice(home.smsDb(), Operator::current(), *saved).error(), SmsQueue::emptyNumberMessage());
     QCOMPARE(home.count("sales"), 1); // the order stays saved
     QSqlQuery q(home.smsDb());
     QVERIFY(q.exec("select count(*) from sms"));
@@ -462,25 +459,12 @@ void TestDeliverySave::pendingListShowsOrdersWithoutCourier()
     QVERIFY(pending);
     QCOMPARE(home.value("select ckflag from sales where id = ?", { pending->id }).toString(), QString("0"));
 
-    QString kind;
-    QString shownSql;
-    QVariantList shownValues;
-    int redraws = 0;
-    mainLink().setSelectFun = [&](const QString &k) { kind = k; };
-    mainLink().SalesList = [&](const QString &sql, const QVariantList &values) {
-        shownSql = sql;
-        shownValues = values;
-    };
-    mainLink().Stardate = [] { return QDate(2026, 12, 14); };
-    mainLink().redraw = [&] { ++redraws; };
-    PendingOrders::RefreshPendingOrders();
-    QCOMPARE(kind, QString("SalesList"));
-    QCOMPARE(redraws, 1);
-    QCOMPARE(shownValues, QVariantList { "2026-12-14" });
+    const ListQuery shown = PendingOrders::query(Operator::current(), QDate(2026, 12, 14));
+    QCOMPARE(shown.values, QVariantList { "2026-12-14" });
 
     QSqlQuery q(home.db());
-    QVERIFY(q.prepare(shownSql));
-    for (const QVariant &v : shownValues)
+    QVERIFY(q.prepare(shown.sql()));
+    for (const QVariant &v : shown.values)
         q.addBindValue(v);
     QVERIFY(q.exec());
     QVERIFY(q.next());
@@ -491,9 +475,8 @@ void TestDeliverySave::pendingListShowsOrdersWithoutCourier()
     QVERIFY(!q.next());
 
     // A later since-date leaves the order out.
-    mainLink().Stardate = [] { return QDate(2026, 12, 15); };
-    const PendingOrdersQuery later = PendingOrders::query(QDate(2026, 12, 15));
-    QVERIFY(q.prepare(later.sql));
+    const ListQuery later = PendingOrders::query(Operator::current(), QDate(2026, 12, 15));
+    QVERIFY(q.prepare(later.sql()));
     for (const QVariant &v : later.values)
         q.addBindValue(v);
     QVERIFY(q.exec());
@@ -525,10 +508,10 @@ void TestDeliverySave::pendingListKeepsToTheRecordScope()
     order("老李", "1", "公开");
     home.loginAs("小王", rights);
 
-    const PendingOrdersQuery pending = PendingOrders::query(QDate(2026, 12, 1));
+    const ListQuery pending = PendingOrders::query(Operator::current(), QDate(2026, 12, 1));
     QVERIFY(pending.allowed);
     QSqlQuery q(home.db());
-    QVERIFY(q.prepare(pending.sql));
+    QVERIFY(q.prepare(pending.sql()));
     for (const QVariant &v : pending.values)
         q.addBindValue(v);
     QVERIFY(q.exec());
@@ -539,14 +522,9 @@ void TestDeliverySave::pendingListKeepsToTheRecordScope()
     remarks.sort();
     QCOMPARE(shown, remarks);
 
-    // Without a record scope nothing is shown and the main window's list kind stays.
+    // Without a record scope no list is formed.
     home.loginAs("小王", "per=0;");
-    QVERIFY(!PendingOrders::query(QDate(2026, 12, 1)).allowed);
-    int calls = 0;
-    mainLink().SalesList = [&](const QString &, const QVariantList &) { ++calls; };
-    mainLink().setSelectFun = [&](const QString &) { ++calls; };
-    PendingOrders::RefreshPendingOrders();
-    QCOMPARE(calls, 0);
+    QVERIFY(!PendingOrders::query(Operator::current(), QDate(2026, 12, 1)).allowed);
 }
 
 QTEST_MAIN(TestDeliverySave)

@@ -1,5 +1,6 @@
 // The dish menu driven through its controls: searches, show all, categories, sort,
 // the shading of a customer's earlier dishes, picks and the quick entry by code.
+#include "Shots.h"
 #include "TestHome.h"
 
 #include "orders/DishMenu.h"
@@ -120,11 +121,10 @@ void TestDishMenu::menuShape()
     QTreeWidget *cats = host.window.findChild<QTreeWidget *>("ListView1");
     QCOMPARE(cats->headerItem()->text(0), QString("点分类选菜"));
 
-    if (const QString dir = qEnvironmentVariable("TAVDESK_SHOTS"); !dir.isEmpty()) {
+    if (!shotsFolder().isEmpty()) {
         host.doubleClickDish("宫保鸡丁");
         host.doubleClickDish("可乐");
-        QDir().mkpath(dir);
-        host.window.grab().save(QDir(dir).filePath("ordermenu.png"));
+        saveShot(&host.window, "ordermenu");
     }
 
     MenuHost detail(OrderWindowKind::Detail);

@@ -3,6 +3,7 @@
 #include "TestHome.h"
 
 #include "orders/OrderPurge.h"
+#include "core/Rights.h"
 #include "core/SharedHelpers.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
@@ -16,7 +17,6 @@ class TestOrderPurge : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { WindowOpeners::registerAll(); }
     void offeredDay_data();
     void offeredDay();
     void purgeByOwnDates();
@@ -127,7 +127,7 @@ void TestOrderPurge::refusedOrCancelled()
     QCOMPARE(home.count("SalesMX"), 1);
     // The rule itself refuses too, whoever calls it.
     if (!admin)
-        QCOMPARE(OrderPurge::run(QDate(2030, 1, 1)).error(), OrderPurge::noRightMessage());
+        QCOMPARE(OrderPurge::run(home.db(), Operator::current(), QDate(2030, 1, 1)).error(), OrderPurge::noRightMessage());
     QCOMPARE(home.count("sales"), 1);
 }
 

@@ -396,8 +396,6 @@ void TestOrderRules::periodDiscount()
     home.insert("programstate", { { "fromtime", "15:00" }, { "totime", "17:00:00" }, { "ZK", "70" } });
     home.insert("programstate", { { "fromtime", "16:00" }, { "totime", "16:30" }, { "ZK", "" } });
     QCOMPARE(PeriodDiscount::CurrentPeriodDiscount(home.db(), now), expected);
-    home.clock->moment = QDateTime(QDate(2026, 12, 14), now);
-    QCOMPARE(PeriodDiscount::CurrentPeriodDiscount(), expected);
 }
 
 void TestOrderRules::money_data()
@@ -497,7 +495,7 @@ void TestOrderRules::orderStoredWithLines()
     SalesHeader h;
     h.companyKey = "K1";
     h.orderNo = "261214-00001";
-    h.indexFlag = OrderRecords::NewOrderKey(home.db());
+    h.indexFlag = OrderRecords::NewOrderKey(home.db(), *home.clock);
     h.salesDate = "2026-12-14 12:30:00";
     h.createDay = QDate(2026, 12, 14);
     h.ckflag = "0";
@@ -522,7 +520,7 @@ void TestOrderRules::orderStoredWithLines()
     // A key an order already has is drawn again.
     home.random->values.enqueue(12345);
     home.random->values.enqueue(54321);
-    QCOMPARE(OrderRecords::NewOrderKey(home.db()), QString("202612141230054321"));
+    QCOMPARE(OrderRecords::NewOrderKey(home.db(), *home.clock), QString("202612141230054321"));
 }
 
 QTEST_MAIN(TestOrderRules)

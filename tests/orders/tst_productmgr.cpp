@@ -1,5 +1,6 @@
 // The dish catalogue window driven through its controls: add with its checks, search,
 // changes in place and delete for administrators, and what other operators may do.
+#include "Shots.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
@@ -16,8 +17,6 @@
 #include <QTableView>
 #include <QTest>
 
-void registerOrderWindows();
-
 namespace
 {
 
@@ -27,7 +26,6 @@ const QString kClerkRights = QStringLiteral(
 
 productmgr *openCatalogue()
 {
-    registerOrderWindows();
     auto *w = qobject_cast<productmgr *>(WindowOpeners::open(QStringLiteral("productmgr")));
     if (w)
         (void)QTest::qWaitForWindowExposed(w);
@@ -104,10 +102,7 @@ void TestProductMgr::windowShape()
     QVERIFY(!w->department->isEditable());
     QVERIFY(w->command1->isVisible());
 
-    if (const QString dir = qEnvironmentVariable("TAVDESK_SHOTS"); !dir.isEmpty()) {
-        QDir().mkpath(dir);
-        w->grab().save(QDir(dir).filePath("productmgr.png"));
-    }
+    saveShot(w, "productmgr");
 }
 
 void TestProductMgr::addChecks()
@@ -316,8 +311,14 @@ void TestProductMgr::pickIntoAskingOrderWindow()
     addMenu(home);
     QWidget orderWindow;
     auto *lines = new OrderLineEditor(&orderWindow, OrderWindowKind::DineIn);
-    app().CurrentOrderForm = &orderWindow;
+    // Opened by name from the menu the catalogue hands its dish to no one.
     productmgr *w = openCatalogue();
+    w->DataGrid1->setCurrentIndex(w->rows()->index(0, 2));
+    w->command2->click();
+    QVERIFY(w->isVisible());
+    QVERIFY(home.prompts->asked.isEmpty());
+    // Opened for an order window, its pick goes there.
+    QCOMPARE(productmgr::openFor(lines), w);
     w->DataGrid1->setCurrentIndex(w->rows()->index(2, 2)); // coke, no stock
     w->command2->click();
     QCOMPARE(home.prompts->lastText(), QString("库存不足，不能开单"));

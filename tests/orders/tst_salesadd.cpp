@@ -1,10 +1,12 @@
 // The new delivery order window driven through its controls: what its load shows for a
 // handed-over customer or a caller's number, its small handlers, and the save with its
 // messages, ticket run, courier notice, pending list and clipboard.
+#include "MainWindowSpy.h"
+#include "NoticeLog.h"
+#include "Shots.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
-#include "core/MainLink.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
 #include "customers/frmSelectKH.h"
@@ -33,9 +35,6 @@ class TestSalesAdd : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { WindowOpeners::registerAll(); }
-    void init() { mainLink().clear(); }
-    void cleanup() { mainLink().clear(); }
 
     void deliverNowOpensOrderForCustomer();
     void callerNumberWithoutCustomer_data();
@@ -134,15 +133,6 @@ int smsRows(TestHome &home)
     return q.value(0).toInt();
 }
 
-void shoot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    w->grab().save(QDir(dir).filePath(name + ".png"));
-}
-
 }
 
 void TestSalesAdd::deliverNowOpensOrderForCustomer()
@@ -211,7 +201,7 @@ void TestSalesAdd::deliverNowOpensOrderForCustomer()
     QVERIFY(shown && shown->isVisible());
 
     fillTwoLines(w);
-    shoot(w, "SalesAdd");
+    saveShot(w, "SalesAdd");
 }
 
 void TestSalesAdd::callerNumberWithoutCustomer_data()
@@ -371,7 +361,7 @@ void TestSalesAdd::pickerHandsOverKeyAndCourier()
         { { "company_key", "K-LL" }, { "company_address", "西湖路3号" }, { "company_industry", "小张" } });
     app().CurrentCustomerKey = kKey;
     auto *w = openOrder();
-    auto *picker = frmSelectKH::openFor(w);
+    auto *picker = frmSelectKH::openFor(w, [w](const PickedCustomer &c) { w->takeCustomer(c.key, c.industry); });
     auto *grid = child<QTableView>(picker, "DataGrid1");
     grid->setCurrentIndex(grid->model()->index(0, 1)); // newest first: 李雷
     child<QPushButton>(picker, "command1")->click();
@@ -429,21 +419,8 @@ void TestSalesAdd::saveWithCourierNotice()
 {
     TestHome home;
     addShop(home);
-    QStringList shownLists;
-    mainLink().SalesList = [&](const QString &sql, const QVariantList &values) {
-        QSqlQuery q(home.db());
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        q.exec();
-        int rows = 0;
-        while (q.next())
-            ++rows;
-        shownLists.append(QString::number(rows));
-    };
-    mainLink().Stardate = [] { return QDate(2026, 12, 14); };
-    QString kind;
-    mainLink().setSelectFun = [&](const QString &k) { kind = k; };
+    MainWindowSpy main;
+    NoticeLog notices;
 
     app().CurrentCustomerKey = kKey;
     auto *w = openOrder();
@@ -488,8 +465,10 @@ void TestSalesAdd::saveWithCourierNotice()
     QVERIFY(ticket.contains("总计:35.5元     收款:    \n"));
 
     // The pending list was shown; a dispatched order is not on it.
-    QCOMPARE(kind, QString("SalesList"));
-    QCOMPARE(shownLists, QStringList { "0" });
+    // The main window shows the pending orders: the order went out with its courier.
+    QCOMPARE(notices.seen, QStringList { "orderSaved:" + home.value("select id from sales").toString() });
+    QCOMPARE(main.kind(), QString("SalesList"));
+    QCOMPARE(main.rows(), 0);
 }
 
 void TestSalesAdd::noticeThatCannotBeQueuedIsWarned()
@@ -559,8 +538,7 @@ void TestSalesAdd::failingLineInsertKeepsWindow()
     addShop(home);
     home.exec("update JSQ set Today = '2026-12-14', LSH = 2");
     home.exec("create trigger refuse_lines before insert on SalesMX begin select raise(abort, '磁盘已满'); end");
-    int lists = 0;
-    mainLink().SalesList = [&](const QString &, const QVariantList &) { ++lists; };
+    NoticeLog notices;
 
     app().CurrentCustomerKey = kKey;
     auto *w = openOrder();
@@ -585,7 +563,7 @@ void TestSalesAdd::failingLineInsertKeepsWindow()
     QVERIFY(home.printers->jobs.isEmpty());
     QCOMPARE(smsRows(home), 0);
     QCOMPARE(home.clipboard->content, QString());
-    QCOMPARE(lists, 0);
+    QVERIFY(notices.seen.isEmpty());
 
     // The window stays open with what the operator entered.
     deleteClosed();

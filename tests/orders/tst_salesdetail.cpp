@@ -95,7 +95,7 @@ void TestSalesDetail::opensStoredOrder()
     const DetailOrder o = seedDetailOrder(home);
     SalesDetail *w = openDetail(o.id);
     QVERIFY(w);
-    shoot(w, QStringLiteral("SalesDetail"));
+    saveShot(w, QStringLiteral("SalesDetail"));
 
     QCOMPARE(w->windowTitle(), QStringLiteral("修改261214-00003-张三"));
     QCOMPARE(w->size(), QSize(877, 573));

@@ -15,6 +15,19 @@
 
 Q_DECLARE_METATYPE(TicketCustomer)
 
+// The queue as the order window reaches it: the SMS file beside the database in use
+// (not opened when it is missing), the logged-in operator, the clock's day.
+static Status queue(
+    const QString &recipients, const QString &content, const std::optional<QDateTime> &sendAt = std::nullopt)
+{
+    QSqlDatabase smsDb;
+    try {
+        smsDb = Db::sms();
+    } catch (const DbError &) {
+    }
+    return SmsQueue::QueueSmsMessage(smsDb, app().CurrentUserName, appClock().today(), recipients, content, sendAt);
+}
+
 class TestSmsQueue : public QObject
 {
     Q_OBJECT
@@ -103,7 +116,7 @@ void TestSmsQueue::noticeToCourierQueuedAtOnce()
 
     const QString number = SmsQueue::courierNumber(home.db(), QStringLiteral("李四"));
     QCOMPARE(number, QStringLiteral("13800000001")); // the first row of that name
-    QVERIFY(SmsQueue::QueueSmsMessage(number, " " + notice + " ").ok());
+    QVERIFY(queue(number, " " + notice + " ").ok());
 
     QCOMPARE(smsCount(home.smsDb()), 1);
     const QVariantMap row = smsRow(home.smsDb());
@@ -122,7 +135,7 @@ void TestSmsQueue::scheduledSendStoresItsTime()
 {
     TestHome home;
     const QDateTime at(QDate(2026, 12, 15), QTime(14, 5, 9));
-    QVERIFY(SmsQueue::QueueSmsMessage(QStringLiteral("139;138;"), QStringLiteral("明天见"), at).ok());
+    QVERIFY(queue(QStringLiteral("139;138;"), QStringLiteral("明天见"), at).ok());
     const QVariantMap row = smsRow(home.smsDb());
     QCOMPARE(row.value("LmtSend").toString(), QStringLiteral("0"));
     QCOMPARE(row.value("SendTime").toString(), QStringLiteral("20261215140509"));
@@ -134,7 +147,7 @@ void TestSmsQueue::blankNumberIsRefused()
 {
     TestHome home;
     for (const QString &number : { QString(), QStringLiteral("   ") }) {
-        const Status s = SmsQueue::QueueSmsMessage(number, QStringLiteral("内容"));
+        const Status s = queue(number, QStringLiteral("内容"));
         QVERIFY(!s.ok());
         QCOMPARE(s.error(), SmsQueue::emptyNumberMessage());
     }
@@ -145,13 +158,13 @@ void TestSmsQueue::unusableQueueIsReported()
 {
     TestHome home;
     Db::run(home.smsDb(), QStringLiteral("drop table sms"));
-    Status s = SmsQueue::QueueSmsMessage(QStringLiteral("13800000001"), QStringLiteral("内容"));
+    Status s = queue(QStringLiteral("13800000001"), QStringLiteral("内容"));
     QVERIFY(!s.ok());
     QCOMPARE(s.error(), SmsQueue::queueFailedMessage());
 
     Db::closeAll();
     QVERIFY(QFile::remove(home.file(QStringLiteral("tavio/SMS.mdb"))));
-    s = SmsQueue::QueueSmsMessage(QStringLiteral("13800000001"), QStringLiteral("内容"));
+    s = queue(QStringLiteral("13800000001"), QStringLiteral("内容"));
     QCOMPARE(s.error(), SmsQueue::queueFailedMessage());
     QVERIFY(!QFile::exists(home.file(QStringLiteral("tavio/SMS.mdb")))); // never created here
 }
@@ -174,7 +187,7 @@ void TestSmsQueue::rowGoesBesideTheSharedDatabase()
     QSqlDatabase::removeDatabase(QStringLiteral("share-setup"));
     app().ConnectionString = ConnectionText::forFile(QDir(share.path()).filePath(QStringLiteral("tavio.tvd")));
 
-    QVERIFY(SmsQueue::QueueSmsMessage(QStringLiteral("13800000001"), QStringLiteral("内容")).ok());
+    QVERIFY(queue(QStringLiteral("13800000001"), QStringLiteral("内容")).ok());
     QCOMPARE(smsCount(Db::open(shareQueue)), 1);
     QCOMPARE(smsCount(Db::open(home.file(QStringLiteral("tavio/SMS.mdb")))), 0);
     Db::closeAll();

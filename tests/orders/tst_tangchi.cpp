@@ -1,10 +1,12 @@
 // The dine-in window and its save: what the window opens with, the total check, the
 // stored order under "堂吃" with its table number, stock and untouched customers, the
 // ticket with the change, the printers, the main window's list and a failing write.
+#include "MainWindowSpy.h"
+#include "NoticeLog.h"
+#include "Shots.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
-#include "core/MainLink.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
 #include "mainwindow/frmMain.h"
@@ -39,20 +41,10 @@ void seedMenu(TestHome &home)
 
 Tangchi *openTangchi()
 {
-    WindowOpeners::registerAll();
     auto *w = qobject_cast<Tangchi *>(WindowOpeners::open(QStringLiteral("Tangchi")));
     if (w)
         (void)QTest::qWaitForWindowExposed(w);
     return w;
-}
-
-void shoot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 // Enters a dish by its code, as the operator does in "编号录单".
@@ -78,36 +70,12 @@ qint64 stockOf(const TestHome &home, const QString &dish)
     return home.value(QStringLiteral("select kcl from product where product = ?"), { dish }).toLongLong();
 }
 
-// The main window's list as the save leaves it.
+// The main window as the save leaves it, and the notices the save sent.
 struct MainListSpy {
-    QString kind;
-    QString sql;
-    QVariantList values;
-    int redraws = 0;
-    MainListSpy()
-    {
-        mainLink().clear();
-        mainLink().SalesList = [this](const QString &q, const QVariantList &v) {
-            sql = q;
-            values = v;
-        };
-        mainLink().setSelectFun = [this](const QString &k) { kind = k; };
-        mainLink().Stardate = [] { return QDate(2026, 12, 14); };
-        mainLink().redraw = [this] { ++redraws; };
-    }
-    ~MainListSpy() { mainLink().clear(); }
-    QStringList orderNumbers(const TestHome &home) const
-    {
-        QSqlQuery q(home.db());
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        q.exec();
-        QStringList out;
-        while (q.next())
-            out.append(q.value(2).toString());
-        return out;
-    }
+    MainWindowSpy main;
+    NoticeLog notices;
+    // Nothing was announced and the main window still shows its customers.
+    bool untouched() const { return notices.seen.isEmpty() && main.kind() == QStringLiteral("CustList"); }
 };
 
 }
@@ -136,7 +104,7 @@ void TestTangchi::opensEmptyForATable()
     app().CurrentCustomerKey = QStringLiteral("K9");
     Tangchi *w = openTangchi();
     QVERIFY(w);
-    shoot(w, QStringLiteral("Tangchi"));
+    saveShot(w, QStringLiteral("Tangchi"));
 
     QCOMPARE(w->windowTitle(), QStringLiteral("堂吃开单"));
     QCOMPARE(w->size(), QSize(875, 572));
@@ -187,7 +155,6 @@ void TestTangchi::reachedFromMainMenu()
 {
     TestHome home;
     seedMenu(home);
-    WindowOpeners::registerAll();
     frmMain *main = WindowRegistry::instance().open<frmMain>();
     QVERIFY(main);
     QCOMPARE(main->mnuTangchi->text(), QStringLiteral("堂吃开单"));
@@ -232,7 +199,7 @@ void TestTangchi::totalCheck()
     QCOMPARE(w->Text3->text(), QString());
     QVERIFY(home.printers->jobs.isEmpty());
     QCOMPARE(home.clipboard->content, QString());
-    QCOMPARE(spy.sql, QString());
+    QVERIFY(spy.untouched());
 
     // Corrected, the same window saves.
     w->totalMx->setText(QStringLiteral("12.25"));
@@ -330,9 +297,10 @@ void TestTangchi::savesDineInOrder()
     QVERIFY(home.printers->jobs[0].text.endsWith(ticket));
 
     // The main window shows the pending orders: the dine-in order is not among them.
-    QCOMPARE(spy.kind, QStringLiteral("SalesList"));
-    QCOMPARE(spy.redraws, 1);
-    QCOMPARE(spy.orderNumbers(home), QStringList({ "261214-00009" }));
+    const QString saleId = home.value("select id from sales where company_key = '堂吃'").toString();
+    QCOMPARE(spy.notices.of("orderSaved"), QStringList { saleId });
+    QCOMPARE(spy.main.kind(), QStringLiteral("SalesList"));
+    QCOMPARE(spy.main.column(2), QStringList({ "261214-00009" }));
     // It is found among the dispatched orders while the reserved customer exists.
     QCOMPARE(home.value("select count(*) from company a join sales b on a.company_key = b.company_key "
                         "where b.ckflag = '1'")
@@ -427,7 +395,7 @@ void TestTangchi::failingWriteRollsBack()
     QCOMPARE(stockOf(home, "宫保鸡丁"), 10);
     QVERIFY(home.printers->jobs.isEmpty());
     QCOMPARE(home.clipboard->content, QString());
-    QCOMPARE(spy.sql, QString());
+    QVERIFY(spy.untouched());
     QVERIFY(w && w->isVisible());
     QCOMPARE(w->Text3->text(), QString());
 }

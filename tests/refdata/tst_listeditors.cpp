@@ -1,5 +1,6 @@
 // The lookup-list editors: every list adds, refuses what its check refuses, deletes after a
 // confirmation and rebinds; in-place edits are written back; discount periods are checked.
+#include "Shots.h"
 #include "TestHome.h"
 
 #include "core/ListGrid.h"
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QTest>
 
-void registerRefDataWindows();
 
 using TextsList = QList<QStringList>;
 
@@ -24,7 +24,6 @@ class TestListEditors : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { registerRefDataWindows(); }
     void everyEditor_data();
     void everyEditor();
     void deleteOnEmptyListOrMissingRow();
@@ -335,7 +334,7 @@ void TestListEditors::administratorListsNeedTheAdministrator()
             QStringList texts;
             for (const EntryBox &b : list.boxes)
                 texts << (b.initial.isEmpty() ? QString("x") : b.initial);
-            const Status added = ReferenceLists::add(home.db(), list, texts);
+            const Status added = ReferenceLists::add(home.db(), Operator::current(), list, texts);
             QVERIFY(!added);
             QCOMPARE(added.error(), ReferenceLists::noRightMessage());
             QCOMPARE(home.count(list.table), 0);
@@ -399,18 +398,17 @@ void TestListEditors::addedPeriodDrivesTheOrderDiscount()
 
 void TestListEditors::screenshot()
 {
-    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
-    if (dir.isEmpty())
+    if (shotsFolder().isEmpty())
         QSKIP("TAVDESK_SHOTS not set");
     TestHome home;
     home.insert("industry", { { "industry", "小王" }, { "py_code", "13800000001" } });
     home.insert("industry", { { "industry", "小李" }, { "py_code", "13900000002" } });
     ReferenceListEditor *w = openEditor("setindustry");
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    w->grab().save(QDir(dir).filePath("setindustry.png"));
+    saveShot(w, "setindustry");
     ReferenceListEditor *p = openEditor("setprogramstate");
     QVERIFY(QTest::qWaitForWindowExposed(p));
-    p->grab().save(QDir(dir).filePath("setprogramstate.png"));
+    saveShot(p, "setprogramstate");
 }
 
 QTEST_MAIN(TestListEditors)

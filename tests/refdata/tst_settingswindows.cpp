@@ -1,4 +1,5 @@
 // The points rule window and the outgoing mail settings window.
+#include "Shots.h"
 #include "TestHome.h"
 
 #include "core/WindowOpeners.h"
@@ -17,13 +18,11 @@
 #include <QPushButton>
 #include <QTest>
 
-void registerRefDataWindows();
 
 class TestSettingsWindows : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { registerRefDataWindows(); }
     void pointsLoad_data();
     void pointsLoad();
     void pointsSave_data();
@@ -244,8 +243,7 @@ void TestSettingsWindows::mailCloseStoresNothing()
 
 void TestSettingsWindows::screenshot()
 {
-    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
-    if (dir.isEmpty())
+    if (shotsFolder().isEmpty())
         QSKIP("TAVDESK_SHOTS not set");
     TestHome home;
     home.exec("update JSQ set isJiFen = '1', JFDW = '10'");
@@ -254,10 +252,10 @@ void TestSettingsWindows::screenshot()
             { "smtp", "smtp.example.com" } });
     SetJiFen *p = openPoints();
     QVERIFY(QTest::qWaitForWindowExposed(p));
-    p->grab().save(QDir(dir).filePath("SetJiFen.png"));
+    saveShot(p, "SetJiFen");
     SetMoneyType *m = openMail();
     QVERIFY(QTest::qWaitForWindowExposed(m));
-    m->grab().save(QDir(dir).filePath("SetMoneyType.png"));
+    saveShot(m, "SetMoneyType");
 }
 
 QTEST_MAIN(TestSettingsWindows)

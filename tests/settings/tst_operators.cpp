@@ -1,11 +1,15 @@
 // Operators: the operator window (add with hashed password, rights, scope, change, delete)
 // and the password window (password change, rename with the operator's records).
+#include "Shots.h"
 #include "TestHome.h"
 
+#include "core/AppPaths.h"
 #include "core/AppState.h"
+#include "core/Database.h"
 #include "core/ListGrid.h"
 #include "settings/OperatorAdmin.h"
 #include "login/OperatorLogin.h"
+#include "login/frmLogin.h"
 #include "settings/PasswordChange.h"
 #include "core/PasswordHash.h"
 #include "core/WindowOpeners.h"
@@ -20,11 +24,21 @@
 #include <QRadioButton>
 #include <QTest>
 
+// The login as the login window makes it over the database in use: the session's values
+// go into the program-wide values.
+static Result<OperatorLogin::Session> logIn(const QString &name, const QString &typed)
+{
+    const Result<OperatorLogin::Session> session
+        = OperatorLogin::logIn(Db::main(), name, typed, AppPaths::defaultRecordingFolder());
+    if (session)
+        frmLogin::beginSession(*session);
+    return session;
+}
+
 class TestOperators : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { WindowOpeners::registerAll(); }
     void addStoresHashAndRights();
     void addRefusals_data();
     void addRefusals();
@@ -94,8 +108,8 @@ void TestOperators::addStoresHashAndRights()
     QCOMPARE(w->DataGrid1->rowTotal(), 2);
     // The boxes keep what they showed; the new operator logs in with the trimmed password.
     QCOMPARE(w->User_name->text(), QString(" bob "));
-    QVERIFY(OperatorLogin::logIn("bob", "Pw1 ").ok());
-    QVERIFY(!OperatorLogin::logIn("bob", "pw1").ok());
+    QVERIFY(logIn("bob", "Pw1 ").ok());
+    QVERIFY(!logIn("bob", "pw1").ok());
 }
 
 void TestOperators::addRefusals_data()
@@ -326,9 +340,9 @@ void TestOperators::passwordChangeStoresOnlyAHash()
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::None);
     const QString now = home.value("select user_pwd from sys_user where user_name='bob'").toString();
     QVERIFY(PasswordHash::isHash(now));
-    QVERIFY(OperatorLogin::logIn("bob", loginWith).ok());
+    QVERIFY(logIn("bob", loginWith).ok());
     if (!loginWith.isEmpty())
-        QVERIFY(!OperatorLogin::logIn("bob", old).ok());
+        QVERIFY(!logIn("bob", old).ok());
     QCOMPARE(app().CurrentUserName, QString("bob")); // no rename
 }
 
@@ -379,7 +393,7 @@ void TestOperators::renameCarriesTheRecords()
     fill(w, { "ROBERT", "new", "ROBERT", "x", "x" });
     w->command2->click();
     QCOMPARE(owners(home, "ROBERT"), QString("1,1,1,1,300,1"));
-    QVERIFY(OperatorLogin::logIn("ROBERT", "x").ok());
+    QVERIFY(logIn("ROBERT", "x").ok());
 }
 
 void TestOperators::renameOfAnotherOperatorKeepsThisLogin()
@@ -434,19 +448,17 @@ void TestOperators::renameIsAllOrNothing()
 
 void TestOperators::screenshot()
 {
-    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
-    if (dir.isEmpty())
+    if (shotsFolder().isEmpty())
         QSKIP("TAVDESK_SHOTS not set");
     TestHome home;
     home.addUser("张三", "", { { "e_cust", "1" }, { "b_rept", "1" }, { "Uright", "2" } });
     frmUserManage *w = openUsers();
     selectUser(w, "张三");
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    QDir().mkpath(dir);
-    QVERIFY(w->grab().save(QDir(dir).filePath("frmUserManage.png")));
+    QVERIFY(saveShot(w, "frmUserManage"));
     changePwd *p = openPwd();
     QVERIFY(QTest::qWaitForWindowExposed(p));
-    QVERIFY(p->grab().save(QDir(dir).filePath("changePwd.png")));
+    QVERIFY(saveShot(p, "changePwd"));
 }
 
 QTEST_MAIN(TestOperators)

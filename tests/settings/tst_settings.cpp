@@ -1,5 +1,6 @@
 // The settings windows over the settings row: work mode (the PC's own row), recording and
 // outside line, and the ticket's print settings.
+#include "Shots.h"
 #include "TestHome.h"
 
 #include "core/AppPaths.h"
@@ -27,7 +28,6 @@ class TestSettingsWindows : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { WindowOpeners::registerAll(); }
     void netSetLoad_data();
     void netSetLoad();
     void netSetOptionsKeepTheShareText();
@@ -407,18 +407,16 @@ void TestSettingsWindows::companySetMissingRow()
 
 void TestSettingsWindows::screenshot()
 {
-    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
-    if (dir.isEmpty())
+    if (shotsFolder().isEmpty())
         QSKIP("TAVDESK_SHOTS not set");
     TestHome home;
     home.exec("update DriveInfo set RecordFlag='1', OutLine='9', DelRecDay='15', RecPath='/data/rec'");
-    QDir().mkpath(dir);
     auto *s = WindowRegistry::instance().open<sysOther>();
     QVERIFY(QTest::qWaitForWindowExposed(s));
-    QVERIFY(s->grab().save(QDir(dir).filePath("sysOther.png")));
+    QVERIFY(saveShot(s, "sysOther"));
     auto *n = WindowRegistry::instance().open<frmNetSet>();
     QVERIFY(QTest::qWaitForWindowExposed(n));
-    QVERIFY(n->grab().save(QDir(dir).filePath("frmNetSet.png")));
+    QVERIFY(saveShot(n, "frmNetSet"));
 }
 
 QTEST_MAIN(TestSettingsWindows)

@@ -1,6 +1,8 @@
 #include "TestHome.h"
 
+#include "AppWiring.h"
 #include "core/AppState.h"
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/HomeSetup.h"
 #include "core/WindowRegistry.h"
@@ -13,12 +15,28 @@
 
 TestHome::TestHome() : TestHome(Options{}) {}
 
+namespace
+{
+// What one test leaves behind never reaches the next: its windows, the receivers of the
+// change notices, the connections and the program-wide values go.
+void clearGlobals()
+{
+    for (QWidget *w : WindowRegistry::instance().windows())
+        delete w;
+    QApplication::processEvents();
+    notices().disconnect();
+    Db::closeAll();
+    app().resetSession();
+}
+}
+
 TestHome::TestHome(const Options &options)
 {
     auto rec = std::make_shared<RecordingPlayerDouble>();
     player = rec;
-    Db::closeAll();
-    app().resetSession();
+    clearGlobals();
+    // The program's own windows under their names; a test registers its stand-ins after this.
+    AppWiring::registerWindows();
     const Status s = HomeSetup::ensureHome(m_dir.path(), {options.mobilDatabase});
     if (!s)
         qFatal("test home: %s", qPrintable(s.error()));
@@ -44,11 +62,7 @@ TestHome::TestHome(const Options &options)
 TestHome::~TestHome()
 {
     // Windows of this test go before its database does.
-    for (QWidget *w : WindowRegistry::instance().windows())
-        delete w;
-    QApplication::processEvents();
-    Db::closeAll();
-    app().resetSession();
+    clearGlobals();
 }
 
 QString TestHome::file(const QString &relative) const { return QDir(m_dir.path()).filePath(relative); }

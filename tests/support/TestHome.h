@@ -1,6 +1,8 @@
 #pragma once
 // A fresh home in a temporary folder: new database files with their seed rows, the
-// program-wide values reset, and every seam replaced by a double. One per test.
+// program-wide values reset, every seam replaced by a double, the program's windows
+// registered under their names, and nothing left of an earlier test (its windows, the
+// receivers of change notices, its connections). One per test.
 
 #include "TestDoubles.h"
 

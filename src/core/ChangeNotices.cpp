@@ -1,0 +1,7 @@
+#include "ChangeNotices.h"
+
+ChangeNotices &ChangeNotices::instance()
+{
+    static ChangeNotices notifier;
+    return notifier;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Committed changes, announced across the program. The code that ran a rule emits once
+// the rule's transaction has committed; every window that shows such rows connects and
+// refreshes what it shows. So no rule and no window has to find another window to keep it
+// current, and a list that nobody shows costs nothing.
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+// One call the intake took: what the windows show of it. rowId is 0 when the call could
+// not be written to the log (the number is still shown).
+struct LoggedCall {
+    qint64 rowId = 0;
+    QString number; // the digits as received (PhoneID)
+    QString callerId; // the cleaned number as logged
+    QDateTime moment;
+    QString customerKey; // "" when no customer has the number
+    QString customerName;
+    QString operatorName;
+};
+
+// The parts of the settings row that a settings window stores together.
+enum class SettingsPart { WorkMode, Recording, TicketPrint, Reminders };
+
+class ChangeNotices : public QObject
+{
+    Q_OBJECT
+public:
+    static ChangeNotices &instance();
+
+signals:
+    void customerAdded(const QString &key);
+    void customerChanged(const QString &key);
+    void customerDeleted(const QString &key);
+    void orderSaved(qint64 id); // a new delivery or dine-in order
+    void orderChanged(qint64 id); // an order edited or dispatched
+    void interactionAdded(qint64 id);
+    void interactionChanged(qint64 id);
+    void serviceAdded(qint64 id);
+    void serviceChanged(qint64 id);
+    void redemptionAdded(qint64 id);
+    void callLogged(const LoggedCall &call);
+    void callChanged(qint64 rowId); // its note
+    void callDeleted(qint64 rowId);
+    void recordingFinished(qint64 rowId);
+    void lookupListChanged(const QString &table);
+    void settingsChanged(SettingsPart part);
+
+private:
+    ChangeNotices() = default;
+};
+
+Q_DECLARE_METATYPE(LoggedCall)
+Q_DECLARE_METATYPE(SettingsPart)
+
+inline ChangeNotices &notices()
+{
+    return ChangeNotices::instance();
+}

@@ -1,7 +1,0 @@
-#include "MainLink.h"
-
-MainLink &mainLink()
-{
-    static MainLink link;
-    return link;
-}

@@ -1,0 +1,42 @@
+#include "SchemaScript.h"
+
+#include <QFile>
+
+// Outside the namespace: the resource initialiser is a global function.
+static void initTavdeskResources()
+{
+    Q_INIT_RESOURCE(tavdesk);
+}
+
+namespace SchemaScript
+{
+
+void loadResources()
+{
+    initTavdeskResources();
+}
+
+QStringList statements(const QString &schemaResource)
+{
+    loadResources();
+    QFile file(schemaResource);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    QString current;
+    // Drop comment lines, then split at the semicolons that end statements.
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1String("--")))
+            continue;
+        current += line + QLatin1Char('\n');
+        if (t.endsWith(QLatin1Char(';'))) {
+            out.append(current.trimmed().chopped(1));
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        out.append(current.trimmed());
+    return out;
+}
+}

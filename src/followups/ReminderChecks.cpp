@@ -1,0 +1,54 @@
+#include "ReminderChecks.h"
+
+#include "Reminders.h"
+#include "sysalert.h"
+
+#include "core/AppState.h"
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
+#include "core/Seams.h"
+#include "core/WindowRegistry.h"
+
+#include <QTimer>
+
+ReminderChecks::ReminderChecks(QTimer *timer)
+    : QObject(timer)
+    , m_timer(timer)
+{
+    connect(m_timer, &QTimer::timeout, this, &ReminderChecks::tick);
+    // A save of the settings arms the timer as the next start-up would.
+    connect(&notices(), &ChangeNotices::settingsChanged, this, [this](SettingsPart part) {
+        if (part != SettingsPart::Reminders)
+            return;
+        try {
+            arm(SettingsRow::read(Db::main()));
+        } catch (const DbError &) {
+        }
+    });
+}
+
+void ReminderChecks::arm(const std::optional<SettingsRow::Values> &row)
+{
+    if (row)
+        Reminders::arm(m_timer, Reminders::timerState(*row));
+}
+
+bool ReminderChecks::tick()
+{
+    WindowRegistry &registry = WindowRegistry::instance();
+    sysalert *popup = registry.find<sysalert>();
+    if (popup) {
+        // An open pop-up keeps the list it was loaded with.
+        WindowRegistry::bringToFront(popup);
+    } else {
+        try {
+            if (Reminders::due(Db::main(), app().CurrentUserName, appClock().now()).isEmpty())
+                return false;
+        } catch (const DbError &) {
+            return false; // the next tick tries again
+        }
+        popup = registry.open<sysalert>();
+    }
+    connect(popup, &sysalert::checksStopped, m_timer, &QTimer::stop, Qt::UniqueConnection);
+    return true;
+}

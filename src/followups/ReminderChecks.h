@@ -1,0 +1,29 @@
+#pragma once
+// The reminder checks on the main window's timer: armed from the settings row at start-up
+// and again each time the reminder settings are saved (both by Reminders::timerState),
+// one look for due reminders per tick, and the pop-up's "我知道了,不再提醒" switching them
+// off for the rest of the run.
+
+#include "core/SettingsRow.h"
+
+#include <QObject>
+#include <optional>
+
+class QTimer;
+
+class ReminderChecks : public QObject
+{
+    Q_OBJECT
+public:
+    // Drives `timer` (the main window's Timer1) and lives as long as it does.
+    explicit ReminderChecks(QTimer *timer);
+
+    // The start-up arming from the row the main window read; no row, no checks this run.
+    void arm(const std::optional<SettingsRow::Values> &row);
+    // One check for the logged-in operator at the clock's moment: opens the pop-up when a
+    // reminder is due (an open pop-up is only shown again). True when the pop-up is shown.
+    bool tick();
+
+private:
+    QTimer *m_timer;
+};

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the settings windows with WindowOpeners, by the names the menus and links use.
+void registerSettingsWindows();
