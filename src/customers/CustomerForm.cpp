@@ -1,26 +1,13 @@
 #include "CustomerForm.h"
 
-#include <QLocale>
+#include "core/NumberText.h"
+
 #include <cmath>
 
 namespace CustomerFields
 {
 namespace
 {
-    std::optional<double> readNumber(const QString &typed)
-    {
-        const QString t = typed.trimmed();
-        if (t.isEmpty())
-            return std::nullopt;
-        bool ok = false;
-        double d = QLocale::c().toDouble(t, &ok);
-        if (!ok)
-            d = QLocale().toDouble(t, &ok);
-        if (!ok || !std::isfinite(d))
-            return std::nullopt;
-        return d;
-    }
-
     enum class Kind { Text, Points, Money };
 
     // Column name, the control's text (the flag as "1"/"0") and how the column takes it.
@@ -65,7 +52,7 @@ namespace
 
 std::optional<QVariant> moneyValue(const QString &typed)
 {
-    const auto d = readNumber(typed);
+    const auto d = ReadNumber(typed);
     if (!d)
         return std::nullopt;
     return QVariant(*d);
@@ -73,7 +60,7 @@ std::optional<QVariant> moneyValue(const QString &typed)
 
 std::optional<QVariant> pointsValue(const QString &typed)
 {
-    const auto d = readNumber(typed);
+    const auto d = ReadNumber(typed);
     if (!d || std::fabs(*d) > 9.0e18)
         return std::nullopt;
     return QVariant(qint64(std::llround(*d)));

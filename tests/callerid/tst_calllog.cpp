@@ -235,8 +235,11 @@ void TestCallLog::lookupWithSecondAddress()
     home.addCustomer("甲", { { "company_fax", "大街1号 电话 55556666" } });
     home.addCustomer("乙", { { "company_mobil", "13955556666" } });
     CustomerPhoneLookup lookup(home.db(), CustomerPhoneLookup::Columns::TelSecondAddressAndMobile);
-    QCOMPARE(lookup.find("55556666")->name, QString("甲"));
-    QCOMPARE(lookup.find("13955556666")->name, QString("乙"));
+    const std::optional<PhoneMatch> inSecondAddress = lookup.find("55556666");
+    const std::optional<PhoneMatch> inMobile = lookup.find("13955556666");
+    QVERIFY(inSecondAddress && inMobile);
+    QCOMPARE(inSecondAddress->name, QString("甲"));
+    QCOMPARE(inMobile->name, QString("乙"));
     QVERIFY(!lookup.find("").has_value());
     QVERIFY(!lookup.find("00000000").has_value());
 }
@@ -249,12 +252,15 @@ void TestCallLog::callByIdAndNewestOfNumber()
     const qint64 newer
         = home.addCall(t.addSecs(-60), "88886666", { { "Contant", "第二次" } }); // newest id, earlier time
     home.addCall(t, "88886667");
-    QCOMPARE(CallLog::callById(home.db(), older)->contant.toString(), QString("第一次"));
-    QCOMPARE(CallLog::newestCallOf(home.db(), "88886666")->id, newer);
+    const std::optional<CallRecord> byId = CallLog::callById(home.db(), older);
+    const std::optional<CallRecord> newest = CallLog::newestCallOf(home.db(), "88886666");
+    QVERIFY(byId && newest);
+    QCOMPARE(byId->contant.toString(), QString("第一次"));
+    QCOMPARE(newest->id, newer);
     QVERIFY(!CallLog::newestCallOf(home.db(), "").has_value());
     QVERIFY(!CallLog::callById(home.db(), 0).has_value());
     QVERIFY(!CallLog::callById(home.db(), 9999).has_value());
-    const CallRecord r = *CallLog::callById(home.db(), older);
+    const CallRecord r = *byId;
     QCOMPARE(r.moment(), t);
     QVERIFY(r.wavFile.isNull());
 }

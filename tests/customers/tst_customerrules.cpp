@@ -328,7 +328,9 @@ void TestCustomerRules::detailSaveRefusals()
     TestHome home;
     const qint64 id = home.addCustomer("甲", { { "company_address", "旧地址" } });
     CustomerDetail detail(home.db());
-    const CustomerForm shown = detail.load(id)->form;
+    const std::optional<StoredCustomer> loaded = detail.load(id);
+    QVERIFY(loaded);
+    const CustomerForm shown = loaded->form;
     CustomerForm edited = shown;
     edited.companyname = "乙";
 
@@ -364,7 +366,9 @@ void TestCustomerRules::detailSaveWritesOnlyChangedFields()
             { "company_zgrs", 60 }, { "company_prestige", 70.0 }, { "company_client_type", "已删分类" },
             { "KH_CZZ", "老王" }, { "company_createtime", "2020-01-02" }, { "company_key", "K1" } });
     CustomerDetail detail(home.db());
-    CustomerForm shown = detail.load(id)->form;
+    const std::optional<StoredCustomer> loaded = detail.load(id);
+    QVERIFY(loaded);
+    CustomerForm shown = loaded->form;
     shown.CustType.clear(); // the window shows no choice for a category no longer listed
     // An order and a redemption change the figures while the window is open.
     home.exec("update company set company_field1=60, company_income=45, company_zgrs=65, company_prestige=110 "
@@ -394,7 +398,9 @@ void TestCustomerRules::detailSaveWritesOnlyChangedFields()
     QCOMPARE(q.value("company_createtime").toString(), QString("2020-01-02"));
 
     // A figure the operator did change is stored.
-    CustomerForm again = detail.load(id)->form;
+    const std::optional<StoredCustomer> reloaded = detail.load(id);
+    QVERIFY(reloaded);
+    CustomerForm again = reloaded->form;
     CustomerForm changed = again;
     changed.ZHYE = "88.8";
     QCOMPARE(detail.save(Operator::current(), id, again, changed).outcome, CustomerDetail::Outcome::Saved);

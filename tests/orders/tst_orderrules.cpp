@@ -61,8 +61,11 @@ void TestOrderRules::twoWindowsShowOneNumberAndSaveTwo()
     TestHome home;
     setCounter(home, 6, "2026-12-14");
     OrderNumbering numbering(home.db(), *home.clock);
-    const QString first = numbering.prepare().value();
-    const QString second = numbering.prepare().value();
+    const Result<QString> shownFirst = numbering.prepare();
+    const Result<QString> shownSecond = numbering.prepare();
+    QVERIFY2(shownFirst && shownSecond, qPrintable(shownFirst.error() + shownSecond.error()));
+    const QString first = *shownFirst;
+    const QString second = *shownSecond;
     QCOMPARE(first, QString("261214-00007"));
     QCOMPARE(second, first);
     QCOMPARE(home.value("select LSH from JSQ").toInt(), 6);
@@ -83,7 +86,9 @@ void TestOrderRules::loadOnANewDayResetsTheCount()
     TestHome home;
     setCounter(home, 41, "2026-12-13");
     OrderNumbering numbering(home.db(), *home.clock);
-    QCOMPARE(numbering.prepare().value(), QString("261214-00001"));
+    const Result<QString> shown = numbering.prepare();
+    QVERIFY2(shown, qPrintable(shown.error()));
+    QCOMPARE(*shown, QString("261214-00001"));
     QCOMPARE(home.value("select Today from JSQ").toString(), QString("2026-12-14"));
     QCOMPARE(home.value("select LSH from JSQ").toInt(), 0);
 
@@ -91,6 +96,7 @@ void TestOrderRules::loadOnANewDayResetsTheCount()
     setCounter(home, 3, "2026-12-14");
     home.clock->moment = QDateTime(QDate(2026, 12, 15), QTime(0, 5));
     auto t = numbering.take("261214-00004");
+    QVERIFY2(t, qPrintable(t.error()));
     QCOMPARE(t->orderNumber, QString("261214-00004"));
     QCOMPARE(home.value("select Today from JSQ").toString(), QString("2026-12-14"));
 }
@@ -112,7 +118,9 @@ void TestOrderRules::numberForm()
     QFETCH(QString, expected);
     TestHome home;
     setCounter(home, lsh, "2026-12-14", prefix);
-    QCOMPARE(OrderNumbering(home.db(), *home.clock).prepare().value(), expected);
+    const Result<QString> shown = OrderNumbering(home.db(), *home.clock).prepare();
+    QVERIFY2(shown, qPrintable(shown.error()));
+    QCOMPARE(*shown, expected);
 }
 
 void TestOrderRules::storedNumberIsSkipped()
@@ -135,6 +143,7 @@ void TestOrderRules::shortEditedNumberThatIsTakenIsRefused()
     setCounter(home, 1, "2026-12-14");
     // Fewer than five characters: kept as typed, unless an order already has it.
     auto kept = OrderNumbering(home.db(), *home.clock).take(" A12 ");
+    QVERIFY2(kept, qPrintable(kept.error()));
     QCOMPARE(kept->orderNumber, QString("A12"));
     home.insert("sales", { { "orderno", "A12" } });
     auto refused = OrderNumbering(home.db(), *home.clock).take("A12");
@@ -174,8 +183,11 @@ void TestOrderRules::twoPcsNeverIssueOneNumber()
         QVERIFY(other.open());
         OrderNumbering here(home.db(), *home.clock);
         OrderNumbering there(other, *home.clock);
-        const QString shown = here.prepare().value();
-        QCOMPARE(there.prepare().value(), shown);
+        const Result<QString> shownHere = here.prepare();
+        const Result<QString> shownThere = there.prepare();
+        QVERIFY(shownHere && shownThere);
+        const QString shown = *shownHere;
+        QCOMPARE(*shownThere, shown);
         {
             Db::Transaction tx(home.db());
             QCOMPARE(here.take(shown)->orderNumber, QString("261214-00007"));
