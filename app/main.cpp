@@ -1,21 +1,21 @@
 // Tavdesk: telephone orders and delivery for a fast-food shop.
+#include "AppWiring.h"
 #include "callerid/RingCommand.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/HomeSetup.h"
+#include "core/ProgramExit.h"
 #include "core/Seams.h"
 #include "core/SingleInstance.h"
-#include "AppWiring.h"
 #include "core/WindowRegistry.h"
-#include "core/ProgramExit.h"
 #include "login/frmLogin.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QTimer>
 #include <QMessageBox>
 #include <QTextStream>
+#include <QTimer>
 
 // The large-shop benchmark starts the program with TAVDESK_BENCH set: "login-shown"
 // ends once the login window is up; "after-login" logs in as the chosen operator with an

@@ -2,8 +2,8 @@
 
 #include "callerid/QmMain.h"
 #include "core/AppState.h"
-#include "core/Database.h"
 #include "core/ChangeNotices.h"
+#include "core/Database.h"
 #include "core/SharedHelpers.h"
 
 #include <QApplication>
@@ -15,7 +15,8 @@
 #include <cstdio>
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 
 // The same row work as the intake with the C API: settings, customer by the phone
 // index, the call-log row, then today's calls for the main window's list. A shown day
@@ -30,18 +31,17 @@ void bareCall(sqlite3 *db, const QString &number, const QString &now, const QStr
             const QByteArray u = b.toUtf8();
             sqlite3_bind_text(s, i++, u.constData(), u.size(), SQLITE_TRANSIENT);
         }
-        while (sqlite3_step(s) == SQLITE_ROW) {
-        }
+        while (sqlite3_step(s) == SQLITE_ROW) { }
         sqlite3_finalize(s);
     };
     run("select OutLine, isPop, RecordFlag from DriveInfo order by id limit 1", {});
     run("select id, company_key, company_name from company where id in (select rowid from company_phone where "
         "company_phone match ?) and (instr(lower(company_tel), ?) > 0 or instr(lower(company_mobil), ?) > 0) "
         "order by id limit 1",
-        {QStringLiteral("\"%1\"").arg(number), number, number});
+        { QStringLiteral("\"%1\"").arg(number), number, number });
     run("insert into Tv_Cidlist(DateTime, CallerID, UserNO, CidName) values(?, ?, ?, 'system')",
-        {now, number, QStringLiteral("客户")});
-    run("select id, DateTime, CallerID from Tv_Cidlist where DateTime >= ? order by DateTime desc, id desc", {today});
+        { now, number, QStringLiteral("客户") });
+    run("select id, DateTime, CallerID from Tv_Cidlist where DateTime >= ? order by DateTime desc, id desc", { today });
     (void)dayList;
 }
 
@@ -71,26 +71,24 @@ void addCallCases(const BenchContext &ctx, QVector<BenchCase> &cases)
     static int n = 0;
     const int customers = ctx.size.customers;
     auto number = [customers] { return customerMobile((n++ * 7919) % customers); };
-    cases.append({QStringLiteral("1a incoming call (call window hidden)"),
-                  [calls, number] { calls->LogIncomingCall(number()); },
-                  [number] {
-                      bareCall(bare, number(), QStringLiteral("2026-12-14 12:30:00"), QStringLiteral("2026-12-14"),
-                               false);
-                  },
-                  [calls] { calls->hide(); }});
-    cases.append({QStringLiteral("1b incoming call (day list shown)"),
-                  [calls, number] {
-                      calls->LogIncomingCall(number());
-                      QApplication::processEvents();
-                  },
-                  [number] {
-                      bareCall(bare, number(), QStringLiteral("2026-12-14 12:30:00"), QStringLiteral("2026-12-14"),
-                               true);
-                  },
-                  [calls] {
-                      calls->show();
-                      QApplication::processEvents();
-                  }});
+    cases.append({ QStringLiteral("1a incoming call (call window hidden)"),
+        [calls, number] { calls->LogIncomingCall(number()); },
+        [number] {
+            bareCall(bare, number(), QStringLiteral("2026-12-14 12:30:00"), QStringLiteral("2026-12-14"), false);
+        },
+        [calls] { calls->hide(); } });
+    cases.append({ QStringLiteral("1b incoming call (day list shown)"),
+        [calls, number] {
+            calls->LogIncomingCall(number());
+            QApplication::processEvents();
+        },
+        [number] {
+            bareCall(bare, number(), QStringLiteral("2026-12-14 12:30:00"), QStringLiteral("2026-12-14"), true);
+        },
+        [calls] {
+            calls->show();
+            QApplication::processEvents();
+        } });
 }
 
 void addStartupReport(const BenchContext &ctx)
@@ -103,7 +101,7 @@ void addStartupReport(const BenchContext &ctx)
         if (env.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TAVDESK_EXE), {QStringLiteral("--home"), ctx.home});
+        p.start(QStringLiteral(TAVDESK_EXE), { QStringLiteral("--home"), ctx.home });
         if (!p.waitForFinished(60000))
             p.kill();
         return QString::fromUtf8(p.readAllStandardOutput());
@@ -120,6 +118,6 @@ void addStartupReport(const BenchContext &ctx)
     const QString after = runOnce(QStringLiteral("after-login"));
     const long peak = peakKilobytes(after);
     std::printf("6 start-up to login window shown: median %.1f ms over %lld runs\n",
-                startMs.isEmpty() ? -1.0 : startMs.at(startMs.size() / 2), qint64(startMs.size()));
+        startMs.isEmpty() ? -1.0 : startMs.at(startMs.size() / 2), qint64(startMs.size()));
     std::printf("6 peak memory after login: %.1f MB\n", peak < 0 ? -1.0 : peak / 1024.0);
 }

@@ -1,13 +1,14 @@
 #include "BenchShop.h"
 
-#include <QElapsedTimer>
 #include <QDate>
-#include <sqlite3.h>
+#include <QElapsedTimer>
 #include <cstdio>
 #include <random>
+#include <sqlite3.h>
 #include <string>
 
-namespace {
+namespace
+{
 void check(int rc, sqlite3 *db, const char *what)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -19,7 +20,11 @@ void check(int rc, sqlite3 *db, const char *what)
 struct Stmt {
     sqlite3_stmt *s = nullptr;
     sqlite3 *db;
-    Stmt(sqlite3 *d, const char *sql) : db(d) { check(sqlite3_prepare_v2(d, sql, -1, &s, nullptr), d, sql); }
+    Stmt(sqlite3 *d, const char *sql)
+        : db(d)
+    {
+        check(sqlite3_prepare_v2(d, sql, -1, &s, nullptr), d, sql);
+    }
     ~Stmt() { sqlite3_finalize(s); }
     Stmt &text(int i, const std::string &v)
     {
@@ -43,12 +48,24 @@ struct Stmt {
     }
 };
 
-std::string s(const QString &q) { return q.toStdString(); }
+std::string s(const QString &q)
+{
+    return q.toStdString();
+}
 }
 
-QString customerPhone(int i) { return QStringLiteral("0518%1").arg(80000000 + i); }
-QString customerMobile(int i) { return QStringLiteral("139%1").arg(10000000 + i * 7, 8, 10, QLatin1Char('0')); }
-QString bigCustomerKey() { return QStringLiteral("BIG0000001"); }
+QString customerPhone(int i)
+{
+    return QStringLiteral("0518%1").arg(80000000 + i);
+}
+QString customerMobile(int i)
+{
+    return QStringLiteral("139%1").arg(10000000 + i * 7, 8, 10, QLatin1Char('0'));
+}
+QString bigCustomerKey()
+{
+    return QStringLiteral("BIG0000001");
+}
 
 double generateShop(const QString &databasePath, const ShopSize &size, const QString &today)
 {
@@ -56,12 +73,12 @@ double generateShop(const QString &databasePath, const ShopSize &size, const QSt
     t.start();
     sqlite3 *db = nullptr;
     check(sqlite3_open(databasePath.toUtf8().constData(), &db), db, "open");
-    sqlite3_exec(db, "pragma journal_mode=WAL; pragma synchronous=OFF; pragma cache_size=-200000;", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(
+        db, "pragma journal_mode=WAL; pragma synchronous=OFF; pragma cache_size=-200000;", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
     std::mt19937 rng(42);
     const QDate day = QDate::fromString(today, Qt::ISODate);
-    const char *owners[] = {"system", "小王", "小李"};
+    const char *owners[] = { "system", "小王", "小李" };
     {
         Stmt dish(db, "insert into product(Product_no, product, dw, price, kcl, category) values(?,?,?,?,?,?)");
         for (int i = 0; i < size.dishes; ++i)
@@ -74,12 +91,15 @@ double generateShop(const QString &databasePath, const ShopSize &size, const QSt
                 .step();
         Stmt staff(db, "insert into industry(industry, py_code) values(?, ?)");
         for (int i = 0; i < 10; ++i)
-            staff.text(1, s(QStringLiteral("配送员%1").arg(i))).text(2, s(QStringLiteral("1390000%1").arg(1000 + i))).step();
+            staff.text(1, s(QStringLiteral("配送员%1").arg(i)))
+                .text(2, s(QStringLiteral("1390000%1").arg(1000 + i)))
+                .step();
     }
     {
-        Stmt c(db, "insert into company(company_key, company_name, company_address, company_tel, company_mobil, "
-                   "company_client_type, company_industry, company_field1, company_createtime, KH_CZZ, KH_GK) "
-                   "values(?,?,?,?,?,?,?,?,?,?,?)");
+        Stmt c(db,
+            "insert into company(company_key, company_name, company_address, company_tel, company_mobil, "
+            "company_client_type, company_industry, company_field1, company_createtime, KH_CZZ, KH_GK) "
+            "values(?,?,?,?,?,?,?,?,?,?,?)");
         for (int i = 0; i < size.customers; ++i) {
             const std::string key = i == 0 ? s(bigCustomerKey()) : "K" + std::to_string(1000000 + i);
             c.text(1, key)
@@ -97,11 +117,13 @@ double generateShop(const QString &databasePath, const ShopSize &size, const QSt
         }
     }
     {
-        Stmt o(db, "insert into sales(company_key, sales_connect, salesdate, orderno, Createtime, totlemoney, "
-                   "receivemoney, sal_CZZ, Sal_GK, indexflag, ckflag, description, invoicetype) "
-                   "values(?,?,?,?,?,?,?,?,?,?,?,?,'0')");
-        Stmt l(db, "insert into SalesMX(productname, price, num, zk, unitprice, indexflag, salesdate, company_key, mxOther) "
-                   "values(?,?,?,100,?,?,?,?,?)");
+        Stmt o(db,
+            "insert into sales(company_key, sales_connect, salesdate, orderno, Createtime, totlemoney, "
+            "receivemoney, sal_CZZ, Sal_GK, indexflag, ckflag, description, invoicetype) "
+            "values(?,?,?,?,?,?,?,?,?,?,?,?,'0')");
+        Stmt l(db,
+            "insert into SalesMX(productname, price, num, zk, unitprice, indexflag, salesdate, company_key, mxOther) "
+            "values(?,?,?,100,?,?,?,?,?)");
         std::uniform_int_distribution<int> cust(1, size.customers - 1), dish(0, size.dishes - 1), qty(1, 3);
         for (int i = 0; i < size.orders; ++i) {
             const int c = i < size.ordersOfBigCustomer ? 0 : cust(rng);
@@ -115,13 +137,22 @@ double generateShop(const QString &databasePath, const ShopSize &size, const QSt
                 const int q = qty(rng);
                 const double price = 8 + (di % 40);
                 total += price * q;
-                l.text(1, s(QStringLiteral("菜品%1").arg(di))).real(2, price).integer(3, q).real(4, price * q)
-                    .text(5, flag).text(6, date).text(7, key).text(8, "").step();
+                l.text(1, s(QStringLiteral("菜品%1").arg(di)))
+                    .real(2, price)
+                    .integer(3, q)
+                    .real(4, price * q)
+                    .text(5, flag)
+                    .text(6, date)
+                    .text(7, key)
+                    .text(8, "")
+                    .step();
             }
             o.text(1, key)
                 .text(2, s(QStringLiteral("配送员%1").arg(i % 10)))
                 .text(3, date)
-                .text(4, s(d.toString(QStringLiteral("yyMMdd")) + QStringLiteral("-%1").arg(i % 500 + 1, 5, 10, QLatin1Char('0'))))
+                .text(4,
+                    s(d.toString(QStringLiteral("yyMMdd"))
+                        + QStringLiteral("-%1").arg(i % 500 + 1, 5, 10, QLatin1Char('0'))))
                 .text(5, date)
                 .real(6, total)
                 .real(7, total)

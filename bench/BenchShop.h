@@ -10,7 +10,7 @@ struct ShopSize {
     int calls = 1000000;
     int callsToday = 300;
     int dishes = 500;
-    int ordersOfBigCustomer = 500;  // one customer with many orders (detail tabs)
+    int ordersOfBigCustomer = 500; // one customer with many orders (detail tabs)
 };
 
 // Fills the main database of the home at `programFolder` (made with HomeSetup first).

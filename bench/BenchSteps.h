@@ -17,7 +17,10 @@ struct BenchContext {
     Clock *clock = nullptr;
 };
 
-inline QString isoSince(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+inline QString isoSince(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 // 1. An incoming call: clean, log, match, labels, today's calls and the day list.
 void addCallCases(const BenchContext &ctx, QVector<BenchCase> &cases);

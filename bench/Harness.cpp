@@ -16,7 +16,7 @@ Timing timeRuns(const std::function<void()> &work, const std::function<void()> &
         ms.append(t.nsecsElapsed() / 1e6);
     }
     std::sort(ms.begin(), ms.end());
-    return {ms.at(ms.size() / 2), ms.first(), ms.last()};
+    return { ms.at(ms.size() / 2), ms.first(), ms.last() };
 }
 
 void printTable(const QVector<BenchCase> &cases, int runs)
@@ -27,7 +27,7 @@ void printTable(const QVector<BenchCase> &cases, int runs)
         if (c.baseline) {
             const Timing b = timeRuns(c.baseline, c.before, runs);
             std::printf("%-46s %10.2f %10.2f %10.2f %12.2f %7.2f\n", qPrintable(c.name), s.median, s.min, s.max,
-                        b.median, b.median > 0 ? s.median / b.median : 0.0);
+                b.median, b.median > 0 ? s.median / b.median : 0.0);
         } else {
             std::printf("%-46s %10.2f %10.2f %10.2f %12s %7s\n", qPrintable(c.name), s.median, s.min, s.max, "-", "-");
         }

@@ -9,8 +9,8 @@
 struct BenchCase {
     QString name;
     std::function<void()> system;
-    std::function<void()> baseline;  // may be empty
-    std::function<void()> before;    // untimed set-up before each run (may be empty)
+    std::function<void()> baseline; // may be empty
+    std::function<void()> before; // untimed set-up before each run (may be empty)
 };
 
 struct Timing {

@@ -10,10 +10,10 @@
 #include "core/HomeSetup.h"
 #include "core/ListGrid.h"
 #include "core/Seams.h"
+#include "customers/CustomerList.h"
 #include "customers/CustomerPickerQuery.h"
 #include "customers/FindDuplicatePhone.h"
 #include "customers/frmCustDetail.h"
-#include "customers/CustomerList.h"
 #include "mainwindow/MainLists.h"
 #include "orders/DeliveryOrderSave.h"
 #include "orders/Money.h"
@@ -29,9 +29,11 @@
 
 #include "BenchSteps.h"
 
-namespace {
+namespace
+{
 
-class BenchClock : public Clock {
+class BenchClock : public Clock
+{
 public:
     QDateTime moment = QDateTime(QDate(2026, 12, 14), QTime(12, 30));
     QDateTime now() const override { return moment; }
@@ -75,17 +77,20 @@ int main(int argc, char **argv)
     const int runs = smoke ? 2 : 15;
     ShopSize size;
     if (smoke)
-        size = ShopSize{2000, 5000, 3, 5000, 30, 50, 50};
+        size = ShopSize { 2000, 5000, 3, 5000, 30, 50, 50 };
 
     // `--home DIR` keeps the generated shop there and reuses it on the next run.
     QTemporaryDir temp;
     const int homeArg = QApplication::arguments().indexOf(QStringLiteral("--home"));
     const QString home = homeArg > 0 ? QApplication::arguments().value(homeArg + 1) : temp.path();
-    struct { QString p; QString path() const { return p; } } dir{home};
+    struct {
+        QString p;
+        QString path() const { return p; }
+    } dir { home };
     installRealServices();
     auto clock = std::make_shared<BenchClock>();
     services().clock = clock;
-    if (!HomeSetup::ensureHome(dir.path(), {false})) {
+    if (!HomeSetup::ensureHome(dir.path(), { false })) {
         std::fprintf(stderr, "could not make the home\n");
         return 1;
     }
@@ -93,8 +98,8 @@ int main(int argc, char **argv)
     app().ConnectionString = ConnectionText::forFile(dbPath);
     if (Db::scalar(Db::main(), QStringLiteral("select count(*) from company")).toInt() < size.customers) {
         Db::closeAll();
-        std::printf("generating shop: %d customers, %d orders x %d lines, %d calls ...\n", size.customers,
-                    size.orders, size.linesPerOrder, size.calls);
+        std::printf("generating shop: %d customers, %d orders x %d lines, %d calls ...\n", size.customers, size.orders,
+            size.linesPerOrder, size.calls);
         std::fflush(stdout);
         const double genSeconds = generateShop(dbPath, size, QStringLiteral("2026-12-14"));
         std::printf("generated in %.1f s\n\n", genSeconds);
@@ -106,7 +111,7 @@ int main(int argc, char **argv)
                                       "d_cust=1;d_conn=1;d_acti=1;d_chan=1;d_sals=1;d_serv=1;b_rept=1;b_work=1;");
     app().RecordingFolder = QDir(dir.path()).filePath(QStringLiteral("WavFile"));
     Bare bare(dbPath);
-    BenchContext ctx{dir.path(), dbPath, size, smoke, clock.get()};
+    BenchContext ctx { dir.path(), dbPath, size, smoke, clock.get() };
 
     QVector<BenchCase> cases;
     addCallCases(ctx, cases);
@@ -138,52 +143,50 @@ int main(int argc, char **argv)
             ++serial;
             return in;
         };
-        cases.append({QStringLiteral("2 delivery order save, 8 lines"),
-                      [clock, input] {
-                          DeliveryOrderSave save(Db::main(), *clock);
-                          auto r = save.save(Operator::current(), input());
-                          if (!r.ok())
-                              std::fprintf(stderr, "save failed: %s\n", qPrintable(r.error()));
-                      },
-                      [&] {
-                          bare.exec("begin immediate");
-                          bare.rows("update JSQ set LSH = LSH + 1", {});
-                          bare.rows("select id from sales where orderno = ?", {QStringLiteral("261214-00001")});
-                          bare.rows("insert into sales(company_key, orderno, Createtime, totlemoney, sal_CZZ, indexflag, "
-                                    "ckflag) values(?, ?, ?, 100, 'system', ?, '0')",
-                                    {QStringLiteral("K1000017"), QStringLiteral("261214-00001"),
-                                     QStringLiteral("2026-12-14 12:30:00"), QStringLiteral("X%1").arg(serial++)});
-                          bare.rows("update company set company_field1 = company_field1 - 100 where company_key = ?",
-                                    {QStringLiteral("K1000017")});
-                          for (int k = 0; k < 8; ++k) {
-                              const QString dish = QStringLiteral("菜品%1").arg(k);
-                              bare.rows("insert into SalesMX(productname, price, num, zk, unitprice, indexflag, "
-                                        "company_key) values(?, 10, 2, 100, 20, ?, ?)",
-                                        {dish, QStringLiteral("X%1").arg(serial), QStringLiteral("K1000017")});
-                              bare.rows("update product set kcl = kcl - 2 where product = ?", {dish});
-                          }
-                          bare.exec("commit");
-                      },
-                      {}});
+        cases.append({ QStringLiteral("2 delivery order save, 8 lines"),
+            [clock, input] {
+                DeliveryOrderSave save(Db::main(), *clock);
+                auto r = save.save(Operator::current(), input());
+                if (!r.ok())
+                    std::fprintf(stderr, "save failed: %s\n", qPrintable(r.error()));
+            },
+            [&] {
+                bare.exec("begin immediate");
+                bare.rows("update JSQ set LSH = LSH + 1", {});
+                bare.rows("select id from sales where orderno = ?", { QStringLiteral("261214-00001") });
+                bare.rows("insert into sales(company_key, orderno, Createtime, totlemoney, sal_CZZ, indexflag, "
+                          "ckflag) values(?, ?, ?, 100, 'system', ?, '0')",
+                    { QStringLiteral("K1000017"), QStringLiteral("261214-00001"), QStringLiteral("2026-12-14 12:30:00"),
+                        QStringLiteral("X%1").arg(serial++) });
+                bare.rows("update company set company_field1 = company_field1 - 100 where company_key = ?",
+                    { QStringLiteral("K1000017") });
+                for (int k = 0; k < 8; ++k) {
+                    const QString dish = QStringLiteral("菜品%1").arg(k);
+                    bare.rows("insert into SalesMX(productname, price, num, zk, unitprice, indexflag, "
+                              "company_key) values(?, 10, 2, 100, 20, ?, ?)",
+                        { dish, QStringLiteral("X%1").arg(serial), QStringLiteral("K1000017") });
+                    bare.rows("update product set kcl = kcl - 2 where product = ?", { dish });
+                }
+                bare.exec("commit");
+            },
+            {} });
     }
 
     // 3. The main window's customer list, widest scope: count label and first screen.
     {
         ListGrid *grid = new ListGrid;
         grid->resize(1000, 600);
-        cases.append({QStringLiteral("3 customer list: count + first screen"),
-                      [=] {
-                          const ListQuery q
-                              = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
-                          BindListGrid(grid, q.sql(), q.values, CustomerList::columns());
-                          (void)MainLists::countText(grid->rowTotal());
-                      },
-                      [&] {
-                          bare.rows("select count(*) from company where coalesce(company_name, '') <> '堂吃'", {});
-                          bare.rows("select * from company where coalesce(company_name, '') <> '堂吃' order by id desc",
-                                    {}, 200);
-                      },
-                      {}});
+        cases.append({ QStringLiteral("3 customer list: count + first screen"),
+            [=] {
+                const ListQuery q = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
+                BindListGrid(grid, q.sql(), q.values, CustomerList::columns());
+                (void)MainLists::countText(grid->rowTotal());
+            },
+            [&] {
+                bare.rows("select count(*) from company where coalesce(company_name, '') <> '堂吃'", {});
+                bare.rows("select * from company where coalesce(company_name, '') <> '堂吃' order by id desc", {}, 200);
+            },
+            {} });
     }
 
     // 4. The pending-orders list, and a customer with 500 orders opened in its window.
@@ -191,39 +194,39 @@ int main(int argc, char **argv)
         ListGrid *grid = new ListGrid;
         grid->resize(1000, 600);
         const QDate since = QDate(2026, 12, 14).addDays(-30);
-        cases.append({QStringLiteral("4a pending orders list"),
-                      [=] {
-                          const ListQuery q = PendingOrders::query(Operator::current(), since);
-                          BindListGrid(grid, q.sql(), q.values, MainLists::salesColumns());
-                      },
-                      // By value: the block's locals are gone when the cases run.
-                      [&bare, since] {
-                          bare.rows("select count(*) from company a, sales b where a.company_key = b.company_key and "
-                                    "b.ckflag = '0' and b.Createtime >= ?",
-                                    {isoSince(since)});
-                          bare.rows("select a.company_name, b.* from company a, sales b where a.company_key = "
-                                    "b.company_key and b.ckflag = '0' and b.Createtime >= ? order by b.Createtime desc, "
-                                    "a.company_address desc",
-                                    {isoSince(since)}, 200);
-                      },
-                      {}});
-        const qint64 bigId = Db::scalar(Db::main(), QStringLiteral("select id from company where company_key = ?"),
-                                        {bigCustomerKey()})
+        cases.append({ QStringLiteral("4a pending orders list"),
+            [=] {
+                const ListQuery q = PendingOrders::query(Operator::current(), since);
+                BindListGrid(grid, q.sql(), q.values, MainLists::salesColumns());
+            },
+            // By value: the block's locals are gone when the cases run.
+            [&bare, since] {
+                bare.rows("select count(*) from company a, sales b where a.company_key = b.company_key and "
+                          "b.ckflag = '0' and b.Createtime >= ?",
+                    { isoSince(since) });
+                bare.rows("select a.company_name, b.* from company a, sales b where a.company_key = "
+                          "b.company_key and b.ckflag = '0' and b.Createtime >= ? order by b.Createtime desc, "
+                          "a.company_address desc",
+                    { isoSince(since) }, 200);
+            },
+            {} });
+        const qint64 bigId = Db::scalar(
+            Db::main(), QStringLiteral("select id from company where company_key = ?"), { bigCustomerKey() })
                                  .toLongLong();
-        cases.append({QStringLiteral("4b customer window, 500 orders"),
-                      [=] {
-                          app().CurrentRecordId = qint32(bigId);
-                          frmCustDetail *w = frmCustDetail::openCurrent();
-                          QApplication::processEvents();
-                          if (w)
-                              delete w;
-                      },
-                      [&bare, bigId] {
-                          bare.rows("select * from company where id = ?", {QString::number(bigId)});
-                          bare.rows("select * from KH_ACT where company_key = ? order by id desc", {bigCustomerKey()});
-                          bare.rows("select * from sales where company_key = ? order by id desc", {bigCustomerKey()});
-                      },
-                      {}});
+        cases.append({ QStringLiteral("4b customer window, 500 orders"),
+            [=] {
+                app().CurrentRecordId = qint32(bigId);
+                frmCustDetail *w = frmCustDetail::openCurrent();
+                QApplication::processEvents();
+                if (w)
+                    delete w;
+            },
+            [&bare, bigId] {
+                bare.rows("select * from company where id = ?", { QString::number(bigId) });
+                bare.rows("select * from KH_ACT where company_key = ? order by id desc", { bigCustomerKey() });
+                bare.rows("select * from sales where company_key = ? order by id desc", { bigCustomerKey() });
+            },
+            {} });
     }
 
     // 5. The picker's search by telephone, and the duplicate-telephone check.
@@ -231,26 +234,25 @@ int main(int argc, char **argv)
         ListGrid *grid = new ListGrid;
         grid->resize(800, 500);
         const QString part = customerPhone(size.customers / 2).mid(2, 7);
-        cases.append({QStringLiteral("5a picker search by telephone"),
-                      [=] {
-                          const PickerQuery q = CustomerPickerQuery::search(
-                              Db::main(), Operator::current(), QStringLiteral("电话"), part);
-                          BindListGrid(grid, q.list.sql(), q.list.values, MainLists::customerColumns());
-                      },
-                      [&bare, part] {
-                          bare.rows("select * from company where company_tel like ? escape '\\' order by id desc",
-                                    {QLatin1Char('%') + part + QLatin1Char('%')}, 200);
-                      },
-                      {}});
+        cases.append({ QStringLiteral("5a picker search by telephone"),
+            [=] {
+                const PickerQuery q
+                    = CustomerPickerQuery::search(Db::main(), Operator::current(), QStringLiteral("电话"), part);
+                BindListGrid(grid, q.list.sql(), q.list.values, MainLists::customerColumns());
+            },
+            [&bare, part] {
+                bare.rows("select * from company where company_tel like ? escape '\\' order by id desc",
+                    { QLatin1Char('%') + part + QLatin1Char('%') }, 200);
+            },
+            {} });
         const QString tel = customerPhone(size.customers - 3);
         const QString mobil = customerMobile(size.customers - 3);
-        cases.append({QStringLiteral("5b duplicate-telephone check"),
-                      [=] { (void)FindDuplicatePhone(Db::main(), tel, mobil); },
-                      [&bare, tel, mobil] {
-                          bare.rows("select 1 from company where company_tel = ? or company_mobil = ? limit 1",
-                                    {tel, mobil});
-                      },
-                      {}});
+        cases.append({ QStringLiteral("5b duplicate-telephone check"),
+            [=] { (void)FindDuplicatePhone(Db::main(), tel, mobil); },
+            [&bare, tel, mobil] {
+                bare.rows("select 1 from company where company_tel = ? or company_mobil = ? limit 1", { tel, mobil });
+            },
+            {} });
     }
 
     printTable(cases, runs);

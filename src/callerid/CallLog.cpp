@@ -32,8 +32,8 @@ CallRecord recordFrom(const QSqlQuery &q)
 
 std::optional<CallRecord> firstCall(const QSqlDatabase &db, const QString &where, const QVariantList &values)
 {
-    QSqlQuery q = Db::run(db,
-        QStringLiteral("select %1 from Tv_Cidlist where %2").arg(QLatin1String(kCallColumns), where), values);
+    QSqlQuery q = Db::run(
+        db, QStringLiteral("select %1 from Tv_Cidlist where %2").arg(QLatin1String(kCallColumns), where), values);
     if (!q.next())
         return std::nullopt;
     return recordFrom(q);

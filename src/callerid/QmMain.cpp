@@ -1,9 +1,9 @@
 #include "QmMain.h"
 
+#include "CallIntake.h"
 #include "CallLog.h"
 #include "CallRecordList.h"
 #include "CallerIdButton.h"
-#include "CallIntake.h"
 #include "CallerIdIntake.h"
 #include "TelephoneBox.h"
 #include "TelephoneBoxMonitor.h"
@@ -36,7 +36,6 @@ namespace
 // &H00C0E0FF& and &H0080C0FF& in the old blue-green-red notation.
 const QColor kWindowColour(0xFF, 0xE0, 0xC0);
 const QColor kBandColour(0xFF, 0xC0, 0x80);
-
 
 QLabel *caption(const QString &text, QWidget *parent, int leftTwips, int topTwips, const QString &name = {})
 {

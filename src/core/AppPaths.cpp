@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace AppPaths {
+namespace AppPaths
+{
 
 QString chooseHome(const QStringList &arguments)
 {
@@ -18,14 +19,41 @@ QString chooseHome(const QStringList &arguments)
     return QDir(QDir::homePath()).filePath(QStringLiteral(".local/share/tavdesk"));
 }
 
-QString join(const QString &folder, const QString &name) { return QDir(folder).filePath(name); }
-QString programFolder() { return app().ProgramFolder; }
-QString dataFolder() { return join(programFolder(), QStringLiteral("tavio")); }
-QString localMainDatabase() { return join(dataFolder(), QStringLiteral("tavio.tvd")); }
-QString localSmsDatabase() { return join(dataFolder(), QStringLiteral("SMS.mdb")); }
-QString mobilDatabase() { return join(programFolder(), QStringLiteral("MobilDB.mdb")); }
-QString defaultRecordingFolder() { return join(programFolder(), QStringLiteral("WavFile")); }
-QString pictureFolder() { return join(programFolder(), QStringLiteral("bmp")); }
-QString settingsFile() { return join(programFolder(), QStringLiteral("tavdesk.ini")); }
+QString join(const QString &folder, const QString &name)
+{
+    return QDir(folder).filePath(name);
+}
+QString programFolder()
+{
+    return app().ProgramFolder;
+}
+QString dataFolder()
+{
+    return join(programFolder(), QStringLiteral("tavio"));
+}
+QString localMainDatabase()
+{
+    return join(dataFolder(), QStringLiteral("tavio.tvd"));
+}
+QString localSmsDatabase()
+{
+    return join(dataFolder(), QStringLiteral("SMS.mdb"));
+}
+QString mobilDatabase()
+{
+    return join(programFolder(), QStringLiteral("MobilDB.mdb"));
+}
+QString defaultRecordingFolder()
+{
+    return join(programFolder(), QStringLiteral("WavFile"));
+}
+QString pictureFolder()
+{
+    return join(programFolder(), QStringLiteral("bmp"));
+}
+QString settingsFile()
+{
+    return join(programFolder(), QStringLiteral("tavdesk.ini"));
+}
 
 }

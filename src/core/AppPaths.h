@@ -4,17 +4,18 @@
 #include <QString>
 #include <QStringList>
 
-namespace AppPaths {
+namespace AppPaths
+{
 // The home chosen from `--home DIR`, else TAVDESK_HOME, else ~/.local/share/tavdesk.
 QString chooseHome(const QStringList &arguments);
 
-QString programFolder();   // app().ProgramFolder
-QString dataFolder();      // <home>/tavio
-QString localMainDatabase();  // <home>/tavio/tavio.tvd
-QString localSmsDatabase();   // <home>/tavio/SMS.mdb
-QString mobilDatabase();      // <home>/MobilDB.mdb
-QString defaultRecordingFolder();  // <home>/WavFile
-QString pictureFolder();      // <home>/bmp
-QString settingsFile();       // <home>/tavdesk.ini: installation and per-user settings
+QString programFolder(); // app().ProgramFolder
+QString dataFolder(); // <home>/tavio
+QString localMainDatabase(); // <home>/tavio/tavio.tvd
+QString localSmsDatabase(); // <home>/tavio/SMS.mdb
+QString mobilDatabase(); // <home>/MobilDB.mdb
+QString defaultRecordingFolder(); // <home>/WavFile
+QString pictureFolder(); // <home>/bmp
+QString settingsFile(); // <home>/tavdesk.ini: installation and per-user settings
 QString join(const QString &folder, const QString &name);
 }

@@ -9,16 +9,16 @@ struct AppState {
     // Folders: every path of the system is formed from ProgramFolder.
     QString ProgramFolder;
 
-    QString ConnectionString;      // connection text of the database in use, fixed at start-up
-    QString UserRights;            // the operator's rights string, built at login
-    QString CurrentUserName;       // logged-in operator, also the owner stamp of new rows
-    QString RecordingFolder;       // folder of call recordings
-    qint32 CurrentRecordId = 0;    // row id the next detail window shows
-    QString CurrentCustomerKey;    // customer for the next new delivery order
-    QString CustomerListQuery;     // query of the customer list last shown
-    QVariantList CustomerListValues;  // the values bound to CustomerListQuery
-    QString SelectedCallerNumber;  // caller number picked in a list of calls
-    QString PhoneID;               // the last caller's number, kept by the call-record window
+    QString ConnectionString; // connection text of the database in use, fixed at start-up
+    QString UserRights; // the operator's rights string, built at login
+    QString CurrentUserName; // logged-in operator, also the owner stamp of new rows
+    QString RecordingFolder; // folder of call recordings
+    qint32 CurrentRecordId = 0; // row id the next detail window shows
+    QString CurrentCustomerKey; // customer for the next new delivery order
+    QString CustomerListQuery; // query of the customer list last shown
+    QVariantList CustomerListValues; // the values bound to CustomerListQuery
+    QString SelectedCallerNumber; // caller number picked in a list of calls
+    QString PhoneID; // the last caller's number, kept by the call-record window
 
     // Clears everything but the folder (a new login, or a test's fresh home).
     void resetSession();

@@ -3,14 +3,19 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 const QString kHead = QStringLiteral("provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data source =");
 const QString kTail = QStringLiteral(";Jet OLEDB:Database");
 }
 
-namespace ConnectionText {
+namespace ConnectionText
+{
 
-QString forFile(const QString &databasePath) { return kHead + databasePath + kTail; }
+QString forFile(const QString &databasePath)
+{
+    return kHead + databasePath + kTail;
+}
 
 QString dataSource(const QString &connectionString)
 {

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace ConnectionText {
+namespace ConnectionText
+{
 QString forFile(const QString &databasePath);
 // Data source of a connection text; empty when the text has none.
 QString dataSource(const QString &connectionString);

@@ -12,28 +12,30 @@
 #include <QStringList>
 #include <QThread>
 
-namespace Db {
-namespace {
-
-QString connectionName(const QString &path)
+namespace Db
 {
-    return QStringLiteral("tav:%1:%2").arg(quintptr(QThread::currentThreadId())).arg(path);
-}
-
-// Names opened by this thread, so closeAll() can drop them.
-QStringList &openedNames()
+namespace
 {
-    thread_local QStringList names;
-    return names;
-}
 
-bool onShare(const QString &path)
-{
-    // A file outside this PC's home is taken to be the server's share (workstation mode):
-    // WAL needs shared memory, which network file systems do not give.
-    const QString home = QDir(AppPaths::programFolder()).absolutePath();
-    return home.isEmpty() || !QFileInfo(path).absoluteFilePath().startsWith(home + QLatin1Char('/'));
-}
+    QString connectionName(const QString &path)
+    {
+        return QStringLiteral("tav:%1:%2").arg(quintptr(QThread::currentThreadId())).arg(path);
+    }
+
+    // Names opened by this thread, so closeAll() can drop them.
+    QStringList &openedNames()
+    {
+        thread_local QStringList names;
+        return names;
+    }
+
+    bool onShare(const QString &path)
+    {
+        // A file outside this PC's home is taken to be the server's share (workstation mode):
+        // WAL needs shared memory, which network file systems do not give.
+        const QString home = QDir(AppPaths::programFolder()).absolutePath();
+        return home.isEmpty() || !QFileInfo(path).absoluteFilePath().startsWith(home + QLatin1Char('/'));
+    }
 
 }
 
@@ -43,8 +45,14 @@ QString mainPath()
     return source.isEmpty() ? AppPaths::localMainDatabase() : source;
 }
 
-QString smsPath() { return QDir(QFileInfo(mainPath()).path()).filePath(QStringLiteral("SMS.mdb")); }
-QString mobilPath() { return AppPaths::mobilDatabase(); }
+QString smsPath()
+{
+    return QDir(QFileInfo(mainPath()).path()).filePath(QStringLiteral("SMS.mdb"));
+}
+QString mobilPath()
+{
+    return AppPaths::mobilDatabase();
+}
 
 QSqlDatabase open(const QString &path)
 {
@@ -58,7 +66,7 @@ QSqlDatabase open(const QString &path)
     if (!info.exists() || !info.isFile())
         throw DbError(QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(path)));
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(info.absoluteFilePath());
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
@@ -72,7 +80,7 @@ QSqlDatabase open(const QString &path)
         throw DbError(QStringLiteral("数据库文件已损坏或无法读取：%1").arg(why));
     }
     q.exec(onShare(info.absoluteFilePath()) ? QStringLiteral("pragma journal_mode=DELETE")
-                                              : QStringLiteral("pragma journal_mode=WAL"));
+                                            : QStringLiteral("pragma journal_mode=WAL"));
     q.exec(QStringLiteral("pragma synchronous=FULL"));
     q.exec(QStringLiteral("pragma busy_timeout=5000"));
     if (!openedNames().contains(name))
@@ -80,9 +88,18 @@ QSqlDatabase open(const QString &path)
     return db;
 }
 
-QSqlDatabase main() { return open(mainPath()); }
-QSqlDatabase sms() { return open(smsPath()); }
-QSqlDatabase mobil() { return open(mobilPath()); }
+QSqlDatabase main()
+{
+    return open(mainPath());
+}
+QSqlDatabase sms()
+{
+    return open(smsPath());
+}
+QSqlDatabase mobil()
+{
+    return open(mobilPath());
+}
 
 void closeAll()
 {
@@ -128,9 +145,13 @@ QString likeEscape(const QString &text)
     return out;
 }
 
-QString likeContains(const QString &text) { return QLatin1Char('%') + likeEscape(text) + QLatin1Char('%'); }
+QString likeContains(const QString &text)
+{
+    return QLatin1Char('%') + likeEscape(text) + QLatin1Char('%');
+}
 
-Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
+Transaction::Transaction(const QSqlDatabase &db)
+    : m_db(db)
 {
     run(m_db, QStringLiteral("BEGIN IMMEDIATE"));
     m_open = true;

@@ -7,7 +7,8 @@
 #include <QPainter>
 #include <QScreen>
 
-namespace FormSkin {
+namespace FormSkin
+{
 
 QPixmap picture(const QString &fileName)
 {
@@ -92,7 +93,7 @@ void SkinnedWindow::paintEvent(QPaintEvent *)
 void SkinnedWindow::setFixedDialog(int widthTwips, int heightTwips)
 {
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::CustomizeWindowHint);
+        | Qt::CustomizeWindowHint);
     setFixedSize(FormSkin::px(widthTwips), FormSkin::px(heightTwips));
     centreOnScreen();
 }

@@ -10,16 +10,23 @@
 #include <QString>
 #include <QWidget>
 
-namespace FormSkin {
+namespace FormSkin
+{
 // &HFFF7EF in the old colour notation (blue 255, green 247, red 239).
-inline QColor backgroundColour() { return QColor(0xEF, 0xF7, 0xFF); }
+inline QColor backgroundColour()
+{
+    return QColor(0xEF, 0xF7, 0xFF);
+}
 // A picture of the home's bmp folder, else the built-in one; null when neither loads.
 QPixmap picture(const QString &fileName);
 // The design fonts "宋体" and "黑体", falling back to the installed CJK fonts.
 QFont songTi(double points = 10.5);
 QFont heiTi(double points, bool bold = false);
 // Twips to pixels at 96 dpi.
-constexpr int px(int twips) { return (twips + 7) / 15; }
+constexpr int px(int twips)
+{
+    return (twips + 7) / 15;
+}
 
 // Where the two banners go in a window of this inner width and outer height.
 struct BannerLayout {
@@ -36,11 +43,12 @@ void PaintFormBackground(QWidget *window, QLabel *topHolder, QLabel *bottomHolde
 
 // Base of skinned windows: a top-level widget that paints the skin, with its two
 // hidden picture holders named as the window's design names them.
-class SkinnedWindow : public QWidget {
+class SkinnedWindow : public QWidget
+{
     Q_OBJECT
 public:
     explicit SkinnedWindow(QWidget *parent = nullptr, const QString &topHolderName = QStringLiteral("Image1"),
-                           const QString &bottomHolderName = QStringLiteral("Image2"));
+        const QString &bottomHolderName = QStringLiteral("Image2"));
 
 protected:
     void paintEvent(QPaintEvent *event) override;

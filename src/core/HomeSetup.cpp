@@ -5,8 +5,8 @@
 #include "Database.h"
 #include "MobilDbBuilder.h"
 #include "PasswordHash.h"
-#include "Rights.h"
 #include "RecordKey.h"
+#include "Rights.h"
 #include "SchemaScript.h"
 
 #include <QCoreApplication>
@@ -18,51 +18,53 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-
-namespace HomeSetup {
-namespace {
-
-void exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+namespace HomeSetup
 {
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
-}
-
-void seedMain(QSqlDatabase &db)
+namespace
 {
-    exec(db, QStringLiteral("insert into DriveInfo(Workmodel, WorkPath, DelRecDay, RecPath, RecordFlag, OutLine, "
-                            "FlterChar, isPop, kh_name, kh_add, kh_tel, des1, des2, Prtfontsize, Serno, Sys_alert, "
-                            "alertpl, StarSMS) values('3', '', '30', '', '0', '', '', '0', '', '', '', '', '', '', "
-                            "'', '0', '', '0')"));
-    QStringList columns{QStringLiteral("user_name"), QStringLiteral("user_pwd"), QStringLiteral("permission"),
-                        QStringLiteral("Uright")};
-    // Every right after the record scope, in their stored order.
-    const QStringList rights = RightKeys().mid(1);
-    QVariantList values{QStringLiteral("system"), PasswordHash::hash(QString()), QStringLiteral("1"),
-                        QStringLiteral("1")};
-    for (const QString &r : rights) {
-        columns.append(r);
-        values.append(QStringLiteral("1"));
+
+    void exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q(db);
+        q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
     }
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks.append(QStringLiteral("?"));
-    exec(db, QStringLiteral("insert into sys_user(%1) values(%2)").arg(columns.join(','), marks.join(',')), values);
-    exec(db, QStringLiteral("insert into JSQ(NoTitle, Today, LSH, isJiFen, JFDW) values('', '', 0, '0', '10')"));
-    exec(db, QStringLiteral("insert into company(company_key, company_name) values(?, ?)"),
-        { kDineInCustomer, kDineInCustomer });
-}
 
-Status ensureFolder(const QString &path)
-{
-    if (QDir().mkpath(path))
-        return {};
-    return Status::failure(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(path)));
-}
+    void seedMain(QSqlDatabase &db)
+    {
+        exec(db,
+            QStringLiteral("insert into DriveInfo(Workmodel, WorkPath, DelRecDay, RecPath, RecordFlag, OutLine, "
+                           "FlterChar, isPop, kh_name, kh_add, kh_tel, des1, des2, Prtfontsize, Serno, Sys_alert, "
+                           "alertpl, StarSMS) values('3', '', '30', '', '0', '', '', '0', '', '', '', '', '', '', "
+                           "'', '0', '', '0')"));
+        QStringList columns { QStringLiteral("user_name"), QStringLiteral("user_pwd"), QStringLiteral("permission"),
+            QStringLiteral("Uright") };
+        // Every right after the record scope, in their stored order.
+        const QStringList rights = RightKeys().mid(1);
+        QVariantList values { QStringLiteral("system"), PasswordHash::hash(QString()), QStringLiteral("1"),
+            QStringLiteral("1") };
+        for (const QString &r : rights) {
+            columns.append(r);
+            values.append(QStringLiteral("1"));
+        }
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks.append(QStringLiteral("?"));
+        exec(db, QStringLiteral("insert into sys_user(%1) values(%2)").arg(columns.join(','), marks.join(',')), values);
+        exec(db, QStringLiteral("insert into JSQ(NoTitle, Today, LSH, isJiFen, JFDW) values('', '', 0, '0', '10')"));
+        exec(db, QStringLiteral("insert into company(company_key, company_name) values(?, ?)"),
+            { kDineInCustomer, kDineInCustomer });
+    }
+
+    Status ensureFolder(const QString &path)
+    {
+        if (QDir().mkpath(path))
+            return {};
+        return Status::failure(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(path)));
+    }
 
 }
 
@@ -102,9 +104,8 @@ Status createDatabase(const QString &path, const QString &schemaResource, void (
 QString prebuiltMobilDatabase()
 {
     const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString &candidate : {QDir(dir).filePath(QStringLiteral("MobilDB.mdb")),
-                                     QDir(dir).filePath(QStringLiteral("../MobilDB.mdb")),
-                                     QStringLiteral(TAVDESK_PREBUILT_MOBILDB)}) {
+    for (const QString &candidate : { QDir(dir).filePath(QStringLiteral("MobilDB.mdb")),
+             QDir(dir).filePath(QStringLiteral("../MobilDB.mdb")), QStringLiteral(TAVDESK_PREBUILT_MOBILDB) }) {
         if (!candidate.isEmpty() && QFileInfo(candidate).isFile())
             return QFileInfo(candidate).absoluteFilePath();
     }
@@ -115,7 +116,7 @@ Status ensureHome(const QString &programFolder, const Options &options)
 {
     SchemaScript::loadResources();
     app().ProgramFolder = QDir(programFolder).absolutePath();
-    for (const QString &folder : {AppPaths::programFolder(), AppPaths::dataFolder()}) {
+    for (const QString &folder : { AppPaths::programFolder(), AppPaths::dataFolder() }) {
         if (Status s = ensureFolder(folder); !s)
             return s;
     }

@@ -9,9 +9,10 @@
 
 class QSqlDatabase;
 
-namespace HomeSetup {
+namespace HomeSetup
+{
 struct Options {
-    bool mobilDatabase = true;  // build (or copy) MobilDB.mdb when missing
+    bool mobilDatabase = true; // build (or copy) MobilDB.mdb when missing
 };
 
 // Sets app().ProgramFolder and creates what is missing under it.

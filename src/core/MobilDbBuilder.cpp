@@ -17,46 +17,54 @@
 
 #include <memory>
 
-namespace MobilDbBuilder {
-namespace {
-
-using i18n::phonenumbers::PhoneNumber;
-using i18n::phonenumbers::PhoneNumberOfflineGeocoder;
-using i18n::phonenumbers::PhoneNumberUtil;
-
-PhoneNumberOfflineGeocoder &geocoder()
+namespace MobilDbBuilder
 {
-    static PhoneNumberOfflineGeocoder g;
-    return g;
-}
-
-QString describeNumber(const QString &national)
+namespace
 {
-    PhoneNumber number;
-    number.set_country_code(86);
-    number.set_national_number(national.toULongLong());
-    return QString::fromStdString(geocoder().GetDescriptionForNumber(number, icu::Locale("zh")));
+
+    using i18n::phonenumbers::PhoneNumber;
+    using i18n::phonenumbers::PhoneNumberOfflineGeocoder;
+    using i18n::phonenumbers::PhoneNumberUtil;
+
+    PhoneNumberOfflineGeocoder &geocoder()
+    {
+        static PhoneNumberOfflineGeocoder g;
+        return g;
+    }
+
+    QString describeNumber(const QString &national)
+    {
+        PhoneNumber number;
+        number.set_country_code(86);
+        number.set_national_number(national.toULongLong());
+        return QString::fromStdString(geocoder().GetDescriptionForNumber(number, icu::Locale("zh")));
+    }
+
+    // "江苏省连云港市" -> area "江苏省连云港市"; the carrier name has no offline source here,
+    // so the detail column holds the province alone for a short second description.
+    QString provinceOf(const QString &place)
+    {
+        const int at = place.indexOf(QStringLiteral("省"));
+        if (at > 0)
+            return place.left(at + 1);
+        const int region = place.indexOf(QStringLiteral("自治区"));
+        if (region > 0)
+            return place.left(region + 3);
+        return place;
+    }
+
+    // The seven-digit mobile prefixes in use: 13x-19x.
+    bool mobileBlock(int threeDigits)
+    {
+        return threeDigits >= 130 && threeDigits <= 199;
+    }
+
 }
 
-// "江苏省连云港市" -> area "江苏省连云港市"; the carrier name has no offline source here,
-// so the detail column holds the province alone for a short second description.
-QString provinceOf(const QString &place)
+QString describe(const QString &nationalNumber)
 {
-    const int at = place.indexOf(QStringLiteral("省"));
-    if (at > 0)
-        return place.left(at + 1);
-    const int region = place.indexOf(QStringLiteral("自治区"));
-    if (region > 0)
-        return place.left(region + 3);
-    return place;
+    return describeNumber(nationalNumber);
 }
-
-// The seven-digit mobile prefixes in use: 13x-19x.
-bool mobileBlock(int threeDigits) { return threeDigits >= 130 && threeDigits <= 199; }
-
-}
-
-QString describe(const QString &nationalNumber) { return describeNumber(nationalNumber); }
 
 Status build(const QString &path)
 {

@@ -6,7 +6,8 @@
 
 #include <QString>
 
-namespace MobilDbBuilder {
+namespace MobilDbBuilder
+{
 // Writes a new file at `path` (replacing nothing: the file must not exist yet).
 Status build(const QString &path);
 // The place of one Chinese number as the geocoder gives it in Chinese ("" when unknown).

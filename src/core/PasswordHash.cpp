@@ -5,13 +5,15 @@
 #include <QMutex>
 #include <sodium.h>
 
-namespace PasswordHash {
-namespace {
-bool ready()
+namespace PasswordHash
 {
-    static const bool ok = sodium_init() >= 0;
-    return ok;
-}
+namespace
+{
+    bool ready()
+    {
+        static const bool ok = sodium_init() >= 0;
+        return ok;
+    }
 }
 
 QString hash(const QString &password)
@@ -30,7 +32,8 @@ QString hash(const QString &password)
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, utf8.constData(), utf8.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE / 4) != 0)
+            crypto_pwhash_MEMLIMIT_INTERACTIVE / 4)
+        != 0)
         return {};
     const QString result = QString::fromLatin1(out);
     if (password.isEmpty()) {
@@ -40,7 +43,10 @@ QString hash(const QString &password)
     return result;
 }
 
-bool isHash(const QString &stored) { return stored.startsWith(QLatin1String("$argon2")); }
+bool isHash(const QString &stored)
+{
+    return stored.startsWith(QLatin1String("$argon2"));
+}
 
 bool matches(const QString &stored, const QString &typed)
 {

@@ -3,7 +3,8 @@
 
 #include <QString>
 
-namespace PasswordHash {
+namespace PasswordHash
+{
 QString hash(const QString &password);
 bool isHash(const QString &stored);
 // True when `typed` is the password that `stored` holds (a hash, or a plain value

@@ -19,9 +19,11 @@
 #include <QSettings>
 #include <QTextDocument>
 
-namespace {
+namespace
+{
 
-class MessageBoxPrompts : public Prompts {
+class MessageBoxPrompts : public Prompts
+{
 public:
     PromptAnswer ask(const PromptRequest &r) override
     {
@@ -29,30 +31,51 @@ public:
         box.setWindowTitle(r.title.isEmpty() ? QString::fromUtf8(kProgramTitle) : r.title);
         box.setText(r.text);
         switch (r.icon) {
-        case PromptIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case PromptIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case PromptIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case PromptIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-        case PromptIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case PromptIcon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case PromptIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case PromptIcon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case PromptIcon::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case PromptIcon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
         }
         switch (r.buttons) {
-        case PromptButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-        case PromptButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-        case PromptButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case PromptButtons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case PromptButtons::OkCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
+        case PromptButtons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
         case PromptButtons::YesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
         }
         switch (box.exec()) {
-        case QMessageBox::Yes: return PromptAnswer::Yes;
-        case QMessageBox::No: return PromptAnswer::No;
-        case QMessageBox::Cancel: return PromptAnswer::Cancel;
-        default: return PromptAnswer::Ok;
+        case QMessageBox::Yes:
+            return PromptAnswer::Yes;
+        case QMessageBox::No:
+            return PromptAnswer::No;
+        case QMessageBox::Cancel:
+            return PromptAnswer::Cancel;
+        default:
+            return PromptAnswer::Ok;
         }
     }
 };
 
-class QtFileDialogs : public FileDialogs {
+class QtFileDialogs : public FileDialogs
+{
 public:
     QString openFile(const QString &caption, const QString &folder, const QString &filter) override
     {
@@ -68,7 +91,8 @@ public:
     }
 };
 
-class QtPrinters : public Printers {
+class QtPrinters : public Printers
+{
 public:
     QStringList printerNames() override { return QPrinterInfo::availablePrinterNames(); }
 
@@ -97,24 +121,28 @@ public:
     }
 };
 
-class QtClipboard : public Clipboard {
+class QtClipboard : public Clipboard
+{
 public:
     void setText(const QString &text) override { QApplication::clipboard()->setText(text); }
     QString text() override { return QApplication::clipboard()->text(); }
 };
 
-class SystemClock : public Clock {
+class SystemClock : public Clock
+{
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
-class SystemRandom : public RandomSource {
+class SystemRandom : public RandomSource
+{
 public:
     // One generator for the run, seeded once, so keys drawn in the same second differ.
     qint64 bounded(qint64 low, qint64 high) override { return QRandomGenerator::global()->bounded(low, high + 1); }
 };
 
-class MediaPlayer : public RecordingPlayer {
+class MediaPlayer : public RecordingPlayer
+{
 public:
     bool play(const QString &filePath) override
     {
@@ -138,7 +166,8 @@ private:
     QAudioOutput *m_output = nullptr;
 };
 
-class DesktopLauncher : public Launcher {
+class DesktopLauncher : public Launcher
+{
 public:
     bool startProgram(const QString &program, const QStringList &arguments) override
     {
@@ -148,7 +177,8 @@ public:
     bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
 };
 
-class IniSettings : public UserSettings {
+class IniSettings : public UserSettings
+{
 public:
     QVariant value(const QString &section, const QString &key, const QVariant &fallback) override
     {
@@ -183,10 +213,13 @@ QString installSetting(const QString &key, const QString &fallback)
     QSettings s(AppPaths::settingsFile(), QSettings::IniFormat);
     const QString path = QStringLiteral("Install/") + key;
     if (!s.contains(path)) {
-        s.setValue(path, fallback);  // written once so the shop can see and change it
+        s.setValue(path, fallback); // written once so the shop can see and change it
         return fallback;
     }
     return s.value(path).toString();
 }
 
-QString databasePassword() { return installSetting(QStringLiteral("DatabasePassword"), QStringLiteral("Marble7364")); }
+QString databasePassword()
+{
+    return installSetting(QStringLiteral("DatabasePassword"), QStringLiteral("Marble7364"));
+}

@@ -5,11 +5,19 @@
 #include <optional>
 #include <utility>
 
-template <class T>
-class Result {
+template <class T> class Result
+{
 public:
-    Result(T value) : m_value(std::move(value)) {}
-    static Result failure(QString message) { Result r; r.m_error = std::move(message); return r; }
+    Result(T value)
+        : m_value(std::move(value))
+    {
+    }
+    static Result failure(QString message)
+    {
+        Result r;
+        r.m_error = std::move(message);
+        return r;
+    }
 
     bool ok() const { return m_value.has_value(); }
     explicit operator bool() const { return ok(); }
@@ -27,10 +35,17 @@ private:
 };
 
 // For operations that give nothing back but may fail with a message.
-class Status {
+class Status
+{
 public:
     Status() = default;
-    static Status failure(QString message) { Status s; s.m_error = std::move(message); s.m_failed = true; return s; }
+    static Status failure(QString message)
+    {
+        Status s;
+        s.m_error = std::move(message);
+        s.m_failed = true;
+        return s;
+    }
     bool ok() const { return !m_failed; }
     explicit operator bool() const { return ok(); }
     const QString &error() const { return m_error; }

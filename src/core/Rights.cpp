@@ -7,7 +7,10 @@ bool HasRightIn(const QString &rights, const QString &key)
     return rights.contains(key + QStringLiteral("=1;"), Qt::CaseSensitive);
 }
 
-bool HasRight(const QString &key) { return HasRightIn(app().UserRights, key); }
+bool HasRight(const QString &key)
+{
+    return HasRightIn(app().UserRights, key);
+}
 
 RecordScope recordScope(const QString &rights)
 {
@@ -21,7 +24,10 @@ RecordScope recordScope(const QString &rights)
     return scope;
 }
 
-RecordScope currentRecordScope() { return recordScope(app().UserRights); }
+RecordScope currentRecordScope()
+{
+    return recordScope(app().UserRights);
+}
 
 ListQuery RecordScopeClauseFor(
     RecordScope scope, const QString &userName, const QString &ownerColumn, const QString &publicColumn)
@@ -55,8 +61,8 @@ Operator Operator::current()
 
 const QStringList &RightKeys()
 {
-    static const QStringList keys{"Uright", "e_cust", "e_conn", "e_acti", "e_chan", "e_sals", "e_serv", "d_cust",
-                                  "d_conn", "d_acti", "d_chan", "d_sals", "d_serv", "b_rept", "b_work"};
+    static const QStringList keys { "Uright", "e_cust", "e_conn", "e_acti", "e_chan", "e_sals", "e_serv", "d_cust",
+        "d_conn", "d_acti", "d_chan", "d_sals", "d_serv", "b_rept", "b_work" };
     return keys;
 }
 

@@ -8,25 +8,25 @@ Services &services()
 
 void Prompts::message(const QString &text, const QString &title)
 {
-    ask({text, title, PromptIcon::None, PromptButtons::Ok});
+    ask({ text, title, PromptIcon::None, PromptButtons::Ok });
 }
 
 void Prompts::information(const QString &text, const QString &title)
 {
-    ask({text, title, PromptIcon::Information, PromptButtons::Ok});
+    ask({ text, title, PromptIcon::Information, PromptButtons::Ok });
 }
 
 void Prompts::warning(const QString &text, const QString &title)
 {
-    ask({text, title, PromptIcon::Warning, PromptButtons::Ok});
+    ask({ text, title, PromptIcon::Warning, PromptButtons::Ok });
 }
 
 void Prompts::critical(const QString &text, const QString &title)
 {
-    ask({text, title, PromptIcon::Critical, PromptButtons::Ok});
+    ask({ text, title, PromptIcon::Critical, PromptButtons::Ok });
 }
 
 bool Prompts::confirm(const QString &text, const QString &title, PromptIcon icon)
 {
-    return ask({text, title, icon, PromptButtons::YesNo}) == PromptAnswer::Yes;
+    return ask({ text, title, icon, PromptButtons::YesNo }) == PromptAnswer::Yes;
 }

@@ -25,7 +25,8 @@ struct PromptRequest {
     PromptButtons buttons = PromptButtons::Ok;
 };
 
-class Prompts {
+class Prompts
+{
 public:
     virtual ~Prompts() = default;
     virtual PromptAnswer ask(const PromptRequest &request) = 0;
@@ -39,7 +40,8 @@ public:
     bool confirm(const QString &text, const QString &title = {}, PromptIcon icon = PromptIcon::None);
 };
 
-class FileDialogs {
+class FileDialogs
+{
 public:
     virtual ~FileDialogs() = default;
     // Empty text when the user cancels.
@@ -51,12 +53,13 @@ public:
 struct PrintJob {
     QString printerName;
     QString documentName;
-    QString text;            // plain text, one line per line
-    QString fontFamily;      // empty: the printer's default
-    double fontPointSize = 0;  // 0: default
+    QString text; // plain text, one line per line
+    QString fontFamily; // empty: the printer's default
+    double fontPointSize = 0; // 0: default
 };
 
-class Printers {
+class Printers
+{
 public:
     virtual ~Printers() = default;
     virtual QStringList printerNames() = 0;
@@ -65,35 +68,40 @@ public:
     virtual bool printDocument(const QString &printerName, QTextDocument &document) = 0;
 };
 
-class Clipboard {
+class Clipboard
+{
 public:
     virtual ~Clipboard() = default;
     virtual void setText(const QString &text) = 0;
     virtual QString text() = 0;
 };
 
-class Clock {
+class Clock
+{
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
     QDate today() const { return now().date(); }
 };
 
-class RandomSource {
+class RandomSource
+{
 public:
     virtual ~RandomSource() = default;
     // A whole number from low to high, both included.
     virtual qint64 bounded(qint64 low, qint64 high) = 0;
 };
 
-class RecordingPlayer {
+class RecordingPlayer
+{
 public:
     virtual ~RecordingPlayer() = default;
     virtual bool play(const QString &filePath) = 0;
     virtual void stop() = 0;
 };
 
-class Launcher {
+class Launcher
+{
 public:
     virtual ~Launcher() = default;
     virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
@@ -101,7 +109,8 @@ public:
     virtual bool openUrl(const QUrl &url) = 0;
 };
 
-class UserSettings {
+class UserSettings
+{
 public:
     virtual ~UserSettings() = default;
     virtual QVariant value(const QString &section, const QString &key, const QVariant &fallback = {}) = 0;
@@ -124,15 +133,42 @@ Services &services();
 // Installs the real implementations (the running program).
 void installRealServices();
 
-inline Prompts &prompts() { return *services().prompts; }
-inline FileDialogs &fileDialogs() { return *services().fileDialogs; }
-inline Printers &printers() { return *services().printers; }
-inline Clipboard &clipboard() { return *services().clipboard; }
-inline Clock &appClock() { return *services().clock; }
-inline RandomSource &randomSource() { return *services().random; }
-inline RecordingPlayer &player() { return *services().player; }
-inline Launcher &launcher() { return *services().launcher; }
-inline UserSettings &userSettings() { return *services().settings; }
+inline Prompts &prompts()
+{
+    return *services().prompts;
+}
+inline FileDialogs &fileDialogs()
+{
+    return *services().fileDialogs;
+}
+inline Printers &printers()
+{
+    return *services().printers;
+}
+inline Clipboard &clipboard()
+{
+    return *services().clipboard;
+}
+inline Clock &appClock()
+{
+    return *services().clock;
+}
+inline RandomSource &randomSource()
+{
+    return *services().random;
+}
+inline RecordingPlayer &player()
+{
+    return *services().player;
+}
+inline Launcher &launcher()
+{
+    return *services().launcher;
+}
+inline UserSettings &userSettings()
+{
+    return *services().settings;
+}
 
 // Settings of the installation (not per user): the home's settings file, section "Install".
 QString installSetting(const QString &key, const QString &fallback);

@@ -29,8 +29,8 @@ std::optional<Values> read(const QSqlDatabase &db)
                                         "isPop, kh_name, kh_add, kh_tel, des1, des2, Prtfontsize, Serno, Sys_alert, "
                                         "alertpl, StarSMS";
     try {
-        QSqlQuery q = Db::run(
-            db, QStringLiteral("select %1 from DriveInfo order by id limit 1").arg(QLatin1String(kColumns)));
+        QSqlQuery q
+            = Db::run(db, QStringLiteral("select %1 from DriveInfo order by id limit 1").arg(QLatin1String(kColumns)));
         if (!q.next())
             return std::nullopt;
         int at = 0;
@@ -43,8 +43,8 @@ std::optional<Values> read(const QSqlDatabase &db)
         };
         Values v;
         for (QString *field : { &v.Workmodel, &v.WorkPath, &v.DelRecDay, &v.RecPath, &v.RecordFlag, &v.OutLine,
-                 &v.FlterChar, &v.isPop, &v.kh_name, &v.kh_add, &v.kh_tel, &v.des1, &v.des2, &v.Prtfontsize,
-                 &v.Serno, &v.Sys_alert, &v.alertpl, &v.StarSMS })
+                 &v.FlterChar, &v.isPop, &v.kh_name, &v.kh_add, &v.kh_tel, &v.des1, &v.des2, &v.Prtfontsize, &v.Serno,
+                 &v.Sys_alert, &v.alertpl, &v.StarSMS })
             *field = next();
         return v;
     } catch (const DbError &) {

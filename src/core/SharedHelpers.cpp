@@ -30,7 +30,8 @@ std::optional<QSqlQuery> RunSql(const QString &sql, const QVariantList &values)
     }
 }
 
-namespace {
+namespace
+{
 bool plainName(const QString &name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -41,11 +42,10 @@ bool plainName(const QString &name)
 QStringList ListFromTable(const QString &table)
 {
     QStringList out;
-    if (!plainName(table))  // table names come from code; never from the user
+    if (!plainName(table)) // table names come from code; never from the user
         return out;
-    const QString column = table.compare(QLatin1String("sys_user"), Qt::CaseInsensitive) == 0
-                               ? QStringLiteral("user_name")
-                               : table;
+    const QString column
+        = table.compare(QLatin1String("sys_user"), Qt::CaseInsensitive) == 0 ? QStringLiteral("user_name") : table;
     try {
         QSqlQuery q = Db::run(Db::main(), QStringLiteral("select %1 from %2 order by rowid").arg(column, table));
         while (q.next())
@@ -76,7 +76,8 @@ void FollowListTable(const QString &table, QComboBox *list)
         const QString typed = list->isEditable() ? list->currentText() : QString();
         list->clear();
         list->addItems(ListFromTable(table));
-        list->setCurrentIndex(chosen.isEmpty() ? -1 : list->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        list->setCurrentIndex(
+            chosen.isEmpty() ? -1 : list->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
         if (list->isEditable())
             list->setEditText(typed);
     });
@@ -86,8 +87,8 @@ QString CompanyKeyByName(const QString &name)
 {
     try {
         return Db::scalar(Db::main(),
-                          QStringLiteral("select company_key from company where company_name = ? order by id limit 1"),
-                          {name}, QString())
+            QStringLiteral("select company_key from company where company_name = ? order by id limit 1"), { name },
+            QString())
             .toString();
     } catch (const DbError &) {
         return {};
@@ -100,26 +101,26 @@ void LoadTodayCalls(QTreeWidget *list)
         return;
     list->clear();
     list->setColumnCount(2);
-    list->setHeaderLabels({QStringLiteral("时间"), QStringLiteral("最近来电")});
+    list->setHeaderLabels({ QStringLiteral("时间"), QStringLiteral("最近来电") });
     list->setColumnWidth(0, FormSkin::px(800));
     list->setColumnWidth(1, FormSkin::px(2000));
-    list->setRootIsDecorated(false);   // report view
-    list->setAllColumnsShowFocus(true);  // full-row select
+    list->setRootIsDecorated(false); // report view
+    list->setAllColumnsShowFocus(true); // full-row select
     list->setAlternatingRowColors(false);
     list->header()->setStretchLastSection(true);
     try {
         const QDate today = appClock().today();
         QSqlQuery q = Db::run(Db::main(),
-                              QStringLiteral("select DateTime, CallerID, id from Tv_Cidlist where DateTime >= ? "
-                                             "order by DateTime desc, id desc"),
-                              {isoDate(today)});
+            QStringLiteral("select DateTime, CallerID, id from Tv_Cidlist where DateTime >= ? "
+                           "order by DateTime desc, id desc"),
+            { isoDate(today) });
         QList<QTreeWidgetItem *> items;
         while (q.next()) {
             const QDateTime when = QDateTime::fromString(q.value(0).toString(), Qt::ISODate);
             auto *item = new QTreeWidgetItem;
             item->setText(0, when.isValid() ? when.toString(QStringLiteral("HH:mm")) : q.value(0).toString());
             item->setText(1, q.value(1).toString());
-            item->setData(0, Qt::UserRole, q.value(2));  // the row id, handed to the call-content window
+            item->setData(0, Qt::UserRole, q.value(2)); // the row id, handed to the call-content window
             items.append(item);
         }
         list->addTopLevelItems(items);
@@ -139,7 +140,10 @@ void ReplaceText(QString &text, const QString &find, const QString &replacement)
     }
 }
 
-QString ShortDatePattern() { return QLocale::system().dateFormat(QLocale::ShortFormat); }
+QString ShortDatePattern()
+{
+    return QLocale::system().dateFormat(QLocale::ShortFormat);
+}
 
 QString FormatShortDateWith(const QString &pattern, const QDate &date, bool fourDigitYear)
 {
@@ -197,5 +201,11 @@ QString FormatShortDate(const QDate &date, bool fourDigitYear)
     return FormatShortDateWith(ShortDatePattern(), date, fourDigitYear);
 }
 
-QString isoDate(const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
-QString isoMoment(const QDateTime &moment) { return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString isoDate(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+QString isoMoment(const QDateTime &moment)
+{
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}

@@ -2,17 +2,25 @@
 
 #include <QHash>
 
-namespace WindowOpeners {
-namespace {
-QHash<QString, Opener> &table()
+namespace WindowOpeners
 {
-    static QHash<QString, Opener> t;
-    return t;
-}
+namespace
+{
+    QHash<QString, Opener> &table()
+    {
+        static QHash<QString, Opener> t;
+        return t;
+    }
 }
 
-void set(const QString &name, Opener opener) { table().insert(name, std::move(opener)); }
-bool has(const QString &name) { return table().contains(name); }
+void set(const QString &name, Opener opener)
+{
+    table().insert(name, std::move(opener));
+}
+bool has(const QString &name)
+{
+    return table().contains(name);
+}
 
 QWidget *open(const QString &name)
 {

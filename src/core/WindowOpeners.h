@@ -9,7 +9,8 @@
 
 class QWidget;
 
-namespace WindowOpeners {
+namespace WindowOpeners
+{
 using Opener = std::function<QWidget *()>;
 void set(const QString &name, Opener opener);
 bool has(const QString &name);

@@ -7,13 +7,13 @@
 #include <QPointer>
 #include <QWidget>
 
-class WindowRegistry {
+class WindowRegistry
+{
 public:
     static WindowRegistry &instance();
 
     // The open window of class W, or nullptr.
-    template <class W>
-    W *find() const
+    template <class W> W *find() const
     {
         for (const QPointer<QWidget> &w : m_windows)
             if (w && qobject_cast<W *>(w.data()))
@@ -22,8 +22,7 @@ public:
     }
 
     // Loads (constructs) and shows W, or brings the open one to the front.
-    template <class W, class... Args>
-    W *open(Args &&...args)
+    template <class W, class... Args> W *open(Args &&...args)
     {
         if (W *existing = find<W>()) {
             bringToFront(existing);
@@ -33,8 +32,7 @@ public:
     }
 
     // Always a new instance (the caller-ID intake's order windows).
-    template <class W, class... Args>
-    W *openNew(Args &&...args)
+    template <class W, class... Args> W *openNew(Args &&...args)
     {
         W *w = new W(std::forward<Args>(args)...);
         add(w);

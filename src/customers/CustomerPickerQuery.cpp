@@ -15,7 +15,8 @@ namespace
     {
         try {
             return Db::scalar(db,
-                       QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'company_phone'"))
+                       QStringLiteral(
+                           "select count(*) from sqlite_master where type = 'table' and name = 'company_phone'"))
                        .toInt()
                 > 0;
         } catch (const DbError &) {

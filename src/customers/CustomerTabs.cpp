@@ -142,8 +142,8 @@ QStringList pieces(const QString &text)
 
 ListQuery calls(const Operator &op, const QString &tel, const QString &mobil)
 {
-    const QString recording = op.may(QStringLiteral("b_work")) ? QStringLiteral("WavFile")
-                                                                : QStringLiteral("null as WavFile");
+    const QString recording
+        = op.may(QStringLiteral("b_work")) ? QStringLiteral("WavFile") : QStringLiteral("null as WavFile");
     ListQuery q;
     q.select = QStringLiteral("select id, DateTime, CallerID, UserNO, Contant, %1 from Tv_Cidlist").arg(recording);
     const QString joined = tel.trimmed() + mobil.trimmed();

@@ -5,7 +5,6 @@
 #include "frmCustDetail.h"
 #include "frmSelectKH.h"
 
-
 void registerCustomerWindows()
 {
     WindowOpeners::set(QStringLiteral("frmCustAdd"), [] { return WindowRegistry::instance().open<frmCustAdd>(); });

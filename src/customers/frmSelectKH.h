@@ -7,8 +7,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <functional>
 #include <QPushButton>
+#include <functional>
 
 class QTableView;
 

@@ -4,7 +4,6 @@
 
 using namespace RecordWindowParts;
 
-
 InteractionWindow::InteractionWindow(bool editing, QWidget *parent)
     : SkinnedWindow(parent)
 {

@@ -1,8 +1,8 @@
 #include "PointsRedemption.h"
 
 #include "FollowUpDates.h"
-#include "core/NumberText.h"
 #include "core/Database.h"
+#include "core/NumberText.h"
 #include "core/SharedHelpers.h"
 
 #include <cmath>

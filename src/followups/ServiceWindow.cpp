@@ -5,7 +5,6 @@
 
 using namespace RecordWindowParts;
 
-
 ServiceWindow::ServiceWindow(bool editing, QWidget *parent)
     : SkinnedWindow(parent)
 {

@@ -35,8 +35,8 @@ public:
     // Checks the chosen name and the typed password (typed text trimmed, letter case
     // counting) against `db`. A password kept in the clear by an old database is replaced
     // by its hash. The session's recording folder is resolved against `defaultFolder`.
-    static Result<Session> logIn(const QSqlDatabase &db, const QString &chosenName, const QString &typedPassword,
-        const QString &defaultFolder);
+    static Result<Session> logIn(
+        const QSqlDatabase &db, const QString &chosenName, const QString &typedPassword, const QString &defaultFolder);
 
     static QString title() { return QStringLiteral("用户登录"); }
     static QString emptyNameMessage() { return QStringLiteral("用户名不能为空"); }

@@ -1,10 +1,10 @@
 #include "frmLogin.h"
 
-#include "core/AppState.h"
 #include "OperatorLogin.h"
-#include "core/AppPaths.h"
-#include "core/Database.h"
 #include "callerid/RecordingPurge.h"
+#include "core/AppPaths.h"
+#include "core/AppState.h"
+#include "core/Database.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "core/WindowOpeners.h"
@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-
 
 frmLogin::frmLogin(QWidget *parent)
     : SkinnedWindow(parent)
@@ -110,10 +109,11 @@ void frmLogin::beginSession(const OperatorLogin::Session &session)
 
 bool frmLogin::logIn()
 {
-    Result<OperatorLogin::Session> session = Result<OperatorLogin::Session>::failure(OperatorLogin::unknownNameMessage());
+    Result<OperatorLogin::Session> session
+        = Result<OperatorLogin::Session>::failure(OperatorLogin::unknownNameMessage());
     try {
-        session = OperatorLogin::logIn(
-            Db::main(), text1->currentText(), Text2->text(), AppPaths::defaultRecordingFolder());
+        session
+            = OperatorLogin::logIn(Db::main(), text1->currentText(), Text2->text(), AppPaths::defaultRecordingFolder());
     } catch (const DbError &) {
     }
     if (!session) {

@@ -3,7 +3,6 @@
 #include "ClickLabel.h"
 #include "MainLists.h"
 #include "callerid/CallRecordList.h"
-#include "customers/CustomerList.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/ChangeNotices.h"
@@ -18,6 +17,7 @@
 #include "core/SharedHelpers.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
+#include "customers/CustomerList.h"
 #include "followups/InteractionRecords.h"
 #include "followups/ReminderChecks.h"
 #include "followups/ServiceRecords.h"
@@ -83,7 +83,6 @@ protected:
             p.drawPixmap(QRect(0, px(20), width(), px(790)), tool);
     }
 };
-
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text = {})
 {

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 using i128 = __int128;
 
@@ -139,8 +140,14 @@ std::optional<Money> Money::dividedBy(const Money &other) const
     return fromWide(divideHalfEven(n, d));
 }
 
-std::optional<Money> Money::plus(const Money &other) const { return fromWide(i128(m_units) + other.m_units); }
-std::optional<Money> Money::minus(const Money &other) const { return fromWide(i128(m_units) - other.m_units); }
+std::optional<Money> Money::plus(const Money &other) const
+{
+    return fromWide(i128(m_units) + other.m_units);
+}
+std::optional<Money> Money::minus(const Money &other) const
+{
+    return fromWide(i128(m_units) - other.m_units);
+}
 
 QString Money::toText() const
 {

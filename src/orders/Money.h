@@ -7,7 +7,8 @@
 #include <QVariant>
 #include <optional>
 
-class Money {
+class Money
+{
 public:
     static constexpr qint64 kScale = 10000;
 
@@ -48,7 +49,10 @@ public:
     friend bool operator<(const Money &a, const Money &b) { return a.m_units < b.m_units; }
 
 private:
-    constexpr explicit Money(qint64 units) : m_units(units) {}
+    constexpr explicit Money(qint64 units)
+        : m_units(units)
+    {
+    }
     qint64 m_units = 0;
 };
 

@@ -1,9 +1,9 @@
 #include "OrderWindows.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
 #include "SalesAdd.h"
 #include "SalesDetail.h"
 #include "Tangchi.h"
+#include "core/WindowOpeners.h"
+#include "core/WindowRegistry.h"
 #include "productmgr.h"
 
 void registerOrderWindows()

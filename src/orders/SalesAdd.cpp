@@ -9,8 +9,8 @@
 
 #include "core/AppState.h"
 #include "core/ChangeNotices.h"
-#include "core/Rights.h"
 #include "core/Database.h"
+#include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "core/WindowOpeners.h"

@@ -1,9 +1,9 @@
 #include "SmsQueue.h"
 
+#include "Money.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
-#include "Money.h"
 
 #include <QSqlQuery>
 

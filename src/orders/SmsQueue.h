@@ -3,8 +3,8 @@
 // in use, read and delivered by the companion sender. Also the delivery person's order
 // notice text.
 
-#include "core/Result.h"
 #include "TicketComposer.h"
+#include "core/Result.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "TicketComposer.h"
 
+#include "Money.h"
 #include "core/Database.h"
 #include "core/SettingsRow.h"
 #include "core/SharedHelpers.h"
-#include "Money.h"
 
 #include <QDateTime>
 #include <QSqlQuery>

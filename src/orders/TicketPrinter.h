@@ -3,8 +3,8 @@
 // the default printer for the edit and dispatch forms; `Serno` copies each (the edit form
 // one), every copy its own job, the shop header on the first copy of each printer.
 
-#include "core/Seams.h"
 #include "TicketComposer.h"
+#include "core/Seams.h"
 
 #include <QList>
 #include <QString>

@@ -287,7 +287,8 @@ productmgr *productmgr::openFor(OrderLineEditor *lines)
     // A later order window takes over the open catalogue.
     disconnect(catalogue, &productmgr::dishPicked, nullptr, nullptr);
     if (lines)
-        connect(catalogue, &productmgr::dishPicked, lines, [lines](const PickedDish &dish) { lines->pickDish(dish, false); });
+        connect(catalogue, &productmgr::dishPicked, lines,
+            [lines](const PickedDish &dish) { lines->pickDish(dish, false); });
     return catalogue;
 }
 

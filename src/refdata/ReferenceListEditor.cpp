@@ -2,9 +2,9 @@
 
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
-#include "core/Rights.h"
 #include "core/ListGrid.h"
 #include "core/ListGridModel.h"
+#include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/WindowRegistry.h"
 

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-
 SetJiFen::SetJiFen(QWidget *parent)
     : SkinnedWindow(parent)
 {

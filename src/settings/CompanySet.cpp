@@ -1,9 +1,9 @@
 #include "CompanySet.h"
 
-#include "core/Seams.h"
 #include "TicketPrintSettings.h"
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
+#include "core/Seams.h"
 #include "core/SettingsRow.h"
 
 #include <QGroupBox>
@@ -11,7 +11,6 @@
 #include <QPushButton>
 
 using FormSkin::px;
-
 
 CompanySet::CompanySet(QWidget *parent)
     : SkinnedWindow(parent)

@@ -38,9 +38,8 @@ public:
         bool critical = false; // refusals and failures with the critical icon and the window's title
     };
     // A new operator: never an administrator, without the contact rights. `op` adds it.
-    static Outcome add(
-        const QSqlDatabase &db, const Operator &op, const QString &typedName, const QString &typedPassword,
-        const Rights &rights);
+    static Outcome add(const QSqlDatabase &db, const Operator &op, const QString &typedName,
+        const QString &typedPassword, const Rights &rights);
     // The rights and scope of the operator of this name, looked up as typed; the password stays.
     static Outcome change(const QSqlDatabase &db, const Operator &op, const QString &typedName, const Rights &rights);
     // Why `op` may not delete this sys_user row ("" when it may): not an administrator, or

@@ -10,7 +10,6 @@
 
 using FormSkin::px;
 
-
 changePwd::changePwd(QWidget *parent)
     : SkinnedWindow(parent)
 {
@@ -62,8 +61,7 @@ changePwd::changePwd(QWidget *parent)
 
 void changePwd::save()
 {
-    const PasswordChange::Request request { Text1->text(), Text2->text(), Text5->text(), Text3->text(),
-        Text4->text() };
+    const PasswordChange::Request request { Text1->text(), Text2->text(), Text5->text(), Text3->text(), Text4->text() };
     PasswordChange::Outcome o { false, PasswordChange::failedMessage(), true, false, {}, false };
     try {
         o = PasswordChange::change(Db::main(), app().CurrentUserName, request);

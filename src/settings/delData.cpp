@@ -1,9 +1,9 @@
 #include "delData.h"
 
-#include "orders/OrderPurge.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
+#include "orders/OrderPurge.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,11 +1,12 @@
 #include "frmAbout.h"
 
-frmAbout::frmAbout(QWidget *parent) : SkinnedWindow(parent)
+frmAbout::frmAbout(QWidget *parent)
+    : SkinnedWindow(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("关于...."));
     setFixedDialog(6030, 3555);
-    setWindowFlag(Qt::Tool, true);  // not shown in the taskbar
+    setWindowFlag(Qt::Tool, true); // not shown in the taskbar
 
     picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));

@@ -3,7 +3,8 @@
 
 #include "core/FormSkin.h"
 
-class frmAbout : public SkinnedWindow {
+class frmAbout : public SkinnedWindow
+{
     Q_OBJECT
 public:
     explicit frmAbout(QWidget *parent = nullptr);

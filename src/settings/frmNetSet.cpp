@@ -1,10 +1,10 @@
 #include "frmNetSet.h"
 
-#include "core/Seams.h"
 #include "WorkModeSetting.h"
 #include "core/AppPaths.h"
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
+#include "core/Seams.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

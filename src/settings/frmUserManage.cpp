@@ -1,8 +1,8 @@
 #include "frmUserManage.h"
 
+#include "OperatorAdmin.h"
 #include "core/Database.h"
 #include "core/ListGrid.h"
-#include "OperatorAdmin.h"
 #include "core/Seams.h"
 
 #include <QCheckBox>
@@ -198,7 +198,8 @@ void frmUserManage::remove()
             prompts().critical(why, OperatorAdmin::title());
         return !why.isEmpty();
     };
-    DeleteGridRow(DataGrid1, QStringLiteral("sys_user"), [this] { DataGridFresh(); }, options);
+    DeleteGridRow(
+        DataGrid1, QStringLiteral("sys_user"), [this] { DataGridFresh(); }, options);
     // The rebind made a new selection model; keep following the current row.
     if (QItemSelectionModel *s = DataGrid1->selectionModel())
         connect(s, &QItemSelectionModel::currentRowChanged, this, &frmUserManage::showCurrentRow, Qt::UniqueConnection);

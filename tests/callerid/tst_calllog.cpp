@@ -148,7 +148,8 @@ void TestCallLog::dayCallsWithoutRightNameNoRecording()
     TestHome home;
     const QDateTime t(QDate(2026, 12, 14), QTime(9, 0));
     home.addCall(t, "13812345678", { { "WavFile", "261214090000-13812345678-0.wav" } });
-    QCOMPARE(CallLog::dayCalls(home.db(), Operator::current(), t.date()).value(0).call.wavFile.toString(), QString("261214090000-13812345678-0.wav"));
+    QCOMPARE(CallLog::dayCalls(home.db(), Operator::current(), t.date()).value(0).call.wavFile.toString(),
+        QString("261214090000-13812345678-0.wav"));
     home.loginAs("clerk", "per=0;Uright=1;b_work=0;");
     QVERIFY(CallLog::dayCalls(home.db(), Operator::current(), t.date()).value(0).call.wavFile.isNull());
 }
@@ -305,9 +306,12 @@ void TestCallLog::deleteRemovesRowAndRecording()
     QVERIFY(!r.fileRemoved);
     QCOMPARE(home.count("Tv_Cidlist", "id=?", { gone }), 0);
 
-    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, purged).outcome, CallLog::DeleteOutcome::Deleted);
-    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, purged).outcome, CallLog::DeleteOutcome::NotFound);
-    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, 0).outcome, CallLog::DeleteOutcome::NotFound);
+    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, purged).outcome,
+        CallLog::DeleteOutcome::Deleted);
+    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, purged).outcome,
+        CallLog::DeleteOutcome::NotFound);
+    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, 0).outcome,
+        CallLog::DeleteOutcome::NotFound);
     QCOMPARE(home.count("Tv_Cidlist"), 1);
 }
 
@@ -337,7 +341,8 @@ void TestCallLog::deleteNeedsTheRight()
     writeFile(QDir(app().RecordingFolder).filePath(wav));
     const qint64 id = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666", { { "WavFile", wav } });
     home.loginAs("clerk", "per=0;Uright=1;e_cust=1;b_work=0;");
-    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, id).outcome, CallLog::DeleteOutcome::Denied);
+    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, id).outcome,
+        CallLog::DeleteOutcome::Denied);
     QCOMPARE(home.count("Tv_Cidlist", "id=?", { id }), 1);
     QVERIFY(QFile::exists(QDir(app().RecordingFolder).filePath(wav)));
 }

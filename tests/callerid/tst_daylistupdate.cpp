@@ -11,7 +11,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
-class TestDayListUpdate : public QObject {
+class TestDayListUpdate : public QObject
+{
     Q_OBJECT
 private slots:
     void newCallReadsAsAReload();
@@ -34,17 +35,17 @@ static QStringList rowsOf(QTreeWidget *list)
 void TestDayListUpdate::newCallReadsAsAReload()
 {
     TestHome home;
-    home.addCustomer("张三", {{"company_tel", "12345678"}});
+    home.addCustomer("张三", { { "company_tel", "12345678" } });
     const QDate today = home.clock->today();
-    home.addCall(QDateTime(today, QTime(9, 0)), "13900000000", {{"CidName", "system"}});
-    home.addCall(QDateTime(today, QTime(10, 0)), "12345678", {{"UserNO", "张三"}, {"CidName", "system"}});
+    home.addCall(QDateTime(today, QTime(9, 0)), "13900000000", { { "CidName", "system" } });
+    home.addCall(QDateTime(today, QTime(10, 0)), "12345678", { { "UserNO", "张三" }, { "CidName", "system" } });
     auto *w = new QmMain;
     w->show();
     w->showToday();
     QCOMPARE(w->ListView3->topLevelItemCount(), 2);
 
     w->LogIncomingCall("12345678");
-    w->LogIncomingCall("0518-8000");  // a stranger
+    w->LogIncomingCall("0518-8000"); // a stranger
     const QStringList added = rowsOf(w->ListView3);
     QCOMPARE(added.size(), 4);
     QVERIFY(added.first().contains("0518800"));

@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-
 namespace
 {
 // Customer i's numbers, spread over the prefixes as real ones are.

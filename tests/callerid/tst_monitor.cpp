@@ -18,7 +18,6 @@
 #include <QTest>
 #include <QTimer>
 
-
 namespace
 {
 using State = TelephoneBoxMonitor::ChannelState;

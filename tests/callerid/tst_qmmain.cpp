@@ -24,7 +24,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-
 class TestQmMain : public QObject
 {
     Q_OBJECT

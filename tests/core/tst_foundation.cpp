@@ -17,7 +17,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
-class TestFoundation : public QObject {
+class TestFoundation : public QObject
+{
     Q_OBJECT
 private slots:
     void newHomeHasEveryFileTableAndSeed();
@@ -41,7 +42,8 @@ private slots:
 static QStringList tablesOf(const QSqlDatabase &db)
 {
     QStringList names;
-    QSqlQuery q = Db::run(db, QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite_%'"));
+    QSqlQuery q
+        = Db::run(db, QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite_%'"));
     while (q.next())
         names.append(q.value(0).toString());
     return names;
@@ -53,10 +55,10 @@ void TestFoundation::newHomeHasEveryFileTableAndSeed()
     QVERIFY(QFile::exists(home.file("tavio/tavio.tvd")));
     QVERIFY(QFile::exists(home.file("tavio/SMS.mdb")));
     const QStringList main = tablesOf(home.db());
-    for (const char *t : {"DriveInfo", "sys_user", "Tv_Cidlist", "company", "LXR", "KH_ACT", "chance", "chanceMX",
-                          "sales", "SalesMX", "service", "product", "JSQ", "client_type", "clientsource",
-                          "client_status", "industry", "regarding", "servertype", "department", "chargetype",
-                          "Prestige", "programstate", "invoice", "smtp"})
+    for (const char *t :
+        { "DriveInfo", "sys_user", "Tv_Cidlist", "company", "LXR", "KH_ACT", "chance", "chanceMX", "sales", "SalesMX",
+            "service", "product", "JSQ", "client_type", "clientsource", "client_status", "industry", "regarding",
+            "servertype", "department", "chargetype", "Prestige", "programstate", "invoice", "smtp" })
         QVERIFY2(main.contains(QString::fromLatin1(t)), t);
     const QStringList sms = tablesOf(home.smsDb());
     QVERIFY(sms.contains("sms"));
@@ -69,8 +71,9 @@ void TestFoundation::newHomeHasEveryFileTableAndSeed()
     QVERIFY2(PasswordHash::isHash(pwd), qPrintable(pwd));
     QVERIFY(PasswordHash::matches(pwd, QString()));
     QVERIFY(!PasswordHash::matches(pwd, QStringLiteral("x")));
-    QCOMPARE(home.value("select permission || Uright || b_work || e_conn from sys_user where user_name='system'").toString(),
-             QString("1111"));
+    QCOMPARE(
+        home.value("select permission || Uright || b_work || e_conn from sys_user where user_name='system'").toString(),
+        QString("1111"));
     QCOMPARE(home.count("company", "company_key='堂吃' and company_name='堂吃'"), 1);
     QCOMPARE(home.count("JSQ"), 1);
 }
@@ -80,7 +83,7 @@ void TestFoundation::secondStartKeepsRows()
     TestHome home;
     home.addCustomer(QStringLiteral("张三"));
     home.exec("update DriveInfo set kh_name='老王快餐'");
-    QVERIFY(HomeSetup::ensureHome(home.path(), {false}).ok());
+    QVERIFY(HomeSetup::ensureHome(home.path(), { false }).ok());
     QCOMPARE(home.count("company"), 2);
     QCOMPARE(home.count("DriveInfo"), 1);
     QCOMPARE(home.count("sys_user"), 1);
@@ -95,7 +98,7 @@ void TestFoundation::unusableHomeOrDatabaseGivesClearMessage()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.write("x");
     blocker.close();
-    const Status s = HomeSetup::ensureHome(dir.filePath("file/home"), {false});
+    const Status s = HomeSetup::ensureHome(dir.filePath("file/home"), { false });
     QVERIFY(!s.ok());
     QVERIFY(s.error().contains(QStringLiteral("无法创建文件夹")));
 
@@ -105,7 +108,7 @@ void TestFoundation::unusableHomeOrDatabaseGivesClearMessage()
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write(QByteArray(4096, 'z'));
     bad.close();
-    QVERIFY(HomeSetup::ensureHome(dir.filePath("h"), {false}).ok());
+    QVERIFY(HomeSetup::ensureHome(dir.filePath("h"), { false }).ok());
     bool threw = false;
     try {
         Db::open(dir.filePath("h/tavio/tavio.tvd"));
@@ -135,11 +138,16 @@ void TestFoundation::connectionStringForWorkMode_data()
     QTest::addColumn<QString>("model");
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("share");
-    QTest::newRow("workstation") << "1" << "/mnt/server/tavio$" << true;
-    QTest::newRow("server") << "2" << "/mnt/server/tavio$" << false;
-    QTest::newRow("standalone") << "3" << "" << false;
-    QTest::newRow("other") << "9" << "/mnt/x" << false;
-    QTest::newRow("no row") << "" << "" << false;
+    QTest::newRow("workstation") << "1"
+                                 << "/mnt/server/tavio$" << true;
+    QTest::newRow("server") << "2"
+                            << "/mnt/server/tavio$" << false;
+    QTest::newRow("standalone") << "3"
+                                << "" << false;
+    QTest::newRow("other") << "9"
+                           << "/mnt/x" << false;
+    QTest::newRow("no row") << ""
+                            << "" << false;
 }
 
 void TestFoundation::connectionStringForWorkMode()
@@ -150,11 +158,12 @@ void TestFoundation::connectionStringForWorkMode()
     const QString local = "/home/shop/tavio/tavio.tvd";
     const QString text = ConnectionText::forWorkMode(model, path, local);
     const QString expectedSource = share ? path + "/tavio.tvd" : local;
-    QCOMPARE(text, "provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data source =" + expectedSource
-                       + ";Jet OLEDB:Database");
+    QCOMPARE(text,
+        "provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data source =" + expectedSource
+            + ";Jet OLEDB:Database");
     QCOMPARE(ConnectionText::dataSource(text), expectedSource);
     QCOMPARE(ConnectionText::dataSource(ConnectionText::withFileName(text, "SMS.mdb")),
-             QFileInfo(expectedSource).path() + "/SMS.mdb");
+        QFileInfo(expectedSource).path() + "/SMS.mdb");
 }
 
 void TestFoundation::formatShortDate_data()
@@ -179,14 +188,14 @@ void TestFoundation::formatShortDate()
     QCOMPARE(FormatShortDateWith(pattern, QDate(2024, 3, 5), force), expected);
     QString p = QStringLiteral("YY/yy");
     ReplaceText(p, "yy", "yyyy");
-    QCOMPARE(p, QString("yyyy/yyyy"));  // letter case ignored, inserted text not searched again
+    QCOMPARE(p, QString("yyyy/yyyy")); // letter case ignored, inserted text not searched again
 }
 
 void TestFoundation::runSqlActsOnTheFirstWord()
 {
     TestHome home;
     home.addCustomer("甲");
-    QVERIFY(!RunSql("Insert into client_type(client_type) values(?)", {"VIP"}).has_value());
+    QVERIFY(!RunSql("Insert into client_type(client_type) values(?)", { "VIP" }).has_value());
     QCOMPARE(home.count("client_type"), 1);
     auto q = RunSql(" select client_type from client_type");
     QVERIFY(q.has_value());
@@ -201,8 +210,8 @@ void TestFoundation::runSqlActsOnTheFirstWord()
 void TestFoundation::companyKeyByNameTakesLowestId()
 {
     TestHome home;
-    home.addCustomer("王五", {{"company_key", "K-first"}});
-    home.addCustomer("王五", {{"company_key", "K-second"}});
+    home.addCustomer("王五", { { "company_key", "K-first" } });
+    home.addCustomer("王五", { { "company_key", "K-second" } });
     QCOMPARE(CompanyKeyByName("王五"), QString("K-first"));
     QCOMPARE(CompanyKeyByName("无此人"), QString());
     QCOMPARE(CompanyKeyByName("' or 1=1 --"), QString());
@@ -230,8 +239,8 @@ void TestFoundation::loadTodayCallsTwice()
 void TestFoundation::fillListFromTableKeepsStoredOrder()
 {
     TestHome home;
-    home.insert("industry", {{"industry", "小李"}});
-    home.insert("industry", {{"industry", "老张"}});
+    home.insert("industry", { { "industry", "小李" } });
+    home.insert("industry", { { "industry", "老张" } });
     QComboBox box;
     FillListFromTable("industry", &box);
     QCOMPARE(box.count(), 2);
@@ -255,7 +264,8 @@ void TestFoundation::likeEscapeMatchesLiterally()
     home.addCustomer("a_b");
     home.addCustomer("axb");
     const auto hits = [&](const QString &text) {
-        return home.value("select count(*) from company where company_name like ? escape '\\'", {Db::likeContains(text)})
+        return home
+            .value("select count(*) from company where company_name like ? escape '\\'", { Db::likeContains(text) })
             .toInt();
     };
     QCOMPARE(hits("100%"), 1);
@@ -273,7 +283,8 @@ void TestFoundation::skinPaintsBackgroundAndBanners()
     const QPixmap top = FormSkin::picture("top.bmp");
     const QPixmap bottom = FormSkin::picture("bottom.bmp");
     QVERIFY(!top.isNull() && !bottom.isNull());
-    const auto layout = FormSkin::layoutBanners(about.width(), about.frameGeometry().height(), top.size(), bottom.size());
+    const auto layout
+        = FormSkin::layoutBanners(about.width(), about.frameGeometry().height(), top.size(), bottom.size());
     QCOMPARE(layout.top.height(), top.height() + FormSkin::px(200));
     QCOMPARE(layout.bottom.height(), FormSkin::px(660));
     // A point in the top banner shows the banner's picture, one in the middle the skin colour.
@@ -327,11 +338,13 @@ void TestFoundation::aboutBoxTexts()
 
 void TestFoundation::mobilDatabaseAnswersPrefixAndAreaCode()
 {
-    TestHome home(TestHome::Options{true, true});
+    TestHome home(TestHome::Options { true, true });
     QSqlDatabase mobil = Db::mobil();
-    QCOMPARE(Db::scalar(mobil, "select area from list where num=?", {"1381234"}).toString(), QString("江苏省连云港市"));
-    QCOMPARE(Db::scalar(mobil, "select dq from ybqh where qh like ?", {"%0571%"}).toString(), QString("浙江省杭州市"));
-    QCOMPARE(Db::scalar(mobil, "select dq from ybqh where qh like ?", {"%020%"}).toString(), QString("广东省广州市"));
+    QCOMPARE(
+        Db::scalar(mobil, "select area from list where num=?", { "1381234" }).toString(), QString("江苏省连云港市"));
+    QCOMPARE(
+        Db::scalar(mobil, "select dq from ybqh where qh like ?", { "%0571%" }).toString(), QString("浙江省杭州市"));
+    QCOMPARE(Db::scalar(mobil, "select dq from ybqh where qh like ?", { "%020%" }).toString(), QString("广东省广州市"));
 }
 
 QTEST_MAIN(TestFoundation)

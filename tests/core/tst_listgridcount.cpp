@@ -6,7 +6,8 @@
 
 #include <QTest>
 
-class TestListGridCount : public QObject {
+class TestListGridCount : public QObject
+{
     Q_OBJECT
 private slots:
     void countMatchesRows_data();
@@ -42,7 +43,7 @@ void TestListGridCount::countMatchesRows()
         tx.commit();
     }
     ListGrid grid;
-    QVERIFY(BindListGrid(&grid, sql, {}, {{"编号", "id", 0}}));
+    QVERIFY(BindListGrid(&grid, sql, {}, { { "编号", "id", 0 } }));
     QCOMPARE(grid.rowTotal(), expected);
     // The last row can be read: the count and the pages agree.
     QVERIFY(!grid.cell(expected - 1, 0).isNull());

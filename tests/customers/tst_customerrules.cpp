@@ -106,7 +106,8 @@ void TestCustomerRules::recordKeyFromSeamsAndClashRedrawn()
 
     // The new-customer save draws its key the same way.
     setRandom(home, { 12345, 12345, 77777 });
-    const auto saved = NewCustomerSave(home.db(), *home.clock).save(Operator::current(), formWith("新客户", "幸福路1号"));
+    const auto saved
+        = NewCustomerSave(home.db(), *home.clock).save(Operator::current(), formWith("新客户", "幸福路1号"));
     QVERIFY2(saved.ok(), qPrintable(saved.error()));
     QCOMPARE(saved->key, QString("201231895777777"));
 

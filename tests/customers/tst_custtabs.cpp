@@ -67,15 +67,6 @@ QList<qint64> ids(ListGrid *grid)
     return out;
 }
 
-QList<qint64> ids(const ListQuery &q)
-{
-    QList<qint64> out;
-    QSqlQuery rows = Db::run(Db::main(), q.sql(), q.values);
-    while (rows.next())
-        out.append(rows.value(0).toLongLong());
-    return out;
-}
-
 void doubleClickRow(ListGrid *grid, int row)
 {
     const QRect at = grid->visualRect(grid->model()->index(row, 1));

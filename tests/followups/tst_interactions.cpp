@@ -163,7 +163,8 @@ void TestInteractions::editRules()
     f->remind = true;
     f->alertTime.clear();
     f->title = QStringLiteral("再改");
-    QCOMPARE(InteractionRecords::saveEdit(home.db(), Operator::current(), id, *f).message, QStringLiteral("提醒时间非法"));
+    QCOMPARE(
+        InteractionRecords::saveEdit(home.db(), Operator::current(), id, *f).message, QStringLiteral("提醒时间非法"));
     QCOMPARE(home.value("select ActionTitle from KH_ACT").toString(), QStringLiteral("新"));
 }
 

@@ -99,8 +99,8 @@ void TestRedemption::redeem()
     TestHome home;
     home.loginAs("小王", TestHome::allRights());
     home.addCustomer("张三", { { "company_key", "K1" }, { "company_income", 10 } });
-    const FollowUpOutcome o
-        = PointsRedemption::redeem(home.db(), Operator::current(), RedemptionForm { key, name, points, gift, "2026-12-14", "备注", true });
+    const FollowUpOutcome o = PointsRedemption::redeem(
+        home.db(), Operator::current(), RedemptionForm { key, name, points, gift, "2026-12-14", "备注", true });
     QCOMPARE(o.message, message);
     QCOMPARE(home.value("select company_income from company where company_key = 'K1'").toInt(), left);
     QCOMPARE(home.count("chance"), o.saved ? 1 : 0);

@@ -251,9 +251,8 @@ void TestReminders::sameTimerAtStartUpAndAfterAnUnchangedSave_data()
                                   << "5" << -1 << false;
     QTest::newRow("on, period 0 never fires") << "1"
                                               << "0" << -1 << true;
-    QTest::newRow("on, 100000 minutes: the longest period")
-        << "1"
-        << "100000" << std::numeric_limits<qint32>::max() << true;
+    QTest::newRow("on, 100000 minutes: the longest period") << "1"
+                                                            << "100000" << std::numeric_limits<qint32>::max() << true;
     QTest::newRow("off, 100000 minutes") << "0"
                                          << "100000" << -1 << false;
     // Not a number: no checks, and a save of it is refused with the timer as it was.

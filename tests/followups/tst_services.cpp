@@ -127,7 +127,16 @@ void TestServices::addChecks()
     QFETCH(QString, message);
     TestHome home;
     home.loginAs(QStringLiteral("小王"), TestHome::allRights());
-    ServiceForm f { key, name, title, contact, kind, QStringLiteral("可乐"), begin, end, true };
+    ServiceForm f;
+    f.customerKey = key;
+    f.customerName = name;
+    f.title = title;
+    f.contact = contact;
+    f.kind = kind;
+    f.product = QStringLiteral("可乐");
+    f.beginTime = begin;
+    f.endTime = end;
+    f.finished = true;
     f.field4 = QStringLiteral("四");
     const FollowUpOutcome o = ServiceRecords::addNew(home.db(), Operator::current(), f);
     QCOMPARE(o.message, message);
@@ -161,17 +170,20 @@ void TestServices::editKeepsBlankDatesAndOwner()
     f->beginTime.clear();
     f->field4 = QStringLiteral("改了");
     f->title = QStringLiteral("新");
-    QCOMPARE(ServiceRecords::saveEdit(home.db(), Operator::current(), id, *f).message, QStringLiteral("服务反馈已成功修改"));
+    QCOMPARE(
+        ServiceRecords::saveEdit(home.db(), Operator::current(), id, *f).message, QStringLiteral("服务反馈已成功修改"));
     QCOMPARE(home.value("select service_title || '|' || service_Begintime || '|' || service_endtime || '|' || field4"
                         " || '|' || service_CZZ || '|' || service_end from service")
                  .toString(),
         QStringLiteral("新|2026-12-01 10:00:00|2026-12-02 10:00:00|原四|老李|未完成"));
     // A record whose kind left the list must be given one.
     f->kind.clear();
-    QCOMPARE(ServiceRecords::saveEdit(home.db(), Operator::current(), id, *f).message, QStringLiteral("服务类型不能为空"));
+    QCOMPARE(
+        ServiceRecords::saveEdit(home.db(), Operator::current(), id, *f).message, QStringLiteral("服务类型不能为空"));
     home.exec("delete from service");
     f->kind = QStringLiteral("投诉");
-    QCOMPARE(ServiceRecords::saveEdit(home.db(), Operator::current(), id, *f).message, QStringLiteral("找不到记录，可能已经被删除"));
+    QCOMPARE(ServiceRecords::saveEdit(home.db(), Operator::current(), id, *f).message,
+        QStringLiteral("找不到记录，可能已经被删除"));
 }
 
 void TestServices::editRefusedWithoutRight()
@@ -179,7 +191,13 @@ void TestServices::editRefusedWithoutRight()
     TestHome home;
     const qint64 id = home.insert("service", { { "company_key", "K1" }, { "service_title", "旧" } });
     home.loginAs(QStringLiteral("小王"), QString(TestHome::allRights()).replace("e_serv=1;", "e_serv=0;"));
-    const FollowUpOutcome o = ServiceRecords::saveEdit(home.db(), Operator::current(), id, ServiceForm { "K1", "张三", "新", "王", "投诉" });
+    ServiceForm edited;
+    edited.customerKey = "K1";
+    edited.customerName = "张三";
+    edited.title = "新";
+    edited.contact = "王";
+    edited.kind = "投诉";
+    const FollowUpOutcome o = ServiceRecords::saveEdit(home.db(), Operator::current(), id, edited);
     QCOMPARE(o.message, QStringLiteral("您无权修改服务资料"));
     QCOMPARE(o.title, QStringLiteral("修改资料"));
     QCOMPARE(o.icon, PromptIcon::Critical);

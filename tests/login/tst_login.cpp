@@ -4,18 +4,18 @@
 #include "Shots.h"
 #include "TestHome.h"
 
+#include "callerid/RecordingPurge.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/ConnectionString.h"
 #include "core/Database.h"
-#include "login/OperatorLogin.h"
 #include "core/PasswordHash.h"
 #include "core/ProgramExit.h"
-#include "callerid/RecordingPurge.h"
 #include "core/Rights.h"
 #include "core/SingleInstance.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
+#include "login/OperatorLogin.h"
 #include "login/frmLogin.h"
 
 #include <QApplication>

@@ -319,8 +319,8 @@ void TestDishMenu::addWithoutSelectedDishDoesNothing()
     // A press on the header row is no dish either.
     QTest::mouseDClick(host.grid()->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(60, 5));
     QCOMPARE(host.lines->cellText(1, 2), QString());
-    for (const QString &caption : { "编号", "品名", "单价" })
-        QVERIFY(host.lines->cellText(1, 2) != caption);
+    for (const char *caption : { "编号", "品名", "单价" })
+        QVERIFY(host.lines->cellText(1, 2) != QString::fromUtf8(caption));
     // After a new load the selection is gone again.
     host.menu->selectDish(1);
     host.menu->showAll();

@@ -2,11 +2,11 @@
 // own date, one transaction, and what stays untouched.
 #include "TestHome.h"
 
-#include "orders/OrderPurge.h"
 #include "core/Rights.h"
 #include "core/SharedHelpers.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
+#include "orders/OrderPurge.h"
 #include "settings/delData.h"
 
 #include <QLineEdit>
@@ -127,7 +127,8 @@ void TestOrderPurge::refusedOrCancelled()
     QCOMPARE(home.count("SalesMX"), 1);
     // The rule itself refuses too, whoever calls it.
     if (!admin)
-        QCOMPARE(OrderPurge::run(home.db(), Operator::current(), QDate(2030, 1, 1)).error(), OrderPurge::noRightMessage());
+        QCOMPARE(
+            OrderPurge::run(home.db(), Operator::current(), QDate(2030, 1, 1)).error(), OrderPurge::noRightMessage());
     QCOMPARE(home.count("sales"), 1);
 }
 

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QTest>
 
-
 using TextsList = QList<QStringList>;
 
 class TestListEditors : public QObject

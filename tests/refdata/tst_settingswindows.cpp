@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QTest>
 
-
 class TestSettingsWindows : public QObject
 {
     Q_OBJECT

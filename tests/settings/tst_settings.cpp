@@ -5,12 +5,12 @@
 
 #include "core/AppPaths.h"
 #include "core/AppState.h"
-#include "settings/CompanySet.h"
 #include "core/ConnectionString.h"
 #include "core/Database.h"
 #include "core/SettingsRow.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
+#include "settings/CompanySet.h"
 #include "settings/WorkModeSetting.h"
 #include "settings/frmNetSet.h"
 #include "settings/sysOther.h"

@@ -6,7 +6,8 @@ NoticeLog::NoticeLog()
 {
     ChangeNotices &n = notices();
     auto text = [this](const char *kind) {
-        return [this, kind](const auto &argument) { seen.append(QStringLiteral("%1:%2").arg(QLatin1String(kind), argument)); };
+        return [this, kind](
+                   const auto &argument) { seen.append(QStringLiteral("%1:%2").arg(QLatin1String(kind), argument)); };
     };
     auto number = [this](const char *kind) {
         return [this, kind](qint64 id) { seen.append(QStringLiteral("%1:%2").arg(QLatin1String(kind)).arg(id)); };

@@ -6,9 +6,12 @@ PromptAnswer RecordingPrompts::ask(const PromptRequest &request)
     if (!answers.isEmpty())
         return answers.dequeue();
     switch (request.buttons) {
-    case PromptButtons::Ok: return PromptAnswer::Ok;
-    case PromptButtons::OkCancel: return defaultAnswer == PromptAnswer::Cancel ? PromptAnswer::Cancel : PromptAnswer::Ok;
-    default: return defaultAnswer;
+    case PromptButtons::Ok:
+        return PromptAnswer::Ok;
+    case PromptButtons::OkCancel:
+        return defaultAnswer == PromptAnswer::Cancel ? PromptAnswer::Cancel : PromptAnswer::Ok;
+    default:
+        return defaultAnswer;
     }
 }
 
@@ -24,7 +27,7 @@ bool RecordingPrinters::printText(const PrintJob &job)
 {
     if (fail)
         return false;
-    jobs.append({job.printerName, job.documentName, job.text, job.fontFamily, job.fontPointSize});
+    jobs.append({ job.printerName, job.documentName, job.text, job.fontFamily, job.fontPointSize });
     return true;
 }
 
@@ -32,7 +35,7 @@ bool RecordingPrinters::printDocument(const QString &printerName, QTextDocument 
 {
     if (fail)
         return false;
-    jobs.append({printerName, document.metaInformation(QTextDocument::DocumentTitle), document.toPlainText(), {}, 0});
+    jobs.append({ printerName, document.metaInformation(QTextDocument::DocumentTitle), document.toPlainText(), {}, 0 });
     return true;
 }
 
@@ -44,6 +47,6 @@ qint64 ScriptedRandom::bounded(qint64 low, qint64 high)
 
 bool RecordingLauncher::startProgram(const QString &program, const QStringList &arguments)
 {
-    started.append((QStringList{program} + arguments).join(QLatin1Char(' ')));
+    started.append((QStringList { program } + arguments).join(QLatin1Char(' ')));
     return result;
 }

@@ -7,21 +7,27 @@
 #include <QQueue>
 #include <QTextDocument>
 
-class RecordingPrompts : public Prompts {
+class RecordingPrompts : public Prompts
+{
 public:
     QList<PromptRequest> asked;
-    QQueue<PromptAnswer> answers;  // scripted answers, used in turn
-    PromptAnswer defaultAnswer = PromptAnswer::Yes;  // for Yes/No questions once the script is used up
+    QQueue<PromptAnswer> answers; // scripted answers, used in turn
+    PromptAnswer defaultAnswer = PromptAnswer::Yes; // for Yes/No questions once the script is used up
 
     PromptAnswer ask(const PromptRequest &request) override;
     QString lastText() const { return asked.isEmpty() ? QString() : asked.last().text; }
     QStringList texts() const;
-    void clear() { asked.clear(); answers.clear(); }
+    void clear()
+    {
+        asked.clear();
+        answers.clear();
+    }
 };
 
-class ScriptedFileDialogs : public FileDialogs {
+class ScriptedFileDialogs : public FileDialogs
+{
 public:
-    QQueue<QString> answers;  // paths to hand back; empty queue means cancel
+    QQueue<QString> answers; // paths to hand back; empty queue means cancel
     QStringList captions;
     QString openFile(const QString &caption, const QString &, const QString &) override { return next(caption); }
     QString saveFile(const QString &caption, const QString &, const QString &) override { return next(caption); }
@@ -43,9 +49,10 @@ struct PrintedJob {
     double fontPointSize = 0;
 };
 
-class RecordingPrinters : public Printers {
+class RecordingPrinters : public Printers
+{
 public:
-    QStringList names{QStringLiteral("前台打印机")};
+    QStringList names { QStringLiteral("前台打印机") };
     QList<PrintedJob> jobs;
     bool fail = false;
     QStringList printerNames() override { return names; }
@@ -53,48 +60,69 @@ public:
     bool printDocument(const QString &printerName, QTextDocument &document) override;
 };
 
-class MemoryClipboard : public Clipboard {
+class MemoryClipboard : public Clipboard
+{
 public:
     QString content;
     void setText(const QString &text) override { content = text; }
     QString text() override { return content; }
 };
 
-class FixedClock : public Clock {
+class FixedClock : public Clock
+{
 public:
     QDateTime moment;
-    explicit FixedClock(QDateTime m = QDateTime(QDate(2026, 12, 14), QTime(12, 30))) : moment(std::move(m)) {}
+    explicit FixedClock(QDateTime m = QDateTime(QDate(2026, 12, 14), QTime(12, 30)))
+        : moment(std::move(m))
+    {
+    }
     QDateTime now() const override { return moment; }
 };
 
-class ScriptedRandom : public RandomSource {
+class ScriptedRandom : public RandomSource
+{
 public:
-    QQueue<qint64> values;  // drawn in turn; when empty, `fallback`
+    QQueue<qint64> values; // drawn in turn; when empty, `fallback`
     qint64 fallback = 12345;
     qint64 bounded(qint64 low, qint64 high) override;
 };
 
-class RecordingPlayerDouble : public ::RecordingPlayer {
+class RecordingPlayerDouble : public ::RecordingPlayer
+{
 public:
     QStringList played;
     int stops = 0;
-    bool play(const QString &filePath) override { played.append(filePath); return true; }
+    bool play(const QString &filePath) override
+    {
+        played.append(filePath);
+        return true;
+    }
     void stop() override { ++stops; }
 };
 
-class RecordingLauncher : public Launcher {
+class RecordingLauncher : public Launcher
+{
 public:
-    QStringList started;  // "program arg arg"
+    QStringList started; // "program arg arg"
     QStringList opened;
     bool result = true;
     bool startProgram(const QString &program, const QStringList &arguments) override;
-    bool openFile(const QString &filePath) override { opened.append(filePath); return result; }
-    bool openUrl(const QUrl &url) override { opened.append(url.toString()); return result; }
+    bool openFile(const QString &filePath) override
+    {
+        opened.append(filePath);
+        return result;
+    }
+    bool openUrl(const QUrl &url) override
+    {
+        opened.append(url.toString());
+        return result;
+    }
 };
 
-class MemorySettings : public UserSettings {
+class MemorySettings : public UserSettings
+{
 public:
-    QMap<QString, QVariant> values;  // "section/key"
+    QMap<QString, QVariant> values; // "section/key"
     QVariant value(const QString &section, const QString &key, const QVariant &fallback) override
     {
         return values.value(section + QLatin1Char('/') + key, fallback);

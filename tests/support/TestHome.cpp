@@ -13,7 +13,10 @@
 #include <QSqlRecord>
 #include <QTest>
 
-TestHome::TestHome() : TestHome(Options{}) {}
+TestHome::TestHome()
+    : TestHome(Options {})
+{
+}
 
 namespace
 {
@@ -37,7 +40,7 @@ TestHome::TestHome(const Options &options)
     clearGlobals();
     // The program's own windows under their names; a test registers its stand-ins after this.
     AppWiring::registerWindows();
-    const Status s = HomeSetup::ensureHome(m_dir.path(), {options.mobilDatabase});
+    const Status s = HomeSetup::ensureHome(m_dir.path(), { options.mobilDatabase });
     if (!s)
         qFatal("test home: %s", qPrintable(s.error()));
     Services &sv = services();
@@ -50,10 +53,9 @@ TestHome::TestHome(const Options &options)
     sv.player = player;
     sv.launcher = launcher;
     sv.settings = settings;
-    app().ConnectionString = QStringLiteral(
-                                 "provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data source =")
-                             + QDir(m_dir.path()).filePath(QStringLiteral("tavio/tavio.tvd"))
-                             + QStringLiteral(";Jet OLEDB:Database");
+    app().ConnectionString
+        = QStringLiteral("provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data source =")
+        + QDir(m_dir.path()).filePath(QStringLiteral("tavio/tavio.tvd")) + QStringLiteral(";Jet OLEDB:Database");
     app().RecordingFolder = QDir(m_dir.path()).filePath(QStringLiteral("WavFile"));
     if (options.login)
         loginAs(QStringLiteral("system"), allRights());
@@ -65,9 +67,18 @@ TestHome::~TestHome()
     clearGlobals();
 }
 
-QString TestHome::file(const QString &relative) const { return QDir(m_dir.path()).filePath(relative); }
-QSqlDatabase TestHome::db() const { return Db::main(); }
-QSqlDatabase TestHome::smsDb() const { return Db::sms(); }
+QString TestHome::file(const QString &relative) const
+{
+    return QDir(m_dir.path()).filePath(relative);
+}
+QSqlDatabase TestHome::db() const
+{
+    return Db::main();
+}
+QSqlDatabase TestHome::smsDb() const
+{
+    return Db::sms();
+}
 
 qint64 TestHome::exec(const QString &sql, const QVariantList &values) const
 {
@@ -95,8 +106,8 @@ QVariant TestHome::value(const QString &sql, const QVariantList &values) const
 
 int TestHome::count(const QString &table, const QString &where, const QVariantList &values) const
 {
-    return value(QStringLiteral("select count(*) from %1%2").arg(table, where.isEmpty() ? QString() : " where " + where),
-                 values)
+    return value(
+        QStringLiteral("select count(*) from %1%2").arg(table, where.isEmpty() ? QString() : " where " + where), values)
         .toInt();
 }
 
@@ -118,10 +129,10 @@ qint64 TestHome::addCustomer(const QString &name, const QVariantMap &columns) co
     c.insert(QStringLiteral("company_name"), name);
     if (!c.contains(QStringLiteral("company_key")))
         c.insert(QStringLiteral("company_key"),
-                 QStringLiteral("K%1").arg(value(QStringLiteral("select coalesce(max(id),0)+1 from company")).toLongLong()));
+            QStringLiteral("K%1").arg(value(QStringLiteral("select coalesce(max(id),0)+1 from company")).toLongLong()));
     if (!c.contains(QStringLiteral("KH_CZZ")))
-        c.insert(QStringLiteral("KH_CZZ"), app().CurrentUserName.isEmpty() ? QStringLiteral("system")
-                                                                           : app().CurrentUserName);
+        c.insert(QStringLiteral("KH_CZZ"),
+            app().CurrentUserName.isEmpty() ? QStringLiteral("system") : app().CurrentUserName);
     return insert(QStringLiteral("company"), c);
 }
 

@@ -12,24 +12,25 @@
 #include <QVariantList>
 #include <memory>
 
-class TestHome {
+class TestHome
+{
 public:
     struct Options {
-        bool mobilDatabase = false;  // copy the number-to-place file (30 MB) only when a test needs it
-        bool login = true;           // log in as `system` with every right
+        bool mobilDatabase = false; // copy the number-to-place file (30 MB) only when a test needs it
+        bool login = true; // log in as `system` with every right
     };
     TestHome();
     explicit TestHome(const Options &options);
     ~TestHome();
 
     QString path() const { return m_dir.path(); }
-    QString file(const QString &relative) const;  // a path under the home
-    QSqlDatabase db() const;      // the main database
+    QString file(const QString &relative) const; // a path under the home
+    QSqlDatabase db() const; // the main database
     QSqlDatabase smsDb() const;
 
     // Runs one statement with bound values; fails the test on error. Gives the new row id for inserts.
     qint64 exec(const QString &sql, const QVariantList &values = {}) const;
-    QVariant value(const QString &sql, const QVariantList &values = {}) const;  // first column of first row
+    QVariant value(const QString &sql, const QVariantList &values = {}) const; // first column of first row
     int count(const QString &table, const QString &where = {}, const QVariantList &values = {}) const;
 
     // Short ways to add rows; each gives the new row id.
