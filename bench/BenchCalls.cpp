@@ -58,14 +58,14 @@ long peakKilobytes(const QString &statusText)
 void addCallCases(const BenchContext &ctx, QVector<BenchCase> &cases)
 {
     // The main window's side of a call: its labels and today's calls, as it does on the notice.
-    auto *labels = new QLabel;
-    auto *today = new QTreeWidget;
+    auto *labels = new QLabel(ctx.owner);
+    auto *today = new QTreeWidget(ctx.owner);
     QObject::connect(&notices(), &ChangeNotices::callLogged, labels, [labels, today](const LoggedCall &call) {
         labels->setText(call.number + call.moment.toString(QStringLiteral("HH:mm")) + call.customerName);
         LoadTodayCalls(today);
     });
     // One call-record window as the program has it: hidden for 1a, shown for 1b.
-    auto *calls = new QmMain;
+    auto *calls = new QmMain(ctx.owner);
     static sqlite3 *bare = nullptr;
     sqlite3_open_v2(ctx.databasePath.toUtf8().constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
     static int n = 0;

@@ -8,6 +8,7 @@
 #include <QString>
 
 class Clock;
+class QWidget;
 
 struct BenchContext {
     QString home;
@@ -15,6 +16,7 @@ struct BenchContext {
     ShopSize size;
     bool smoke = false;
     Clock *clock = nullptr;
+    QWidget *owner = nullptr; // the widgets of the cases go with it
 };
 
 inline QString isoSince(const QDate &d)

@@ -111,7 +111,9 @@ int main(int argc, char **argv)
                                       "d_cust=1;d_conn=1;d_acti=1;d_chan=1;d_sals=1;d_serv=1;b_rept=1;b_work=1;");
     app().RecordingFolder = QDir(dir.path()).filePath(QStringLiteral("WavFile"));
     Bare bare(dbPath);
-    BenchContext ctx { dir.path(), dbPath, size, smoke, clock.get() };
+    // The widgets the cases draw on, deleted before the application goes.
+    QWidget owner;
+    BenchContext ctx { dir.path(), dbPath, size, smoke, clock.get(), &owner };
 
     QVector<BenchCase> cases;
     addCallCases(ctx, cases);
@@ -174,7 +176,7 @@ int main(int argc, char **argv)
 
     // 3. The main window's customer list, widest scope: count label and first screen.
     {
-        ListGrid *grid = new ListGrid;
+        ListGrid *grid = new ListGrid(&owner);
         grid->resize(1000, 600);
         cases.append({ QStringLiteral("3 customer list: count + first screen"),
             [=] {
@@ -191,7 +193,7 @@ int main(int argc, char **argv)
 
     // 4. The pending-orders list, and a customer with 500 orders opened in its window.
     {
-        ListGrid *grid = new ListGrid;
+        ListGrid *grid = new ListGrid(&owner);
         grid->resize(1000, 600);
         const QDate since = QDate(2026, 12, 14).addDays(-30);
         cases.append({ QStringLiteral("4a pending orders list"),
@@ -231,7 +233,7 @@ int main(int argc, char **argv)
 
     // 5. The picker's search by telephone, and the duplicate-telephone check.
     {
-        ListGrid *grid = new ListGrid;
+        ListGrid *grid = new ListGrid(&owner);
         grid->resize(800, 500);
         const QString part = customerPhone(size.customers / 2).mid(2, 7);
         cases.append({ QStringLiteral("5a picker search by telephone"),
