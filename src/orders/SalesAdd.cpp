@@ -301,7 +301,7 @@ void SalesAdd::saveClicked()
     }
     close();
     if (saved->customerCreated)
-        notices().customerAdded(saved->customerKey);
-    notices().orderSaved(saved->id);
+        emit notices().customerAdded(saved->customerKey);
+    emit notices().orderSaved(saved->id);
     clipboard().setText(saved->ticket);
 }

@@ -180,7 +180,7 @@ void SalesDetail::saveClicked()
         prompts().critical(saved.error(), OrderEditSave::kTitle);
         return;
     }
-    notices().orderChanged(edit.orderId);
+    emit notices().orderChanged(edit.orderId);
     prompts().message(OrderEditSave::kSaved);
     if (ckflag->isChecked())
         TicketPrinter().print(TicketForm::Edit, saved->ticket, saved->settings);
@@ -201,7 +201,7 @@ void SalesDetail::dispatchClicked()
         prompts().critical(done.error());
         return;
     }
-    notices().orderChanged(request.orderId);
+    emit notices().orderChanged(request.orderId);
     prompts().message(OrderEditSave::kSaved);
     if (ckflag->isChecked())
         TicketPrinter().print(TicketForm::Dispatch, done->ticket, done->settings);

@@ -99,6 +99,6 @@ void Tangchi::saveClicked()
     if (ckflag->isChecked())
         TicketPrinter().print(TicketForm::DineIn, saved->ticket, saved->settings);
     close();
-    notices().orderSaved(saved->id);
+    emit notices().orderSaved(saved->id);
     clipboard().setText(saved->ticket);
 }
