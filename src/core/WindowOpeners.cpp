@@ -27,4 +27,9 @@ QWidget *open(const QString &name)
     const auto it = table().constFind(name);
     return it == table().constEnd() ? nullptr : (*it)();
 }
+
+void clear()
+{
+    table().clear();
+}
 }

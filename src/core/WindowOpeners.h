@@ -16,4 +16,6 @@ void set(const QString &name, Opener opener);
 bool has(const QString &name);
 // Opens (or brings to the front) the window; nullptr when none is registered.
 QWidget *open(const QString &name);
+// Forgets every name (a test's fresh start).
+void clear();
 }

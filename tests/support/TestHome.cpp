@@ -5,6 +5,7 @@
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/HomeSetup.h"
+#include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
 
 #include <QApplication>
@@ -38,7 +39,9 @@ TestHome::TestHome(const Options &options)
     auto rec = std::make_shared<RecordingPlayerDouble>();
     player = rec;
     clearGlobals();
-    // The program's own windows under their names; a test registers its stand-ins after this.
+    // The program's own windows under their names, and no other; a test registers its
+    // stand-ins after this.
+    WindowOpeners::clear();
     AppWiring::registerWindows();
     const Status s = HomeSetup::ensureHome(m_dir.path(), { options.mobilDatabase });
     if (!s)
