@@ -40,13 +40,23 @@ RecordingPlayerPanel::RecordingPlayerPanel(QWidget *parent)
     row->addWidget(stopButton);
     row->addWidget(state, 1);
 
+    state->setWordWrap(true);
+
     connect(playButton, &QToolButton::clicked, this, [this] { play(); });
     connect(stopButton, &QToolButton::clicked, this, [this] {
-        player().stop();
-        m_playing = false;
+        if (m_started)
+            player().stop();
         showState();
     });
     showState();
+}
+
+RecordingPlayerPanel::~RecordingPlayerPanel()
+{
+    if (m_started) {
+        player().stateChanged = nullptr;
+        player().stop();
+    }
 }
 
 void RecordingPlayerPanel::setURL(const QString &path)
@@ -58,25 +68,57 @@ void RecordingPlayerPanel::setURL(const QString &path)
         showState();
 }
 
+bool RecordingPlayerPanel::isPlaying() const
+{
+    return m_started && player().state() == RecordingPlayer::State::Playing;
+}
+
 void RecordingPlayerPanel::play()
 {
-    // A file that cannot be played leaves the player without media; no message of its own.
-    m_playing = !URL.isEmpty() && player().play(URL);
+    if (URL.isEmpty())
+        return;
+    m_started = true;
+    player().stateChanged = [this] { showState(); };
+    player().play(URL);
     showState();
 }
 
 void RecordingPlayerPanel::closeMedia()
 {
-    if (m_playing || !URL.isEmpty())
+    if (m_started) {
+        player().stateChanged = nullptr;
         player().stop();
-    m_playing = false;
+    }
+    m_started = false;
     URL.clear();
     showState();
 }
 
 void RecordingPlayerPanel::showState()
 {
-    state->setText(m_playing ? QStringLiteral("正在播放") : (URL.isEmpty() ? QString() : QStringLiteral("已停止")));
+    QString text;
+    bool failed = false;
+    switch (m_started ? player().state() : RecordingPlayer::State::Idle) {
+    case RecordingPlayer::State::Idle:
+        text = URL.isEmpty() ? QString() : QStringLiteral("已停止");
+        break;
+    case RecordingPlayer::State::Starting:
+        text = QStringLiteral("正在打开录音…");
+        break;
+    case RecordingPlayer::State::Playing:
+        text = QStringLiteral("正在播放");
+        break;
+    case RecordingPlayer::State::Finished:
+        text = QStringLiteral("播放完毕");
+        break;
+    case RecordingPlayer::State::Failed:
+        text = player().failure();
+        failed = true;
+        break;
+    }
+    state->setText(text);
+    state->setToolTip(text);
+    state->setStyleSheet(failed ? QStringLiteral("color: #FF8080;") : QString());
 }
 
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The call-content window's player: play and stop buttons over the recording player,
-// starting at once when given a file (automatic start), closed with the window.
+// starting at once when given a file (automatic start), closed with the window. Its
+// state line says what the player really does: "正在播放" only while sound goes out,
+// and why a recording cannot be played.
 
 #include <QFrame>
 #include <QString>
@@ -16,13 +18,14 @@ class RecordingPlayerPanel : public QFrame
     Q_OBJECT
 public:
     explicit RecordingPlayerPanel(QWidget *parent = nullptr);
+    ~RecordingPlayerPanel() override;
 
     // The file played; setting it starts playback when the panel is enabled.
     QString URL;
     void setURL(const QString &path);
     // Stops playback and lets the file go.
     void closeMedia();
-    bool isPlaying() const { return m_playing; }
+    bool isPlaying() const;
 
     QToolButton *playButton;
     QToolButton *stopButton;
@@ -31,7 +34,7 @@ public:
 private:
     void play();
     void showState();
-    bool m_playing = false;
+    bool m_started = false; // this panel started the player's current playback
 };
 
 }

@@ -2,14 +2,13 @@
 
 #include "AppPaths.h"
 #include "AppState.h"
+#include "ProcessRecordingPlayer.h"
 #include "Seams.h"
 
 #include <QApplication>
-#include <QAudioOutput>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QMediaPlayer>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
@@ -141,31 +140,6 @@ public:
     qint64 bounded(qint64 low, qint64 high) override { return QRandomGenerator::global()->bounded(low, high + 1); }
 };
 
-class MediaPlayer : public RecordingPlayer
-{
-public:
-    bool play(const QString &filePath) override
-    {
-        if (!m_player) {
-            m_player = new QMediaPlayer(qApp);
-            m_output = new QAudioOutput(m_player);
-            m_player->setAudioOutput(m_output);
-        }
-        m_player->setSource(QUrl::fromLocalFile(filePath));
-        m_player->play();
-        return m_player->error() == QMediaPlayer::NoError;
-    }
-    void stop() override
-    {
-        if (m_player)
-            m_player->stop();
-    }
-
-private:
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_output = nullptr;
-};
-
 class DesktopLauncher : public Launcher
 {
 public:
@@ -203,7 +177,7 @@ void installRealServices()
     s.clipboard = std::make_shared<QtClipboard>();
     s.clock = std::make_shared<SystemClock>();
     s.random = std::make_shared<SystemRandom>();
-    s.player = std::make_shared<MediaPlayer>();
+    s.player = std::make_shared<ProcessRecordingPlayer>();
     s.launcher = std::make_shared<DesktopLauncher>();
     s.settings = std::make_shared<IniSettings>();
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QTextDocument;
@@ -95,9 +96,20 @@ public:
 class RecordingPlayer
 {
 public:
+    // Starting: asked to play, nothing heard yet. Playing: sound is going out. Finished:
+    // played to the end. Failed: could not play; failure() says why.
+    enum class State { Idle, Starting, Playing, Finished, Failed };
     virtual ~RecordingPlayer() = default;
-    virtual bool play(const QString &filePath) = 0;
+    // Plays the file. What becomes of it comes through stateChanged, perhaps before play()
+    // returns; a file that cannot be played ends in Failed, never in a crash.
+    virtual void play(const QString &filePath) = 0;
+    // Stops playback and lets the file go (back to Idle).
     virtual void stop() = 0;
+    virtual State state() const = 0;
+    // Why the last play failed, in the operator's words ("" unless Failed).
+    virtual QString failure() const = 0;
+    // Told of every change of state (one listener: the call-content window's player).
+    std::function<void()> stateChanged;
 };
 
 class Launcher

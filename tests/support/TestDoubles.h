@@ -92,12 +92,28 @@ class RecordingPlayerDouble : public ::RecordingPlayer
 public:
     QStringList played;
     int stops = 0;
-    bool play(const QString &filePath) override
+    QString failWith; // when set, every play fails with this reason
+    void play(const QString &filePath) override
     {
         played.append(filePath);
-        return true;
+        set(failWith.isEmpty() ? State::Playing : State::Failed);
     }
-    void stop() override { ++stops; }
+    void stop() override
+    {
+        ++stops;
+        set(State::Idle);
+    }
+    State state() const override { return m_state; }
+    QString failure() const override { return m_state == State::Failed ? failWith : QString(); }
+
+private:
+    void set(State s)
+    {
+        m_state = s;
+        if (stateChanged)
+            stateChanged();
+    }
+    State m_state = State::Idle;
 };
 
 class RecordingLauncher : public Launcher
