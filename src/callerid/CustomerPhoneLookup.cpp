@@ -26,7 +26,7 @@ QSqlQuery prepared(const QSqlDatabase &db, const char *sql)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(QString::fromLatin1(sql)))
-        throw DbError(q.lastError().text());
+        throw DbError(q.lastError());
     return q;
 }
 
@@ -63,7 +63,7 @@ std::optional<PhoneMatch> CustomerPhoneLookup::run(QSqlQuery &query, const QVari
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
     if (!query.exec())
-        throw DbError(query.lastError().text());
+        throw DbError(query.lastError());
     std::optional<PhoneMatch> match;
     if (query.next())
         match = PhoneMatch { query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString() };

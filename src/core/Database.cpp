@@ -12,6 +12,14 @@
 #include <QStringList>
 #include <QThread>
 
+DbError::DbError(const QSqlError &error)
+    : std::runtime_error(error.text().toStdString())
+    , m_message(DbErrorText::describe(error))
+    , m_detail(error.text())
+    , m_kind(DbErrorText::classify(error))
+{
+}
+
 namespace Db
 {
 namespace
@@ -70,14 +78,14 @@ QSqlDatabase open(const QString &path)
     db.setDatabaseName(info.absoluteFilePath());
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
-        throw DbError(QStringLiteral("无法打开数据库：%1").arg(db.lastError().text()));
+        throw DbError(db.lastError());
     QSqlQuery q(db);
     // A file that is not a database fails here, before anything is written to it.
     if (!q.exec(QStringLiteral("select count(*) from sqlite_master"))) {
-        const QString why = q.lastError().text();
+        const QSqlError why = q.lastError();
         q = QSqlQuery();
         db.close();
-        throw DbError(QStringLiteral("数据库文件已损坏或无法读取：%1").arg(why));
+        throw DbError(why);
     }
     q.exec(onShare(info.absoluteFilePath()) ? QStringLiteral("pragma journal_mode=DELETE")
                                             : QStringLiteral("pragma journal_mode=WAL"));
@@ -119,11 +127,11 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(q.lastError().text());
+        throw DbError(q.lastError());
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw DbError(q.lastError().text());
+        throw DbError(q.lastError());
     return q;
 }
 

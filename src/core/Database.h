@@ -2,7 +2,10 @@
 // Access to the SQLite files. Each thread keeps one named connection per file;
 // every value from outside goes in as a bound parameter.
 
+#include "DbErrorText.h"
+
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -12,15 +15,25 @@
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &message)
+    // A failure in the program's own words.
+    explicit DbError(const QString &message, DbErrorText::Kind kind = DbErrorText::Kind::Other)
         : std::runtime_error(message.toStdString())
         , m_message(message)
+        , m_kind(kind)
     {
     }
+    // A failure the driver reported: its operator text comes from DbErrorText.
+    explicit DbError(const QSqlError &error);
+    // What the operator reads: in Chinese, with the driver's text as detail.
     QString message() const { return m_message; }
+    // The driver's own text ("" for the program's own failures).
+    QString detail() const { return m_detail; }
+    DbErrorText::Kind kind() const { return m_kind; }
 
 private:
     QString m_message;
+    QString m_detail;
+    DbErrorText::Kind m_kind = DbErrorText::Kind::Other;
 };
 
 namespace Db

@@ -30,7 +30,7 @@ namespace
         for (const QVariant &v : values)
             q.addBindValue(v);
         if (!q.exec())
-            throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+            throw DbError(q.lastError());
     }
 
     void seedMain(QSqlDatabase &db)
@@ -78,7 +78,7 @@ Status createDatabase(const QString &path, const QString &schemaResource, void (
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(temp);
         if (!db.open()) {
-            status = Status::failure(db.lastError().text());
+            status = Status::failure(DbErrorText::describe(db.lastError()));
         } else {
             try {
                 exec(db, QStringLiteral("BEGIN"));
@@ -95,9 +95,12 @@ Status createDatabase(const QString &path, const QString &schemaResource, void (
     }
     QSqlDatabase::removeDatabase(name);
     if (status && !QFile::rename(temp, path))
-        status = Status::failure(QStringLiteral("无法写入：%1").arg(QDir::toNativeSeparators(path)));
-    if (!status)
+        status = Status::failure(QStringLiteral("无法写入文件夹。"));
+    if (!status) {
         QFile::remove(temp);
+        status = Status::failure(
+            QStringLiteral("无法建立数据库文件 %1：\n%2").arg(QDir::toNativeSeparators(path), status.error()));
+    }
     return status;
 }
 

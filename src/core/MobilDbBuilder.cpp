@@ -1,8 +1,10 @@
 #include "MobilDbBuilder.h"
 
 #include "Database.h"
+#include "DbErrorText.h"
 #include "SchemaScript.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -79,19 +81,24 @@ Status build(const QString &path)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(temp);
         if (!db.open())
-            return Status::failure(db.lastError().text());
+            return Status::failure(DbErrorText::describe(db.lastError()));
         QSqlQuery q(db);
         q.exec(QStringLiteral("pragma journal_mode=OFF"));
         q.exec(QStringLiteral("pragma synchronous=OFF"));
         const QStringList statements = SchemaScript::statements(QStringLiteral(":/schema/mobil.sql"));
-        db.transaction();
+        // Every step is checked: on a full disk the first failing insert stops the build
+        // with its reason, instead of a commit that finds no transaction.
+        auto failed = [&status](const QSqlError &error) {
+            if (status)
+                status = Status::failure(DbErrorText::describe(error));
+        };
+        if (!db.transaction())
+            failed(db.lastError());
         for (const QString &s : statements) {
-            if (s.trimmed().isEmpty())
+            if (!status || s.trimmed().isEmpty())
                 continue;
-            if (!q.exec(s)) {
-                status = Status::failure(q.lastError().text());
-                break;
-            }
+            if (!q.exec(s))
+                failed(q.lastError());
         }
         if (status) {
             QSqlQuery ins(db);
@@ -107,11 +114,16 @@ Status build(const QString &path)
                 ins.addBindValue(prefix);
                 ins.addBindValue(place);
                 ins.addBindValue(provinceOf(place));
-                ins.exec();
+                if (!ins.exec()) {
+                    failed(ins.lastError());
+                    break;
+                }
             }
             QSqlQuery area(db);
             area.prepare(QStringLiteral("insert into ybqh(qh, sm, dq) values(?, ?, ?)"));
             auto addArea = [&](const QString &code, const QString &subscriber) {
+                if (!status)
+                    return;
                 // Local numbers are eight digits in most places and seven in some.
                 QString place = describeNumber(code.mid(1) + subscriber);
                 if (place.isEmpty())
@@ -121,16 +133,19 @@ Status build(const QString &path)
                 area.addBindValue(code);
                 area.addBindValue(provinceOf(place));
                 area.addBindValue(place);
-                area.exec();
+                if (!area.exec())
+                    failed(area.lastError());
             };
             addArea(QStringLiteral("010"), QStringLiteral("62345678"));
             for (int c = 20; c <= 29; ++c)
                 addArea(QStringLiteral("0%1").arg(c), QStringLiteral("62345678"));
             for (int c = 300; c <= 999; ++c)
                 addArea(QStringLiteral("0%1").arg(c), QStringLiteral("62345678"));
-            if (!db.commit())
-                status = Status::failure(db.lastError().text());
+            if (status && !db.commit())
+                failed(db.lastError());
         }
+        if (!status)
+            db.rollback();
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -140,7 +155,7 @@ Status build(const QString &path)
     }
     if (!QFile::rename(temp, path)) {
         QFile::remove(temp);
-        return Status::failure(QStringLiteral("无法写入：%1").arg(path));
+        return Status::failure(QStringLiteral("无法写入文件夹：%1").arg(QDir::toNativeSeparators(path)));
     }
     return {};
 }
