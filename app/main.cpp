@@ -3,6 +3,7 @@
 #include "callerid/RingCommand.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
+#include "core/Database.h"
 #include "core/HomeSetup.h"
 #include "core/ProgramExit.h"
 #include "core/Seams.h"
@@ -75,5 +76,9 @@ int main(int argc, char **argv)
 
     frmLogin *login = WindowRegistry::instance().open<frmLogin>();
     benchmarkHook(login);
-    return a.exec();
+    const int code = a.exec();
+    // What the run committed goes into the database files themselves, so a copy of the
+    // home taken now holds it all.
+    Db::checkpointAndCloseAll();
+    return code;
 }

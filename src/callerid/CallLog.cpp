@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlRecord>
 
 namespace
@@ -130,8 +131,11 @@ DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QStrin
         tx.commit();
     }
     result.outcome = DeleteOutcome::Deleted;
-    // The row is gone for good; the file follows. One that is missing or refused stays as it is.
-    const QString path = recordingPath(recordingFolder, result.recording);
+    // The row is gone for good; the file follows when it is one of the program's own
+    // recordings. A name the program never gives (a row written by someone else) names
+    // no file the program may delete.
+    const QString path
+        = isRecordingFileName(result.recording) ? recordingPath(recordingFolder, result.recording) : QString();
     if (!path.isEmpty() && QFile::exists(path))
         result.fileRemoved = QFile::remove(path);
     return result;
@@ -141,6 +145,14 @@ QString recordingFileName(const QDateTime &offHook, const QString &number, int c
 {
     return offHook.toString(QStringLiteral("yyMMddHHmmss")) + QLatin1Char('-') + number + QLatin1Char('-')
         + QString::number(channel) + QStringLiteral(".wav");
+}
+
+bool isRecordingFileName(const QString &name)
+{
+    // yymmddhhmmss, the cleaned caller number (digits, "X" after a short one; empty when
+    // none was pending), the channel 0 to 32.
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{12}-[0-9]*X?-([0-9]|[12][0-9]|3[0-2])\\.wav$"));
+    return shape.match(name).hasMatch();
 }
 
 bool isBareRecordingName(const QString &name)

@@ -57,8 +57,8 @@ struct DeleteResult {
     bool fileRemoved = false;
 };
 // Deletes the call and then its recording (needs `b_work`). A recording that is gone
-// already, or whose stored name is not a bare file name, does not stop the delete;
-// only a bare name inside `recordingFolder` is ever removed. Throws DbError.
+// already, or whose stored name is not one the program gives, does not stop the delete;
+// only such a name inside `recordingFolder` is ever removed. Throws DbError.
 DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QString &recordingFolder, qint64 id);
 
 // Names the recording of a call in its row: the row `rowId`, or without one the newest
@@ -67,6 +67,8 @@ bool nameRecording(const QSqlDatabase &db, qint64 rowId, const QString &number, 
 
 // "yymmddhhmmss-number-channel.wav", from the moment of the off-hook.
 QString recordingFileName(const QDateTime &offHook, const QString &number, int channel);
+// True for a name of the shape recordingFileName gives, the only files the program deletes.
+bool isRecordingFileName(const QString &name);
 // True for a plain file name: not empty, no folder separators, no "..".
 bool isBareRecordingName(const QString &name);
 // The recording's full path in `folder`; "" when the name is refused or there is no folder.

@@ -1,5 +1,6 @@
 #include "RecordingPurge.h"
 
+#include "CallLog.h"
 #include "core/Database.h"
 #include "core/SharedHelpers.h"
 
@@ -50,6 +51,7 @@ RecordingPurge::Outcome RecordingPurge::run(
     struct Row {
         qint64 id;
         QString name;
+        bool ours; // a recording the program named, so its file may go
     };
     QList<Row> rows;
     try {
@@ -61,11 +63,12 @@ RecordingPurge::Outcome RecordingPurge::run(
             const QString name = q.value(1).toString();
             if (name.trimmed().isEmpty())
                 continue; // blanks only: untouched
-            if (!isBareName(folder, name)) {
+            // The row may have been written by anyone who can write the file (on a share,
+            // any PC): only a name of the program's own shape, inside the folder, is deleted.
+            const bool ours = CallLog::isRecordingFileName(name) && isBareName(folder, name);
+            if (!ours)
                 ++out.skipped;
-                continue;
-            }
-            rows.append({ q.value(0).toLongLong(), name });
+            rows.append({ q.value(0).toLongLong(), name, ours });
         }
         out.ran = true;
         if (rows.isEmpty())
@@ -80,7 +83,7 @@ RecordingPurge::Outcome RecordingPurge::run(
     }
     const QDir dir(folder);
     for (const Row &r : std::as_const(rows)) {
-        if (QFile::remove(dir.filePath(r.name)))
+        if (r.ours && QFile::remove(dir.filePath(r.name)))
             ++out.filesDeleted;
     }
     return out;

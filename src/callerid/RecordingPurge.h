@@ -14,7 +14,7 @@ public:
         bool ran = false; // false: the days setting was not usable and nothing was touched
         int rowsCleared = 0; // rows whose WavFile was emptied
         int filesDeleted = 0; // files that were there and went
-        int skipped = 0; // rows left alone because their name was not a plain file name
+        int skipped = 0; // rows cleared whose named file was left, not being a recording of the program
     };
 
     // The kept days from the settings text: a whole number 0..32767; anything else
@@ -27,7 +27,9 @@ public:
     // True when `name` is a bare file name that stays inside `folder` (no separators, no "..").
     static bool isBareName(const QString &folder, const QString &name);
 
-    // Runs the purge on the database in use. Row changes are one transaction; the files
-    // go after it has committed, and a file that cannot be deleted is passed over.
+    // Runs the purge on the database in use. Every old row loses its recording name, in
+    // one transaction; after the commit the files go, but only those named as the program
+    // names recordings (anything else the row named stays on disk). A file that cannot be
+    // deleted is passed over.
     static Outcome run(const QSqlDatabase &db, const QString &delRecDay, const QString &folder, const QDate &today);
 };

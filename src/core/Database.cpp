@@ -37,6 +37,12 @@ namespace
         return names;
     }
 
+    Journal &journalSetting()
+    {
+        static Journal j = Journal::Wal;
+        return j;
+    }
+
     bool onShare(const QString &path)
     {
         // A file outside this PC's home is taken to be the server's share (workstation mode):
@@ -87,8 +93,13 @@ QSqlDatabase open(const QString &path)
         db.close();
         throw DbError(why);
     }
-    q.exec(onShare(info.absoluteFilePath()) ? QStringLiteral("pragma journal_mode=DELETE")
-                                            : QStringLiteral("pragma journal_mode=WAL"));
+    Journal mode = journalSetting();
+    if (mode == Journal::Wal && onShare(info.absoluteFilePath()))
+        mode = Journal::Rollback;
+    if (mode == Journal::Wal)
+        q.exec(QStringLiteral("pragma journal_mode=WAL"));
+    else if (mode == Journal::Rollback)
+        q.exec(QStringLiteral("pragma journal_mode=DELETE"));
     q.exec(QStringLiteral("pragma synchronous=FULL"));
     q.exec(QStringLiteral("pragma busy_timeout=5000"));
     if (!openedNames().contains(name))
@@ -120,6 +131,35 @@ void closeAll()
         QSqlDatabase::removeDatabase(name);
     }
     openedNames().clear();
+}
+
+void checkpointAndCloseAll()
+{
+    for (const QString &name : std::as_const(openedNames())) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isValid() && db.isOpen()) {
+            QSqlQuery q(db);
+            // Harmless on a file with a rollback journal; a busy log is left for the next run.
+            q.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+        }
+    }
+    closeAll();
+}
+
+void setJournal(Journal j)
+{
+    journalSetting() = j;
+}
+
+Journal journal()
+{
+    return journalSetting();
+}
+
+Journal journalForWorkMode(const QString &workModel)
+{
+    const QString m = workModel.trimmed();
+    return m == QLatin1String("1") || m == QLatin1String("2") ? Journal::Rollback : Journal::Wal;
 }
 
 QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)

@@ -52,6 +52,21 @@ QSqlDatabase mobil();
 
 // Closes and forgets every connection of this thread (a test's home goes away).
 void closeAll();
+// The program's end: the committed changes still in a write-ahead log go into the
+// database file itself (so a copy of that file alone holds them), then every connection
+// of this thread closes.
+void checkpointAndCloseAll();
+
+// How files opened from now on keep their journal. WAL needs shared memory, which a
+// file on a network share does not give, so a file that other PCs open (server and
+// workstation modes) keeps a rollback journal; only a PC that runs alone uses WAL.
+// Unchanged leaves the file as it is (the start-up read of the work mode itself).
+enum class Journal { Unchanged, Wal, Rollback };
+void setJournal(Journal journal);
+Journal journal();
+// The journal for a PC whose local settings row holds `workModel` ("1" workstation,
+// "2" server, "3" standalone; anything else runs alone on the local file).
+Journal journalForWorkMode(const QString &workModel);
 
 // Runs one statement with bound values; throws DbError on failure.
 QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});

@@ -13,14 +13,14 @@ namespace
     }
 }
 
-void endNow()
+void endNow(int code)
 {
     if (handler()) {
         handler()();
         return;
     }
     // Leaving the event loop ends main(); the windows are destroyed without their close steps.
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(code);
 }
 
 void setHandler(std::function<void()> h)

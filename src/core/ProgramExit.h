@@ -6,8 +6,8 @@
 
 namespace ProgramExit
 {
-// Ends the program now (by default: leaves the event loop; no window is closed).
-void endNow();
+// Ends the program now (by default: leaves the event loop with `code`; no window is closed).
+void endNow(int code = 0);
 // Replaces what endNow() does; an empty handler restores the default.
 void setHandler(std::function<void()> handler);
 }

@@ -2,10 +2,12 @@
 
 #include "core/ConnectionString.h"
 #include "core/Database.h"
+#include "core/DatabaseCheck.h"
 #include "core/PasswordHash.h"
 #include "core/Rights.h"
 #include "core/SettingsRow.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
 
@@ -26,6 +28,16 @@ QString OperatorLogin::connectionFor(const LocalSettings &local, const QString &
     if (!local.read)
         return ConnectionText::forFile(localFile);
     return ConnectionText::forWorkMode(local.workModel, local.workPath, localFile);
+}
+
+Status OperatorLogin::checkDatabase(const QString &mainFile)
+{
+    if (Status s = DatabaseCheck::check(mainFile, DatabaseCheck::mainTables()); !s)
+        return s;
+    const QString sms = QDir(QFileInfo(mainFile).path()).filePath(QStringLiteral("SMS.mdb"));
+    if (QFileInfo::exists(sms))
+        return DatabaseCheck::check(sms, DatabaseCheck::smsTables());
+    return {};
 }
 
 QString OperatorLogin::resolveRecordingFolder(const QSqlDatabase &db, const QString &defaultFolder)

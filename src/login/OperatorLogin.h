@@ -24,6 +24,10 @@ public:
     // workstation, else `localFile`; an unread row leaves the local file in use.
     static QString connectionFor(const LocalSettings &local, const QString &localFile);
 
+    // The start-up check of a main database file and of the SMS file beside it (when
+    // there is one): ok, or the message that names the file that failed.
+    static Status checkDatabase(const QString &mainFile);
+
     // RecPath of `db` when that folder exists, else `defaultFolder`.
     static QString resolveRecordingFolder(const QSqlDatabase &db, const QString &defaultFolder);
 

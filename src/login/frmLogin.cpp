@@ -5,13 +5,16 @@
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/Database.h"
+#include "core/ProgramExit.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "core/WindowOpeners.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 frmLogin::frmLogin(QWidget *parent)
     : SkinnedWindow(parent)
@@ -73,8 +76,15 @@ frmLogin::frmLogin(QWidget *parent)
 
 void frmLogin::load()
 {
-    // The connection of the run: this PC's own file says which database it uses.
+    // Nothing is written to a file before it has passed its check.
     const QString localFile = AppPaths::localMainDatabase();
+    if (const Status checked = OperatorLogin::checkDatabase(localFile); !checked) {
+        refuseStart(checked.error());
+        return;
+    }
+    // The connection of the run: this PC's own file says which database it uses. The
+    // work mode is not known while it is read, so the file keeps its journal meanwhile.
+    Db::setJournal(Db::Journal::Unchanged);
     QSqlDatabase localDb;
     try {
         localDb = Db::open(localFile);
@@ -82,7 +92,21 @@ void frmLogin::load()
         // Unreadable: the local file stays the one in use.
     }
     const OperatorLogin::LocalSettings local = OperatorLogin::readLocal(localDb);
+    localDb = QSqlDatabase();
     app().ConnectionString = OperatorLogin::connectionFor(local, localFile);
+    // From here every file is opened with the journal of this PC's work mode.
+    Db::closeAll();
+    Db::setJournal(Db::journalForWorkMode(local.read ? local.workModel : QString()));
+    const QString inUse = Db::mainPath();
+    if (QFileInfo(inUse).absoluteFilePath() != QFileInfo(localFile).absoluteFilePath() && QFileInfo::exists(inUse)) {
+        // A share that cannot be reached is not reported here (the login says what fails);
+        // a shared file that is there is checked like the local one.
+        if (const Status checked = OperatorLogin::checkDatabase(inUse); !checked) {
+            refuseStart(checked.error());
+            return;
+        }
+    }
+
     FillListFromTable(QStringLiteral("sys_user"), text1);
     if (text1->count() > 0)
         text1->setCurrentIndex(0);
@@ -100,6 +124,17 @@ void frmLogin::load()
     Text2->setFocus();
 }
 
+void frmLogin::refuseStart(const QString &message)
+{
+    m_refused = true;
+    setWindowTitle(QStringLiteral("澜柏快餐配送系统(V8.4版)----用户登录"));
+    for (QWidget *w : std::initializer_list<QWidget *> { text1, Text2, command1 })
+        w->setEnabled(false);
+    prompts().critical(message, OperatorLogin::title());
+    // Once the message has been read the program ends; the event loop may not run yet.
+    QTimer::singleShot(0, this, [] { ProgramExit::endNow(1); });
+}
+
 void frmLogin::beginSession(const OperatorLogin::Session &session)
 {
     app().CurrentUserName = session.userName;
@@ -109,6 +144,8 @@ void frmLogin::beginSession(const OperatorLogin::Session &session)
 
 bool frmLogin::logIn()
 {
+    if (m_refused)
+        return false;
     Result<OperatorLogin::Session> session
         = Result<OperatorLogin::Session>::failure(OperatorLogin::unknownNameMessage());
     try {

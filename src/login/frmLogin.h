@@ -29,6 +29,13 @@ public:
     // RecordingFolder.
     static void beginSession(const OperatorLogin::Session &session);
 
+    // True when the start-up check of a database file refused the run.
+    bool refused() const { return m_refused; }
+
 private:
     void load();
+    // A database file failed its check: one message naming it, and the program ends
+    // without having written anything.
+    void refuseStart(const QString &message);
+    bool m_refused = false;
 };

@@ -65,6 +65,8 @@ void TestCallLog::recordingFileName()
     QFETCH(QString, expected);
     QCOMPARE(CallLog::recordingFileName(offHook, number, channel), expected);
     QVERIFY(CallLog::isBareRecordingName(expected));
+    // What the program names it also recognises as its own (the only files it deletes).
+    QVERIFY(CallLog::isRecordingFileName(expected));
 }
 
 void TestCallLog::bareRecordingNames_data()
@@ -321,9 +323,15 @@ void TestCallLog::deleteNeverLeavesTheRecordingsFolder()
     const QString outside = home.file("tavio/keep.wav");
     writeFile(outside);
     writeFile(home.file("WavFile/x..wav"));
+    // Files in the recordings folder that are no recordings of the program: a row naming
+    // them (written by anyone who can write the share) never gets them deleted.
+    const QStringList strangers { ".bashrc", "important.txt", "261214090000-88886666-0.wav.bak" };
+    for (const QString &name : strangers)
+        writeFile(home.file("WavFile/" + name));
     const QDateTime t(QDate(2026, 12, 14), QTime(9, 0));
-    for (const QString &name : { QStringLiteral("../tavio/keep.wav"), outside, QStringLiteral("..\\tavio\\keep.wav"),
-             QStringLiteral("x..wav") }) {
+    for (const QString &name : QStringList { QStringLiteral("../tavio/keep.wav"), outside,
+                                   QStringLiteral("..\\tavio\\keep.wav"), QStringLiteral("x..wav") }
+            + strangers) {
         const qint64 id = home.addCall(t, "88886666", { { "WavFile", name } });
         const CallLog::DeleteResult r = CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, id);
         QCOMPARE(r.outcome, CallLog::DeleteOutcome::Deleted);
@@ -332,6 +340,8 @@ void TestCallLog::deleteNeverLeavesTheRecordingsFolder()
     }
     QVERIFY(QFile::exists(outside));
     QVERIFY(QFile::exists(home.file("tavio/tavio.tvd")));
+    for (const QString &name : strangers)
+        QVERIFY2(QFile::exists(home.file("WavFile/" + name)), qPrintable(name));
 }
 
 void TestCallLog::deleteNeedsTheRight()

@@ -58,8 +58,8 @@ private slots:
     void loadListsOperatorsOfTheDatabaseInUse();
     void purgeByDays_data();
     void purgeByDays();
-    void purgeSkipsUnsafeNamesAndUnusableDays_data();
-    void purgeSkipsUnsafeNamesAndUnusableDays();
+    void purgeDeletesOnlyProgramRecordingsWithUsableDays_data();
+    void purgeDeletesOnlyProgramRecordingsWithUsableDays();
     void loadPurgesWithTheLocalDays();
     void screenshot();
     void secondCopyShowsLoginThenEndsAtMainWindow();
@@ -345,11 +345,14 @@ void TestLogin::purgeByDays()
         f.close();
         home.addCall(when, "8888", { { "WavFile", file } });
     };
+    // Names as the program gives them: the moment, a number, the line.
+    auto recordingName
+        = [](const QDateTime &t, int n) { return t.toString("yyMMddHHmmss") + QStringLiteral("-8888%1-0.wav").arg(n); };
     int n = 0;
     for (const QDateTime &t : purged)
-        addRecorded(t, QStringLiteral("p%1.wav").arg(n++));
+        addRecorded(t, recordingName(t, n++));
     for (const QDateTime &t : kept)
-        addRecorded(t, QStringLiteral("k%1.wav").arg(n++));
+        addRecorded(t, recordingName(t, n++));
     // Blank names are no recordings: their rows stay as they are.
     home.addCall(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), "1", { { "WavFile", "   " } });
     home.addCall(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), "2", { { "WavFile", "" } });
@@ -361,14 +364,14 @@ void TestLogin::purgeByDays()
     QCOMPARE(out.filesDeleted, int(purged.size()));
     n = 0;
     for (int i = 0; i < purged.size(); ++i, ++n) {
-        QVERIFY2(!folder.exists(QStringLiteral("p%1.wav").arg(n)), qPrintable(purged.at(i).toString()));
+        QVERIFY2(!folder.exists(recordingName(purged.at(i), n)), qPrintable(purged.at(i).toString()));
         QCOMPARE(home.value("select WavFile from Tv_Cidlist where DateTime=?",
                          { purged.at(i).toString("yyyy-MM-dd HH:mm:ss") })
                      .toString(),
             QString());
     }
     for (int i = 0; i < kept.size(); ++i, ++n) {
-        const QString name = QStringLiteral("k%1.wav").arg(n);
+        const QString name = recordingName(kept.at(i), n);
         QVERIFY2(folder.exists(name), qPrintable(kept.at(i).toString()));
         QCOMPARE(home.value("select WavFile from Tv_Cidlist where DateTime=?",
                          { kept.at(i).toString("yyyy-MM-dd HH:mm:ss") })
@@ -382,58 +385,78 @@ void TestLogin::purgeByDays()
     QCOMPARE(home.count("Tv_Cidlist"), int(purged.size() + kept.size()) + 3);
 }
 
-void TestLogin::purgeSkipsUnsafeNamesAndUnusableDays_data()
+void TestLogin::purgeDeletesOnlyProgramRecordingsWithUsableDays_data()
 {
     QTest::addColumn<QString>("days");
     QTest::addColumn<QString>("wavFile");
-    QTest::addColumn<bool>("deleted");
-    QTest::newRow("bare name") << "30"
-                               << "old.wav" << true;
+    QTest::addColumn<bool>("fileDeleted");
+    QTest::addColumn<bool>("rowCleared");
+    const QString ours = "260101080000-555-0.wav";
+    QTest::newRow("the program's recording") << "30" << ours << true << true;
+    QTest::newRow("short number with X, line 32") << "30"
+                                                  << "260101080000-555X-32.wav" << true << true;
+    QTest::newRow("no number pending") << "30"
+                                       << "260101080000--3.wav" << true << true;
+    QTest::newRow("dot file") << "30"
+                              << ".bashrc" << false << true;
+    QTest::newRow("other file") << "30"
+                                << "important.txt" << false << true;
+    QTest::newRow("other wave file") << "30"
+                                     << "old.wav" << false << true;
+    QTest::newRow("recording name with more after it") << "30" << ours + ".bak" << false << true;
+    QTest::newRow("upper-case ending") << "30"
+                                       << "260101080000-555-0.WAV" << false << true;
+    QTest::newRow("line past 32") << "30"
+                                  << "260101080000-555-33.wav" << false << true;
+    QTest::newRow("short moment") << "30"
+                                  << "2601010800-555-0.wav" << false << true;
     QTest::newRow("parent folder") << "30"
-                                   << "../x" << false;
+                                   << "../x" << false << true;
     QTest::newRow("deeper parent") << "30"
-                                   << "a/../../x" << false;
+                                   << "a/../../x" << false << true;
     QTest::newRow("absolute path") << "30"
-                                   << "<abs>" << false;
+                                   << "<abs>" << false << true;
     QTest::newRow("backslash") << "30"
-                               << "..\\x" << false;
+                               << "..\\x" << false << true;
     QTest::newRow("dot dot alone") << "30"
-                                   << ".." << false;
-    QTest::newRow("negative days") << "-1"
-                                   << "old.wav" << false;
-    QTest::newRow("not a number") << "abc"
-                                  << "old.wav" << false;
-    QTest::newRow("fraction") << "3.5"
-                              << "old.wav" << false;
-    QTest::newRow("empty days") << ""
-                                << "old.wav" << false;
-    QTest::newRow("too many days") << "40000"
-                                   << "old.wav" << false;
+                                   << ".." << false << true;
+    QTest::newRow("negative days") << "-1" << ours << false << false;
+    QTest::newRow("not a number") << "abc" << ours << false << false;
+    QTest::newRow("fraction") << "3.5" << ours << false << false;
+    QTest::newRow("empty days") << "" << ours << false << false;
+    QTest::newRow("too many days") << "40000" << ours << false << false;
 }
 
-void TestLogin::purgeSkipsUnsafeNamesAndUnusableDays()
+void TestLogin::purgeDeletesOnlyProgramRecordingsWithUsableDays()
 {
     QFETCH(QString, days);
     QFETCH(QString, wavFile);
-    QFETCH(bool, deleted);
+    QFETCH(bool, fileDeleted);
+    QFETCH(bool, rowCleared);
     TestHome home;
     QTemporaryDir root;
     const QString folder = QDir(root.path()).filePath("WavFile");
     QDir().mkpath(folder);
-    // Files the purge must never reach, beside and above the recordings folder.
+    // The file the row names (when it can lie in the folder), and one beside the folder
+    // that the purge must never reach.
     const QString outside = QDir(root.path()).filePath("x");
-    for (const QString &p : { outside, QDir(folder).filePath("old.wav") }) {
+    const QString name = wavFile == "<abs>" ? outside : wavFile;
+    QStringList files { outside };
+    if (!wavFile.contains('/') && !wavFile.contains('\\') && wavFile != ".." && wavFile != "<abs>")
+        files << QDir(folder).filePath(wavFile);
+    for (const QString &p : files) {
         QFile f(p);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("keep");
     }
-    const QString name = wavFile == "<abs>" ? outside : wavFile;
     home.addCall(QDateTime(QDate(2026, 1, 1), QTime(8, 0)), "555", { { "WavFile", name } });
 
-    RecordingPurge::run(home.db(), days, folder, QDate(2026, 12, 14));
+    const RecordingPurge::Outcome out = RecordingPurge::run(home.db(), days, folder, QDate(2026, 12, 14));
     QVERIFY(QFile::exists(outside));
-    QCOMPARE(QFile::exists(QDir(folder).filePath("old.wav")), !deleted);
-    QCOMPARE(home.value("select WavFile from Tv_Cidlist").toString(), deleted ? QString() : name);
+    if (files.size() > 1)
+        QCOMPARE(QFile::exists(files.last()), !fileDeleted);
+    QCOMPARE(out.filesDeleted, fileDeleted ? 1 : 0);
+    QCOMPARE(home.value("select WavFile from Tv_Cidlist").toString(), rowCleared ? QString() : name);
 }
 
 void TestLogin::loadPurgesWithTheLocalDays()
@@ -442,18 +465,20 @@ void TestLogin::loadPurgesWithTheLocalDays()
     home.clock->moment = QDateTime(QDate(2026, 3, 31), QTime(10, 0));
     const QString folder = QDir(home.path()).filePath("WavFile");
     QDir().mkpath(folder);
-    for (const char *f : { "early.wav", "late.wav" }) {
+    const QString early = "260301000000-1-0.wav";
+    const QString late = "260301090000-2-0.wav";
+    for (const QString &f : { early, late }) {
         QFile file(QDir(folder).filePath(f));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    home.addCall(QDateTime(QDate(2026, 3, 1), QTime(0, 0)), "1", { { "WavFile", "early.wav" } });
-    home.addCall(QDateTime(QDate(2026, 3, 1), QTime(9, 0)), "2", { { "WavFile", "late.wav" } });
+    home.addCall(QDateTime(QDate(2026, 3, 1), QTime(0, 0)), "1", { { "WavFile", early } });
+    home.addCall(QDateTime(QDate(2026, 3, 1), QTime(9, 0)), "2", { { "WavFile", late } });
     home.exec("update DriveInfo set DelRecDay='30', RecPath=''");
     openLogin();
-    QVERIFY(!QFile::exists(QDir(folder).filePath("early.wav")));
-    QVERIFY(QFile::exists(QDir(folder).filePath("late.wav")));
+    QVERIFY(!QFile::exists(QDir(folder).filePath(early)));
+    QVERIFY(QFile::exists(QDir(folder).filePath(late)));
     QCOMPARE(home.value("select WavFile from Tv_Cidlist where CallerID='1'").toString(), QString());
-    QCOMPARE(home.value("select WavFile from Tv_Cidlist where CallerID='2'").toString(), QString("late.wav"));
+    QCOMPARE(home.value("select WavFile from Tv_Cidlist where CallerID='2'").toString(), late);
 }
 
 void TestLogin::screenshot()
