@@ -39,7 +39,8 @@ bool WaveFileWriter::open(const QString &path)
     close();
     m_dataBytes = 0;
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A customer's voice is for this user alone.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFile::ReadOwner | QFile::WriteOwner))
         return false;
     if (!writeHeader() || !m_file.flush()) {
         m_file.close();

@@ -18,6 +18,9 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace HomeSetup
 {
 namespace
@@ -61,9 +64,10 @@ namespace
 
     Status ensureFolder(const QString &path)
     {
-        if (QDir().mkpath(path))
-            return {};
-        return Status::failure(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(path)));
+        if (!QDir().mkpath(path))
+            return Status::failure(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(path)));
+        makePrivate(path);
+        return {};
     }
 
 }
@@ -94,6 +98,9 @@ Status createDatabase(const QString &path, const QString &schemaResource, void (
         }
     }
     QSqlDatabase::removeDatabase(name);
+    // Private before it takes its name.
+    if (status)
+        QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner);
     if (status && !QFile::rename(temp, path))
         status = Status::failure(QStringLiteral("无法写入文件夹。"));
     if (!status) {
@@ -113,6 +120,19 @@ QString prebuiltMobilDatabase()
             return QFileInfo(candidate).absoluteFilePath();
     }
     return {};
+}
+
+void makePrivate(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || st.st_uid != ::geteuid())
+        return;
+    if (S_ISDIR(st.st_mode)) {
+        if (!(st.st_mode & S_ISVTX) && (st.st_mode & 077))
+            ::chmod(QFile::encodeName(path).constData(), (st.st_mode & 07777 & ~077) | S_IRWXU);
+    } else if (S_ISREG(st.st_mode) && (st.st_mode & 077)) {
+        ::chmod(QFile::encodeName(path).constData(), (st.st_mode & 07777 & ~077) | S_IRUSR | S_IWUSR);
+    }
 }
 
 Status ensureHome(const QString &programFolder, const Options &options)
@@ -138,7 +158,19 @@ Status ensureHome(const QString &programFolder, const Options &options)
                 return s;
         }
     }
-    QDir().mkpath(AppPaths::defaultRecordingFolder());
+    ensureFolder(AppPaths::defaultRecordingFolder());
+    // The settings file is made now, private, so the settings written later keep it so.
+    if (!QFileInfo::exists(AppPaths::settingsFile())) {
+        QFile ini(AppPaths::settingsFile());
+        ini.open(QIODevice::WriteOnly, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    // An existing home made before (or copied in with the user's file mask) is tightened.
+    const QString main = AppPaths::localMainDatabase();
+    const QString sms = AppPaths::localSmsDatabase();
+    for (const QString &file : { main, main + QStringLiteral("-wal"), main + QStringLiteral("-shm"),
+             main + QStringLiteral("-journal"), sms, sms + QStringLiteral("-wal"), sms + QStringLiteral("-shm"),
+             sms + QStringLiteral("-journal"), AppPaths::mobilDatabase(), AppPaths::settingsFile() })
+        makePrivate(file);
     return {};
 }
 
