@@ -1,5 +1,6 @@
 // Tavdesk: telephone orders and delivery for a fast-food shop.
 #include "AppWiring.h"
+#include "callerid/CallIntake.h"
 #include "callerid/RingCommand.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
@@ -53,7 +54,11 @@ int main(int argc, char **argv)
     if (RingCommand::requested(argc, argv)) {
         QCoreApplication client(argc, argv);
         QTextStream out(stdout), err(stderr);
-        return RingCommand::runClient(QCoreApplication::arguments(), SingleInstance::defaultName(), out, err);
+        QString why;
+        const QString socketName = SingleInstance::defaultName(&why);
+        if (socketName.isEmpty())
+            err << why << Qt::endl;
+        return RingCommand::runClient(QCoreApplication::arguments(), socketName, out, err);
     }
 
     QApplication a(argc, argv);
@@ -68,7 +73,15 @@ int main(int argc, char **argv)
 
     // The first copy holds the socket from the start; a later one finds it there when its
     // main window is created, and ends.
-    SingleInstance instance;
+    QString why;
+    const QString socketName = SingleInstance::defaultName(&why);
+    if (socketName.isEmpty()) {
+        // Without a folder of its own the socket could be taken by another user, and with
+        // it the calls.
+        QMessageBox::critical(nullptr, QString::fromUtf8(kProgramTitle), why);
+        return 1;
+    }
+    SingleInstance instance(socketName);
     instance.claim();
     SingleInstance::setCurrent(&instance);
     // No box of the real kind here: the simulated one, rung by `tavdesk --ring`.
@@ -77,6 +90,11 @@ int main(int argc, char **argv)
     frmLogin *login = WindowRegistry::instance().open<frmLogin>();
     benchmarkHook(login);
     const int code = a.exec();
+    // Calls still waiting for the log get a last attempt; the operator notes any left.
+    const QStringList lost = CallIntake::instance().finish();
+    if (!lost.isEmpty())
+        QMessageBox::warning(nullptr, QString::fromUtf8(kProgramTitle),
+            QStringLiteral("以下来电没能记入通话记录，请手工记下：\n") + lost.join(QLatin1Char('\n')));
     // What the run committed goes into the database files themselves, so a copy of the
     // home taken now holds it all.
     Db::checkpointAndCloseAll();

@@ -12,18 +12,32 @@ CallIntake &CallIntake::instance()
     return intake;
 }
 
+CallIntake::CallIntake()
+{
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &CallIntake::retryNow);
+}
+
+QSqlDatabase CallIntake::connection(Db::Wait wait) const
+{
+    try {
+        return Db::open(Db::mainPath(), wait);
+    } catch (const DbError &) {
+        return {}; // no database now: the call waits
+    }
+}
+
 IntakeOutcome CallIntake::take(const QString &raw)
 {
-    QSqlDatabase db;
-    try {
-        db = Db::main();
-    } catch (const DbError &) {
-        // No database: the call is still shown, with nothing logged.
-    }
-    const IntakeOutcome outcome = CallerIdIntake::take(db, raw, appClock().now(), app().CurrentUserName);
+    const IntakeOutcome outcome = CallerIdIntake::take(
+        connection(Db::Wait::Brief), raw, appClock().now(), app().CurrentUserName, m_queue, m_lastSettings);
+    if (outcome.settings)
+        m_lastSettings = outcome.settings;
     app().PhoneID = outcome.number.phoneId;
-    if (!outcome.number.loggable)
+    if (!outcome.number.loggable) {
+        emit taken(outcome);
         return outcome; // too short: the windows keep the previous call
+    }
 
     app().CurrentCustomerKey = outcome.match ? outcome.match->key : QString();
     LoggedCall call;
@@ -34,9 +48,70 @@ IntakeOutcome CallIntake::take(const QString &raw)
     call.customerKey = app().CurrentCustomerKey;
     call.customerName = outcome.match ? outcome.match->name : QString();
     call.operatorName = app().CurrentUserName;
+    call.notLogged = outcome.notLogged;
+    written(outcome.lateRows);
+    announceWaiting();
     emit notices().callLogged(call);
-    // No database, no settings: no order window.
+    emit taken(outcome);
+    // No settings known: no order window.
     if (outcome.settings && outcome.settings->isPop == QLatin1String("1"))
         WindowOpeners::open(QStringLiteral("SalesAdd:new"));
     return outcome;
+}
+
+void CallIntake::retryNow()
+{
+    if (m_queue.waiting() == 0) {
+        announceWaiting();
+        return;
+    }
+    written(m_queue.flush(connection(Db::Wait::Brief)));
+    announceWaiting();
+}
+
+bool CallIntake::nameWaitingRecording(const QString &number, const QString &fileName)
+{
+    return m_queue.nameRecording(number, fileName);
+}
+
+QStringList CallIntake::finish()
+{
+    m_retry.stop();
+    if (m_queue.waiting() > 0)
+        written(m_queue.flush(connection(Db::Wait::Normal)));
+    QStringList lost;
+    for (const CallLogQueue::Entry &e : m_queue.entries())
+        lost.append(e.moment + QLatin1Char(' ') + e.callerId);
+    return lost;
+}
+
+void CallIntake::reset()
+{
+    m_retry.stop();
+    m_queue = CallLogQueue();
+    m_lastSettings.reset();
+    m_announcedWaiting = 0;
+    m_announcedReason.clear();
+    disconnect(this, &CallIntake::taken, nullptr, nullptr);
+}
+
+void CallIntake::written(const QList<qint64> &lateRows)
+{
+    // Calls that waited are in the log now: the lists of calls show them.
+    for (const qint64 id : lateRows)
+        emit notices().callChanged(id);
+}
+
+void CallIntake::announceWaiting()
+{
+    const int waiting = m_queue.waiting();
+    if (waiting > 0 && !m_retry.isActive())
+        m_retry.start();
+    else if (waiting == 0)
+        m_retry.stop();
+    if (waiting == m_announcedWaiting && m_queue.reason() == m_announcedReason)
+        return;
+    m_announcedWaiting = waiting;
+    m_announcedReason = m_queue.reason();
+    emit notices().callLogWaiting(waiting, m_announcedReason);
 }

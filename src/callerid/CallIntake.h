@@ -4,21 +4,56 @@
 // keeps the program-wide values of the last call (PhoneID, CurrentCustomerKey), opens a
 // new delivery order when the shop works that way, and announces the call on the
 // notifier (callLogged). The windows that show calls listen.
+//
+// The intake runs inside the telephone poll, so it never waits the busy timeout for
+// another PC: its connection waits a few milliseconds, and a call whose row cannot be
+// written then waits in memory and is written by a retry every second, with its own
+// moment. The operator is told (callLogWaiting) while calls wait.
 
+#include "CallLogQueue.h"
 #include "CallerIdIntake.h"
+#include "core/Database.h"
 
 #include <QObject>
+#include <QTimer>
 
 class CallIntake : public QObject
 {
     Q_OBJECT
 public:
     static CallIntake &instance();
+    static constexpr int kRetryMs = 1000;
 
     // The whole intake of one caller ID, for the logged-in operator at the clock's moment.
     // A number too short to log changes only PhoneID.
     IntakeOutcome take(const QString &raw);
 
+    // Calls waiting to be written to the log.
+    int waitingCalls() const { return m_queue.waiting(); }
+    // One attempt to write the waiting calls (what the retry timer does).
+    void retryNow();
+    // The recording of a waiting call of `number` is named with its row when it is written.
+    bool nameWaitingRecording(const QString &number, const QString &fileName);
+    // The end of the run: a last attempt that waits the busy timeout. Gives the calls that
+    // still could not be logged (their numbers and moments), for the operator to note.
+    QStringList finish();
+    // Forgets everything waiting and whoever listens to `taken` (a test's home goes away).
+    void reset();
+
+signals:
+    // Every caller ID the intake took, whatever became of it.
+    void taken(const IntakeOutcome &outcome);
+
 private:
-    CallIntake() = default;
+    CallIntake();
+    QSqlDatabase connection(Db::Wait wait) const;
+    void written(const QList<qint64> &lateRows);
+    void announceWaiting();
+
+    CallLogQueue m_queue;
+    QTimer m_retry;
+    std::optional<IntakeSettings> m_lastSettings;
+    // What the operator was last told of waiting calls.
+    int m_announcedWaiting = 0;
+    QString m_announcedReason;
 };

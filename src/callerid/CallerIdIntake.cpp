@@ -23,32 +23,42 @@ CleanedNumber clean(const QString &raw, const QString &outLine)
     return out;
 }
 
-IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &moment, const QString &operatorName)
+IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &moment, const QString &operatorName,
+    CallLogQueue &queue, const std::optional<IntakeSettings> &lastSettings)
 {
     IntakeOutcome out;
     out.moment = moment;
     if (const std::optional<SettingsRow::Values> row = SettingsRow::read(db))
         out.settings = IntakeSettings { row->OutLine, row->isPop, row->RecordFlag };
+    else
+        out.settings = lastSettings; // the file is busy or away: the settings of the last call
     out.number = clean(raw, out.settings ? out.settings->outLine : QString());
-    if (!out.number.loggable || !out.settings)
-        return out; // too short, or no database: nothing to log
+    if (!out.number.loggable)
+        return out; // too short: nothing to log
 
     try {
         // A fresh lookup per call: customers may have changed since the last one.
         CustomerPhoneLookup lookup(db);
         out.match = lookup.find(out.number.telNo);
     } catch (const DbError &) {
+        // Not known now: the call is logged without its customer.
     }
-    try {
-        // One row straight into the log; the log itself is never read for it.
-        QSqlQuery q = Db::run(db,
-            QStringLiteral("insert into Tv_Cidlist (DateTime, CallerID, UserNO, CidName) values (?, ?, ?, ?)"),
-            { isoMoment(moment), out.number.telNo,
-                out.match ? QVariant(out.match->name) : QVariant(QMetaType(QMetaType::QString)), operatorName });
-        out.rowId = q.lastInsertId().toLongLong();
-        out.rowWritten = true;
-    } catch (const DbError &) {
+    CallLogQueue::Entry entry;
+    entry.moment = isoMoment(moment);
+    entry.callerId = out.number.telNo;
+    entry.userNo = out.match ? QVariant(out.match->name) : QVariant(QMetaType(QMetaType::QString));
+    entry.cidName = operatorName;
+    // One row straight into the log (with any calls that waited before it); the log
+    // itself is never read for it.
+    QList<qint64> ids = queue.add(db, entry);
+    if (ids.isEmpty()) {
+        out.waiting = true;
+        out.notLogged = queue.reason();
+        return out;
     }
+    out.rowId = ids.takeLast();
+    out.rowWritten = true;
+    out.lateRows = ids;
     return out;
 }
 

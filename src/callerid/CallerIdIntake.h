@@ -3,6 +3,7 @@
 // call with the customer its number matches. The intake service (CallIntake) runs them
 // for each call and announces the outcome.
 
+#include "CallLogQueue.h"
 #include "CustomerPhoneLookup.h"
 
 #include <QDateTime>
@@ -23,10 +24,16 @@ struct IntakeSettings {
 
 struct IntakeOutcome {
     CleanedNumber number;
-    // The settings row as read at this call; nothing when it could not be read.
+    // The settings row as read at this call, else as last read; nothing when it has never
+    // been read.
     std::optional<IntakeSettings> settings;
     bool rowWritten = false;
     qint64 rowId = 0;
+    // The call waits to be written (the log could not be written now); why, for the operator.
+    bool waiting = false;
+    QString notLogged;
+    // Calls that had waited and were written together with this one, oldest first.
+    QList<qint64> lateRows;
     std::optional<PhoneMatch> match;
     QDateTime moment;
 };
@@ -37,10 +44,11 @@ namespace CallerIdIntake
 // outside-line digit (an `outLine` of one character).
 CleanedNumber clean(const QString &raw, const QString &outLine);
 
-// The whole intake over `db`: reads the settings row, cleans the number, and, for a
-// number long enough, finds the customer through the phone index and adds one row to
-// the call log at `moment` for `operatorName`. A database that cannot be reached (also
-// an invalid `db`) leaves the settings, the match or the row out of the outcome;
-// nothing is thrown.
-IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &moment, const QString &operatorName);
+// The whole intake over `db`: reads the settings row (else uses `lastSettings`), cleans
+// the number, and, for a number long enough, finds the customer through the phone index
+// and adds the call's row at `moment` for `operatorName` through `queue`. A row that
+// cannot be written now waits in the queue; a database that cannot be reached (also an
+// invalid `db`) leaves the settings or the match out of the outcome. Nothing is thrown.
+IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &moment, const QString &operatorName,
+    CallLogQueue &queue, const std::optional<IntakeSettings> &lastSettings = std::nullopt);
 }

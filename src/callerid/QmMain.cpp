@@ -236,6 +236,9 @@ QmMain::QmMain(QWidget *parent)
     m_monitor->channelChanged = [this](int channel) { showChannel(channel); };
     m_monitor->recordingFolder = [] { return app().RecordingFolder; };
     m_monitor->nameRecording = [](const TelephoneBoxMonitor::PendingCall &call, const QString &fileName) {
+        // A call still waiting for its row takes the name with it.
+        if (call.rowId == 0 && CallIntake::instance().nameWaitingRecording(call.number, fileName))
+            return;
         try {
             CallLog::nameRecording(Db::main(), call.rowId, call.number, fileName);
         } catch (const DbError &) {

@@ -5,6 +5,7 @@
 #include "core/SingleInstance.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cstring>
@@ -12,6 +13,9 @@
 namespace
 {
 const QString kRingWord = QStringLiteral("ring");
+// The running copy's answers.
+const QString kTaken = QStringLiteral("taken");
+const QString kRefused = QStringLiteral("refused");
 
 // What a box's caller-ID buffer can carry: up to 199 visible characters, no blanks.
 bool acceptableNumber(const QString &number)
@@ -113,24 +117,46 @@ int runClient(const QStringList &arguments, const QString &socketName, QTextStre
         err << error << Qt::endl;
         return 2;
     }
-    if (!SingleInstance::send(socketName, message(*request))) {
-        err << QStringLiteral("没有正在运行的 tavdesk：来电 %1 未送出。").arg(request->number) << Qt::endl;
+    if (socketName.isEmpty()) {
+        err << QStringLiteral("来电 %1 未送出。").arg(request->number) << Qt::endl;
         return 1;
     }
-    out << QStringLiteral("来电 %1（线路 %2）已交给正在运行的 tavdesk。").arg(request->number).arg(request->line)
+    const std::optional<QString> answer = SingleInstance::ask(socketName, message(*request));
+    if (!answer) {
+        err << QStringLiteral("没有正在运行的 tavdesk 回答：来电 %1 未送出。").arg(request->number) << Qt::endl;
+        return 1;
+    }
+    if (*answer == kTaken) {
+        out << QStringLiteral("来电 %1（线路 %2）已交给正在运行的 tavdesk。").arg(request->number).arg(request->line)
+            << Qt::endl;
+        return 0;
+    }
+    QString why = *answer;
+    if (why.startsWith(kRefused))
+        why = why.mid(kRefused.size()).trimmed();
+    err << QStringLiteral("来电 %1（线路 %2）没有被接收：%3。").arg(request->number).arg(request->line).arg(why)
         << Qt::endl;
-    return 0;
+    return 3;
+}
+
+QString answer(SimulatedTelephoneBox &box, const QString &line)
+{
+    const auto request = parseMessage(line);
+    if (!request)
+        return kRefused + QStringLiteral(" 不是电话盒能接的来电");
+    const QString why = box.refusal(request->line);
+    if (!why.isEmpty() || !box.incomingCall(request->line, request->number))
+        return kRefused + QLatin1Char(' ') + (why.isEmpty() ? QStringLiteral("电话盒没有接收") : why);
+    return kTaken;
 }
 
 void listen(SingleInstance &instance, SimulatedTelephoneBox &box)
 {
-    QObject::connect(&instance, &SingleInstance::messageReceived, &box, [&box](const QString &line) {
-        const auto request = parseMessage(line);
-        if (!request)
-            return; // not a call, or not one this box could carry
-        if (!box.incomingCall(request->line, request->number))
-            qWarning("tavdesk: call %s on line %d not rung: the telephone box is not open or has no such line",
-                qPrintable(request->number), request->line);
+    QPointer<SimulatedTelephoneBox> target(&box);
+    instance.setResponder([target](const QString &line) -> QString {
+        if (!target)
+            return kRefused + QStringLiteral(" 电话盒已关闭");
+        return answer(*target, line);
     });
 }
 

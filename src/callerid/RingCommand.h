@@ -1,7 +1,8 @@
 #pragma once
 // `tavdesk --ring NUMBER [--line N]`: a second invocation hands an incoming call to the
-// running program over its single-copy socket (which only the same user can open) and
-// ends; the running program plays that call on its simulated telephone box.
+// running program over its single-copy socket (which only the same user can open); the
+// running program plays that call on its simulated telephone box, or says why it cannot,
+// and the invocation reports that answer and ends.
 
 #include <QString>
 #include <QStringList>
@@ -29,11 +30,15 @@ std::optional<RingRequest> parseArguments(const QStringList &arguments, QString 
 QString message(const RingRequest &request);
 std::optional<RingRequest> parseMessage(const QString &line);
 
-// The second invocation: sends the request to the copy listening at `socketName`;
-// tells the user what happened and gives the exit code (0 handed over).
+// The second invocation: sends the request to the copy listening at `socketName` and
+// waits for its answer; tells the user what happened and gives the exit code: 0 the call
+// rings, 1 no running copy answered, 2 wrong arguments, 3 the running copy refused it.
 int runClient(const QStringList &arguments, const QString &socketName, QTextStream &out, QTextStream &err);
 
-// The running copy: every call handed to `instance` rings on `box`.
+// The running copy's answer to one line: "taken" when the call rings on `box`, else
+// "refused " and why (the box not open, no such line, the line busy).
+QString answer(SimulatedTelephoneBox &box, const QString &line);
+// The running copy: every call handed to `instance` rings on `box`, and is answered.
 void listen(SingleInstance &instance, SimulatedTelephoneBox &box);
 // The box of the running program: a simulated box, installed and listening to `instance`.
 void installSimulatedBox(SingleInstance &instance);

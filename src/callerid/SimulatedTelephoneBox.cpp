@@ -117,8 +117,9 @@ void SimulatedTelephoneBox::setCallTiming(int answerAfterMs, int talkMs)
 
 bool SimulatedTelephoneBox::incomingCall(int channel, const QString &number)
 {
-    if (!m_open || !hasChannel(channel))
+    if (!refusal(channel).isEmpty())
         return false;
+    m_busy.insert(channel);
     ring(channel);
     fskCallerId(channel, number);
     // The box may be closed before the call ends; then the rest of the call is dropped.
@@ -129,8 +130,20 @@ bool SimulatedTelephoneBox::incomingCall(int channel, const QString &number)
     QTimer::singleShot(m_answerAfterMs + m_talkMs, this, [this, channel] {
         if (m_open)
             hangUp(channel);
+        m_busy.remove(channel);
     });
     return true;
+}
+
+QString SimulatedTelephoneBox::refusal(int channel) const
+{
+    if (!m_open)
+        return QStringLiteral("电话盒没有打开（还没有登录）");
+    if (!hasChannel(channel))
+        return QStringLiteral("电话盒没有线路 %1（线路为 0 到 %2）").arg(channel).arg(m_channels - 1);
+    if (m_busy.contains(channel))
+        return QStringLiteral("线路 %1 正在通话").arg(channel);
+    return {};
 }
 
 bool SimulatedTelephoneBox::isRecording(int channel) const
@@ -271,6 +284,7 @@ qint16 SimulatedTelephoneBox::GX_CloseSystem()
     while (!m_recordings.empty())
         finishRecording(m_recordings.begin()->first);
     m_open = false;
+    m_busy.clear();
     m_events.clear();
     m_delivered.clear();
     return 0;

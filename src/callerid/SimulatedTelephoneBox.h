@@ -14,6 +14,7 @@
 #include <QList>
 #include <QObject>
 #include <QQueue>
+#include <QSet>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,9 @@ public:
     // hang-up `talkMs` after that. Refused while the box is closed or for a channel it
     // does not have.
     bool incomingCall(int channel, const QString &number);
+    // Why incomingCall would refuse a call on `channel` now, in the user's words; "" when
+    // it would ring. A line is busy from its ring until its hang-up.
+    QString refusal(int channel) const;
     void setCallTiming(int answerAfterMs, int talkMs);
 
     // Failing recording starts, for tests of the monitor's error path.
@@ -104,4 +108,6 @@ private:
     QHash<int, Delivered> m_delivered;
     std::map<int, Recording> m_recordings;
     QHash<int, QString> m_lastRecording;
+    // Lines with a whole incoming call under way, each with its call's number.
+    QSet<int> m_busy;
 };

@@ -18,6 +18,9 @@ struct LoggedCall {
     QString customerKey; // "" when no customer has the number
     QString customerName;
     QString operatorName;
+    // Why the call is not in the log yet ("" when rowId names its row); it waits and is
+    // written by a later attempt.
+    QString notLogged;
 };
 
 // The parts of the settings row that a settings window stores together.
@@ -41,7 +44,9 @@ signals:
     void serviceChanged(qint64 id);
     void redemptionAdded(qint64 id);
     void callLogged(const LoggedCall &call);
-    void callChanged(qint64 rowId); // its note
+    void callChanged(qint64 rowId); // its note, or its row written after it had waited
+    // Calls waiting to be written to the log, and why (0: every call is logged).
+    void callLogWaiting(int waiting, const QString &reason);
     void callDeleted(qint64 rowId);
     void recordingFinished(qint64 rowId);
     void lookupListChanged(const QString &table);

@@ -25,9 +25,11 @@ namespace Db
 namespace
 {
 
-    QString connectionName(const QString &path)
+    QString connectionName(const QString &path, Wait wait)
     {
-        return QStringLiteral("tav:%1:%2").arg(quintptr(QThread::currentThreadId())).arg(path);
+        return QStringLiteral("tav:%1:%2%3")
+            .arg(quintptr(QThread::currentThreadId()))
+            .arg(wait == Wait::Brief ? QStringLiteral("brief:") : QString(), path);
     }
 
     // Names opened by this thread, so closeAll() can drop them.
@@ -68,9 +70,10 @@ QString mobilPath()
     return AppPaths::mobilDatabase();
 }
 
-QSqlDatabase open(const QString &path)
+QSqlDatabase open(const QString &path, Wait wait)
 {
-    const QString name = connectionName(path);
+    const QString name = connectionName(path, wait);
+    const int busyMs = wait == Wait::Brief ? kBriefBusyMs : kBusyMs;
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen())
@@ -82,7 +85,7 @@ QSqlDatabase open(const QString &path)
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(info.absoluteFilePath());
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
     if (!db.open())
         throw DbError(db.lastError());
     QSqlQuery q(db);
@@ -101,7 +104,7 @@ QSqlDatabase open(const QString &path)
     else if (mode == Journal::Rollback)
         q.exec(QStringLiteral("pragma journal_mode=DELETE"));
     q.exec(QStringLiteral("pragma synchronous=FULL"));
-    q.exec(QStringLiteral("pragma busy_timeout=5000"));
+    q.exec(QStringLiteral("pragma busy_timeout=%1").arg(busyMs));
     if (!openedNames().contains(name))
         openedNames().append(name);
     return db;

@@ -43,9 +43,17 @@ QString mainPath();
 QString smsPath(); // SMS.mdb beside the database in use
 QString mobilPath(); // MobilDB.mdb in the program folder
 
+// How long a statement waits for another connection's lock before it fails.
+enum class Wait {
+    Normal, // the busy timeout: a save waits for another PC to finish its own
+    Brief, // a few milliseconds: for work that must not stall the telephone poll
+};
+constexpr int kBusyMs = 5000;
+constexpr int kBriefBusyMs = 20;
+
 // An open connection to an existing file; throws DbError when it cannot be opened.
-// A missing file is never created here.
-QSqlDatabase open(const QString &path);
+// A missing file is never created here. Each kind of wait has its own connection.
+QSqlDatabase open(const QString &path, Wait wait = Wait::Normal);
 QSqlDatabase main();
 QSqlDatabase sms();
 QSqlDatabase mobil();

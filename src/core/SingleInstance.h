@@ -2,23 +2,39 @@
 // One running copy per user. The copy that runs holds a local socket that only the same
 // user may open; a later copy finds it there and ends when its main window is created.
 // The same socket carries short one-line messages to the running copy (for instance a
-// number handed over by a second invocation of the program).
+// number handed over by a second invocation of the program), and its one-line answer.
+//
+// The socket lives in a folder only this user can enter, and the running copy keeps
+// what a caller can make it hold small: a line has a length limit, only a few
+// connections are kept, and a connection that says nothing is closed.
 
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QLocalServer;
+class QLocalSocket;
 
 class SingleInstance : public QObject
 {
     Q_OBJECT
 public:
-    explicit SingleInstance(const QString &name = defaultName(), QObject *parent = nullptr);
+    static constexpr int kMaxLineBytes = 4096;
+    static constexpr int kMaxConnections = 16;
+    static constexpr int kIdleMs = 5000;
+
+    explicit SingleInstance(const QString &name, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // "tavdesk-<user>" in the user's runtime folder (else the temporary folder).
-    static QString defaultName();
+    // "tavdesk-<user>" in the folder privateFolder() gives for this user's runtime folder
+    // and the temporary folder; "" (and `error` says why) when there is no safe folder.
+    static QString defaultName(QString *error = nullptr);
+    // A folder that belongs to this user alone: `runtimeDir` when it is this user's own
+    // folder that nobody else may enter, else "tavdesk-<uid>" in `tempDir`, made here with
+    // mode 0700 (an existing one must be a real folder of this user that nobody else may
+    // enter). "" and `error` when neither will do.
+    static QString privateFolder(const QString &runtimeDir, const QString &tempDir, QString *error = nullptr);
 
     // True when another copy holds the socket now.
     bool anotherCopyRunning() const;
@@ -32,9 +48,19 @@ public:
 
     // Sends one line to the copy holding `name`; false when none answers in time.
     static bool send(const QString &name, const QString &line, int timeoutMs = 2000);
+    // Sends one line and waits for the running copy's one-line answer; nothing when no
+    // copy listens or it does not answer in time.
+    static std::optional<QString> ask(const QString &name, const QString &line, int timeoutMs = 5000);
 
     // Called for each line another invocation sends (also emitted as messageReceived).
     void setMessageHandler(std::function<void(const QString &)> handler);
+    // Gives the answer to each line ("" sends none).
+    void setResponder(std::function<QString(const QString &)> responder);
+
+    // Connections held now (those past the limit are closed at once).
+    int openConnections() const { return m_open; }
+    // Other limits, for tests: connections kept at once, and how long a quiet one is kept.
+    void setLimits(int maxConnections, int idleMs);
 
     // The program's instance, set by main(); nullptr in tests that do not need one.
     static SingleInstance *current();
@@ -47,7 +73,12 @@ signals:
 
 private:
     void acceptConnections();
+    void readLines(QLocalSocket *socket);
     QString m_name;
     QLocalServer *m_server = nullptr;
     std::function<void(const QString &)> m_handler;
+    std::function<QString(const QString &)> m_responder;
+    int m_open = 0;
+    int m_maxConnections = kMaxConnections;
+    int m_idleMs = kIdleMs;
 };

@@ -36,6 +36,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
@@ -237,6 +238,11 @@ void frmMain::buildControls()
     m_canvas = canvas;
     setCentralWidget(canvas);
     QWidget *c = canvas;
+    CallLogWaiting = new QLabel(this);
+    CallLogWaiting->setObjectName(QStringLiteral("CallLogWaiting"));
+    CallLogWaiting->setStyleSheet(QStringLiteral("color: #a00000;"));
+    CallLogWaiting->setVisible(false);
+    statusBar()->addWidget(CallLogWaiting, 1);
 
     // Toolbar band.
     Image5 = makePicture(c, "Image5", QStyle::SP_FileIcon);
@@ -479,6 +485,12 @@ void frmMain::connectCommands()
             ServiceList(q.sql(), q.values);
     });
     connect(&n, &ChangeNotices::callLogged, this, &frmMain::showCall);
+    connect(&n, &ChangeNotices::callLogWaiting, this, [this](int waiting, const QString &reason) {
+        CallLogWaiting->setText(waiting > 0
+                ? QStringLiteral("有 %1 个来电还没有记入通话记录（%2），程序会自动重试。").arg(waiting).arg(reason)
+                : QString());
+        CallLogWaiting->setVisible(waiting > 0);
+    });
     connect(&n, &ChangeNotices::callChanged, this, [this] { LoadTodayCalls(ListView3); });
     connect(&n, &ChangeNotices::callDeleted, this, [this] { LoadTodayCalls(ListView3); });
 }

@@ -73,6 +73,9 @@ public:
 
     // Call labels: number, time and customer of the last call.
     QLabel *RecTel, *Label15, *Label14;
+    // Calls not yet in the call log (another PC holds the file, the disk is full), shown
+    // in the status bar while there are any.
+    QLabel *CallLogWaiting = nullptr;
 
     // Search row.
     QLabel *Image11, *Label6, *Label1, *Image12, *Label7;

@@ -24,6 +24,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 struct ClientRun {
@@ -31,11 +34,21 @@ struct ClientRun {
     QString out, err;
 };
 
+// The second invocation runs beside the program (here: another thread) and waits for
+// its answer while the program goes on serving.
 ClientRun runClient(const QStringList &args, const QString &socket)
 {
     ClientRun r;
-    QTextStream out(&r.out), err(&r.err);
-    r.code = RingCommand::runClient(QStringList { "tavdesk" } + args, socket, out, err);
+    std::atomic<bool> done { false };
+    std::thread t([&] {
+        QTextStream out(&r.out), err(&r.err);
+        r.code = RingCommand::runClient(QStringList { "tavdesk" } + args, socket, out, err);
+        out.flush();
+        err.flush();
+        done = true;
+    });
+    QTest::qWaitFor([&] { return done.load(); }, 20000);
+    t.join();
     return r;
 }
 
@@ -62,6 +75,9 @@ private slots:
     void noProgramRunning();
     void socketOnlyForTheSameUser();
     void ringShowsInTheRunningMainWindow();
+    void refusedRingSaysWhyAndFails_data();
+    void refusedRingSaysWhyAndFails();
+    void floodOfRingsEachLoggedOrRefused();
 };
 
 void TestRingHandover::arguments_data()
@@ -217,10 +233,103 @@ void TestRingHandover::ringShowsInTheRunningMainWindow()
     QCOMPARE(windowsOfClass("SalesAdd").last()->findChild<QLineEdit *>("mobil")->text(), QString("13900001111"));
     QTRY_VERIFY_WITH_TIMEOUT(qm->StatusGridV->item(3, 2)->text() == "Idle", 5000);
 
-    // A line the box does not have rings nowhere.
-    QCOMPARE(runClient({ "--ring", "13900002222", "--line", "9" }, name).code, 0);
+    // A line the box does not have rings nowhere, and the caller hears so.
+    QCOMPARE(runClient({ "--ring", "13900002222", "--line", "9" }, name).code, 3);
     QTest::qWait(300);
     QCOMPARE(home.count("Tv_Cidlist"), 2);
+}
+
+void TestRingHandover::refusedRingSaysWhyAndFails_data()
+{
+    QTest::addColumn<QString>("state"); // "closed" (the login window is up), "open", "busy"
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("taken") << "open"
+                           << "1" << 0 << "已交给正在运行的 tavdesk";
+    QTest::newRow("box not open yet") << "closed"
+                                      << "0" << 3 << "电话盒没有打开";
+    QTest::newRow("line the box lacks") << "open"
+                                        << "5" << 3 << "没有线路 5";
+    QTest::newRow("line busy") << "busy"
+                               << "1" << 3 << "线路 1 正在通话";
+}
+
+void TestRingHandover::refusedRingSaysWhyAndFails()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, line);
+    QFETCH(int, code);
+    QFETCH(QString, says);
+    TestHome home;
+    SimulatedTelephoneBox box(2, 0);
+    box.setCallTiming(60000, 60000);
+    if (state != "closed")
+        QCOMPARE(box.GX_InitializeSystem(), qint16(0));
+    if (state == "busy")
+        QVERIFY(box.incomingCall(1, "13900000000"));
+    QTemporaryDir dir;
+    const QString name = QDir(dir.path()).filePath("tavdesk-test");
+    SingleInstance running(name);
+    QVERIFY(running.claim());
+    RingCommand::listen(running, box);
+    const int eventsBefore = box.pendingEvents();
+
+    const ClientRun r = runClient({ "--ring", "13812345678", "--line", line }, name);
+    QCOMPARE(r.code, code);
+    QVERIFY2((code == 0 ? r.out : r.err).contains(says), qPrintable(r.out + r.err));
+    QVERIFY2((code == 0 ? r.out : r.err).contains("13812345678"), qPrintable(r.out + r.err));
+    if (code == 0) {
+        QVERIFY(r.err.isEmpty());
+        QVERIFY(box.pendingEvents() > eventsBefore);
+    } else {
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(box.pendingEvents(), eventsBefore); // nothing rang
+    }
+}
+
+void TestRingHandover::floodOfRingsEachLoggedOrRefused()
+{
+    TestHome home;
+    home.exec("update DriveInfo set isPop = '0', RecordFlag = '0'");
+    auto box = std::make_shared<SimulatedTelephoneBox>(4, 0);
+    box->setCallTiming(0, 5);
+    installTelephoneBox(box);
+    QTemporaryDir dir;
+    const QString name = QDir(dir.path()).filePath("tavdesk-test");
+    SingleInstance running(name);
+    QVERIFY(running.claim());
+    RingCommand::listen(running, *box);
+    QVERIFY(WindowOpeners::open("frmMain"));
+    QVERIFY(box->isOpen());
+
+    // A thousand rings, one after another, on the four lines and one the box lacks.
+    constexpr int kRings = 1000;
+    std::atomic<int> taken { 0 }, refused { 0 }, other { 0 };
+    std::atomic<bool> done { false };
+    std::thread flood([&] {
+        for (int i = 0; i < kRings; ++i) {
+            QString out, err;
+            QTextStream o(&out), e(&err);
+            const int code
+                = RingCommand::runClient({ "tavdesk", "--ring", QString("1390000%1").arg(i, 4, 10, QChar('0')),
+                                             "--line", QString::number(i % 5) },
+                    name, o, e);
+            (code == 0 ? taken : code == 3 ? refused : other)++;
+        }
+        done = true;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return done.load(); }, 120000));
+    flood.join();
+    QCOMPARE(int(other), 0);
+    QCOMPARE(taken + refused, kRings);
+    QVERIFY(refused >= kRings / 5); // at least every ring on the missing line
+    QVERIFY(taken > 0);
+    // Every ring the program took is in the call log, once.
+    QTRY_COMPARE_WITH_TIMEOUT(home.count("Tv_Cidlist"), int(taken), 20000);
+    QTest::qWait(200);
+    QCOMPARE(home.count("Tv_Cidlist"), int(taken));
+    QCOMPARE(home.value("select count(distinct CallerID) from Tv_Cidlist").toInt(), int(taken));
 }
 
 QTEST_MAIN(TestRingHandover)

@@ -1,6 +1,7 @@
 #include "TestHome.h"
 
 #include "AppWiring.h"
+#include "callerid/CallIntake.h"
 #include "core/AppState.h"
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
@@ -29,6 +30,7 @@ void clearGlobals()
         delete w;
     QApplication::processEvents();
     notices().disconnect();
+    CallIntake::instance().reset();
     Db::closeAll();
     app().resetSession();
 }
