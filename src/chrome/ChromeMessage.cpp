@@ -25,3 +25,14 @@ void PostChromeMessage(QObject *window, int message, qintptr wParam, qintptr lPa
     if (window)
         QCoreApplication::postEvent(window, new ChromeMessage(message, wParam, lParam));
 }
+
+qintptr packPoint(const QPoint &point)
+{
+    return qintptr((quint64(quint32(point.y())) << 32) | quint64(quint32(point.x())));
+}
+
+QPoint unpackPoint(qintptr value)
+{
+    const quint64 v = quint64(value);
+    return QPoint(qint32(quint32(v & 0xFFFFFFFFu)), qint32(quint32(v >> 32)));
+}

@@ -4,6 +4,7 @@
 // receive them like any other event and can hand back a result.
 
 #include <QEvent>
+#include <QPoint>
 
 namespace ChromeMsg
 {
@@ -25,6 +26,14 @@ enum : int {
 };
 } // namespace ChromeMsg
 
+// System commands carried by ChromeMsg::SysCommand.
+namespace SysCmd {
+enum : int { SC_MINIMIZE = 0xF020, SC_MAXIMIZE = 0xF030, SC_CLOSE = 0xF060, SC_RESTORE = 0xF120 };
+}
+
+// The answer to ChromeMsg::MenuChar that runs the item at a position of the open popup.
+constexpr qint32 MNC_EXECUTE = 0x20000;
+
 class ChromeMessage : public QEvent
 {
 public:
@@ -36,6 +45,10 @@ public:
     qintptr lParam;
     qint32 result = 0;
 };
+
+// A screen point carried in a message parameter, and back.
+qintptr packPoint(const QPoint &point);
+QPoint unpackPoint(qintptr value);
 
 // Delivers a message now (through the window's event filters) and gives back its result;
 // 0 when nobody handled it.

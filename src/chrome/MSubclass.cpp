@@ -37,7 +37,7 @@ public:
     {
         Q_UNUSED(hwnd);
         QObject *window = m_window.data();
-        if (!window || m_dying || !event)
+        if (!window || !event)
             return 0;
         // The window's own handling, as the event loop would have called it after the filters.
         return window->event(event) ? 1 : 0;
@@ -80,7 +80,9 @@ private:
 
 bool SubclassHook::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window || m_dying)
+    // A window being destroyed still delivers its last events (its Destroy above all), so
+    // clients can let go of it.
+    if (watched != m_window)
         return false;
     const qint32 id = watched->property(WindowIdProperty).toInt();
     const int msg = int(event->type());
