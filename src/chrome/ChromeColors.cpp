@@ -2,86 +2,88 @@
 
 #include <QApplication>
 
-namespace ChromeColors {
-
-namespace {
-
-bool paletteRole(int index, QPalette::ColorGroup &group, QPalette::ColorRole &role)
+namespace ChromeColors
 {
-    group = QPalette::Active;
-    switch (index) {
-    case ScrollBar:
-    case BtnFace:
-    case MenuBar:
-        role = QPalette::Button;
-        return true;
-    case Background:
-    case ActiveBorder:
-    case InactiveBorder:
-        role = QPalette::Window;
-        return true;
-    case ActiveCaption:
-    case Highlight:
-    case GradientActiveCaption:
-    case MenuHilight:
-        role = QPalette::Highlight;
-        return true;
-    case InactiveCaption:
-    case GradientInactiveCaption:
-        role = QPalette::Mid;
-        return true;
-    case Menu:
-    case Window:
-        role = QPalette::Base;
-        return true;
-    case WindowFrame:
-    case DkShadow3D:
-        role = QPalette::Shadow;
-        return true;
-    case MenuText:
-    case WindowText:
-        role = QPalette::WindowText;
-        return true;
-    case CaptionText:
-    case HighlightText:
-        role = QPalette::HighlightedText;
-        return true;
-    case AppWorkspace:
-    case BtnShadow:
-        role = QPalette::Dark;
-        return true;
-    case GrayText:
-    case InactiveCaptionText:
-        group = QPalette::Disabled;
-        role = QPalette::WindowText;
-        return true;
-    case BtnText:
-        role = QPalette::ButtonText;
-        return true;
-    case BtnHighlight:
-        role = QPalette::Light;
-        return true;
-    case Light3D:
-        role = QPalette::Midlight;
-        return true;
-    case InfoText:
-        role = QPalette::ToolTipText;
-        return true;
-    case InfoBk:
-        role = QPalette::ToolTipBase;
-        return true;
-    case HotLight:
-        role = QPalette::Link;
-        return true;
-    default:
-        return false;
+
+namespace
+{
+
+    bool paletteRole(int index, QPalette::ColorGroup &group, QPalette::ColorRole &role)
+    {
+        group = QPalette::Active;
+        switch (index) {
+        case ScrollBar:
+        case BtnFace:
+        case MenuBar:
+            role = QPalette::Button;
+            return true;
+        case Background:
+        case ActiveBorder:
+        case InactiveBorder:
+            role = QPalette::Window;
+            return true;
+        case ActiveCaption:
+        case Highlight:
+        case GradientActiveCaption:
+        case MenuHilight:
+            role = QPalette::Highlight;
+            return true;
+        case InactiveCaption:
+        case GradientInactiveCaption:
+            role = QPalette::Mid;
+            return true;
+        case Menu:
+        case Window:
+            role = QPalette::Base;
+            return true;
+        case WindowFrame:
+        case DkShadow3D:
+            role = QPalette::Shadow;
+            return true;
+        case MenuText:
+        case WindowText:
+            role = QPalette::WindowText;
+            return true;
+        case CaptionText:
+        case HighlightText:
+            role = QPalette::HighlightedText;
+            return true;
+        case AppWorkspace:
+        case BtnShadow:
+            role = QPalette::Dark;
+            return true;
+        case GrayText:
+        case InactiveCaptionText:
+            group = QPalette::Disabled;
+            role = QPalette::WindowText;
+            return true;
+        case BtnText:
+            role = QPalette::ButtonText;
+            return true;
+        case BtnHighlight:
+            role = QPalette::Light;
+            return true;
+        case Light3D:
+            role = QPalette::Midlight;
+            return true;
+        case InfoText:
+            role = QPalette::ToolTipText;
+            return true;
+        case InfoBk:
+            role = QPalette::ToolTipBase;
+            return true;
+        case HotLight:
+            role = QPalette::Link;
+            return true;
+        default:
+            return false;
+        }
     }
-}
 
-qint32 toRef(const QColor &c)
-{
-    return qint32(bgr(c.red(), c.green(), c.blue()));
-}
+    qint32 toRef(const QColor &c)
+    {
+        return qint32(bgr(c.red(), c.green(), c.blue()));
+    }
 
 } // namespace
 

@@ -5,7 +5,8 @@
 #include <QColor>
 #include <QPalette>
 
-namespace ChromeColors {
+namespace ChromeColors
+{
 
 constexpr qint32 ClrInvalid = -1;
 

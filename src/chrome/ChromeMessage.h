@@ -20,14 +20,14 @@ enum : int {
     InitMenuPopup = Base + 0x117,
     MenuSelect = Base + 0x11F,
     MenuChar = Base + 0x120,
-    CancelMode = Base + 0x1F,
     EnterMenuLoop = Base + 0x211,
     ExitMenuLoop = Base + 0x212,
 };
 } // namespace ChromeMsg
 
 // System commands carried by ChromeMsg::SysCommand.
-namespace SysCmd {
+namespace SysCmd
+{
 enum : int { SC_MINIMIZE = 0xF020, SC_MAXIMIZE = 0xF030, SC_CLOSE = 0xF060, SC_RESTORE = 0xF120 };
 }
 

@@ -7,24 +7,26 @@
 #include <QPainter>
 #include <cmath>
 
-namespace ChromePainting {
-
-namespace {
-
-void edgePair(QPainter &p, const QRect &r, const QColor &topLeft, const QColor &bottomRight, int sides)
+namespace ChromePainting
 {
-    if (r.width() <= 0 || r.height() <= 0)
-        return;
-    const int l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
-    if (sides & Top)
-        p.fillRect(QRect(QPoint(l, t), QPoint(rr, t)), topLeft);
-    if (sides & Left)
-        p.fillRect(QRect(QPoint(l, t), QPoint(l, b)), topLeft);
-    if (sides & Bottom)
-        p.fillRect(QRect(QPoint(l, b), QPoint(rr, b)), bottomRight);
-    if (sides & Right)
-        p.fillRect(QRect(QPoint(rr, t), QPoint(rr, b)), bottomRight);
-}
+
+namespace
+{
+
+    void edgePair(QPainter &p, const QRect &r, const QColor &topLeft, const QColor &bottomRight, int sides)
+    {
+        if (r.width() <= 0 || r.height() <= 0)
+            return;
+        const int l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
+        if (sides & Top)
+            p.fillRect(QRect(QPoint(l, t), QPoint(rr, t)), topLeft);
+        if (sides & Left)
+            p.fillRect(QRect(QPoint(l, t), QPoint(l, b)), topLeft);
+        if (sides & Bottom)
+            p.fillRect(QRect(QPoint(l, b), QPoint(rr, b)), bottomRight);
+        if (sides & Right)
+            p.fillRect(QRect(QPoint(rr, t), QPoint(rr, b)), bottomRight);
+    }
 
 } // namespace
 

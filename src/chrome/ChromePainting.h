@@ -8,7 +8,8 @@
 class QPainter;
 class QString;
 
-namespace ChromePainting {
+namespace ChromePainting
+{
 
 enum EdgeKind {
     RaisedOuter = 0x1,

@@ -6,9 +6,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-namespace {
+namespace
+{
 
-class SystemPointer : public PointerState {
+class SystemPointer : public PointerState
+{
 public:
     QPoint pos() const override { return QCursor::pos(); }
     bool leftButtonDown() const override { return QGuiApplication::mouseButtons() & Qt::LeftButton; }
@@ -19,7 +21,8 @@ MTimer *s_timers = nullptr;
 
 } // namespace
 
-namespace ChromeSeams {
+namespace ChromeSeams
+{
 
 PointerState &pointer()
 {

@@ -5,7 +5,8 @@
 class MTimer;
 class PointerState;
 
-namespace ChromeSeams {
+namespace ChromeSeams
+{
 
 PointerState &pointer();
 void setPointer(PointerState *pointer);

@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QStyle>
 
-namespace HitTest {
+namespace HitTest
+{
 
 FrameMetrics FrameMetrics::system()
 {
@@ -15,8 +16,7 @@ FrameMetrics FrameMetrics::system()
     return m;
 }
 
-int ComputeHitCode(const QPoint &point, const QSize &window, const QMargins &margins, bool sizable,
-                   int captionHeight)
+int ComputeHitCode(const QPoint &point, const QSize &window, const QMargins &margins, bool sizable, int captionHeight)
 {
     const int x = point.x(), y = point.y();
     const int width = window.width(), height = window.height();

@@ -6,7 +6,8 @@
 #include <QPoint>
 #include <QSize>
 
-namespace HitTest {
+namespace HitTest
+{
 
 enum Code : int {
     HTNOWHERE = 0,
@@ -39,8 +40,7 @@ struct FrameMetrics {
 // edges count only on a sizable window; the top sizing band is as thick as the bottom margin.
 // Inside the top margin a band of the caption height below that band is the caption (the
 // system menu at its left end); the rest of the top margin, the menu row, is client area.
-int ComputeHitCode(const QPoint &point, const QSize &window, const QMargins &margins, bool sizable,
-                   int captionHeight);
+int ComputeHitCode(const QPoint &point, const QSize &window, const QMargins &margins, bool sizable, int captionHeight);
 
 // True for the codes that resize the window.
 bool isSizingCode(int code);

@@ -10,7 +10,8 @@ class QMenu;
 class QPainter;
 class QWidget;
 
-class INCAreaModifier {
+class INCAreaModifier
+{
 public:
     virtual ~INCAreaModifier() = default;
 
@@ -21,8 +22,8 @@ public:
     virtual void GetBottomMarginHeight(int &cy) = 0;
     virtual void NCPaint(QPainter *hdc, int lLeft, int lTop, int lRight, int lBottom) = 0;
     virtual void HitTest(int X, int Y, int &eHitTest) = 0;
-    virtual void NCMouseDown(int X, int Y, bool &bHandled, QPainter *hdc, int lLeft, int lTop, int lRight,
-                             int lBottom) = 0;
+    virtual void NCMouseDown(int X, int Y, bool &bHandled, QPainter *hdc, int lLeft, int lTop, int lRight, int lBottom)
+        = 0;
     virtual void NCMouseUp(int X, int Y, QPainter *hdc, int lLeft, int lTop, int lRight, int lBottom) = 0;
     // A drop-down of the window's own menu is about to open.
     virtual void InitMenuPopup(QMenu *popup, qintptr lParam) = 0;

@@ -40,7 +40,11 @@ public:
         if (!window || !event)
             return 0;
         // The window's own handling, as the event loop would have called it after the filters.
-        return window->event(event) ? 1 : 0;
+        // A chrome message answers with the result the window gave it.
+        const bool handled = window->event(event);
+        if (auto *message = dynamic_cast<ChromeMessage *>(event))
+            return message->result;
+        return handled ? 1 : 0;
     }
 
 protected:

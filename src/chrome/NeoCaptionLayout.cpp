@@ -1,6 +1,7 @@
 #include "NeoCaptionLayout.h"
 
-namespace {
+namespace
+{
 constexpr int MiddleTileWidth = 52;
 constexpr int MiddleStart = 90;
 } // namespace
@@ -37,7 +38,7 @@ NeoCaptionLayout layoutNeoCaption(const NeoCaptionSkin &skin, const NeoCaptionFr
     l.sliceOffset = f.active ? 0 : skin.inactiveOffset;
     l.rowWidth = f.right - f.left + 1;
 
-    l.leftEnd = {QRect(l.sliceOffset, 0, f.left + skin.activeLeftEnd, capH), QPoint(f.left, f.top)};
+    l.leftEnd = { QRect(l.sliceOffset, 0, f.left + skin.activeLeftEnd, capH), QPoint(f.left, f.top) };
 
     const int cw = skin.activeRightEnd - skin.activeRightStart + 1;
     int x = f.right - cw + 1;
@@ -46,7 +47,7 @@ NeoCaptionLayout layoutNeoCaption(const NeoCaptionSkin &skin, const NeoCaptionFr
         l.narrow = true;
     }
     l.rightEndX = x;
-    l.rightEnd = {QRect(l.sliceOffset + skin.activeRightStart, 0, cw, capH), QPoint(x, f.top)};
+    l.rightEnd = { QRect(l.sliceOffset + skin.activeRightStart, 0, cw, capH), QPoint(x, f.top) };
 
     // Buttons from the right; a missing button leaves its slot to the next one.
     const int start = x + cw - b + 4;
@@ -69,7 +70,7 @@ NeoCaptionLayout layoutNeoCaption(const NeoCaptionSkin &skin, const NeoCaptionFr
     const int tileSource = skin.activeLeftEnd + l.sliceOffset + 1;
     for (int pos = f.left + MiddleStart; pos < x; pos += MiddleTileWidth) {
         const int width = qMin(MiddleTileWidth, x - pos);
-        l.middleTiles.append({QRect(tileSource, 0, width, capH), QPoint(pos, 0)});
+        l.middleTiles.append({ QRect(tileSource, 0, width, capH), QPoint(pos, 0) });
     }
 
     if (!l.narrow) {
@@ -81,21 +82,23 @@ NeoCaptionLayout layoutNeoCaption(const NeoCaptionSkin &skin, const NeoCaptionFr
     l.menuTop = capH / 2;
     l.menuWidth = x - skin.activeLeftEnd;
     l.menuHeight = capH / 2;
-    l.menuYOffset = 2 - capH / 2;
+    // Frames are kept relative to the bottom of the caption, where the bar draws them: top + 2
+    // down the row (2 - capH / 2 would be a pixel off for an odd caption height).
+    l.menuYOffset = l.menuTop + 2 - capH;
 
     l.sideTop = f.top + capH;
     l.sideFillEnd = f.bottom - b;
-    l.leftTile = {QRect(0, 0, b, b), QPoint(0, l.sideTop)};
-    l.rightTile = {QRect(4 * b, 0, b, b), QPoint(b, l.sideTop)};
+    l.leftTile = { QRect(0, 0, b, b), QPoint(0, l.sideTop) };
+    l.rightTile = { QRect(4 * b, 0, b, b), QPoint(b, l.sideTop) };
     l.leftColumnTarget = QPoint(f.left, f.top + capH);
     l.rightColumnTarget = QPoint(f.right - b, f.top + capH);
     l.sideHeight = f.bottom - (f.top + capH);
 
-    l.bottomTiles.append({QRect(3 * b, 0, b, b), QPoint(f.left + b, 0)});
+    l.bottomTiles.append({ QRect(3 * b, 0, b, b), QPoint(f.left + b, 0) });
     for (int pos = f.left + 2 * b; pos < f.right - b; pos += b)
-        l.bottomTiles.append({QRect(3 * b, 0, b, b), QPoint(pos, 0)});
-    l.bottomTiles.append({QRect(2 * b, 0, b, b), QPoint(f.left, 0)});
-    l.bottomTiles.append({QRect(6 * b, 0, b, b), QPoint(f.right - b, 0)});
+        l.bottomTiles.append({ QRect(3 * b, 0, b, b), QPoint(pos, 0) });
+    l.bottomTiles.append({ QRect(2 * b, 0, b, b), QPoint(f.left, 0) });
+    l.bottomTiles.append({ QRect(6 * b, 0, b, b), QPoint(f.right - b, 0) });
     l.bottomY = qMax(f.bottom - b, capH);
     return l;
 }

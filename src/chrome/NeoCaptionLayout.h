@@ -14,8 +14,8 @@
 #include <QRect>
 
 struct NeoCaptionSkin {
-    int captionHeight = 0;      // height of the caption picture, the top margin
-    int borderSize = 0;         // height of the border picture, b
+    int captionHeight = 0; // height of the caption picture, the top margin
+    int borderSize = 0; // height of the border picture, b
     int borderPictureWidth = 0; // width of the border picture
     int buttonWidth = 0;
     int buttonHeight = 0;
@@ -44,13 +44,13 @@ struct NeoCaptionLayout {
     enum Button { Close = 0, Maximize = 1, Minimize = 2 };
 
     int sliceOffset = 0;
-    ImageCopy leftEnd;  // caption picture → caption row
+    ImageCopy leftEnd; // caption picture → caption row
     ImageCopy rightEnd; // caption picture → caption row
     int rightEndX = 0;
     bool narrow = false;
 
-    bool present[3] = {false, false, false};
-    QRect buttons[3];      // window coordinates; a missing button has its left only
+    bool present[3] = { false, false, false };
+    QRect buttons[3]; // window coordinates; a missing button has its left only
     QPoint buttonImage[3]; // the normal image in the caption picture; the pressed one is buttonHeight lower
     QList<ImageCopy> middleTiles;
 
@@ -60,9 +60,9 @@ struct NeoCaptionLayout {
     int menuLeft = 0, menuTop = 0, menuWidth = 0, menuHeight = 0, menuYOffset = 0;
 
     // Side borders: two border tiles stacked down a work column, then copied to the window.
-    ImageCopy leftTile;  // border picture → border work column 0
+    ImageCopy leftTile; // border picture → border work column 0
     ImageCopy rightTile; // border picture → border work column b
-    int sideTop = 0;     // first row of the side borders
+    int sideTop = 0; // first row of the side borders
     int sideFillEnd = 0; // rows are doubled down while below this row
     QPoint leftColumnTarget, rightColumnTarget;
     int sideHeight = 0;

@@ -4,7 +4,8 @@
 
 #include <QPoint>
 
-class PointerState {
+class PointerState
+{
 public:
     virtual ~PointerState() = default;
     virtual QPoint pos() const = 0; // screen coordinates

@@ -25,9 +25,13 @@ PopupItemGeometry popupItemGeometry(const QRect &item, int captionWidth, bool ha
     return g;
 }
 
-PopupItemStyle::PopupItemStyle(cMenuBar *bar) : m_bar(bar) {}
+PopupItemStyle::PopupItemStyle(cMenuBar *bar)
+    : m_bar(bar)
+{
+}
 
-namespace {
+namespace
+{
 
 void drawMark(QPainter &p, const QRect &box, bool radio, const QColor &colour)
 {
@@ -54,8 +58,8 @@ void drawMark(QPainter &p, const QRect &box, bool radio, const QColor &colour)
 } // namespace
 
 void PopupItemStyle::paintItem(QPainter &p, const QRect &rect, const PopupRecord &record, bool highlighted,
-                               bool disabled, bool checked, bool radio, const QFont &font, const QColor &text,
-                               const QColor &hotText, const QColor &background)
+    bool disabled, bool checked, bool radio, const QFont &font, const QColor &text, const QColor &hotText,
+    const QColor &background)
 {
     using namespace ChromeColors;
     p.save();
@@ -63,8 +67,8 @@ void PopupItemStyle::paintItem(QPainter &p, const QRect &rect, const PopupRecord
     p.setFont(font);
     const PopupItemGeometry g = popupItemGeometry(rect, record.captionWidth, !record.acceleratorText.isEmpty());
     if (record.separator) {
-        ChromePainting::drawEdge(p, g.separator, ChromePainting::SunkenOuter,
-                                 ChromePainting::Top | ChromePainting::Bottom);
+        ChromePainting::drawEdge(
+            p, g.separator, ChromePainting::SunkenOuter, ChromePainting::Top | ChromePainting::Bottom);
         p.restore();
         return;
     }
@@ -95,8 +99,8 @@ void PopupItemStyle::paintItem(QPainter &p, const QRect &rect, const PopupRecord
     p.restore();
 }
 
-QSize PopupItemStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
-                                       const QWidget *widget) const
+QSize PopupItemStyle::sizeFromContents(
+    ContentsType type, const QStyleOption *option, const QSize &size, const QWidget *widget) const
 {
     if (type == CT_MenuItem && m_bar) {
         const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
@@ -114,8 +118,8 @@ QSize PopupItemStyle::sizeFromContents(ContentsType type, const QStyleOption *op
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
 
-void PopupItemStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                                 const QWidget *widget) const
+void PopupItemStyle::drawControl(
+    ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
 {
     if (element == CE_MenuItem && m_bar && painter) {
         const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
@@ -125,8 +129,8 @@ void PopupItemStyle::drawControl(ControlElement element, const QStyleOption *opt
             if (r) {
                 const bool checked = item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked;
                 paintItem(*painter, item->rect, *r, item->state & State_Selected, !(item->state & State_Enabled),
-                          checked, item->checkType == QStyleOptionMenuItem::Exclusive, m_bar->MenuDrawFont(),
-                          m_bar->TextColor(), m_bar->HotTextColor(), m_bar->BackgroundColor());
+                    checked, item->checkType == QStyleOptionMenuItem::Exclusive, m_bar->MenuDrawFont(),
+                    m_bar->TextColor(), m_bar->HotTextColor(), m_bar->BackgroundColor());
                 return;
             }
         }

@@ -22,19 +22,20 @@ struct PopupItemGeometry {
 
 PopupItemGeometry popupItemGeometry(const QRect &item, int captionWidth, bool hasAccelerator);
 
-class PopupItemStyle : public QProxyStyle {
+class PopupItemStyle : public QProxyStyle
+{
 public:
     explicit PopupItemStyle(cMenuBar *bar);
 
-    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
-                           const QWidget *widget) const override;
-    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                     const QWidget *widget) const override;
+    QSize sizeFromContents(
+        ContentsType type, const QStyleOption *option, const QSize &size, const QWidget *widget) const override;
+    void drawControl(
+        ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override;
 
     // Paints one item as the bar draws it.
-    static void paintItem(QPainter &p, const QRect &rect, const PopupRecord &record, bool highlighted,
-                          bool disabled, bool checked, bool radio, const QFont &font, const QColor &text,
-                          const QColor &hotText, const QColor &background);
+    static void paintItem(QPainter &p, const QRect &rect, const PopupRecord &record, bool highlighted, bool disabled,
+        bool checked, bool radio, const QFont &font, const QColor &text, const QColor &hotText,
+        const QColor &background);
 
 private:
     QPointer<cMenuBar> m_bar;

@@ -14,8 +14,7 @@ WindowStyle WindowStyle::of(const QWidget *window)
     s.sysMenu = flags.testFlag(Qt::WindowSystemMenuHint) || flags.testFlag(Qt::WindowCloseButtonHint) || !custom;
     s.maximizeBox = flags.testFlag(Qt::WindowMaximizeButtonHint) || (!custom && plainWindow);
     s.minimizeBox = flags.testFlag(Qt::WindowMinimizeButtonHint) || (!custom && plainWindow);
-    s.thickFrame =
-        window->minimumSize() != window->maximumSize() && !flags.testFlag(Qt::MSWindowsFixedSizeDialogHint);
+    s.thickFrame = window->minimumSize() != window->maximumSize() && !flags.testFlag(Qt::MSWindowsFixedSizeDialogHint);
     s.maximized = window->isMaximized();
     return s;
 }

@@ -19,7 +19,8 @@
 #include <QPainter>
 #include <QWidget>
 
-namespace {
+namespace
+{
 
 // The text a popup shows for an action: its text and, when it has none of its own after a
 // tab, its shortcut.
@@ -35,7 +36,11 @@ constexpr int SurfaceDpi = 96;
 
 } // namespace
 
-cMenuBar::cMenuBar() : m_menuFont(ChromePainting::defaultFontObject()), m_style(new PopupItemStyle(this)) {}
+cMenuBar::cMenuBar()
+    : m_menuFont(ChromePainting::defaultFontObject())
+    , m_style(new PopupItemStyle(this))
+{
+}
 
 cMenuBar::~cMenuBar()
 {
@@ -48,7 +53,7 @@ cMenuBar::~cMenuBar()
 
 QList<int> cMenuBar::messages() const
 {
-    return {QEvent::MouseButtonPress, QEvent::MouseMove, ChromeMsg::MenuChar};
+    return { QEvent::MouseButtonPress, QEvent::MouseMove, ChromeMsg::MenuChar };
 }
 
 void cMenuBar::Attach(QWidget *window)
@@ -58,6 +63,11 @@ void cMenuBar::Attach(QWidget *window)
     if (window) {
         // A window that ends takes the bar's attachment with it; the hover poll stops too.
         m_windowGone = connect(window, &QObject::destroyed, this, [this] { Detach(); });
+    }
+    if (window && !window->hasMouseTracking()) {
+        // The hover look follows every pointer move, not only those with a button held.
+        window->setMouseTracking(true);
+        m_setTracking = true;
     }
     m_tracker = std::make_unique<cToolbarMenu>();
     m_tracker->Bind(window, this);
@@ -72,7 +82,10 @@ void cMenuBar::Detach()
     if (m_window) {
         for (int msg : messages())
             MSubclass::DetachMessage(this, m_window, msg);
+        if (m_setTracking)
+            m_window->setMouseTracking(false);
     }
+    m_setTracking = false;
     m_window = nullptr;
     if (m_tracker) {
         m_tracker->Unbind();
@@ -313,7 +326,7 @@ bool cMenuBar::OpenMenuByMnemonic(int vKey)
 {
     if (!m_hMenu || vKey <= 0 || vKey > 0xFFFF)
         return false;
-    const QChar key{char16_t(vKey)};
+    const QChar key { char16_t(vKey) };
     bool matched = false;
     const QList<QAction *> items = barItems(m_hMenu);
     QPointer<cMenuBar> self(this);
@@ -349,9 +362,9 @@ void cMenuBar::PreparePopup(QMenu *menu)
         menu->setStyle(m_style.get());
     }
     // The records of this popup are taken afresh, so items changed or added since are drawn too.
-    m_records.erase(std::remove_if(m_records.begin(), m_records.end(),
-                                   [menu](const PopupRecord &r) { return r.menu == menu; }),
-                    m_records.end());
+    m_records.erase(
+        std::remove_if(m_records.begin(), m_records.end(), [menu](const PopupRecord &r) { return r.menu == menu; }),
+        m_records.end());
     const QFont font = MenuDrawFont();
     const QFontMetrics fm(font);
     const int flags = Qt::TextSingleLine | Qt::TextShowMnemonic;

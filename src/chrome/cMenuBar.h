@@ -28,7 +28,8 @@ class QStyle;
 class QWidget;
 class cToolbarMenu;
 
-class cMenuBar : public QObject, public ISubclass {
+class cMenuBar : public QObject, public ISubclass
+{
     Q_OBJECT
 public:
     cMenuBar();
@@ -110,4 +111,5 @@ private:
     std::unique_ptr<CTimer> m_cTmr;
     std::unique_ptr<PopupItemStyle> m_style;
     QMetaObject::Connection m_windowGone;
+    bool m_setTracking = false;
 };

@@ -3,9 +3,9 @@
 #include "ChromeColors.h"
 #include "ChromeMessage.h"
 #include "ChromePainting.h"
+#include "ChromeSeams.h"
 #include "INCAreaModifier.h"
 #include "MSubclass.h"
-#include "ChromeSeams.h"
 #include "PointerState.h"
 #include "WindowStyle.h"
 #include "mDeclares.h"
@@ -30,10 +30,15 @@ using namespace HitTest;
 // events over the frame are hit tested through the window (ChromeMsg::NcHitTest) and, unless
 // they fall on client area, delivered as Qt's non-client mouse events; a move or resize that
 // the window system cannot run itself follows the pointer here.
-class FrameInput : public QObject {
+class FrameInput : public QObject
+{
 public:
     enum Drag { NoDrag, MoveDrag, ResizeDrag };
-    FrameInput(cNCCalcSize *host, QWidget *window) : m_host(host), m_window(window) {}
+    FrameInput(cNCCalcSize *host, QWidget *window)
+        : m_host(host)
+        , m_window(window)
+    {
+    }
 
     void beginDrag(Drag mode, int edges, const QPoint &globalPos)
     {
@@ -41,6 +46,7 @@ public:
         m_edges = edges;
         m_dragStart = globalPos;
         m_startGeometry = m_window ? m_window->geometry() : QRect();
+        m_startPos = m_window ? m_window->pos() : QPoint();
     }
     void endPress()
     {
@@ -127,7 +133,7 @@ private:
     void deliver(QEvent::Type type, QMouseEvent *raw)
     {
         QMouseEvent nc(type, raw->position(), raw->scenePosition(), raw->globalPosition(), raw->button(),
-                       raw->buttons(), raw->modifiers());
+            raw->buttons(), raw->modifiers());
         QCoreApplication::sendEvent(m_window, &nc);
     }
 
@@ -137,7 +143,7 @@ private:
             return;
         const QPoint d = global - m_dragStart;
         if (m_drag == MoveDrag) {
-            m_window->move(m_startGeometry.topLeft() + d);
+            m_window->move(m_startPos + d);
             return;
         }
         QRect g = m_startGeometry;
@@ -197,11 +203,25 @@ private:
     int m_edges = 0;
     QPoint m_dragStart;
     QRect m_startGeometry;
+    QPoint m_startPos;
     bool m_cursorSet = false;
     std::optional<QCursor> m_savedCursor;
 };
 
-namespace {
+namespace
+{
+
+// Changes a top-level window's flags in place: a window already on screen keeps its native
+// window (recreating it would unmap and map it again under the window manager).
+void applyWindowFlags(QWidget *w, Qt::WindowFlags flags)
+{
+    if (QWindow *handle = w->windowHandle()) {
+        w->overrideWindowFlags(flags);
+        handle->setFlags(flags);
+        return;
+    }
+    w->setWindowFlags(flags);
+}
 
 QMenuBar *windowMenuBar(QWidget *w)
 {
@@ -229,26 +249,11 @@ cNCCalcSize::~cNCCalcSize()
 
 QList<int> cNCCalcSize::messages() const
 {
-    return {ChromeMsg::NcCalcSize,
-            ChromeMsg::NcPaint,
-            ChromeMsg::NcActivate,
-            QEvent::WindowActivate,
-            QEvent::WindowDeactivate,
-            QEvent::NonClientAreaMouseButtonPress,
-            QEvent::NonClientAreaMouseButtonRelease,
-            QEvent::NonClientAreaMouseButtonDblClick,
-            ChromeMsg::NcHitTest,
-            ChromeMsg::InitMenu,
-            ChromeMsg::InitMenuPopup,
-            QEvent::WindowStateChange,
-            QEvent::WindowTitleChange,
-            ChromeMsg::EnterMenuLoop,
-            ChromeMsg::ExitMenuLoop,
-            ChromeMsg::SysCommand,
-            QEvent::Paint,
-            QEvent::Resize,
-            QEvent::Show,
-            QEvent::Destroy};
+    return { ChromeMsg::NcCalcSize, ChromeMsg::NcPaint, ChromeMsg::NcActivate, QEvent::WindowActivate,
+        QEvent::WindowDeactivate, QEvent::NonClientAreaMouseButtonPress, QEvent::NonClientAreaMouseButtonRelease,
+        QEvent::NonClientAreaMouseButtonDblClick, ChromeMsg::NcHitTest, ChromeMsg::InitMenu, ChromeMsg::InitMenuPopup,
+        QEvent::WindowStateChange, QEvent::WindowTitleChange, ChromeMsg::EnterMenuLoop, ChromeMsg::ExitMenuLoop,
+        ChromeMsg::SysCommand, QEvent::Paint, QEvent::Resize, QEvent::Show, QEvent::Destroy };
 }
 
 void cNCCalcSize::Redraw(QWidget *hwnd)
@@ -275,7 +280,7 @@ void cNCCalcSize::TitleBarMouseDown()
     const QPoint local = m_window->mapFromGlobal(global);
     m_lastHit = HTCAPTION;
     QMouseEvent press(QEvent::NonClientAreaMouseButtonPress, QPointF(local), QPointF(local), QPointF(global),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(m_window, &press);
 }
 
@@ -315,17 +320,14 @@ void cNCCalcSize::Attach(INCAreaModifier *iTo)
         m_hidMenu = true;
     }
     if (w->isWindow() && !(w->windowFlags() & Qt::FramelessWindowHint)) {
-        const bool visible = w->isVisible();
         m_savedFlags = w->windowFlags();
         m_changedFlags = true;
-        w->setWindowFlags(m_savedFlags | Qt::FramelessWindowHint);
-        if (visible)
-            w->show();
+        applyWindowFlags(w, m_savedFlags | Qt::FramelessWindowHint);
     }
     m_windowActive = w->isActiveWindow();
     m_appActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
     m_appState = connect(qApp, &QGuiApplication::applicationStateChanged, this,
-                         [this](Qt::ApplicationState state) { m_appActive = state == Qt::ApplicationActive; });
+        [this](Qt::ApplicationState state) { m_appActive = state == Qt::ApplicationActive; });
 }
 
 void cNCCalcSize::Detach()
@@ -345,12 +347,8 @@ void cNCCalcSize::Detach()
             w->setContentsMargins(m_savedMargins);
             if (m_menu && m_hidMenu)
                 m_menu->show();
-            if (m_changedFlags) {
-                const bool visible = w->isVisible();
-                w->setWindowFlags(m_savedFlags);
-                if (visible)
-                    w->show();
-            }
+            if (m_changedFlags)
+                applyWindowFlags(w, m_savedFlags);
         }
         w->setProperty(ImplementationProperty, QVariant());
     }
@@ -447,8 +445,8 @@ qint32 cNCCalcSize::WindowProc(QObject *hwnd, QEvent *event)
         const qint32 result = MSubclass::CallOldWindowProc(hwnd, event);
         auto *me = static_cast<QMouseEvent *>(event);
         // A double click on the caption maximises or restores, as on a framed window.
-        if (m_window && me->button() == Qt::LeftButton && m_lastHit == HTCAPTION &&
-            WindowStyle::of(m_window).maximizeBox)
+        if (m_window && me->button() == Qt::LeftButton && m_lastHit == HTCAPTION
+            && WindowStyle::of(m_window).maximizeBox)
             SysCommand(m_window->isMaximized() ? SysCmd::SC_RESTORE : SysCmd::SC_MAXIMIZE);
         frameRepaint();
         return result;
@@ -519,8 +517,8 @@ int cNCCalcSize::ComputeHitCode(const QPoint &windowPoint)
     if (!m_window || !GetImplementation(modifier))
         return 0;
     const bool sizable = WindowStyle::of(m_window).thickFrame;
-    int code = HitTest::ComputeHitCode(windowPoint, m_window->size(), m_margins, sizable,
-                                       FrameMetrics::system().cyCaption);
+    int code
+        = HitTest::ComputeHitCode(windowPoint, m_window->size(), m_margins, sizable, FrameMetrics::system().cyCaption);
     modifier->HitTest(windowPoint.x(), windowPoint.y(), code);
     return code;
 }
@@ -545,8 +543,8 @@ int cNCCalcSize::defaultHitCode(const QPoint &p) const
     if (!m_window)
         return HTNOWHERE;
     const WindowStyle style = WindowStyle::of(m_window);
-    const int code = HitTest::ComputeHitCode(p, m_window->size(), m_margins, style.thickFrame,
-                                             FrameMetrics::system().cyCaption);
+    const int code
+        = HitTest::ComputeHitCode(p, m_window->size(), m_margins, style.thickFrame, FrameMetrics::system().cyCaption);
     if (code == HTCAPTION || code == HTSYSMENU) {
         QRect close, maximize, minimize;
         defaultButtons(m_window->width(), close, maximize, minimize);
@@ -807,7 +805,7 @@ void cNCCalcSize::DefaultNCPaint(QPainter *hdc, int lLeft, int lTop, int lRight,
         p.setPen(sysColor(active ? CaptionText : InactiveCaptionText));
         const QRect textRect = textArea.adjusted(textLeft, 0, 0, 0);
         p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   p.fontMetrics().elidedText(m_window->windowTitle(), Qt::ElideRight, textRect.width()));
+            p.fontMetrics().elidedText(m_window->windowTitle(), Qt::ElideRight, textRect.width()));
 
         QRect close, maximize, minimize;
         defaultButtons(lRight - lLeft, close, maximize, minimize);

@@ -23,7 +23,8 @@ class QPainter;
 class QWidget;
 class FrameInput;
 
-class cNCCalcSize : public QObject, public ISubclass {
+class cNCCalcSize : public QObject, public ISubclass
+{
     Q_OBJECT
 public:
     static constexpr const char *ImplementationProperty = "kwelCNCImplementation";
@@ -91,7 +92,7 @@ private:
     bool m_appActive = false;
     bool m_windowEnding = false;
     cMemDC m_defaultRow; // off-screen caption row of the plain frame
-    cMemDC m_frame;      // the window's frame, shown over the margins
+    cMemDC m_frame; // the window's frame, shown over the margins
     QSize m_frameSize;
     QMargins m_margins;
     int m_lastHit = HitTest::HTNOWHERE;

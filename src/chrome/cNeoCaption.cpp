@@ -12,12 +12,14 @@
 #include <QPainter>
 #include <QWidget>
 
-namespace {
+namespace
+{
 constexpr int SurfaceDpi = 96;
 }
 
 cNeoCaption::cNeoCaption()
-    : m_captionFont(ChromePainting::defaultFontObject()), m_menuFont(ChromePainting::defaultFontObject())
+    : m_captionFont(ChromePainting::defaultFontObject())
+    , m_menuFont(ChromePainting::defaultFontObject())
 {
 }
 
@@ -47,8 +49,7 @@ void cNeoCaption::Detach()
 }
 
 void cNeoCaption::Attach(QWidget *f, const QImage &PicCaption, const QImage &PicBorder, int lButtonWidth,
-                         int lButtonHeight, int lActiveLeftEnd, int lActiveRightStart, int lActiveRightEnd,
-                         int lInactiveOffset)
+    int lButtonHeight, int lActiveLeftEnd, int lActiveRightStart, int lActiveRightEnd, int lInactiveOffset)
 {
     Detach();
     m_captionPicture = cMemDC();
@@ -185,8 +186,8 @@ void cNeoCaption::NCPaint(QPainter *hdc, int lLeft, int lTop, int lRight, int lB
         m_menuBar->sethMenu(m_host->hMenu());
         QFont menuFont = titleFont;
         menuFont.setWeight(QFont::Normal);
-        m_menuBar->Render(menuFont, row, layout.menuLeft, layout.menuTop, layout.menuWidth, layout.menuHeight,
-                          layout.menuYOffset);
+        m_menuBar->Render(
+            menuFont, row, layout.menuLeft, layout.menuTop, layout.menuWidth, layout.menuHeight, layout.menuYOffset);
     }
     hdc->drawImage(QPoint(0, 0), *row);
 
@@ -264,14 +265,14 @@ void cNeoCaption::NCMouseUp(int X, int Y, QPainter *hdc, int, int, int, int)
 {
     const QPoint point(X, Y);
     if (m_host) {
-        if (m_present[NeoCaptionLayout::Close] && m_buttons[NeoCaptionLayout::Close].contains(point) &&
-            m_pressed[NeoCaptionLayout::Close])
+        if (m_present[NeoCaptionLayout::Close] && m_buttons[NeoCaptionLayout::Close].contains(point)
+            && m_pressed[NeoCaptionLayout::Close])
             m_host->SysCommand(SysCmd::SC_CLOSE);
-        if (m_present[NeoCaptionLayout::Maximize] && m_buttons[NeoCaptionLayout::Maximize].contains(point) &&
-            m_pressed[NeoCaptionLayout::Maximize])
+        if (m_present[NeoCaptionLayout::Maximize] && m_buttons[NeoCaptionLayout::Maximize].contains(point)
+            && m_pressed[NeoCaptionLayout::Maximize])
             m_host->SysCommand(WindowStyle::of(m_window).maximized ? SysCmd::SC_RESTORE : SysCmd::SC_MAXIMIZE);
-        if (m_present[NeoCaptionLayout::Minimize] && m_buttons[NeoCaptionLayout::Minimize].contains(point) &&
-            m_pressed[NeoCaptionLayout::Minimize])
+        if (m_present[NeoCaptionLayout::Minimize] && m_buttons[NeoCaptionLayout::Minimize].contains(point)
+            && m_pressed[NeoCaptionLayout::Minimize])
             m_host->SysCommand(SysCmd::SC_MINIMIZE);
     }
     for (int i = 0; i < 3; ++i) {

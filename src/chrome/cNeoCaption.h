@@ -18,7 +18,8 @@ class QWidget;
 class cMenuBar;
 class cNCCalcSize;
 
-class cNeoCaption : public INCAreaModifier {
+class cNeoCaption : public INCAreaModifier
+{
 public:
     cNeoCaption();
     ~cNeoCaption() override;
@@ -28,7 +29,7 @@ public:
     // Dresses the window. The six integers place the slices and buttons in the caption picture
     // (see NeoCaptionLayout.h). Errors of the subclassing engine reach the caller.
     void Attach(QWidget *f, const QImage &PicCaption, const QImage &PicBorder, int lButtonWidth, int lButtonHeight,
-                int lActiveLeftEnd, int lActiveRightStart, int lActiveRightEnd, int lInactiveOffset);
+        int lActiveLeftEnd, int lActiveRightStart, int lActiveRightEnd, int lInactiveOffset);
 
     // Colours are OLE colours (&HBBGGRR or a system colour). The caption colours and font are
     // read at every paint; the menu font and colours are handed to the menu bar at Attach.
@@ -67,8 +68,8 @@ public:
     void GetBottomMarginHeight(int &cy) override;
     void NCPaint(QPainter *hdc, int lLeft, int lTop, int lRight, int lBottom) override;
     void HitTest(int X, int Y, int &eHitTest) override;
-    void NCMouseDown(int X, int Y, bool &bHandled, QPainter *hdc, int lLeft, int lTop, int lRight,
-                     int lBottom) override;
+    void NCMouseDown(
+        int X, int Y, bool &bHandled, QPainter *hdc, int lLeft, int lTop, int lRight, int lBottom) override;
     void NCMouseUp(int X, int Y, QPainter *hdc, int lLeft, int lTop, int lRight, int lBottom) override;
     void InitMenuPopup(QMenu *popup, qintptr lParam) override;
     void ExitMenuLoop() override;
@@ -95,7 +96,7 @@ private:
     QFont m_menuFont;
     NeoCaptionSkin m_skin;
     QRect m_buttons[3];
-    bool m_present[3] = {false, false, false};
-    bool m_pressed[3] = {false, false, false};
+    bool m_present[3] = { false, false, false };
+    bool m_pressed[3] = { false, false, false };
     bool m_maximized = false;
 };

@@ -77,7 +77,7 @@ QList<QMenu *> cToolbarMenu::watchPopups(QMenu *popup)
     // The popup and its submenus: each tells the window when it is about to open and which
     // item is highlighted, as the window system does for its own menus.
     QList<QMenu *> popups;
-    QList<std::pair<QMenu *, QMenu *>> pending{{popup, nullptr}};
+    QList<std::pair<QMenu *, QMenu *>> pending { { popup, nullptr } };
     while (!pending.isEmpty()) {
         auto [menu, parent] = pending.takeFirst();
         if (!menu || popups.contains(menu))
@@ -85,9 +85,8 @@ QList<QMenu *> cToolbarMenu::watchPopups(QMenu *popup)
         popups << menu;
         m_watched << menu;
         QPointer<QWidget> window = m_window;
-        m_connections << connect(menu, &QMenu::aboutToShow, this, [window, menu] {
-            SendChromeMessage(window, ChromeMsg::InitMenuPopup, qintptr(menu), 0);
-        });
+        m_connections << connect(menu, &QMenu::aboutToShow, this,
+            [window, menu] { SendChromeMessage(window, ChromeMsg::InitMenuPopup, qintptr(menu), 0); });
         m_connections << connect(menu, &QMenu::hovered, this, [window, menu](QAction *action) {
             SendChromeMessage(window, ChromeMsg::MenuSelect, qintptr(action), qintptr(menu));
         });
@@ -181,6 +180,13 @@ bool cToolbarMenu::FilterMenuMessage(QMenu *popup, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
+        if (popup) {
+            // Keys go to the innermost open popup: its highlighted item is the one selected,
+            // also when it was opened without a pointer over it.
+            const QAction *active = popup->activeAction();
+            m_rightMoves = !(active && active->menu());
+            m_leftMoves = popup == m_tracked;
+        }
         switch (key->key()) {
         case Qt::Key_Left:
             if (!m_leftMoves)
@@ -198,8 +204,8 @@ bool cToolbarMenu::FilterMenuMessage(QMenu *popup, QEvent *event)
             break;
         }
         const QString typed = key->text();
-        if (!popup || typed.isEmpty() || !typed.at(0).isPrint() ||
-            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        if (!popup || typed.isEmpty() || !typed.at(0).isPrint()
+            || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             return false;
         const qint32 answer = SendChromeMessage(m_window, ChromeMsg::MenuChar, typed.at(0).unicode(), qintptr(popup));
         if ((answer >> 16) != (MNC_EXECUTE >> 16))

@@ -15,7 +15,8 @@ class QMenu;
 class QWidget;
 class cMenuBar;
 
-class cToolbarMenu : public QObject, public ISubclass {
+class cToolbarMenu : public QObject, public ISubclass
+{
     Q_OBJECT
 public:
     enum State { Idle = 0, PopupOpen = 2 };

@@ -8,9 +8,11 @@
 #include <QMenu>
 #include <QPointer>
 
-namespace {
+namespace
+{
 
-class AltKeyWatcher : public QObject {
+class AltKeyWatcher : public QObject
+{
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
@@ -25,7 +27,8 @@ protected:
     }
 };
 
-class MenuWatcher : public QObject {
+class MenuWatcher : public QObject
+{
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
@@ -54,7 +57,8 @@ bool MenuWatcher::eventFilter(QObject *watched, QEvent *event)
 
 } // namespace
 
-namespace mDeclares {
+namespace mDeclares
+{
 
 void RegisterAltKeyHost(cNCCalcSize *host)
 {
@@ -74,7 +78,9 @@ void UnregisterAltKeyHost(cNCCalcSize *host)
     if (s_hosts.isEmpty() && s_altWatcher) {
         if (QCoreApplication::instance())
             QCoreApplication::instance()->removeEventFilter(s_altWatcher);
-        delete s_altWatcher;
+        // The last host may go from inside the watcher's own filter (a menu loop run by an
+        // Alt key that ends the window).
+        s_altWatcher->deleteLater();
         s_altWatcher = nullptr;
     }
 }

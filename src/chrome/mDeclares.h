@@ -13,7 +13,8 @@ class QMenu;
 class cNCCalcSize;
 class cToolbarMenu;
 
-namespace mDeclares {
+namespace mDeclares
+{
 
 void RegisterAltKeyHost(cNCCalcSize *host);
 void UnregisterAltKeyHost(cNCCalcSize *host);

@@ -10,12 +10,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMap>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 
-class FakeSystemTimers : public SystemTimerSource {
+class FakeSystemTimers : public SystemTimerSource
+{
 public:
     qint32 SetTimer(qint32 interval, Callback callback) override
     {
@@ -48,7 +51,8 @@ private:
     Callback m_callback;
 };
 
-class FakePointer : public PointerState {
+class FakePointer : public PointerState
+{
 public:
     QPoint pos() const override { return position; }
     bool leftButtonDown() const override { return leftDown; }
@@ -57,9 +61,11 @@ public:
 };
 
 // Puts the doubles in for one test and the real ones back after it.
-class ChromeDoubles {
+class ChromeDoubles
+{
 public:
-    ChromeDoubles() : table(timers)
+    ChromeDoubles()
+        : table(timers)
     {
         ChromeSeams::setTimers(&table);
         ChromeSeams::setPointer(&pointer);
@@ -76,7 +82,8 @@ public:
 
 // The skin used by the tests: a 640 × 45 caption picture and a 70 × 10 border picture, every
 // region in its own colour.
-namespace Skin {
+namespace Skin
+{
 constexpr int ButtonWidth = 20, ButtonHeight = 18;
 constexpr int LeftEnd = 90, RightStart = 160, RightEnd = 239, InactiveOffset = 320;
 
@@ -103,8 +110,8 @@ inline QImage captionPicture()
     p.fillRect(QRect(InactiveOffset + LeftEnd + 1, 0, 52, 45), InactiveMiddle);
     p.fillRect(QRect(InactiveOffset + RightStart, 0, RightEnd - RightStart + 1, 45), InactiveRight);
     const int w = ButtonWidth, h = ButtonHeight;
-    const QRgb normal[] = {CloseNormal, RestoreNormal, MaximizeNormal, MinimizeNormal};
-    const QRgb pressed[] = {ClosePressed, RestorePressed, MaximizePressed, MinimizePressed};
+    const QRgb normal[] = { CloseNormal, RestoreNormal, MaximizeNormal, MinimizeNormal };
+    const QRgb pressed[] = { ClosePressed, RestorePressed, MaximizePressed, MinimizePressed };
     for (int i = 0; i < 4; ++i) {
         const int x = i == 0 ? 241 : 240 + i * w;
         p.fillRect(QRect(x, 0, w, h), normal[i]);
@@ -146,4 +153,7 @@ inline void saveShot(QWidget *window, const QString &name)
         return;
     QDir().mkpath(folder);
     window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    // On a real display, the screen as well: what the window manager makes of the window.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && window->screen())
+        window->screen()->grabWindow(0).save(QDir(folder).filePath(name + QStringLiteral("_screen.png")));
 }

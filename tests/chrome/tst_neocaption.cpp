@@ -19,10 +19,12 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // A window with a menu bar of its own, recording the frame presses that reach it.
-class CaptionWindow : public QWidget {
+class CaptionWindow : public QWidget
+{
 public:
     CaptionWindow()
     {
@@ -60,14 +62,14 @@ protected:
 void attach(cNeoCaption &caption, QWidget *w)
 {
     caption.Attach(w, Skin::captionPicture(), Skin::borderPicture(), Skin::ButtonWidth, Skin::ButtonHeight,
-                   Skin::LeftEnd, Skin::RightStart, Skin::RightEnd, Skin::InactiveOffset);
+        Skin::LeftEnd, Skin::RightStart, Skin::RightEnd, Skin::InactiveOffset);
 }
 
 void sendMouse(QWidget *w, QEvent::Type type, const QPoint &local, Qt::MouseButtons buttons = Qt::LeftButton)
 {
     const QPoint global = w->mapToGlobal(local);
     QMouseEvent e(type, QPointF(local), QPointF(local), QPointF(global),
-                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
 }
 
@@ -110,7 +112,8 @@ NeoCaptionSkin testSkin()
 
 } // namespace
 
-class TestNeoCaption : public QObject {
+class TestNeoCaption : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase() { useKnownPalette(); }
@@ -143,20 +146,20 @@ void TestNeoCaption::layout_data()
     QTest::addColumn<int>("sliceOffset");
 
     // Right end 80 wide at 400 - 80 + 1; buttons from x + 80 - 10 + 4 = 395 leftwards, 21 apart.
-    QTest::newRow("all buttons") << 400 << true << true << true << false << 321 << false
-                                 << QList<int>{374, 353, 332} << QPoint(280, 0) << 0;
+    QTest::newRow("all buttons") << 400 << true << true << true << false << 321 << false << QList<int> { 374, 353, 332 }
+                                 << QPoint(280, 0) << 0;
     QTest::newRow("no close: maximise in its slot")
-        << 400 << true << false << true << false << 321 << false << QList<int>{395, 374, 353} << QPoint(280, 0) << 0;
+        << 400 << true << false << true << false << 321 << false << QList<int> { 395, 374, 353 } << QPoint(280, 0) << 0;
     QTest::newRow("no maximise: minimise one slot right")
-        << 400 << true << true << false << false << 321 << false << QList<int>{374, 374, 353} << QPoint(280, 0) << 0;
-    QTest::newRow("maximised: restore image") << 400 << true << true << true << true << 321 << false
-                                              << QList<int>{374, 353, 332} << QPoint(260, 0) << 0;
-    QTest::newRow("narrow: right end after the left") << 150 << true << true << true << false << 80 << true
-                                                      << QList<int>{133, 112, 91} << QPoint(280, 0) << 0;
-    QTest::newRow("exactly twice the right end") << 159 << true << true << true << false << 80 << false
-                                                 << QList<int>{133, 112, 91} << QPoint(280, 0) << 0;
-    QTest::newRow("inactive") << 400 << false << true << true << false << 321 << false
-                              << QList<int>{374, 353, 332} << QPoint(280, 0) << 320;
+        << 400 << true << true << false << false << 321 << false << QList<int> { 374, 374, 353 } << QPoint(280, 0) << 0;
+    QTest::newRow("maximised: restore image")
+        << 400 << true << true << true << true << 321 << false << QList<int> { 374, 353, 332 } << QPoint(260, 0) << 0;
+    QTest::newRow("narrow: right end after the left")
+        << 150 << true << true << true << false << 80 << true << QList<int> { 133, 112, 91 } << QPoint(280, 0) << 0;
+    QTest::newRow("exactly twice the right end")
+        << 159 << true << true << true << false << 80 << false << QList<int> { 133, 112, 91 } << QPoint(280, 0) << 0;
+    QTest::newRow("inactive") << 400 << false << true << true << false << 321 << false << QList<int> { 374, 353, 332 }
+                              << QPoint(280, 0) << 320;
 }
 
 void TestNeoCaption::layout()
@@ -207,7 +210,7 @@ void TestNeoCaption::layout()
     QCOMPARE(l.menuTop, 22);
     QCOMPARE(l.menuWidth, rightEndX - 90);
     QCOMPARE(l.menuHeight, 22);
-    QCOMPARE(l.menuYOffset, -20);
+    QCOMPARE(l.menuYOffset, -21);
 }
 
 void TestNeoCaption::tilesAndBorders()
@@ -219,21 +222,21 @@ void TestNeoCaption::tilesAndBorders()
     const NeoCaptionLayout l = layoutNeoCaption(testSkin(), f);
     // Middle tiles from 90, 52 apart, the last cut at the right end; from the inactive tile.
     QList<ImageCopy> tiles;
-    for (int x : {90, 142, 194, 246})
-        tiles << ImageCopy{QRect(411, 0, 52, 45), QPoint(x, 0)};
-    tiles << ImageCopy{QRect(411, 0, 23, 45), QPoint(298, 0)};
+    for (int x : { 90, 142, 194, 246 })
+        tiles << ImageCopy { QRect(411, 0, 52, 45), QPoint(x, 0) };
+    tiles << ImageCopy { QRect(411, 0, 23, 45), QPoint(298, 0) };
     QCOMPARE(l.middleTiles, tiles);
 
-    QCOMPARE(l.leftTile, (ImageCopy{QRect(0, 0, 10, 10), QPoint(0, 45)}));
-    QCOMPARE(l.rightTile, (ImageCopy{QRect(40, 0, 10, 10), QPoint(10, 45)}));
+    QCOMPARE(l.leftTile, (ImageCopy { QRect(0, 0, 10, 10), QPoint(0, 45) }));
+    QCOMPARE(l.rightTile, (ImageCopy { QRect(40, 0, 10, 10), QPoint(10, 45) }));
     QCOMPARE(l.leftColumnTarget, QPoint(0, 45));
     QCOMPARE(l.rightColumnTarget, QPoint(390, 45));
     QCOMPARE(l.sideHeight, 255);
     QCOMPARE(l.bottomY, 290);
-    QCOMPARE(l.bottomTiles.first(), (ImageCopy{QRect(30, 0, 10, 10), QPoint(10, 0)}));
-    QCOMPARE(l.bottomTiles.at(l.bottomTiles.size() - 3), (ImageCopy{QRect(30, 0, 10, 10), QPoint(380, 0)}));
-    QCOMPARE(l.bottomTiles.at(l.bottomTiles.size() - 2), (ImageCopy{QRect(20, 0, 10, 10), QPoint(0, 0)}));
-    QCOMPARE(l.bottomTiles.last(), (ImageCopy{QRect(60, 0, 10, 10), QPoint(390, 0)}));
+    QCOMPARE(l.bottomTiles.first(), (ImageCopy { QRect(30, 0, 10, 10), QPoint(10, 0) }));
+    QCOMPARE(l.bottomTiles.at(l.bottomTiles.size() - 3), (ImageCopy { QRect(30, 0, 10, 10), QPoint(380, 0) }));
+    QCOMPARE(l.bottomTiles.at(l.bottomTiles.size() - 2), (ImageCopy { QRect(20, 0, 10, 10), QPoint(0, 0) }));
+    QCOMPARE(l.bottomTiles.last(), (ImageCopy { QRect(60, 0, 10, 10), QPoint(390, 0) }));
 
     // A window lower than the caption keeps its bottom border below the caption.
     f.bottom = 40;
@@ -306,7 +309,7 @@ void TestNeoCaption::iconPressReachesTheWindow()
     attach(caption, &w);
     const QPoint before = w.pos();
     click(&w, QPoint(20, 20), QPoint(20, 20));
-    QCOMPARE(w.frameEvents, QList<QEvent::Type>({QEvent::NonClientAreaMouseButtonPress}));
+    QCOMPARE(w.frameEvents, QList<QEvent::Type>({ QEvent::NonClientAreaMouseButtonPress }));
     QCOMPARE(w.pos(), before);
 }
 

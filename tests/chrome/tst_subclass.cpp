@@ -30,7 +30,7 @@ public:
         : m_name(name)
     {
     }
-    bool ownResult = true;
+    qint32 ownResult = 100;
     QList<int> seen;
 
 protected:
@@ -39,7 +39,9 @@ protected:
         if (e->type() >= ChromeMsg::Base) {
             g_log << m_name + QStringLiteral(":own");
             seen << int(e->type());
-            return ownResult;
+            if (auto *message = dynamic_cast<ChromeMessage *>(e))
+                message->result = ownResult;
+            return true;
         }
         return QWidget::event(e);
     }
@@ -146,6 +148,7 @@ private slots:
     void eventWithoutClientReachesTheWindowUnchanged();
     void clientDetachingItselfSkipsTheFollower();
     void nestedDispatchKeepsTheOuterWindowsHandling();
+    void endingWindowStillDeliversItsDestroy();
 };
 
 void TestSubclass::twoClientsBothReceiveInAttachmentOrder()
@@ -331,11 +334,11 @@ void TestSubclass::beforeAndConsumeThroughTheWindow()
     MSubclass::DetachMessage(&first, &w, MsgA);
     MSubclass::DetachMessage(&second, &w, MsgA);
 
-    // A single client answering after: the window's answer (true = 1) replaces the client's.
+    // A single client answering after: the window's answer replaces the client's.
     g_log.clear();
     Client after(QStringLiteral("after"), MsgCallAfter, 42);
     MSubclass::AttachMessage(&after, &w, MsgB);
-    QCOMPARE(SendChromeMessage(&w, MsgB), 1);
+    QCOMPARE(SendChromeMessage(&w, MsgB), 100);
     QCOMPARE(g_log, QStringList({ "after", "w:own" }));
     MSubclass::DetachMessage(&after, &w, MsgB);
 }
@@ -358,7 +361,7 @@ void TestSubclass::eventWithoutClientReachesTheWindowUnchanged()
 void TestSubclass::clientDetachingItselfSkipsTheFollower()
 {
     LoggingWindow w(QStringLiteral("w"));
-    w.ownResult = true;
+    w.ownResult = 77;
     Client leaving(QStringLiteral("leaving"), MsgConsume, 3);
     Client follower(QStringLiteral("follower"), MsgConsume, 4);
     leaving.onMessage = [&](QObject *hwnd, QEvent *) { MSubclass::DetachMessage(&leaving, hwnd, MsgA); };
@@ -367,7 +370,7 @@ void TestSubclass::clientDetachingItselfSkipsTheFollower()
 
     // The follower moved down to the position already served: this time the window's own
     // handling runs in its place, and its answer is the message's.
-    QCOMPARE(SendChromeMessage(&w, MsgA), 1);
+    QCOMPARE(SendChromeMessage(&w, MsgA), 77);
     QCOMPARE(g_log, QStringList({ "leaving", "w:own" }));
 
     g_log.clear();
@@ -400,6 +403,23 @@ void TestSubclass::nestedDispatchKeepsTheOuterWindowsHandling()
 
     MSubclass::DetachMessage(&outerClient, &outer, MsgA);
     MSubclass::DetachMessage(&innerClient, &inner, MsgB);
+}
+
+void TestSubclass::endingWindowStillDeliversItsDestroy()
+{
+    auto *w = new LoggingWindow(QStringLiteral("w"));
+    Client watcher(QStringLiteral("watcher"), MsgCallBefore);
+    bool detached = false;
+    watcher.onMessage = [&](QObject *hwnd, QEvent *event) {
+        if (event->type() == QEvent::Destroy) {
+            MSubclass::DetachMessage(&watcher, hwnd, QEvent::Destroy);
+            detached = !MSubclass::IsSubclassed(hwnd);
+        }
+    };
+    MSubclass::AttachMessage(&watcher, w, QEvent::Destroy);
+    delete w;
+    QCOMPARE(g_log, QStringList({ "watcher" }));
+    QVERIFY(detached);
 }
 
 QTEST_MAIN(TestSubclass)

@@ -1,10 +1,11 @@
 // Window-less timers over a system-timer double: one system timer per interval, slots of the
 // table of running timers, refusals and the ticks that raise ThatTime.
+#include "ChromeTestSupport.h"
+
 #include "chrome/CTimer.h"
 #include "chrome/ChromeError.h"
 #include "chrome/MTimer.h"
 
-#include <QMap>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -12,40 +13,6 @@
 
 namespace
 {
-
-class FakeSystemTimers : public SystemTimerSource
-{
-public:
-    qint32 SetTimer(qint32 interval, Callback callback) override
-    {
-        ++created;
-        if (refuse)
-            return 0;
-        const qint32 id = nextId++;
-        running.insert(id, interval);
-        m_callback = callback;
-        return id;
-    }
-    void KillTimer(qint32 idEvent) override
-    {
-        running.remove(idEvent);
-        killed << idEvent;
-    }
-    void tick(qint32 id)
-    {
-        if (m_callback)
-            m_callback(id);
-    }
-
-    bool refuse = false;
-    qint32 nextId = 501;
-    int created = 0;
-    QMap<qint32, qint32> running; // id → interval
-    QList<qint32> killed;
-
-private:
-    Callback m_callback;
-};
 
 std::optional<ChromeError> setRaising(CTimer &timer, qint32 value)
 {
