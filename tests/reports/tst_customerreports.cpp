@@ -3,6 +3,7 @@
 #include "TestHome.h"
 
 #include "core/AppState.h"
+#include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
 #include "reports/BandPainter.h"
 #include "reports/CustomerReports.h"
@@ -22,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+void registerCustomerReportWindows();
 
 namespace
 {
@@ -210,9 +213,17 @@ void TestCustomerReports::commandsReadTheOperatorsRights()
     home.loginAs("李四", kNoAdmin);
     QVERIFY(!CustomerReports::openMailLabels("CustList"));
     QVERIFY(!CustomerReports::openCustomerList("CustList"));
+    // Opened by name, the reports check the right themselves.
+    registerCustomerReportWindows();
+    QVERIFY(!WindowOpeners::open("DataReport1"));
+    QVERIFY(!WindowOpeners::open("DataReport2"));
+    QVERIFY(WindowRegistry::instance().windows().isEmpty());
+
     home.loginAs("system", TestHome::allRights());
     QVERIFY(CustomerReports::openMailLabels("CustList"));
     QVERIFY(CustomerReports::openCustomerList("CustList"));
+    QCOMPARE(WindowOpeners::open("DataReport2")->objectName(), QString("DataReport2"));
+    QCOMPARE(WindowRegistry::instance().windows().size(), 2);
     QVERIFY(home.prompts->asked.isEmpty());
 }
 
