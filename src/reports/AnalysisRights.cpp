@@ -1,0 +1,27 @@
+#include "AnalysisRights.h"
+
+#include "core/Database.h"
+#include "core/Rights.h"
+#include "core/Seams.h"
+
+namespace AnalysisRights
+{
+
+bool mayOpen()
+{
+    if (HasRight(QStringLiteral("b_rept")))
+        return true;
+    prompts().critical(refusedMessage(), refusedTitle());
+    return false;
+}
+
+QSqlDatabase database()
+{
+    try {
+        return Db::main();
+    } catch (const DbError &) {
+        return {};
+    }
+}
+
+}
