@@ -66,13 +66,14 @@ AnalysisChartFrame::AnalysisChartFrame(const QString &caption, const QString &an
     text1 = named(new AnalysisDateBox, "text1");
     text2 = named(new AnalysisDateBox, "text2");
     for (AnalysisDateBox *box : { text1, text2 })
-        box->setMinimumWidth(150);
+        box->setFixedWidth(170);
     dates->addWidget(named(new QLabel(QStringLiteral("开始日期")), "text1Caption"), 0, 0);
     dates->addWidget(text1, 0, 1);
     dates->addWidget(named(new QLabel(QStringLiteral("结束日期")), "text2Caption"), 1, 0);
     dates->addWidget(text2, 1, 1);
     dates->setRowStretch(2, 1);
     m_choices->addWidget(Frame3);
+    m_choices->addStretch(1);
     basicLayout->addLayout(m_choices);
     basicLayout->addStretch(1);
     command3 = button(analyseCaption, "command3");
@@ -133,6 +134,9 @@ AnalysisChartFrame::AnalysisChartFrame(const QString &caption, const QString &an
     m_dataButtons->addWidget(command1);
     dataLayout->addLayout(m_dataButtons);
     SSTab1->addTab(data, QStringLiteral("分析数据"));
+    // The pages wear the window's colour too.
+    for (QWidget *page : { basic, graph, data })
+        page->setAutoFillBackground(true);
 
     connect(command3, &QPushButton::clicked, this, [this] { analyse(); });
     connect(command1, &QPushButton::clicked, this, &AnalysisChartFrame::print);

@@ -83,6 +83,7 @@ void AnalysisChartView::rebuild()
         categories->setLabelsAngle(-45);
     auto *values = new QValueAxis;
     values->setLabelsFont(FormSkin::songTi(9));
+    values->setLabelFormat(QStringLiteral("%g"));
     double low = 0;
     double high = 0;
     for (const AnalysisChartRow &row : m_rows) {

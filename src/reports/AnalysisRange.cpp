@@ -36,23 +36,43 @@ QString AnalysisRange::condition(const QString &column, QVariantList &values) co
     return terms.join(QStringLiteral(" and "));
 }
 
+namespace
+{
+// Reads `count` digits at `at`; -1 when any is not a digit. A hand-written reader: the
+// trend analysis reads every order's moment, and format-driven parsing costs far more.
+int digits(QStringView text, qsizetype at, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = text[at + i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+}
+
 QDateTime storedMoment(const QVariant &value)
 {
-    // Read as a plain clock reading (UTC), so no local daylight-saving gap can lose one.
-    QString text = value.toString().trimmed();
-    text.replace(QLatin1Char('T'), QLatin1Char(' '));
-    const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QString text = value.toString().trimmed();
+    const QStringView t(text);
+    // yyyy-MM-dd, optionally followed by " HH:mm" or " HH:mm:ss" (or "T" in between).
+    if (t.size() != 10 && t.size() != 16 && t.size() != 19)
+        return {};
+    if (t[4] != u'-' || t[7] != u'-')
+        return {};
+    const QDate day(digits(t, 0, 4), digits(t, 5, 2), digits(t, 8, 2));
     if (!day.isValid())
         return {};
-    if (text.size() == 10)
-        return QDateTime(day, QTime(0, 0), Qt::UTC);
-    if (text.at(10) != QLatin1Char(' '))
-        return {};
-    const QString clock = text.mid(11);
-    QTime time = QTime::fromString(clock, QStringLiteral("HH:mm:ss"));
-    if (!time.isValid())
-        time = QTime::fromString(clock, QStringLiteral("HH:mm"));
-    if (!time.isValid())
-        return {};
+    QTime time(0, 0);
+    if (t.size() > 10) {
+        if ((t[10] != u' ' && t[10] != u'T') || t[13] != u':' || (t.size() == 19 && t[16] != u':'))
+            return {};
+        time = QTime(digits(t, 11, 2), digits(t, 14, 2), t.size() == 19 ? digits(t, 17, 2) : 0);
+        if (!time.isValid())
+            return {};
+    }
+    // A plain clock reading (UTC), so no local daylight-saving gap can lose a moment.
     return QDateTime(day, time, Qt::UTC);
 }

@@ -14,6 +14,59 @@ namespace
 
     using namespace AnalysisNumbers;
 
+    // Group keys of rows in date order. Neighbouring rows mostly share their moment or
+    // their day, so the last key and the last day's short date are kept.
+    class KeyReader
+    {
+    public:
+        explicit KeyReader(Grouping grouping)
+            : m_grouping(grouping)
+        {
+        }
+
+        const QString &keyOf(const QVariant &salesdate)
+        {
+            const QString text = salesdate.toString();
+            if (m_any && text == m_lastText)
+                return m_lastKey;
+            m_any = true;
+            m_lastText = text;
+            m_lastKey = compute(text);
+            return m_lastKey;
+        }
+
+    private:
+        QString compute(const QString &text)
+        {
+            const QDateTime moment = storedMoment(text);
+            if (!moment.isValid())
+                return text.trimmed(); // shown as stored rather than lost
+            const QDate day = moment.date();
+            switch (m_grouping) {
+            case Grouping::Year:
+                return QString::number(day.year());
+            case Grouping::Month:
+                return QStringLiteral("%1-%2").arg(day.year()).arg(day.month());
+            case Grouping::Day:
+                break;
+            }
+            if (day != m_lastDay) {
+                m_lastDay = day;
+                m_lastDayText = FormatShortDate(day);
+            }
+            if (moment.time() == QTime(0, 0))
+                return m_lastDayText;
+            return m_lastDayText + QLatin1Char(' ') + moment.time().toString(QStringLiteral("H:mm:ss"));
+        }
+
+        Grouping m_grouping;
+        bool m_any = false;
+        QString m_lastText;
+        QString m_lastKey;
+        QDate m_lastDay;
+        QString m_lastDayText;
+    };
+
     QString header(Grouping grouping)
     {
         switch (grouping) {
@@ -40,9 +93,10 @@ namespace
         return oneDish ? QStringLiteral("按天分析图表") : QStringLiteral("按天统计");
     }
 
-    // Rows of one table within the range, in date order.
+    // Rows of one table within the range, in date order when asked.
     QSqlQuery rangeQuery(const QSqlDatabase &db, const QString &columns, const QString &table,
-        const AnalysisRange &range, const QString &extraCondition = {}, const QVariantList &extraValues = {})
+        const AnalysisRange &range, bool inDateOrder, const QString &extraCondition = {},
+        const QVariantList &extraValues = {})
     {
         QVariantList values = extraValues;
         QStringList terms;
@@ -53,7 +107,8 @@ namespace
         QString sql = QStringLiteral("select %1 from %2").arg(columns, table);
         if (!terms.isEmpty())
             sql += QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
-        sql += QStringLiteral(" order by salesdate, id");
+        if (inDateOrder)
+            sql += QStringLiteral(" order by salesdate, id");
         return Db::run(db, sql, values);
     }
 
@@ -113,10 +168,10 @@ namespace
         QSqlQuery orders;
         QHash<QString, qint64> quantityByOrder;
         try {
-            orders = rangeQuery(
-                db, QStringLiteral("salesdate, totlemoney, receivemoney, indexflag"), QStringLiteral("sales"), range);
+            orders = rangeQuery(db, QStringLiteral("salesdate, totlemoney, receivemoney, indexflag"),
+                QStringLiteral("sales"), range, true);
             // An order's quantity counts only its lines dated within the range.
-            QSqlQuery lines = rangeQuery(db, QStringLiteral("indexflag, num"), QStringLiteral("SalesMX"), range);
+            QSqlQuery lines = rangeQuery(db, QStringLiteral("indexflag, num"), QStringLiteral("SalesMX"), range, false);
             while (lines.next())
                 quantityByOrder[lines.value(0).toString()] += wholeQuantity(lines.value(1));
         } catch (const DbError &) {
@@ -136,6 +191,7 @@ namespace
         Money grandTotal;
         Money unpaidTotal;
         qint64 totalQuantity = 0;
+        KeyReader keys(grouping);
         while (orders.next()) {
             const Money total = fixed(orders.value(1));
             const Money unpaid = total.minus(fixed(orders.value(2))).value_or(Money());
@@ -143,7 +199,7 @@ namespace
             add(grandTotal, total);
             add(unpaidTotal, unpaid);
             totalQuantity += quantity;
-            Group &g = runs.groupFor(groupKey(grouping, orders.value(0)));
+            Group &g = runs.groupFor(keys.keyOf(orders.value(0)));
             add(g.amount, total);
             add(g.unpaid, unpaid);
             g.quantity += quantity;
@@ -163,7 +219,7 @@ namespace
             return;
         QSqlQuery lines;
         try {
-            lines = rangeQuery(db, QStringLiteral("salesdate, price, num, zk"), QStringLiteral("SalesMX"), range,
+            lines = rangeQuery(db, QStringLiteral("salesdate, price, num, zk"), QStringLiteral("SalesMX"), range, true,
                 QStringLiteral("productname = ?"), { dish });
         } catch (const DbError &) {
             return;
@@ -187,12 +243,13 @@ namespace
             [](const Group &g) { return g.amount; });
         double grandTotal = 0;
         qint64 totalQuantity = 0;
+        KeyReader keys(grouping);
         while (lines.next()) {
             const double amount = lineAmount(lines.value(1), lines.value(2), lines.value(3));
             const qint64 quantity = wholeQuantity(lines.value(2));
             grandTotal += amount;
             totalQuantity += quantity;
-            Group &g = runs.groupFor(groupKey(grouping, lines.value(0)));
+            Group &g = runs.groupFor(keys.keyOf(lines.value(0)));
             g.amount += amount;
             g.quantity += quantity;
             add(g.quantityAsEntered, fixed(lines.value(2)));
@@ -208,22 +265,7 @@ namespace
 
 QString groupKey(Grouping grouping, const QVariant &salesdate)
 {
-    const QDateTime moment = storedMoment(salesdate);
-    if (!moment.isValid())
-        return salesdate.toString().trimmed(); // shown as stored rather than lost
-    const QDate day = moment.date();
-    switch (grouping) {
-    case Grouping::Year:
-        return QString::number(day.year());
-    case Grouping::Month:
-        return QStringLiteral("%1-%2").arg(day.year()).arg(day.month());
-    case Grouping::Day:
-        break;
-    }
-    QString key = FormatShortDate(day);
-    if (moment.time() != QTime(0, 0))
-        key += QLatin1Char(' ') + moment.time().toString(QStringLiteral("H:mm:ss"));
-    return key;
+    return KeyReader(grouping).keyOf(salesdate);
 }
 
 AnalysisResult analyse(
