@@ -368,6 +368,10 @@ void TestAnalysisRules::groupKeys_data()
     QTest::newRow("bare date") << 2 << "2012-09-05" << day;
     QTest::newRow("unreadable kept as stored") << 0 << "soon"
                                                << "soon";
+    QTest::newRow("hour out of range kept as stored") << 2 << "2012-09-05 25:00:00"
+                                                      << "2012-09-05 25:00:00";
+    QTest::newRow("unpadded date kept as stored") << 1 << "2012-9-5"
+                                                  << "2012-9-5";
 }
 
 void TestAnalysisRules::groupKeys()
