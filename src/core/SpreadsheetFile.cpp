@@ -42,7 +42,10 @@ QString cutText(const QString &text)
     return cut;
 }
 
-QString libraryText(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
+QString libraryText(lxw_error e)
+{
+    return QString::fromUtf8(lxw_strerror(e));
+}
 
 }
 
@@ -51,7 +54,10 @@ SpreadsheetFile::SpreadsheetFile(const QString &targetPath)
 {
 }
 
-SpreadsheetFile::~SpreadsheetFile() { abandon(); }
+SpreadsheetFile::~SpreadsheetFile()
+{
+    abandon();
+}
 
 bool SpreadsheetFile::open()
 {
@@ -149,7 +155,7 @@ bool SpreadsheetFile::finish()
     // rename() replaces an existing target in one step: a reader sees the old or the new file.
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(m_temporaryName.constData()),
-                            std::filesystem::path(QFile::encodeName(m_target).constData()), ec);
+        std::filesystem::path(QFile::encodeName(m_target).constData()), ec);
     if (ec) {
         fail(QString::fromLocal8Bit(ec.message().c_str()));
         abandon();

@@ -43,7 +43,7 @@ private:
 
     QString m_target;
     QString m_temporary;
-    QByteArray m_temporaryName;  // kept alive for the library until close
+    QByteArray m_temporaryName; // kept alive for the library until close
     QByteArray m_scratchFolder;
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;

@@ -14,7 +14,10 @@ struct Where {
     QVariantList values;
 };
 
-bool chosen(const QString &text) { return !text.isEmpty() && text != DeliveryDetailQuery::allEntry(); }
+bool chosen(const QString &text)
+{
+    return !text.isEmpty() && text != DeliveryDetailQuery::allEntry();
+}
 
 Where filterClause(const DeliveryDetailFilter &f)
 {
@@ -50,10 +53,13 @@ Where filterClause(const DeliveryDetailFilter &f)
     return w;
 }
 
-// Newest first; lines of one moment in the order the date index gives them.
-const char *const kOrder = " order by m.salesdate desc, m.id desc";
+// Newest first; the lines of one moment (one order) in the order they were entered.
+const char *const kOrder = " order by m.salesdate desc, m.id";
 
-QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+QString text(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
 
 // A number cell for the sheet where the stored value reads as one, else its text.
 QVariant sheetNumber(const QVariant &v)
@@ -76,12 +82,12 @@ DeliveryDetailList DeliveryDetailQuery::list(const DeliveryDetailFilter &filter)
 {
     const Where w = filterClause(filter);
     QSqlQuery q = Db::run(m_db,
-                          QStringLiteral("select s.salesdate, s.orderno, c.company_address, m.productname, m.price, "
-                                         "m.num, m.unitprice, s.sales_connect "
-                                         "from SalesMX m join sales s on s.indexflag = m.indexflag "
-                                         "join company c on c.company_key = s.company_key")
-                              + w.sql + QLatin1String(kOrder),
-                          w.values);
+        QStringLiteral("select s.salesdate, s.orderno, c.company_address, m.productname, m.price, "
+                       "m.num, m.unitprice, s.sales_connect "
+                       "from SalesMX m join sales s on s.indexflag = m.indexflag "
+                       "join company c on c.company_key = s.company_key")
+            + w.sql + QLatin1String(kOrder),
+        w.values);
     DeliveryDetailList out;
     while (q.next()) {
         DeliveryDetailLine line;
@@ -103,21 +109,20 @@ DeliveryDetailList DeliveryDetailQuery::list(const DeliveryDetailFilter &filter)
     return out;
 }
 
-void DeliveryDetailQuery::exportRows(const DeliveryDetailFilter &filter,
-                                     const std::function<bool(const QVariantList &)> &sink) const
+void DeliveryDetailQuery::exportRows(
+    const DeliveryDetailFilter &filter, const std::function<bool(const QVariantList &)> &sink) const
 {
     const Where w = filterClause(filter);
     QSqlQuery q = Db::run(m_db,
-                          QStringLiteral("select s.orderno, m.salesdate, c.company_address, m.productname, m.price, "
-                                         "m.num, m.unitprice, s.sales_connect "
-                                         "from SalesMX m join sales s on s.indexflag = m.indexflag "
-                                         "join company c on c.company_key = m.company_key")
-                              + w.sql + QLatin1String(kOrder),
-                          w.values);
+        QStringLiteral("select s.orderno, m.salesdate, c.company_address, m.productname, m.price, "
+                       "m.num, m.unitprice, s.sales_connect "
+                       "from SalesMX m join sales s on s.indexflag = m.indexflag "
+                       "join company c on c.company_key = m.company_key")
+            + w.sql + QLatin1String(kOrder),
+        w.values);
     while (q.next()) {
-        const QVariantList row { text(q.value(0)), shownMoment(text(q.value(1))), text(q.value(2)),
-            text(q.value(3)), sheetNumber(q.value(4)), sheetNumber(q.value(5)), sheetNumber(q.value(6)),
-            text(q.value(7)) };
+        const QVariantList row { text(q.value(0)), shownMoment(text(q.value(1))), text(q.value(2)), text(q.value(3)),
+            sheetNumber(q.value(4)), sheetNumber(q.value(5)), sheetNumber(q.value(6)), text(q.value(7)) };
         if (!sink(row))
             break;
     }

@@ -15,27 +15,27 @@
 #include <optional>
 
 struct DeliveryDetailFilter {
-    std::optional<QDate> from;  // no date: no lower bound
-    std::optional<QDate> to;    // no date: no upper bound
-    QString dish;               // "" or "全部": every dish
-    QString deliveryPerson;     // "" or "全部": every delivery person
-    QString addressFragment;    // "": every address
+    std::optional<QDate> from; // no date: no lower bound
+    std::optional<QDate> to; // no date: no upper bound
+    QString dish; // "" or "全部": every dish
+    QString deliveryPerson; // "" or "全部": every delivery person
+    QString addressFragment; // "": every address
 };
 
 struct DeliveryDetailLine {
-    QString salesDate;  // the order's date as stored
+    QString salesDate; // the order's date as stored
     QString orderNo;
     QString address;
     QString dish;
-    QVariant price;     // as stored
-    QVariant quantity;  // as stored
-    QVariant amount;    // as stored
+    QVariant price; // as stored
+    QVariant quantity; // as stored
+    QVariant amount; // as stored
     QString deliveryPerson;
 };
 
 struct DeliveryDetailList {
     QList<DeliveryDetailLine> lines;
-    Money quantityTotal;  // values that are no number add nothing
+    Money quantityTotal; // values that are no number add nothing
     Money amountTotal;
 };
 

@@ -38,6 +38,12 @@ std::optional<QDate> ReportDateBox::value() const
     return d;
 }
 
-void ReportDateBox::setValue(const QDate &date) { setDate(date); }
+void ReportDateBox::setValue(const QDate &date)
+{
+    setDate(date);
+}
 
-void ReportDateBox::setEmpty() { setDate(minimumDate()); }
+void ReportDateBox::setEmpty()
+{
+    setDate(minimumDate());
+}

@@ -16,7 +16,10 @@ QString units(const QString &column)
     return QStringLiteral("sum(cast(round(%1 * 10000) as integer))").arg(column);
 }
 
-Money moneyOf(const QVariant &v) { return v.isNull() ? Money() : Money::fromUnits(v.toLongLong()); }
+Money moneyOf(const QVariant &v)
+{
+    return v.isNull() ? Money() : Money::fromUnits(v.toLongLong());
+}
 
 // Quantities are whole; a fraction that got into the table rounds half to even.
 qint64 quantityOf(const QVariant &v)
@@ -107,7 +110,10 @@ QString statisticSql(SalesStatistic kind, bool withPayments)
     return {};
 }
 
-QVariant sheetMoney(const Money &m) { return m.toVariant(); }
+QVariant sheetMoney(const Money &m)
+{
+    return m.toVariant();
+}
 
 }
 
@@ -182,7 +188,7 @@ SalesStatisticResult SalesStatistics::run(SalesStatistic kind, const QDate &from
 }
 
 void SalesStatistics::exportRows(SalesStatistic kind, const QDate &from, const QDate &to,
-                                 const std::function<bool(const QVariantList &)> &sink) const
+    const std::function<bool(const QVariantList &)> &sink) const
 {
     const bool payments = kind == SalesStatistic::ByDay || kind == SalesStatistic::ByDeliveryPerson;
     QSqlQuery q = Db::run(m_db, statisticSql(kind, payments), bounds(from, to));

@@ -16,13 +16,13 @@
 enum class SalesStatistic { ByYear = 0, ByMonth, ByDay, ByDeliveryPerson, ByDish, ByCustomer };
 
 struct SalesStatisticRow {
-    QString key;  // as the list shows it: "2008年", "2008-5月", the short date, a name
+    QString key; // as the list shows it: "2008年", "2008-5月", the short date, a name
     Money amount;
     qint64 quantity = 0;
 };
 
 struct SalesStatisticResult {
-    QList<SalesStatisticRow> rows;  // by year, month and day the newest group first
+    QList<SalesStatisticRow> rows; // by year, month and day the newest group first
     Money grandAmount;
     qint64 grandQuantity = 0;
 };
@@ -47,7 +47,7 @@ public:
     // person; by year and month what the list shows (key text, amount, quantity); by
     // dish and customer name, amount, quantity. Throws DbError.
     void exportRows(SalesStatistic kind, const QDate &from, const QDate &to,
-                    const std::function<bool(const QVariantList &)> &sink) const;
+        const std::function<bool(const QVariantList &)> &sink) const;
 
 private:
     QSqlDatabase m_db;

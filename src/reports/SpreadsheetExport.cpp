@@ -57,16 +57,22 @@ SpreadsheetExport::SpreadsheetExport(const QString &title)
 
 SpreadsheetExport::~SpreadsheetExport() = default;
 
-bool SpreadsheetExport::append(const QVariantList &row) { return m_opened && m_file->appendRow(row); }
+bool SpreadsheetExport::append(const QVariantList &row)
+{
+    return m_opened && m_file->appendRow(row);
+}
 
-QString SpreadsheetExport::filePath() const { return m_file->targetPath(); }
+QString SpreadsheetExport::filePath() const
+{
+    return m_file->targetPath();
+}
 
 Result<QString> SpreadsheetExport::finishAndOpen()
 {
     if (!m_opened) {
         const QString why = m_file->error();
-        return Result<QString>::failure(why.isEmpty() ? QStringLiteral("export folder %1 is not private").arg(exportFolder())
-                                                       : why);
+        return Result<QString>::failure(
+            why.isEmpty() ? QStringLiteral("export folder %1 is not private").arg(exportFolder()) : why);
     }
     m_opened = false;
     if (!m_file->finish())

@@ -3,8 +3,8 @@
 #include "DeliveryDetailModel.h"
 #include "DeliveryDetailQuery.h"
 #include "ReportDateBox.h"
-#include "SpreadsheetIcon.h"
 #include "SpreadsheetExport.h"
+#include "SpreadsheetIcon.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
@@ -93,7 +93,10 @@ repSalMx::repSalMx(QWidget *parent)
     load();
 }
 
-repSalMx *repSalMx::open() { return WindowRegistry::instance().open<repSalMx>(); }
+repSalMx *repSalMx::open()
+{
+    return WindowRegistry::instance().open<repSalMx>();
+}
 
 void repSalMx::load()
 {

@@ -28,9 +28,9 @@ public:
     QComboBox *ywy;
     QComboBox *product;
     QLineEdit *company_name;
-    QPushButton *command3;  // 生成报表
+    QPushButton *command3; // 生成报表
     QTreeView *ListView1;
-    QPushButton *Image1;  // the spreadsheet picture: export
+    QPushButton *Image1; // the spreadsheet picture: export
     QLabel *Label3;
 
     DeliveryDetailModel *rows() const { return m_rows; }

@@ -102,7 +102,10 @@ repsal::repsal(QWidget *parent)
     load();
 }
 
-repsal *repsal::open() { return WindowRegistry::instance().open<repsal>(); }
+repsal *repsal::open()
+{
+    return WindowRegistry::instance().open<repsal>();
+}
 
 void repsal::load()
 {
@@ -110,8 +113,9 @@ void repsal::load()
     const QDate today = appClock().today();
     text1->setValue(today);
     text2->setValue(today);
-    setHeaders({ QStringLiteral("序号"), QStringLiteral("项目"), QStringLiteral("总销售额"), QStringLiteral("销售数量") },
-               { 500, 1500, 1500, 2000 });
+    setHeaders(
+        { QStringLiteral("序号"), QStringLiteral("项目"), QStringLiteral("总销售额"), QStringLiteral("销售数量") },
+        { 500, 1500, 1500, 2000 });
     // Selecting the by-day option runs it, as its click does.
     Option1[int(SalesStatistic::ByDay)]->setChecked(true);
     RunStatistics();
@@ -144,7 +148,7 @@ void repsal::RunStatistics()
     if (const auto kind = chosen()) {
         setHeaders({ QStringLiteral("序号"), SalesStatistics::keyHeader(*kind), QStringLiteral("总销售额"),
                        QStringLiteral("总数量") },
-                   { 500, 1500, 1500, 1000 });
+            { 500, 1500, 1500, 1000 });
         ListView3->clear();
         try {
             result = SalesStatistics(Db::main()).run(*kind, *text1->value(), *text2->value());
@@ -155,8 +159,8 @@ void repsal::RunStatistics()
         QList<QTreeWidgetItem *> items;
         items.reserve(result.rows.size());
         for (const SalesStatisticRow &row : result.rows)
-            items.append(new QTreeWidgetItem({ QString::number(items.size() + 1), row.key, row.amount.toText(),
-                QString::number(row.quantity) }));
+            items.append(new QTreeWidgetItem(
+                { QString::number(items.size() + 1), row.key, row.amount.toText(), QString::number(row.quantity) }));
         ListView3->addTopLevelItems(items);
         // Once sorted, the list stays sorted: later runs are placed the same way.
         if (m_sorted)
@@ -202,11 +206,11 @@ void repsal::ResizeInit(QWidget &form)
     for (QWidget *c : controlsOf(form)) {
         const QRect g = c->geometry();
         c->setProperty("Tag",
-                       QStringLiteral("%1 %2 %3 %4 ")
-                           .arg(g.x() * kTwipsPerPixel)
-                           .arg(g.y() * kTwipsPerPixel)
-                           .arg(g.width() * kTwipsPerPixel)
-                           .arg(g.height() * kTwipsPerPixel));
+            QStringLiteral("%1 %2 %3 %4 ")
+                .arg(g.x() * kTwipsPerPixel)
+                .arg(g.y() * kTwipsPerPixel)
+                .arg(g.width() * kTwipsPerPixel)
+                .arg(g.height() * kTwipsPerPixel));
     }
 }
 

@@ -34,12 +34,12 @@ public:
     ReportDateBox *text1;
     QLabel *Label2;
     ReportDateBox *text2;
-    QPushButton *command1;  // 生成报表
+    QPushButton *command1; // 生成报表
     std::array<QRadioButton *, 6> Option1;
     QTreeWidget *ListView3;
     QLabel *Label3;
     QLabel *Label4;
-    QPushButton *Image1;  // the spreadsheet picture: export
+    QPushButton *Image1; // the spreadsheet picture: export
     QLabel *Label5;
 
     static constexpr int kDesignWidthTwips = 9000;
@@ -56,7 +56,7 @@ private:
     void setHeaders(const QStringList &captions, const QList<int> &widthsTwips);
     std::optional<SalesStatistic> chosen() const;
 
-    qint32 m_innerWidth = 0;  // twips, at ResizeInit
+    qint32 m_innerWidth = 0; // twips, at ResizeInit
     qint32 m_innerHeight = 0;
     bool m_sorted = false;
     int m_sortColumn = 0;
