@@ -139,5 +139,6 @@ QString DeliveryDetailQuery::shownMoment(const QString &stored)
     const QDateTime m = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!m.isValid())
         return stored;
-    return FormatShortDate(m.date()) + QLatin1Char(' ') + m.time().toString(QStringLiteral("HH:mm:ss"));
+    // Hours and minutes: an order's seconds tell nobody anything, and the column stays uncut.
+    return FormatShortDate(m.date()) + QLatin1Char(' ') + m.time().toString(QStringLiteral("HH:mm"));
 }

@@ -55,7 +55,7 @@ public:
     void exportRows(const DeliveryDetailFilter &filter, const std::function<bool(const QVariantList &)> &sink) const;
 
     // A stored moment as the list and the export show it: the short date with a
-    // four-digit year and the time; a text that is no ISO date shows as it is.
+    // four-digit year, hours and minutes; a text that is no ISO date shows as it is.
     static QString shownMoment(const QString &stored);
 
 private:

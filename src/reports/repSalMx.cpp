@@ -78,6 +78,7 @@ repSalMx::repSalMx(QWidget *parent)
     m_rows = new DeliveryDetailModel(this);
     ListView1 = new QTreeView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setFont(FormSkin::songTi(9));
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
     ListView1->setAlternatingRowColors(true);

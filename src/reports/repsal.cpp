@@ -63,6 +63,7 @@ repsal::repsal(QWidget *parent)
 
     ListView3 = new QTreeWidget(this);
     ListView3->setObjectName(QStringLiteral("ListView3"));
+    ListView3->setFont(FormSkin::songTi(9));
     ListView3->setRootIsDecorated(false);
     ListView3->setUniformRowHeights(true);
     ListView3->setAlternatingRowColors(true);
@@ -92,7 +93,8 @@ repsal::repsal(QWidget *parent)
     Label5 = label(this, "Label5", QStringLiteral("结果导出到   Excel文件"));
     Label5->setWordWrap(true);
     Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    place(Label5, 6720, 4920, 1920, 600);
+    // Narrow enough that the caption breaks after its blanks, as it was drawn.
+    place(Label5, 6960, 4920, 1440, 600);
 
     connect(command1, &QPushButton::clicked, this, [this] { RunStatistics(); });
     connect(ListView3->header(), &QHeaderView::sectionClicked, this, [this](int c) { sortToggle(c); });

@@ -204,17 +204,16 @@ void TestSalesDetailList::listColumnsRowsAndTotals()
     // lines of one order in the order they were entered.
     QCOMPARE(w->rows()->rowCount(), 6);
     QCOMPARE(row(w, 0),
-        (QStringList { "1", moment(15, "00:00:00"), "261215-00001", "人民路'3号", "可乐", "3", "1", "3", "小李" }));
-    QCOMPARE(
-        row(w, 1), (QStringList { "2", moment(14, "12:00:00"), "261214-00003", "", "米饭", "1", "3", "3", "3号桌" }));
+        (QStringList { "1", moment(15, "00:00"), "261215-00001", "人民路'3号", "可乐", "3", "1", "3", "小李" }));
+    QCOMPARE(row(w, 1), (QStringList { "2", moment(14, "12:00"), "261214-00003", "", "米饭", "1", "3", "3", "3号桌" }));
     QCOMPARE(row(w, 2),
         (QStringList {
-            "3", moment(14, "11:15:00"), "261214-00002", "满50%减5元大厦", "鱼香肉丝", "15", "1", "15", "小李" }));
+            "3", moment(14, "11:15"), "261214-00002", "满50%减5元大厦", "鱼香肉丝", "15", "1", "15", "小李" }));
     QCOMPARE(row(w, 3),
         (QStringList {
-            "4", moment(14, "09:00:00"), "261214-00001", "人民路'3号", "宫保鸡丁", "12.5", "2", "25", "小王" }));
+            "4", moment(14, "09:00"), "261214-00001", "人民路'3号", "宫保鸡丁", "12.5", "2", "25", "小王" }));
     QCOMPARE(row(w, 4),
-        (QStringList { "5", moment(14, "09:00:00"), "261214-00001", "人民路'3号", "米饭", "1", "2", "2", "小王" }));
+        (QStringList { "5", moment(14, "09:00"), "261214-00001", "人民路'3号", "米饭", "1", "2", "2", "小王" }));
     // The totals row continues the numbering: quantity under "数量", amount under "小计".
     QCOMPARE(row(w, 5), (QStringList { "6", "", "", "", "", "  总计:", "9", "48", "" }));
 
@@ -359,8 +358,8 @@ void TestSalesDetailList::exportWritesTheFilteredLines()
     w->Image1->click();
     // No serial, no totals, no heading row: the lines from A1 with the line's own date.
     const QList<QStringList> expected {
-        { "261214-00001", moment(14, "09:00:00"), "人民路'3号", "宫保鸡丁", "n:12.5", "n:2", "n:25", "小王" },
-        { "261214-00001", moment(14, "09:00:00"), "人民路'3号", "米饭", "n:1", "n:2", "n:2", "小王" },
+        { "261214-00001", moment(14, "09:00"), "人民路'3号", "宫保鸡丁", "n:12.5", "n:2", "n:25", "小王" },
+        { "261214-00001", moment(14, "09:00"), "人民路'3号", "米饭", "n:1", "n:2", "n:2", "小王" },
     };
     auto sheets = takeExports(home);
     QCOMPARE(sheets.size(), 1);
@@ -397,7 +396,7 @@ void TestSalesDetailList::exportJoinsOnTheLinesCustomer()
     const auto sheets = takeExports(home);
     QCOMPARE(sheets.first(),
         (QList<QStringList> {
-            { "261214-00001", moment(14, "10:00:00"), "人民路3号", "米饭", "n:1", "n:1", "n:1", "小王" } }));
+            { "261214-00001", moment(14, "10:00"), "人民路3号", "米饭", "n:1", "n:1", "n:1", "小王" } }));
 }
 
 void TestSalesDetailList::screenshot()
@@ -408,6 +407,7 @@ void TestSalesDetailList::screenshot()
     w->text1->setValue(QDate(2026, 12, 13));
     w->command3->click();
     QApplication::processEvents();
+    QCOMPARE(cutTexts(w), QStringList());
     shoot(w, QStringLiteral("repSalMx"));
 }
 
