@@ -100,12 +100,14 @@ QString statisticSql(SalesStatistic kind, bool withPayments)
             .arg(units(QStringLiteral("unitprice")));
     case SalesStatistic::ByCustomer:
         // An order counts for the customer with its customer number; an empty number
-        // names nobody, and customers marked with KH_ID 1 are left out.
-        return QStringLiteral("select b.company_name, %1, sum(a.TotalNum) from sales a "
-                              "join company b on a.KH_NO = b.KH_NO "
-                              "where (b.KH_ID is null or b.KH_ID <> 1) and a.KH_NO <> '' "
-                              "and a.Sal_DATE >= ? and a.Sal_DATE <= ? group by b.company_name order by 1")
-            .arg(units(QStringLiteral("a.totlemoney")));
+        // names nobody, and customers marked with KH_ID 1 are left out. The orders are
+        // totalled per number first, so each customer is looked up once.
+        return QStringLiteral("select b.company_name, sum(t.amount), sum(t.quantity) from company b "
+                              "join (select KH_NO, %1 as amount, sum(TotalNum) as quantity from sales "
+                              "where Sal_DATE >= ? and Sal_DATE <= ? and KH_NO <> '' group by KH_NO) t "
+                              "on t.KH_NO = b.KH_NO "
+                              "where (b.KH_ID is null or b.KH_ID <> 1) group by b.company_name order by 1")
+            .arg(units(QStringLiteral("totlemoney")));
     }
     return {};
 }

@@ -67,7 +67,7 @@ QString SpreadsheetExport::filePath() const
     return m_file->targetPath();
 }
 
-Result<QString> SpreadsheetExport::finishAndOpen()
+Result<QString> SpreadsheetExport::finish()
 {
     if (!m_opened) {
         const QString why = m_file->error();
@@ -77,8 +77,22 @@ Result<QString> SpreadsheetExport::finishAndOpen()
     m_opened = false;
     if (!m_file->finish())
         return Result<QString>::failure(m_file->error());
-    const QString path = m_file->targetPath();
+    return m_file->targetPath();
+}
+
+Status SpreadsheetExport::open(const QString &path)
+{
     if (!launcher().openFile(path))
-        return Result<QString>::failure(QStringLiteral("no program opened %1").arg(path));
-    return path;
+        return Status::failure(QStringLiteral("no program opened %1").arg(path));
+    return {};
+}
+
+Result<QString> SpreadsheetExport::finishAndOpen()
+{
+    Result<QString> done = finish();
+    if (!done)
+        return done;
+    if (const Status opened = open(*done); !opened)
+        return Result<QString>::failure(opened.error());
+    return done;
 }

@@ -20,8 +20,11 @@ public:
 
     // False once writing failed; later rows are ignored.
     bool append(const QVariantList &row);
-    // Finishes the workbook and hands it to the launcher. The file's path, or the
-    // reason nothing was opened.
+    // Finishes the workbook: its path, or why there is none. Any thread.
+    Result<QString> finish();
+    // Hands a finished workbook to the desktop's program (the user-interface thread).
+    static Status open(const QString &path);
+    // Both steps at once.
     Result<QString> finishAndOpen();
 
     QString filePath() const;

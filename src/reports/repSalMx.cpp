@@ -3,6 +3,7 @@
 #include "DeliveryDetailModel.h"
 #include "DeliveryDetailQuery.h"
 #include "ReportDateBox.h"
+#include "ReportWorker.h"
 #include "SpreadsheetExport.h"
 #include "SpreadsheetIcon.h"
 #include "core/Database.h"
@@ -76,6 +77,7 @@ repSalMx::repSalMx(QWidget *parent)
     Label3->setGeometry(px(9660), px(1170), px(2400), px(300));
 
     m_rows = new DeliveryDetailModel(this);
+    m_worker = new ReportWorker(this);
     ListView1 = new QTreeView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setFont(FormSkin::songTi(9));
@@ -92,6 +94,7 @@ repSalMx::repSalMx(QWidget *parent)
     connect(Image1, &QPushButton::clicked, this, [this] { exportClicked(); });
 
     load();
+    text1->setFocus();
 }
 
 repSalMx *repSalMx::open()
@@ -124,31 +127,64 @@ DeliveryDetailFilter repSalMx::filter() const
     return f;
 }
 
+bool repSalMx::busy() const
+{
+    return m_worker->busy();
+}
+
+void repSalMx::setBusy(bool busy)
+{
+    command3->setEnabled(!busy);
+    Image1->setEnabled(!busy);
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
 void repSalMx::listClicked()
 {
-    DeliveryDetailList list;
-    try {
-        list = DeliveryDetailQuery(Db::main()).list(filter());
-    } catch (const DbError &) {
-        // No lines: the totals row alone, numbered 1, with 0 and 0.
-        list = {};
-    }
-    m_rows->show(std::move(list));
-    const auto &cols = DeliveryDetailModel::columns();
-    for (int c = 0; c < cols.size(); ++c)
-        ListView1->header()->resizeSection(c, px(cols.at(c).widthTwips));
+    const QString path = Db::mainPath();
+    const DeliveryDetailFilter f = filter();
+    const bool started = m_worker->start<DeliveryDetailList>(
+        path, [f](const QSqlDatabase &db) { return DeliveryDetailQuery(db).list(f); },
+        [this](DeliveryDetailList list) {
+            // A query that could not run leaves no lines: the totals row alone, 1, 0 and 0.
+            m_rows->show(std::move(list));
+            const auto &cols = DeliveryDetailModel::columns();
+            for (int c = 0; c < cols.size(); ++c)
+                ListView1->header()->resizeSection(c, px(cols.at(c).widthTwips));
+            setBusy(false);
+            emit listed();
+        });
+    if (started)
+        setBusy(true);
 }
 
 void repSalMx::exportClicked()
 {
-    SpreadsheetExport sheet(windowTitle());
-    try {
-        DeliveryDetailQuery(Db::main()).exportRows(filter(), [&sheet](const QVariantList &row) {
-            return sheet.append(row);
+    const QString path = Db::mainPath();
+    const DeliveryDetailFilter f = filter();
+    const QString title = windowTitle();
+    const bool started = m_worker->start<QString>(
+        path,
+        [f, title](const QSqlDatabase &db) {
+            SpreadsheetExport sheet(title);
+            try {
+                DeliveryDetailQuery(db).exportRows(f, [&sheet](const QVariantList &row) { return sheet.append(row); });
+            } catch (const DbError &) {
+                // The new sheet opens with what was written, as the list does with a failed query.
+            }
+            const Result<QString> done = sheet.finish();
+            return done ? *done : QString();
+        },
+        [this](QString file) {
+            // Like a spreadsheet program that would not start, a failure shows nothing.
+            if (!file.isEmpty())
+                (void)SpreadsheetExport::open(file);
+            setBusy(false);
+            emit exported();
         });
-    } catch (const DbError &) {
-        // The new sheet opens with what was written, as the list does with a failed query.
-    }
-    // Like a spreadsheet program that would not start: nothing is shown.
-    (void)sheet.finishAndOpen();
+    if (started)
+        setBusy(true);
 }

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeView;
+class ReportWorker;
 
 class repSalMx : public SkinnedWindow
 {
@@ -34,12 +35,20 @@ public:
     QLabel *Label3;
 
     DeliveryDetailModel *rows() const { return m_rows; }
+    // The list and the export read on a thread of their own; true while one runs.
+    bool busy() const;
+
+signals:
+    void listed(); // the list shows the rows of the last click
+    void exported(); // the export's workbook was handed to the desktop (or could not be)
 
 private:
     void load();
     DeliveryDetailFilter filter() const;
     void listClicked();
     void exportClicked();
+    void setBusy(bool busy);
 
     DeliveryDetailModel *m_rows;
+    ReportWorker *m_worker;
 };

@@ -1,6 +1,7 @@
 #include "repsal.h"
 
 #include "ReportDateBox.h"
+#include "ReportWorker.h"
 #include "SpreadsheetExport.h"
 #include "SpreadsheetIcon.h"
 #include "core/Database.h"
@@ -46,6 +47,8 @@ repsal::repsal(QWidget *parent)
     setWindowTitle(QStringLiteral("销售统计表"));
     setFont(FormSkin::songTi(10.5));
     resize(px(kDesignWidthTwips), px(kDesignHeightTwips));
+    m_statistics = new ReportWorker(this);
+    m_export = new ReportWorker(this);
 
     // Dates and the run button across the top, the list at the left with its totals
     // under it, the options in a column at the right with the export below them.
@@ -102,6 +105,7 @@ repsal::repsal(QWidget *parent)
 
     centreOnScreen();
     load();
+    text1->setFocus();
 }
 
 repsal *repsal::open()
@@ -139,6 +143,11 @@ void repsal::setHeaders(const QStringList &captions, const QList<int> &widthsTwi
         ListView3->header()->resizeSection(c, px(widthsTwips.at(c)));
 }
 
+bool repsal::busy() const
+{
+    return m_statistics->busy() || m_export->busy();
+}
+
 void repsal::RunStatistics()
 {
     const QString problem = SalesStatistics::dateProblem(text1->value(), text2->value());
@@ -146,30 +155,51 @@ void repsal::RunStatistics()
         prompts().message(problem);
         return;
     }
-    SalesStatisticResult result;
-    if (const auto kind = chosen()) {
-        setHeaders({ QStringLiteral("序号"), SalesStatistics::keyHeader(*kind), QStringLiteral("总销售额"),
-                       QStringLiteral("总数量") },
-            { 500, 1500, 1500, 1000 });
-        ListView3->clear();
-        try {
-            result = SalesStatistics(Db::main()).run(*kind, *text1->value(), *text2->value());
-        } catch (const DbError &) {
-            // An unreadable table leaves the list empty under its new headers, totals 0.
-            result = {};
-        }
-        QList<QTreeWidgetItem *> items;
-        items.reserve(result.rows.size());
-        for (const SalesStatisticRow &row : result.rows)
-            items.append(new QTreeWidgetItem(
-                { QString::number(items.size() + 1), row.key, row.amount.toText(), QString::number(row.quantity) }));
-        ListView3->addTopLevelItems(items);
-        // Once sorted, the list stays sorted: later runs are placed the same way.
-        if (m_sorted)
-            ListView3->sortItems(m_sortColumn, m_sortOrder);
+    // One reading at a time: a click meanwhile runs again, with the controls as they
+    // are then, once the reading is done.
+    if (m_statistics->busy()) {
+        m_runAgain = true;
+        return;
     }
+    const auto kind = chosen();
+    if (!kind) {
+        showResult({});
+        return;
+    }
+    setHeaders({ QStringLiteral("序号"), SalesStatistics::keyHeader(*kind), QStringLiteral("总销售额"),
+                   QStringLiteral("总数量") },
+        { 500, 1500, 1500, 1000 });
+    ListView3->clear();
+    const QDate from = *text1->value();
+    const QDate to = *text2->value();
+    setCursor(Qt::BusyCursor);
+    // An unreadable table leaves the list empty under its new headers, totals 0.
+    m_statistics->start<SalesStatisticResult>(
+        Db::mainPath(), [kind, from, to](const QSqlDatabase &db) { return SalesStatistics(db).run(*kind, from, to); },
+        [this](SalesStatisticResult result) {
+            unsetCursor();
+            showResult(result);
+            if (m_runAgain) {
+                m_runAgain = false;
+                RunStatistics();
+            }
+        });
+}
+
+void repsal::showResult(const SalesStatisticResult &result)
+{
+    QList<QTreeWidgetItem *> items;
+    items.reserve(result.rows.size());
+    for (const SalesStatisticRow &row : result.rows)
+        items.append(new QTreeWidgetItem(
+            { QString::number(items.size() + 1), row.key, row.amount.toText(), QString::number(row.quantity) }));
+    ListView3->addTopLevelItems(items);
+    // Once sorted, the list stays sorted: later runs are placed the same way.
+    if (m_sorted)
+        ListView3->sortItems(m_sortColumn, m_sortOrder);
     Label3->setText(QStringLiteral("小计：") + result.grandAmount.toText());
     Label4->setText(QStringLiteral("      ") + QString::number(result.grandQuantity));
+    emit listed();
 }
 
 void repsal::sortToggle(int column)
@@ -185,20 +215,31 @@ void repsal::sortToggle(int column)
 
 void repsal::exportClicked()
 {
-    SpreadsheetExport sheet(windowTitle());
     const auto from = text1->value();
     const auto to = text2->value();
     const auto kind = chosen();
-    // Without both dates or a statistic there is nothing to total: the sheet stays empty.
-    if (from && to && kind) {
-        try {
-            SalesStatistics(Db::main()).exportRows(*kind, *from, *to, [&sheet](const QVariantList &row) {
-                return sheet.append(row);
-            });
-        } catch (const DbError &) {
-        }
-    }
-    (void)sheet.finishAndOpen();
+    const QString title = windowTitle();
+    m_export->start<QString>(
+        Db::mainPath(),
+        [from, to, kind, title](const QSqlDatabase &db) {
+            SpreadsheetExport sheet(title);
+            // Without both dates or a statistic there is nothing to total: the sheet stays empty.
+            if (from && to && kind) {
+                try {
+                    SalesStatistics(db).exportRows(
+                        *kind, *from, *to, [&sheet](const QVariantList &row) { return sheet.append(row); });
+                } catch (const DbError &) {
+                }
+            }
+            const Result<QString> done = sheet.finish();
+            return done ? *done : QString();
+        },
+        [this](QString file) {
+            // Like a spreadsheet program that would not start, a failure shows nothing.
+            if (!file.isEmpty())
+                (void)SpreadsheetExport::open(file);
+            emit exported();
+        });
 }
 
 void repsal::ResizeInit(QWidget &form)

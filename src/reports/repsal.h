@@ -14,6 +14,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
+class ReportWorker;
 
 class repsal : public SkinnedWindow
 {
@@ -42,8 +43,15 @@ public:
     QPushButton *Image1; // the spreadsheet picture: export
     QLabel *Label5;
 
+    // The statistic and the export read on threads of their own; true while one runs.
+    bool busy() const;
+
     static constexpr int kDesignWidthTwips = 9000;
     static constexpr int kDesignHeightTwips = 7200;
+
+signals:
+    void listed(); // the list and totals show the last run
+    void exported(); // the export's workbook was handed to the desktop (or could not be)
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -55,10 +63,14 @@ private:
     void exportClicked();
     void setHeaders(const QStringList &captions, const QList<int> &widthsTwips);
     std::optional<SalesStatistic> chosen() const;
+    void showResult(const SalesStatisticResult &result);
 
     qint32 m_innerWidth = 0; // twips, at ResizeInit
     qint32 m_innerHeight = 0;
     bool m_sorted = false;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    ReportWorker *m_statistics;
+    ReportWorker *m_export;
+    bool m_runAgain = false; // a run was asked for while one was reading
 };

@@ -18,7 +18,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTreeView>
 
 void registerDetailReportWindows();
@@ -59,6 +61,24 @@ repSalMx *openWindow()
     if (w)
         (void)QTest::qWaitForWindowExposed(w);
     return w;
+}
+
+// Clicks "生成报表" and waits for the rows, read on the window's worker thread.
+void runList(repSalMx *w)
+{
+    QSignalSpy listed(w, &repSalMx::listed);
+    w->command3->click();
+    QVERIFY(w->busy() || listed.count() == 1);
+    QVERIFY(listed.count() == 1 || listed.wait(10000));
+    QVERIFY(!w->busy() && w->command3->isEnabled());
+}
+
+// Clicks the export picture and waits until the workbook is handed over.
+void exportSheet(repSalMx *w)
+{
+    QSignalSpy exported(w, &repSalMx::exported);
+    w->Image1->click();
+    QVERIFY(exported.count() == 1 || exported.wait(10000));
 }
 
 QStringList row(repSalMx *w, int r)
@@ -127,6 +147,7 @@ private slots:
     void linesWithoutOrderOrCustomerAreLeftOut();
     void exportWritesTheFilteredLines();
     void exportJoinsOnTheLinesCustomer();
+    void closingWhileListingIsSafe();
     void screenshot();
 };
 
@@ -188,7 +209,7 @@ void TestSalesDetailList::listColumnsRowsAndTotals()
     TestHome home;
     addShop(home);
     repSalMx *w = openWindow();
-    w->command3->click();
+    runList(w);
 
     auto *list = w->findChild<QTreeView *>("ListView1");
     const QList<std::pair<QString, int>> columns { { "序号", 500 }, { "配送时间", 1900 }, { "单号", 1700 },
@@ -219,7 +240,7 @@ void TestSalesDetailList::listColumnsRowsAndTotals()
 
     // A second run rebuilds the list from scratch.
     home.exec("delete from SalesMX where indexflag = 'F2'");
-    w->command3->click();
+    runList(w);
     QCOMPARE(w->rows()->rowCount(), 5);
     QCOMPARE(row(w, 4), (QStringList { "5", "", "", "", "", "  总计:", "8", "33", "" }));
 }
@@ -304,11 +325,11 @@ void TestSalesDetailList::filter()
     if (!person.isEmpty())
         choose(w->ywy, person);
     w->company_name->setText(fragment);
-    w->command3->click();
+    runList(w);
     QCOMPARE(lines(w), expected);
 
     // The export takes the same lines, in the same order.
-    w->Image1->click();
+    exportSheet(w);
     const auto sheets = takeExports(home);
     QCOMPARE(sheets.size(), 1);
     QStringList exported;
@@ -324,7 +345,7 @@ void TestSalesDetailList::reversedDatesGiveTotalsRowAlone()
     repSalMx *w = openWindow();
     w->text1->setValue(QDate(2026, 12, 16));
     w->text2->setValue(QDate(2026, 12, 14));
-    w->command3->click();
+    runList(w);
     QCOMPARE(w->rows()->rowCount(), 1);
     QCOMPARE(row(w, 0), (QStringList { "1", "", "", "", "", "  总计:", "0", "0", "" }));
     QVERIFY(home.prompts->asked.isEmpty());
@@ -337,13 +358,13 @@ void TestSalesDetailList::linesWithoutOrderOrCustomerAreLeftOut()
     // The orphan line (no order header) and the dine-in lines need their joins.
     home.exec("delete from company where company_key = '堂吃'");
     repSalMx *w = openWindow();
-    w->command3->click();
+    runList(w);
     QCOMPARE(lines(w),
         (QStringList { "261215-00001/可乐", "261214-00002/鱼香肉丝", "261214-00001/宫保鸡丁", "261214-00001/米饭" }));
     QCOMPARE(row(w, 4).mid(5, 3), (QStringList { "  总计:", "6", "45" }));
 
     home.exec("insert into company(company_key, company_name) values('堂吃', '堂吃')");
-    w->command3->click();
+    runList(w);
     QVERIFY(lines(w).contains("261214-00003/米饭"));
     QVERIFY(!lines(w).join(',').contains("GONE"));
     QCOMPARE(row(w, 5).mid(5, 3), (QStringList { "  总计:", "9", "48" }));
@@ -355,7 +376,7 @@ void TestSalesDetailList::exportWritesTheFilteredLines()
     addShop(home);
     repSalMx *w = openWindow();
     choose(w->ywy, "小王");
-    w->Image1->click();
+    exportSheet(w);
     // No serial, no totals, no heading row: the lines from A1 with the line's own date.
     const QList<QStringList> expected {
         { "261214-00001", moment(14, "09:00"), "人民路'3号", "宫保鸡丁", "n:12.5", "n:2", "n:25", "小王" },
@@ -366,9 +387,9 @@ void TestSalesDetailList::exportWritesTheFilteredLines()
     QCOMPARE(sheets.first(), expected);
 
     // Every click makes a new workbook, also when nothing matches (then it is empty).
-    w->Image1->click();
+    exportSheet(w);
     choose(w->product, "鱼香肉丝");
-    w->Image1->click();
+    exportSheet(w);
     const QStringList paths = home.launcher->opened;
     QCOMPARE(paths.size(), 2);
     QVERIFY(paths.at(0) != paths.at(1));
@@ -389,14 +410,29 @@ void TestSalesDetailList::exportJoinsOnTheLinesCustomer()
     addOrder(home, "F1", "K2", "2026-12-14 10:00:00", "261214-00001", "小王",
         { { "米饭", 1, 1, 1, "K1" }, { "汤", 2, 1, 2, "K9" } });
     repSalMx *w = openWindow();
-    w->command3->click();
+    runList(w);
     QCOMPARE(row(w, 0).at(3), QStringLiteral("中山路8号"));
     QCOMPARE(row(w, 1).at(3), QStringLiteral("中山路8号"));
-    w->Image1->click();
+    exportSheet(w);
     const auto sheets = takeExports(home);
     QCOMPARE(sheets.first(),
         (QList<QStringList> {
             { "261214-00001", moment(14, "10:00"), "人民路3号", "米饭", "n:1", "n:1", "n:1", "小王" } }));
+}
+
+void TestSalesDetailList::closingWhileListingIsSafe()
+{
+    TestHome home;
+    addShop(home);
+    repSalMx *w = openWindow();
+    // The rows are read off the window's thread; meanwhile neither action can start again.
+    w->command3->click();
+    QVERIFY(w->busy());
+    QVERIFY(!w->command3->isEnabled() && !w->Image1->isEnabled());
+    QPointer<repSalMx> guard(w);
+    w->close(); // waits for the reading thread, then goes
+    QTRY_VERIFY(guard.isNull());
+    QVERIFY(home.launcher->opened.isEmpty());
 }
 
 void TestSalesDetailList::screenshot()
@@ -405,7 +441,7 @@ void TestSalesDetailList::screenshot()
     addShop(home);
     repSalMx *w = openWindow();
     w->text1->setValue(QDate(2026, 12, 13));
-    w->command3->click();
+    runList(w);
     QApplication::processEvents();
     QCOMPARE(cutTexts(w), QStringList());
     shoot(w, QStringLiteral("repSalMx"));

@@ -45,13 +45,27 @@ void addYears(const TestHome &home)
     addDishLine(home, "2009-01-02 09:00:00", "宫保鸡丁", 12.5, 1);
 }
 
+// Waits until the statistic or export, read on the window's worker threads, is shown.
+void settle(repsal *w)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!w->busy(), 10000);
+}
+
 repsal *openWindow()
 {
     registerDetailReportWindows();
     auto *w = qobject_cast<repsal *>(WindowOpeners::open(QStringLiteral("repsal")));
-    if (w)
+    if (w) {
         (void)QTest::qWaitForWindowExposed(w);
+        settle(w);
+    }
     return w;
+}
+
+void click(repsal *w, QAbstractButton *button)
+{
+    button->click();
+    settle(w);
 }
 
 QList<QStringList> listRows(repsal *w)
@@ -79,7 +93,7 @@ void run(repsal *w, int option, const QDate &from, const QDate &to)
 {
     w->text1->setValue(from);
     w->text2->setValue(to);
-    w->Option1[option]->click();
+    click(w, w->Option1[option]);
 }
 
 QString day(int y, int m, int d)
@@ -114,6 +128,7 @@ private slots:
     void statistics_data();
     void statistics();
     void invalidDatesChangeNothing();
+    void clickWhileReadingRunsAgain();
     void sortToggleByText();
     void proportionalLayout();
     void exports_data();
@@ -223,7 +238,7 @@ void TestSalesStatistics::statistics()
     QCOMPARE(w->Label3->text(), QStringLiteral("小计：") + amount);
     QCOMPARE(w->Label4->text(), QStringLiteral("      ") + quantity);
     // The run button gives the same as the option's click.
-    w->command1->click();
+    click(w, w->command1);
     QCOMPARE(listRows(w), rows);
     QVERIFY(home.prompts->asked.isEmpty());
 }
@@ -245,12 +260,30 @@ void TestSalesStatistics::invalidDatesChangeNothing()
 
     w->text1->setValue(QDate(2008, 1, 1));
     w->text2->setEmpty();
-    w->command1->click();
+    click(w, w->command1);
     QCOMPARE(home.prompts->lastText(), QStringLiteral("结束日期非法"));
     // Neither run touched the list, its headers or the totals.
     QCOMPARE(w->ListView3->headerItem()->text(1), QStringLiteral("月份"));
     QCOMPARE(listRows(w), shown);
     QCOMPARE(w->Label3->text(), QStringLiteral("小计：20"));
+}
+
+void TestSalesStatistics::clickWhileReadingRunsAgain()
+{
+    TestHome home;
+    addYears(home);
+    repsal *w = openWindow();
+    w->text1->setValue(QDate(2008, 1, 1));
+    w->text2->setValue(QDate(2009, 12, 31));
+    w->Option1[0]->click(); // by year, still reading when ...
+    QVERIFY(w->busy());
+    w->Option1[1]->click(); // ... the user picks by month
+    settle(w);
+    QCOMPARE(w->ListView3->headerItem()->text(1), QStringLiteral("月份"));
+    QCOMPARE(listRows(w),
+        (QList<QStringList> {
+            { "1", "2009-2月", "0.3", "2" }, { "2", "2009-1月", "1119", "80002" }, { "3", "2008-5月", "20", "3" } }));
+    QCOMPARE(w->Label3->text(), QStringLiteral("小计：1139.3"));
 }
 
 void TestSalesStatistics::sortToggleByText()
@@ -276,7 +309,7 @@ void TestSalesStatistics::sortToggleByText()
 
     // Later runs are placed by the same column and order.
     addSale(home, { "2026-12-12 11:00:00", 80, 1 });
-    w->command1->click();
+    click(w, w->command1);
     QCOMPARE(amounts(), (QStringList { "100", "9", "90" }));
     clickHeader(w, 2);
     QCOMPARE(amounts(), (QStringList { "90", "9", "100" }));
@@ -358,7 +391,7 @@ void TestSalesStatistics::exports()
     addYears(home);
     repsal *w = openWindow();
     run(w, option, from, to);
-    w->Image1->click();
+    click(w, w->Image1);
     QCOMPARE(takeExport(home), sheet);
     QVERIFY(home.prompts->asked.isEmpty());
 }
