@@ -22,14 +22,20 @@ void removeOldExports(const QString &folder)
             QFile::remove(f.absoluteFilePath());
 }
 
-QString freeName(const QString &folder, const QString &title)
+// A name no other export has: the empty file made here holds it until the workbook
+// replaces it, so two exports of one second never write to one file.
+QString claimName(const QString &folder, const QString &title)
 {
     const QString stamp = appClock().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QDir dir(folder);
-    QString name = QStringLiteral("%1-%2.xlsx").arg(title, stamp);
-    for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n)
-        name = QStringLiteral("%1-%2-%3.xlsx").arg(title, stamp).arg(n);
-    return dir.filePath(name);
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? QStringLiteral("%1-%2.xlsx").arg(title, stamp)
+                                    : QStringLiteral("%1-%2-%3.xlsx").arg(title, stamp).arg(n);
+        QFile claim(dir.filePath(name));
+        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return claim.fileName();
+    }
+    return {};
 }
 
 }
@@ -50,12 +56,19 @@ SpreadsheetExport::SpreadsheetExport(const QString &title)
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         removeOldExports(folder);
     }
-    m_file = std::make_unique<SpreadsheetFile>(freeName(folder, title));
-    if (ours)
+    const QString path = ours ? claimName(folder, title) : QString();
+    m_file = std::make_unique<SpreadsheetFile>(path);
+    m_claimed = !path.isEmpty();
+    if (m_claimed)
         m_opened = m_file->open();
 }
 
-SpreadsheetExport::~SpreadsheetExport() = default;
+SpreadsheetExport::~SpreadsheetExport()
+{
+    // An export that did not finish gives its name back.
+    if (m_claimed && !m_finished)
+        QFile::remove(m_file->targetPath());
+}
 
 bool SpreadsheetExport::append(const QVariantList &row)
 {
@@ -77,6 +90,7 @@ Result<QString> SpreadsheetExport::finish()
     m_opened = false;
     if (!m_file->finish())
         return Result<QString>::failure(m_file->error());
+    m_finished = true;
     return m_file->targetPath();
 }
 

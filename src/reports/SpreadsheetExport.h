@@ -34,5 +34,7 @@ public:
 
 private:
     std::unique_ptr<SpreadsheetFile> m_file;
+    bool m_claimed = false;
     bool m_opened = false;
+    bool m_finished = false;
 };
