@@ -9,6 +9,7 @@ void registerOrderWindows();
 void registerMainWindows();
 void registerRefDataWindows();
 void registerFollowUpWindows();
+void registerSmsWindows();
 
 namespace WindowOpeners {
 namespace {
@@ -37,5 +38,6 @@ void registerAll()
     registerMainWindows();
     registerRefDataWindows();
     registerFollowUpWindows();
+    registerSmsWindows();
 }
 }
