@@ -80,6 +80,7 @@ SMSSet::SMSSet(QWidget *parent)
     connect(command3, &QPushButton::clicked, this, &QWidget::close);
 
     load();
+    Text1->setFocus();
 }
 
 void SMSSet::load()

@@ -53,6 +53,7 @@ SMSeditpas::SMSeditpas(QWidget *parent)
     TextURL->setObjectName(QStringLiteral("TextURL"));
     TextURL->hide();
 
+    Text3->setFocus();
     connect(command1, &QPushButton::clicked, this, &SMSeditpas::save);
     connect(command2, &QPushButton::clicked, this, &QWidget::close);
 }

@@ -50,6 +50,7 @@ SMSsend::SMSsend(QWidget *parent)
 
     Combo1 = named(new QComboBox(this), "Combo1");
     Combo1->setEditable(true);
+    Combo1->setInsertPolicy(QComboBox::NoInsert); // a typed field is used, not added to the list
     Combo1->setGeometry(12, 70, 110, 26);
     Text4 = named(new QLineEdit(this), "Text4");
     Text4->setGeometry(128, 70, 170, 26);
@@ -79,7 +80,7 @@ SMSsend::SMSsend(QWidget *parent)
 
     Label4 = named(caption(QStringLiteral("注：在左边客户的记录上双击，客户的手机号会自动提到右边的手机号里，群发时，"
                                           "手机号之间用 ; 分隔，内容汉字不超过50字，英文不超过110字。"),
-                       this, QRect(right, 172, paneWidth, 78)),
+                       this, QRect(right, 172, paneWidth, 62)),
         "Label4");
     Label4->setFont(FormSkin::songTi(9));
     Label4->setWordWrap(true);
@@ -88,10 +89,10 @@ SMSsend::SMSsend(QWidget *parent)
     hint.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
     Label4->setPalette(hint);
 
-    caption(QStringLiteral("发送内容"), this, QRect(right, 252, 90, 24));
+    caption(QStringLiteral("发送内容"), this, QRect(right, 238, 90, 24));
     Text2 = named(new QPlainTextEdit(this), "Text2");
     Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text2->setGeometry(right, 278, paneWidth, 94);
+    Text2->setGeometry(right, 264, paneWidth, 108);
     Label3 = named(caption(QStringLiteral("字数："), this, QRect(right, 374, paneWidth, 22)), "Label3");
 
     Frame1 = named(new QGroupBox(QStringLiteral("发送选项"), this), "Frame1");
@@ -135,6 +136,7 @@ SMSsend::SMSsend(QWidget *parent)
     Combo1->setCurrentIndex(-1);
     Combo1->setEditText(QString());
     CompanyList();
+    Combo1->setFocus();
 }
 
 void SMSsend::DataGridFresh(const QString &sql, const QVariantList &values)
