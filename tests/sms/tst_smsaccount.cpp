@@ -313,6 +313,12 @@ void TestSmsAccount::changePassword_data()
                                         << "1"
                                         << "旧密码不正确"
                                         << "pw" << false;
+    QTest::newRow("no account stored") << ""
+                                       << "new"
+                                       << "new"
+                                       << "1"
+                                       << "旧密码不正确"
+                                       << "" << false;
     QTest::newRow("changed") << " pw "
                              << " new "
                              << "new"
@@ -360,7 +366,9 @@ void TestSmsAccount::changePassword()
     if (gateway == "down")
         server.shutDown();
     server.body = gateway.toUtf8();
-    storeAccount("acc", "pw");
+    const bool noRow = QByteArray(QTest::currentDataTag()) == "no account stored";
+    if (!noRow)
+        storeAccount("acc", "pw");
     auto *w = openWindow<SMSeditpas>("SMSeditpas");
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QString("修改短讯网关密码"));
@@ -378,6 +386,7 @@ void TestSmsAccount::changePassword()
             (QMap<QString, QString> { { "operation", "modifyPassword" }, { "account", "acc" }, { "password", "pw" },
                 { "newPassword", newPass.trimmed() } }));
     QCOMPARE(smsValue("select RegPass from SMSSET"), stored);
+    QCOMPARE(smsValue("select count(*) from SMSSET"), QString(noRow ? "0" : "1"));
     QCOMPARE(WindowRegistry::instance().find<SMSeditpas>(), w); // open after every outcome
     QCOMPARE(w->Text1->text(), newPass);
 
