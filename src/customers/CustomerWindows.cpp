@@ -3,6 +3,7 @@
 #include "customers/frmCustAdd.h"
 #include "customers/frmCustDetail.h"
 #include "customers/frmSelectKH.h"
+#include "customers/inpordat.h"
 
 #include <QApplication>
 
@@ -17,4 +18,6 @@ void registerCustomerWindows()
         QWidget *active = QApplication::activeWindow();
         return frmSelectKH::openFor(qobject_cast<frmSelectKH *>(active) ? nullptr : active);
     });
+    // The import's first step; its second step is opened by it.
+    WindowOpeners::set(QStringLiteral("inpordat"), [] { return WindowRegistry::instance().open<inpordat>(); });
 }
