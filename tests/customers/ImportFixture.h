@@ -93,6 +93,7 @@ inline const QStringList &lineColumns()
 inline void makeOwnFormatSource(const QString &folder, const QString &target)
 {
     const QString home = QDir(folder).filePath(QStringLiteral("otherhome.tvd"));
+    QFile::remove(home);
     const Status made = HomeSetup::createDatabase(home, QStringLiteral(":/schema/main.sql"), nullptr);
     if (!made)
         qFatal("fixture: %s", qPrintable(made.error()));
