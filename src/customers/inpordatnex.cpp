@@ -116,11 +116,9 @@ inpordatnex::inpordatnex(inpordat *step1, QWidget *parent)
 
     Check2 = new QCheckBox(QStringLiteral("数据库对导"), this);
     Check2->setObjectName(QStringLiteral("Check2"));
-    Check2->setStyleSheet(QStringLiteral("background: transparent;"));
     place(Check2, 3720, 4560, 1935, 315);
     Check1 = new QCheckBox(QStringLiteral("导入销售记录"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setStyleSheet(QStringLiteral("background: transparent;"));
     Check1->setChecked(true);
     place(Check1, 3720, 5040, 1935, 315);
 
@@ -195,6 +193,7 @@ void inpordatnex::tableChosen(int index)
     // The mapping boxes keep their texts; only the picker's list changes.
     combo1->clear();
     combo1->addItems(*columns);
+    combo1->setCurrentIndex(-1); // nothing picked yet: the picker shows no column over a box
 }
 
 void inpordatnex::preset(bool checked)

@@ -398,7 +398,7 @@ void TestImportWizard::screenshots()
         QSKIP("TAVDESK_SHOTS not set");
     TestHome home;
     inpordat *s1 = openStep1();
-    child<QLineEdit>(s1, "Text1")->setText("/home/shop/旧数据/客户资料.mdb");
+    child<QLineEdit>(s1, "Text1")->setText("/home/店/客户资料.mdb");
     shoot(s1, "inpordat");
     inpordatnex *s2 = forward(s1, fixturePath("access-dates-jet4.mdb"));
     QVERIFY(s2);
