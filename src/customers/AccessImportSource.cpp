@@ -6,7 +6,8 @@
 #include <mdbtools.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Text longer than this (in UTF-8 bytes) would come back cut short; such a value is
 // marked unreadable rather than imported in part.

@@ -8,11 +8,13 @@
 #include "core/SharedHelpers.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // How a target column takes a source value.
 enum class Kind {
@@ -206,8 +208,9 @@ QString insertSql(const QSqlDatabase &db, const QString &table, const QStringLis
     return QStringLiteral("insert into %1(%2) values(%3)").arg(table, columns.join(','), marks.join(','));
 }
 
-// Source keys and the keys they became in this run, the first occurrence winning. Kept
-// in a temporary table so that a large source does not fill the memory.
+// Source keys that the shop already held before the run, and the fresh keys their first
+// occurrence got. Kept in a temporary table so that a large source does not fill the
+// memory; a key that the run itself took first stays the link to that first row.
 class KeyMap
 {
 public:
@@ -216,8 +219,8 @@ public:
         , m_name(name)
     {
         Db::run(db, QStringLiteral("drop table if exists temp.%1").arg(name));
-        Db::run(db, QStringLiteral("create temp table %1(old text primary key collate nocase, new text not null)")
-                        .arg(name));
+        Db::run(db,
+            QStringLiteral("create temp table %1(old text primary key collate nocase, new text not null)").arg(name));
         m_add.emplace(db, QStringLiteral("insert or ignore into temp.%1(old, new) values(?, ?)").arg(name));
         m_find.emplace(db, QStringLiteral("select new from temp.%1 where old = ?").arg(name));
     }
@@ -290,6 +293,8 @@ public:
 
     ImportRun::Outcome run()
     {
+        m_preRunLastCustomer
+            = Db::scalar(m_db, QStringLiteral("select coalesce(max(id), 0) from company")).toLongLong();
         m_preRunLastOrder = Db::scalar(m_db, QStringLiteral("select coalesce(max(id), 0) from sales")).toLongLong();
         m_customerKeys.emplace(m_db, QStringLiteral("import_customer_keys"));
         m_orderKeys.emplace(m_db, QStringLiteral("import_order_keys"));
@@ -333,11 +338,15 @@ private:
         return *v;
     }
 
-    QString freshKeyIfHeld(const QString &key, Statement &held, const QString &table, const QString &column)
+    // Who holds a key: nobody, a row the shop had before the run, or one this run added
+    // (the source repeats the key). `held` gives the lowest row id holding it.
+    enum class Holder { Nobody, Shop, ThisRun };
+    Holder holder(Statement &held, const QString &key, qint64 lastBeforeRun)
     {
-        if (!held.first({ key }))
-            return key;
-        return NewUniqueRecordKey(m_db, table, column);
+        const auto id = held.first({ key });
+        if (!id)
+            return Holder::Nobody;
+        return id->toLongLong() <= lastBeforeRun ? Holder::Shop : Holder::ThisRun;
     }
 
     void copyCustomers()
@@ -378,7 +387,7 @@ private:
         target << QStringLiteral("company_key") << QStringLiteral("KH_CZZ");
 
         Statement insert(m_db, insertSql(m_db, QStringLiteral("company"), target));
-        Statement held(m_db, QStringLiteral("select 1 from company where company_key = ? limit 1"));
+        Statement held(m_db, QStringLiteral("select id from company where company_key = ? limit 1"));
         const qint64 total = cursor->rowCount();
         const QString company = QStringLiteral("company");
         report(ImportRun::Stage::Customers, 0, total);
@@ -396,8 +405,11 @@ private:
                     sourceKey = k->toString();
             }
             const QString wanted = sourceKey.isEmpty() ? QStringLiteral("123456") + QString::number(n) : sourceKey;
-            const QString key = freshKeyIfHeld(wanted, held, company, QStringLiteral("company_key"));
-            if (!sourceKey.isEmpty())
+            const Holder h = holder(held, wanted, m_preRunLastCustomer);
+            const QString key
+                = h == Holder::Nobody ? wanted : NewUniqueRecordKey(m_db, company, QStringLiteral("company_key"));
+            // Orders follow a renamed customer; a repeat's orders stay with the first one.
+            if (h == Holder::Shop && !sourceKey.isEmpty())
                 m_customerKeys->add(sourceKey, key);
             values << key << m_request.owner;
             insert.exec(values);
@@ -426,10 +438,8 @@ private:
         Statement insert(m_db, insertSql(m_db, target, targetNames));
         const bool orders = target == QLatin1String("sales");
         std::optional<Statement> held;
-        if (orders)
-            held.emplace(m_db, QStringLiteral("select 1 from sales where indexflag = ? limit 1"));
-        else if (target == QLatin1String("SalesMX"))
-            held.emplace(m_db, QStringLiteral("select 1 from sales where indexflag = ? and id <= ? limit 1"));
+        if (orders || target == QLatin1String("SalesMX"))
+            held.emplace(m_db, QStringLiteral("select id from sales where indexflag = ? order by id limit 1"));
 
         const qint64 total = cursor->rowCount();
         if (stage)
@@ -461,18 +471,28 @@ private:
     // An order keeps its key unless the shop or an earlier order of the source holds it.
     QString orderKey(const QString &sourceKey, Statement &held)
     {
-        const QString key = freshKeyIfHeld(sourceKey, held, QStringLiteral("sales"), QStringLiteral("indexflag"));
-        m_orderKeys->add(sourceKey, key);
+        const Holder h = holder(held, sourceKey, m_preRunLastOrder);
+        if (h == Holder::Nobody)
+            return sourceKey;
+        const QString key = NewUniqueRecordKey(m_db, QStringLiteral("sales"), QStringLiteral("indexflag"));
+        // Lines follow an order renamed over the shop's; a repeat's lines stay with the first.
+        if (h == Holder::Shop)
+            m_orderKeys->add(sourceKey, key);
         return key;
     }
 
     // A line follows its order. A line whose order the source lacks keeps its key, unless
     // that key belongs to an order the shop had before: then it must not join that order.
-    QString lineKey(const QString &sourceKey, Statement &heldBefore)
+    QString lineKey(const QString &sourceKey, Statement &held)
     {
         if (const auto key = m_orderKeys->find(sourceKey))
             return *key;
-        if (!heldBefore.first({ sourceKey, m_preRunLastOrder }))
+        // Lines of one order come one after another: one look per order.
+        if (m_lastLineKey != sourceKey) {
+            m_lastLineKey = sourceKey;
+            m_lastLineHolder = holder(held, sourceKey, m_preRunLastOrder);
+        }
+        if (m_lastLineHolder != Holder::Shop)
             return sourceKey;
         const QString fresh = NewUniqueRecordKey(m_db, QStringLiteral("sales"), QStringLiteral("indexflag"));
         m_orderKeys->add(sourceKey, fresh);
@@ -484,7 +504,10 @@ private:
     const ImportRun::Request &m_request;
     const ImportRun::Progress &m_progress;
     ImportRun::Outcome m_out;
+    qint64 m_preRunLastCustomer = 0;
     qint64 m_preRunLastOrder = 0;
+    std::optional<QString> m_lastLineKey;
+    Holder m_lastLineHolder = Holder::Nobody;
     std::optional<KeyMap> m_customerKeys;
     std::optional<KeyMap> m_orderKeys;
 };
@@ -551,6 +574,20 @@ Result<ImportRun::Outcome> ImportRun::run(
     if (const auto refused = check(source, request))
         return Result<Outcome>::failure(refused->message);
     try {
+        // A large import touches far more pages than the usual 2 MB cache holds; with 16 MB
+        // (still a fixed size) the indexes are not written out and read back again as often.
+        // Each insert into `company` also fills the phone index through its trigger, and
+        // the undo copy SQLite keeps for such a statement would go to a temporary file
+        // every time; kept in memory it is dropped when the statement ends.
+        const QVariant cache = Db::scalar(target, QStringLiteral("pragma cache_size"));
+        const QVariant temp = Db::scalar(target, QStringLiteral("pragma temp_store"));
+        Db::run(target, QStringLiteral("pragma cache_size = -16384"));
+        Db::run(target, QStringLiteral("pragma temp_store = memory"));
+        const auto restore = qScopeGuard([&] {
+            QSqlQuery q(target);
+            q.exec(QStringLiteral("pragma cache_size = %1").arg(cache.toLongLong()));
+            q.exec(QStringLiteral("pragma temp_store = %1").arg(temp.toLongLong()));
+        });
         Db::Transaction tx(target);
         Outcome out = Runner(target, source, request, progress).run();
         tx.commit();

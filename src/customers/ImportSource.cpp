@@ -6,7 +6,8 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
+namespace
+{
 enum class FileKind { Unknown, Sqlite, Access };
 
 FileKind kindOf(const QString &path)

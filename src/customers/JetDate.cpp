@@ -3,7 +3,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
-namespace JetDate {
+namespace JetDate
+{
 
 std::optional<QDateTime> fromDayNumber(double days)
 {

@@ -8,7 +8,8 @@
 #include <QString>
 #include <optional>
 
-namespace JetDate {
+namespace JetDate
+{
 // The moment of a Jet day number, to the nearest second. Before 1899-12-30 the whole part
 // counts back while the fraction still counts forward from that day's midnight (-1.25 is
 // 1899-12-29 06:00). Nothing outside the years 100 to 9999, which Access accepts.

@@ -1,6 +1,7 @@
 #include "SqliteImportSource.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -9,7 +10,18 @@
 #include <QUrl>
 #include <atomic>
 
-namespace {
+namespace
+{
+
+// Bytes 18 and 19 of the header are 2 in a file that uses a write-ahead log.
+bool walHeader(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(20);
+    return head.size() == 20 && head.at(18) == 2 && head.at(19) == 2;
+}
 
 QString quoted(const QString &name)
 {
@@ -77,14 +89,16 @@ SqliteImportSource::SqliteImportSource(const QString &path)
     m_connection = QStringLiteral("import-source-%1").arg(++serial);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     const QString file = QFileInfo(path).absoluteFilePath();
-    // Without a log beside it the file is complete in itself; an existing log may hold
-    // rows not yet written back, so then the file is read the ordinary way.
-    if (QFileInfo::exists(file + QStringLiteral("-wal"))) {
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-    } else {
+    // A file written with a write-ahead log (a standalone home's) but copied without its
+    // log is complete in itself and nobody writes it: read as immutable, no log or index
+    // file is made beside it. Any other file is read with the ordinary locks, so that a
+    // file another program is writing is read consistently.
+    if (walHeader(file) && !QFileInfo::exists(file + QStringLiteral("-wal"))) {
         db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    } else {
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
     }
     if (!db.open()) {
         m_error = db.lastError().text();

@@ -1,7 +1,6 @@
 #pragma once
 // Our own SQLite files (another home's tavio.tvd, whatever its file name) as an import
-// source. Opened read only; a file without a write-ahead log beside it is opened as
-// immutable, so that reading it leaves no companion files behind.
+// source, opened read only.
 
 #include "ImportSource.h"
 

@@ -12,7 +12,8 @@
 
 using FormSkin::px;
 
-namespace {
+namespace
+{
 void place(QWidget *w, int left, int top, int width, int height)
 {
     w->setGeometry(px(left), px(top), px(width), px(height));
@@ -57,9 +58,15 @@ inpordat::inpordat(QWidget *parent)
     Text1->setFocus();
 }
 
-QString inpordat::sourcePath() const { return Text1->text().trimmed(); }
+QString inpordat::sourcePath() const
+{
+    return Text1->text().trimmed();
+}
 
-bool inpordat::acceptedPath(const QString &path) { return path.trimmed().endsWith(QLatin1String(".mdb")); }
+bool inpordat::acceptedPath(const QString &path)
+{
+    return path.trimmed().endsWith(QLatin1String(".mdb"));
+}
 
 void inpordat::browse()
 {

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -21,7 +22,8 @@
 
 using FormSkin::px;
 
-namespace {
+namespace
+{
 void place(QWidget *w, int left, int top, int width, int height)
 {
     w->setGeometry(px(left), px(top), px(width), px(height));
@@ -161,11 +163,23 @@ QList<QLineEdit *> inpordatnex::boxes() const
     return { KHKH, KHDZ1, KHDZ2, KHFL, KHDH, mobil, PSY, khly, khzt, kyjf, ljjf, ljxf, Text10 };
 }
 
-QString inpordatnex::sourcePath() const { return m_step1 ? m_step1->sourcePath() : m_path; }
+QString inpordatnex::sourcePath() const
+{
+    return m_step1 ? m_step1->sourcePath() : m_path;
+}
+
+Result<std::shared_ptr<ImportSource>> inpordatnex::openSource() const
+{
+    // Reading the database in use while the run writes it would read half-written pages.
+    const QString canonical = QFileInfo(sourcePath()).canonicalFilePath();
+    if (!canonical.isEmpty() && canonical == QFileInfo(Db::mainPath()).canonicalFilePath())
+        return Result<std::shared_ptr<ImportSource>>::failure(sameDatabaseMessage());
+    return ImportSource::open(sourcePath());
+}
 
 bool inpordatnex::load()
 {
-    const auto source = ImportSource::open(sourcePath());
+    const auto source = openSource();
     if (!source) {
         prompts().message(source.error(), ImportRun::title());
         return false;
@@ -180,7 +194,7 @@ bool inpordatnex::load()
 void inpordatnex::tableChosen(int index)
 {
     const QString table = Combo2->itemText(index);
-    const auto source = ImportSource::open(sourcePath());
+    const auto source = openSource();
     if (!source) {
         returnToStep1(source.error());
         return;
@@ -242,7 +256,7 @@ void inpordatnex::startImport()
     request.withOrders = Check1->isChecked();
     request.owner = app().CurrentUserName;
 
-    const auto source = ImportSource::open(sourcePath());
+    const auto source = openSource();
     if (!source) {
         returnToStep1(source.error());
         return;

@@ -2,6 +2,8 @@
 // Import, second step "字段映射": the source table of customers and, for thirteen
 // customer fields, the source column that feeds each; "开始导入" runs the import.
 
+#include "ImportSource.h"
+
 #include "core/FormSkin.h"
 
 #include <QPointer>
@@ -52,11 +54,14 @@ public:
     void back();
     void startImport();
 
+    static QString sameDatabaseMessage() { return QStringLiteral("所选文件就是正在使用的数据库，不能从它导入数据。"); }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString sourcePath() const;
+    Result<std::shared_ptr<ImportSource>> openSource() const;
     QList<QLineEdit *> boxes() const;
     // Shows the first step again with its path and closes this one.
     void returnToStep1(const QString &message);

@@ -14,7 +14,8 @@
 #include <QStringList>
 #include <QVariantList>
 
-namespace ImportFixture {
+namespace ImportFixture
+{
 
 // Runs statements (with their bound values) on a SQLite file, made when missing.
 inline void runOn(const QString &path, const QList<QPair<QString, QVariantList>> &statements)
@@ -106,9 +107,9 @@ inline void makeOwnFormatSource(const QString &folder, const QString &target)
                               .arg(orderColumns().join(','), QStringList(orderColumns().size(), "?").join(','));
     const QString line = QStringLiteral("insert into SalesMX(%1) values(%2)")
                              .arg(lineColumns().join(','), QStringList(lineColumns().size(), "?").join(','));
-    const QString dish = QStringLiteral(
-        "insert into product(Product_no, product, dw, price, InPrice, description, kcl, category) "
-        "values(?,?,?,?,?,?,?,?)");
+    const QString dish
+        = QStringLiteral("insert into product(Product_no, product, dw, price, InPrice, description, kcl, category) "
+                         "values(?,?,?,?,?,?,?,?)");
     runOn(home,
         QList<QPair<QString, QVariantList>> {
             { QStringLiteral("pragma journal_mode=WAL"), {} },

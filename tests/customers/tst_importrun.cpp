@@ -13,7 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 using Boxes = QMap<QString, QString>;
 
@@ -129,8 +130,8 @@ void TestImportRun::accessSampleTwice()
         (QStringList { "Hello", "Year 1999", "Pre-1900 years", "Pre-1000 years", "Escaped new line \\r\\n in field",
             "No new line" }));
     const QStringList descriptions = column(mine.arg("company_description"));
-    for (const char *moment : { "2021-12-02 00:00:00", "9999-01-01 00:00:00", "1898-01-01 00:00:00",
-             "0632-01-01 00:00:00" })
+    for (const char *moment :
+        { "2021-12-02 00:00:00", "9999-01-01 00:00:00", "1898-01-01 00:00:00", "0632-01-01 00:00:00" })
         QVERIFY2(descriptions.contains(moment), moment);
     QVERIFY(!descriptions.join('|').contains("1900-01-00"));
     // No creation date or public flag of its own: the table's defaults.
@@ -176,8 +177,8 @@ void TestImportRun::ownFormatCopiesEverythingAsIs()
     QCOMPARE(done->categories, 1);
     QCOMPARE(done->orders, 2);
     QCOMPARE(done->lines, 3);
-    QCOMPARE(stages, (QList<ImportRun::Stage> { ImportRun::Stage::Customers, ImportRun::Stage::Orders,
-                         ImportRun::Stage::Lines }));
+    QCOMPARE(stages,
+        (QList<ImportRun::Stage> { ImportRun::Stage::Customers, ImportRun::Stage::Orders, ImportRun::Stage::Lines }));
     QStringList stageTexts;
     for (ImportRun::Stage s : stages)
         stageTexts.append(ImportRun::stageText(s));
@@ -266,11 +267,13 @@ void TestImportRun::sameSourceTwiceKeepsEachCopyApart()
         QVERIFY(customerKey != "K-A" && customerKey != "K-C");
         QVERIFY(orderKey != "IF-1" && orderKey != "IF-2");
         QCOMPARE(home.count("company", "company_key = ?", { customerKey }), 1);
-        const QVariantList customer = row("select id, company_name from company where company_key = ?", { customerKey });
+        const QVariantList customer
+            = row("select id, company_name from company where company_key = ?", { customerKey });
         QVERIFY(customer.at(0).toLongLong() > customersBefore);
         const QString name = customer.at(1).toString();
         QCOMPARE(home.count("SalesMX", "indexflag = ?", { orderKey }), expectedLines.value(name));
-        QCOMPARE(home.count("SalesMX", "indexflag = ? and id > ? and company_key = ?", { orderKey, linesBefore, customerKey }),
+        QCOMPARE(home.count(
+                     "SalesMX", "indexflag = ? and id > ? and company_key = ?", { orderKey, linesBefore, customerKey }),
             expectedLines.value(name));
     }
     QCOMPARE(seen, 2);
@@ -365,13 +368,12 @@ void TestImportRun::refusedBeforeAnythingIsWritten_data()
                               << "选择数据表：请先选择要导入的数据表，没有导入任何数据。";
     QTest::newRow("no such table") << "Kunden" << Boxes { { "KHKH", "ShortTextCol" } }
                                    << "选择数据表：源数据库中没有数据表“Kunden”，没有导入任何数据。";
-    QTest::newRow("a box names no column") << "DateTest"
-                                           << Boxes { { "KHKH", "ShortTextCol" }, { "KHDH", " Phone " } }
+    QTest::newRow("a box names no column") << "DateTest" << Boxes { { "KHKH", "ShortTextCol" }, { "KHDH", " Phone " } }
                                            << "电话：数据表“DateTest”中没有名为“Phone”的列，没有导入任何数据。";
     QTest::newRow("the last box too") << "DateTest" << Boxes { { "ljxf", "Spent" } }
                                       << "累计消费：数据表“DateTest”中没有名为“Spent”的列，没有导入任何数据。";
-    QTest::newRow("names in any letter case") << "datetest"
-                                              << Boxes { { "KHKH", "shorttextcol" }, { "KHDH", "IDCOL" } } << "";
+    QTest::newRow("names in any letter case")
+        << "datetest" << Boxes { { "KHKH", "shorttextcol" }, { "KHDH", "IDCOL" } } << "";
 }
 
 void TestImportRun::refusedBeforeAnythingIsWritten()
@@ -456,7 +458,8 @@ void TestImportRun::datesAndValuesThatDoNotFit()
 
     QCOMPARE(done->leftOut, (QMap<QString, qint64> { { "company", 1 }, { "sales", 3 }, { "SalesMX", 2 } }));
     QCOMPARE(ImportRun::doneMessage(*done),
-        QString("数据已成功导入!\n\n以下数值无法读取或不适合目标列，没有写入：\n客户资料：1 个\n订单：3 个\n订单明细：2 个"));
+        QString("数据已成功导入!\n\n以下数值无法读取或不适合目标列，没有写入：\n客户资料：1 个\n订单：3 "
+                "个\n订单明细：2 个"));
 }
 
 QTEST_MAIN(TestImportRun)

@@ -63,17 +63,28 @@ void TestImportSource::yearFirstText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("short parts with time") << "2008-5-6 14:03:09" << "2008-05-06 14:03:09";
-    QTest::newRow("slashes, no time") << "2008/5/6" << "2008-05-06 00:00:00";
-    QTest::newRow("dots, blanks around") << " 2008.05.06 " << "2008-05-06 00:00:00";
-    QTest::newRow("T and minutes") << "2008-05-06T14:03" << "2008-05-06 14:03:00";
-    QTest::newRow("fraction dropped") << "2008-05-06 14:03:09.750" << "2008-05-06 14:03:09";
-    QTest::newRow("no such day") << "2008-02-30" << "";
-    QTest::newRow("no such hour") << "2008-5-6 25:00" << "";
-    QTest::newRow("mixed separators") << "2008-5/6" << "";
-    QTest::newRow("day first") << "6/5/2008" << "";
-    QTest::newRow("words") << "明天" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("short parts with time") << "2008-5-6 14:03:09"
+                                           << "2008-05-06 14:03:09";
+    QTest::newRow("slashes, no time") << "2008/5/6"
+                                      << "2008-05-06 00:00:00";
+    QTest::newRow("dots, blanks around") << " 2008.05.06 "
+                                         << "2008-05-06 00:00:00";
+    QTest::newRow("T and minutes") << "2008-05-06T14:03"
+                                   << "2008-05-06 14:03:00";
+    QTest::newRow("fraction dropped") << "2008-05-06 14:03:09.750"
+                                      << "2008-05-06 14:03:09";
+    QTest::newRow("no such day") << "2008-02-30"
+                                 << "";
+    QTest::newRow("no such hour") << "2008-5-6 25:00"
+                                  << "";
+    QTest::newRow("mixed separators") << "2008-5/6"
+                                      << "";
+    QTest::newRow("day first") << "6/5/2008"
+                               << "";
+    QTest::newRow("words") << "明天"
+                           << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestImportSource::yearFirstText()
@@ -186,6 +197,9 @@ void TestImportSource::sqliteTablesAreUserTablesOnly()
     QCOMPARE((*source)->findTable("orders"), QString("Orders"));
     QCOMPARE((*source)->columns("客户 表"), std::optional<QStringList>({ "id", "name" }));
     QCOMPARE((*source)->columns("v_kh"), std::nullopt);
+    // A file with a rollback journal is read with the ordinary locks and left as it was.
+    QVERIFY((*source)->rows("Orders"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { "src.mdb" });
 }
 
 void TestImportSource::sqliteValues()

@@ -23,7 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 // File dialogs that also keep the filter they were shown with.
 class FilterDialogs : public ScriptedFileDialogs
@@ -58,7 +59,10 @@ template <class T> T *child(QWidget *w, const char *name)
     return c;
 }
 
-QString text(QWidget *w, const char *name) { return child<QLineEdit>(w, name)->text(); }
+QString text(QWidget *w, const char *name)
+{
+    return child<QLineEdit>(w, name)->text();
+}
 
 inpordat *openStep1()
 {
@@ -66,9 +70,15 @@ inpordat *openStep1()
     return qobject_cast<inpordat *>(WindowOpeners::open(QStringLiteral("inpordat")));
 }
 
-inpordatnex *step2() { return WindowRegistry::instance().find<inpordatnex>(); }
+inpordatnex *step2()
+{
+    return WindowRegistry::instance().find<inpordatnex>();
+}
 
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // Step 1 with this path, "下一步" clicked: the step 2 that opened, or null.
 inpordatnex *forward(inpordat *s1, const QString &path)
@@ -137,11 +147,18 @@ void TestImportWizard::pathCheck_data()
     QTest::addColumn<QString>("path"); // "<sample>" and "<text>" stand for the files
     QTest::addColumn<QString>("message"); // "" when step 2 opens
 
-    QTest::newRow("capital letters") << "C:/data/x.MDB" << "您选择的是非Access数据库文件!";
-    QTest::newRow("other ending") << "x.mdb.bak" << "您选择的是非Access数据库文件!";
-    QTest::newRow("empty") << "" << "您选择的是非Access数据库文件!";
-    QTest::newRow("blanks after .mdb") << "<sample> " << "";
-    QTest::newRow("a text file named .mdb") << "<text>" << "<unreadable>";
+    QTest::newRow("capital letters") << "C:/data/x.MDB"
+                                     << "您选择的是非Access数据库文件!";
+    QTest::newRow("other ending") << "x.mdb.bak"
+                                  << "您选择的是非Access数据库文件!";
+    QTest::newRow("empty") << ""
+                           << "您选择的是非Access数据库文件!";
+    QTest::newRow("blanks after .mdb") << "<sample> "
+                                       << "";
+    QTest::newRow("a text file named .mdb") << "<text>"
+                                            << "<unreadable>";
+    QTest::newRow("the database in use under another name") << "<inuse>"
+                                                            << "<inuse>";
 }
 
 void TestImportWizard::pathCheck()
@@ -155,8 +172,13 @@ void TestImportWizard::pathCheck()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("客户,电话\n");
     f.close();
-    path.replace("<sample>", fixturePath("access-dates-jet4.mdb")).replace("<text>", textFile);
-    message.replace("<unreadable>", ImportSource::unreadableFileMessage(textFile));
+    const QString inUse = dir.filePath("shop.mdb");
+    QVERIFY(QFile::link(home.file("tavio/tavio.tvd"), inUse));
+    path.replace("<sample>", fixturePath("access-dates-jet4.mdb"))
+        .replace("<text>", textFile)
+        .replace("<inuse>", inUse);
+    message.replace("<unreadable>", ImportSource::unreadableFileMessage(textFile))
+        .replace("<inuse>", inpordatnex::sameDatabaseMessage());
 
     inpordat *s1 = openStep1();
     QVERIFY(s1 && s1->isVisible());
