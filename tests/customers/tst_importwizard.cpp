@@ -382,6 +382,7 @@ void TestImportWizard::backAndClose()
     const QString sample = fixturePath("access-dates-jet4.mdb");
     inpordat *s1 = openStep1();
     QPointer<inpordatnex> s2 = forward(s1, sample);
+    QVERIFY(s2);
     child<QLineEdit>(s2, "KHKH")->setText("ShortTextCol");
     child<QCheckBox>(s2, "Check1")->setChecked(false);
     // "导入数据" while step 2 is open shows step 1; going on brings step 2 back as it stands.
@@ -398,6 +399,7 @@ void TestImportWizard::backAndClose()
     QVERIFY(s1->isVisible());
     QCOMPARE(text(s1, "Text1"), sample);
     s2 = forward(s1, sample);
+    QVERIFY(s2);
     QCOMPARE(text(s2, "KHKH"), QString());
     QVERIFY(child<QCheckBox>(s2, "Check1")->isChecked());
 
