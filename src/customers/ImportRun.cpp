@@ -351,10 +351,10 @@ private:
 
     void copyCustomers()
     {
-        const QString table = m_source.findTable(m_request.table);
+        const QString table = m_source.findTable(m_request.table.trimmed());
         std::unique_ptr<ImportCursor> cursor = m_source.rows(table);
         if (!cursor)
-            throw DbError(sourceFailure(m_source, nullptr, m_request.table));
+            throw DbError(sourceFailure(m_source, nullptr, table));
         const QStringList names = cursor->columns();
         // Letter case counts here only: our own files spell the column just so.
         m_out.ownFormat = names.contains(QStringLiteral("company_client_type"), Qt::CaseSensitive);
