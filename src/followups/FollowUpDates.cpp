@@ -3,7 +3,6 @@
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 
-
 namespace FollowUpDates
 {
 

@@ -19,8 +19,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
-#include <QTableWidget>
 #include <QPointer>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>

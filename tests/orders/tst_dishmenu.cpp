@@ -343,8 +343,8 @@ void TestDishMenu::dishWithoutNumericPrice()
     const QString priceText = price.toString();
     QCOMPARE(host.lines->lines().at(1).column(1), QString("S01"));
     for (int c = 2; c <= 7; ++c)
-        QCOMPARE(host.lines->cellText(2, c),
-            (QStringList { "海鲜", priceText, "份", "1", "100", priceText }).at(c - 2));
+        QCOMPARE(
+            host.lines->cellText(2, c), (QStringList { "海鲜", priceText, "份", "1", "100", priceText }).at(c - 2));
 }
 
 void TestDishMenu::addPicksIntoLines()

@@ -131,9 +131,8 @@ void TestOrderChecks::orderDateIsStoredAsIsoOrRefused()
         }
         QVERIFY2(home.prompts->asked.size() == 1 && home.prompts->asked.first().icon != PromptIcon::Critical,
             qPrintable(kind + ": " + home.prompts->lastText()));
-        const qint64 id = kind == QLatin1String("SalesDetail")
-            ? order.id
-            : home.value("select max(id) from sales").toLongLong();
+        const qint64 id
+            = kind == QLatin1String("SalesDetail") ? order.id : home.value("select max(id) from sales").toLongLong();
         QCOMPARE(home.value("select salesdate from sales where id = ?", { id }).toString(), stored);
         const QString key = home.value("select indexflag from sales where id = ?", { id }).toString();
         QCOMPARE(home.count("SalesMX", "indexflag = ?", { key }), 1);

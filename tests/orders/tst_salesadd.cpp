@@ -140,7 +140,8 @@ void TestSalesAdd::deliverNowAlwaysOrdersForItsOwnCustomer()
 {
     TestHome home;
     const qint64 zhang = addShop(home);
-    const qint64 li = home.addCustomer(QStringLiteral("李四"), { { "company_key", "K-LS" }, { "company_address", "南京路3号" } });
+    const qint64 li
+        = home.addCustomer(QStringLiteral("李四"), { { "company_key", "K-LS" }, { "company_address", "南京路3号" } });
     const auto deliverNow = [](qint64 customerId) {
         deleteClosed();
         app().CurrentRecordId = int(customerId);

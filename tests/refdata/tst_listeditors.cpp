@@ -421,10 +421,10 @@ void TestListEditors::renamedDishCategoryTakesItsDishes_data()
                                        << QStringList { "小吃类", "热菜", "snack", "" };
     QTest::newRow("exact name only") << QStringList { "Snack", "热菜" } << "Snacks" << false
                                      << QStringList { "小吃", "热菜", "snack", "" };
-    QTest::newRow("another entry keeps the name") << QStringList { "小吃", "小吃" } << "小吃类" << false
-                                                  << QStringList { "小吃", "热菜", "snack", "" };
-    QTest::newRow("no dish without a category") << QStringList { "", "热菜" } << "凉菜" << false
-                                                << QStringList { "小吃", "热菜", "snack", "" };
+    QTest::newRow("another entry keeps the name")
+        << QStringList { "小吃", "小吃" } << "小吃类" << false << QStringList { "小吃", "热菜", "snack", "" };
+    QTest::newRow("no dish without a category")
+        << QStringList { "", "热菜" } << "凉菜" << false << QStringList { "小吃", "热菜", "snack", "" };
     QTest::newRow("all or nothing") << QStringList { "小吃", "热菜" } << "小吃类" << true
                                     << QStringList { "小吃", "热菜", "snack", "" };
 }
