@@ -6,11 +6,11 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev libqt6opengl6-dev libxkbcommon-dev libgl-dev
   libqt6sql6-sqlite libsqlite3-dev
-  libxlsxwriter-dev mdbtools-dev libphonenumber-dev libicu-dev libsodium-dev
+  libxlsxwriter-dev zlib1g-dev mdbtools-dev libphonenumber-dev libicu-dev libsodium-dev
   # Playback of call recordings (Qt Multimedia's GStreamer backend: wave parser, audio
   # conversion and the automatic audio sink).
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  xvfb xauth fonts-wqy-zenhei openbox
+  xvfb xauth fonts-wqy-zenhei
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
