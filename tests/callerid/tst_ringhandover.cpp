@@ -6,8 +6,12 @@
 #include "WaveCheck.h"
 
 #include "callerid/QmMain.h"
+#include "callerid/RecordingPlayerPanel.h"
 #include "callerid/RingCommand.h"
+#include "callerid/frmComeing.h"
 #include "core/AppState.h"
+#include "core/ProcessRecordingPlayer.h"
+#include "core/Seams.h"
 #include "core/SingleInstance.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
@@ -47,7 +51,7 @@ ClientRun runClient(const QStringList &args, const QString &socket)
         err.flush();
         done = true;
     });
-    QTest::qWaitFor([&] { return done.load(); }, 20000);
+    (void)QTest::qWaitFor([&] { return done.load(); }, 20000);
     t.join();
     return r;
 }
@@ -78,6 +82,7 @@ private slots:
     void refusedRingSaysWhyAndFails_data();
     void refusedRingSaysWhyAndFails();
     void floodOfRingsEachLoggedOrRefused();
+    void recordedCallPlaysOrSaysWhy();
 };
 
 void TestRingHandover::arguments_data()
@@ -330,6 +335,45 @@ void TestRingHandover::floodOfRingsEachLoggedOrRefused()
     QTest::qWait(200);
     QCOMPARE(home.count("Tv_Cidlist"), int(taken));
     QCOMPARE(home.value("select count(distinct CallerID) from Tv_Cidlist").toInt(), int(taken));
+}
+
+void TestRingHandover::recordedCallPlaysOrSaysWhy()
+{
+    // Recording on, the real player (no double): ring, answer, hang up, then the operator
+    // double-clicks the recorded call in the main window.
+    TestHome home;
+    home.exec("update DriveInfo set isPop = '0', RecordFlag = '1'");
+    services().player = std::make_shared<ProcessRecordingPlayer>();
+    auto box = std::make_shared<SimulatedTelephoneBox>(4, 1);
+    box->setCallTiming(100, 400);
+    installTelephoneBox(box);
+    QTemporaryDir dir;
+    const QString name = QDir(dir.path()).filePath("tavdesk-test");
+    SingleInstance running(name);
+    QVERIFY(running.claim());
+    RingCommand::listen(running, *box);
+    QWidget *mainWindow = WindowOpeners::open("frmMain");
+    QVERIFY(mainWindow);
+    mainWindow->show();
+    QCOMPARE(runClient({ "--ring", "13812345678" }, name).code, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!home.value("select WavFile from Tv_Cidlist").toString().isEmpty(), 5000);
+    auto *today = mainWindow->findChild<QTreeWidget *>("ListView3");
+    QTRY_COMPARE(today->topLevelItemCount(), 1);
+    QTreeWidgetItem *call = today->topLevelItem(0);
+    today->setCurrentItem(call);
+    const QPoint at = today->visualItemRect(call).center();
+    QTest::mouseClick(today->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(today->viewport(), Qt::LeftButton, {}, at);
+
+    auto *w = WindowRegistry::instance().find<frmComeing>();
+    QVERIFY(w);
+    callerid::RecordingPlayerPanel *panel = w->WindowsMediaPlayer1;
+    // It plays, or it says it cannot; the program stays up either way.
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isPlaying() || panel->state->text().startsWith("录音文件无法播放"), 15000);
+    if (!panel->isPlaying())
+        QVERIFY(!panel->state->text().contains("正在播放"));
+    saveShot(w, "ring-answer-recorded-call", ShotShow::ShowFirst);
+    QVERIFY(mainWindow->isVisible());
 }
 
 QTEST_MAIN(TestRingHandover)
