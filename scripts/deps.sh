@@ -7,7 +7,8 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev libqt6opengl6-dev libxkbcommon-dev libgl-dev
   libqt6sql6-sqlite libsqlite3-dev
   libxlsxwriter-dev mdbtools-dev libphonenumber-dev libicu-dev libsodium-dev
-  xvfb xauth fonts-wqy-zenhei
+  qt6-translations-l10n
+  xvfb xauth fonts-wqy-zenhei openbox
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -28,6 +28,13 @@ QWidget *open(const QString &name)
     return it == table().constEnd() ? nullptr : (*it)();
 }
 
+QStringList names()
+{
+    QStringList out = table().keys();
+    out.sort();
+    return out;
+}
+
 void clear()
 {
     table().clear();

@@ -48,7 +48,7 @@ std::optional<QDateTime> parse(const QString &text)
     if (t.isEmpty())
         return std::nullopt;
     const QLocale c = QLocale::c();
-    const QLocale user = QLocale::system();
+    const QLocale user = QLocale();
     // A date form may hold blanks itself ("14 Dec 2026"), so try each split into date and time.
     const QStringList words = t.split(QLatin1Char(' '));
     for (int n = words.size(); n >= 1; --n) {

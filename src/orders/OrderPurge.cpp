@@ -26,7 +26,7 @@ std::optional<QDate> OrderPurge::parseDay(const QString &text)
     QString pattern = ShortDatePattern();
     if (!pattern.contains(QLatin1String("yyyy")))
         pattern.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    QDate d = QLocale::system().toDate(t, pattern);
+    QDate d = QLocale().toDate(t, pattern);
     if (d.isValid())
         return d;
     for (const char *p : { "yyyy-M-d", "yyyy/M/d", "yyyy.M.d" }) {

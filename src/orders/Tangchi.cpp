@@ -97,7 +97,7 @@ void Tangchi::saveClicked()
     orderno->setText(saved->orderNo);
     prompts().information(DineInSave::kSaved, DineInSave::kTitle);
     if (ckflag->isChecked())
-        TicketPrinter().print(TicketForm::DineIn, saved->ticket, saved->settings);
+        reportPrint(TicketPrinter().print(TicketForm::DineIn, saved->ticket, saved->settings), DineInSave::kTitle);
     close();
     emit notices().orderSaved(saved->id);
     clipboard().setText(saved->ticket);

@@ -4,12 +4,14 @@
 #include "core/AppState.h"
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
+#include "core/DesktopSetup.h"
 #include "core/HomeSetup.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTest>
@@ -25,8 +27,12 @@ namespace
 // change notices, the connections and the program-wide values go.
 void clearGlobals()
 {
-    for (QWidget *w : WindowRegistry::instance().windows())
-        delete w;
+    // Newest first, each only while it lives: a window's children go with it.
+    const QList<QWidget *> open = WindowRegistry::instance().windows();
+    QList<QPointer<QWidget>> windows(open.cbegin(), open.cend());
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        delete it->data();
+    WindowRegistry::instance().setMainWindow(nullptr);
     QApplication::processEvents();
     notices().disconnect();
     Db::closeAll();
@@ -36,6 +42,8 @@ void clearGlobals()
 
 TestHome::TestHome(const Options &options)
 {
+    // The program's locale, translations and fonts, as the shop sees them.
+    DesktopSetup::install();
     auto rec = std::make_shared<RecordingPlayerDouble>();
     player = rec;
     clearGlobals();
