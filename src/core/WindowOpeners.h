@@ -19,6 +19,12 @@ bool has(const QString &name);
 QWidget *open(const QString &name);
 // Every registered name, sorted.
 QStringList names();
+
+// A window opened for one record, whose key is handed to it (never left in a
+// program-wide value for whichever window loads next).
+using KeyedOpener = std::function<QWidget *(const QString &key)>;
+void setFor(const QString &name, KeyedOpener opener);
+QWidget *openFor(const QString &name, const QString &key);
 // Forgets every name (a test's fresh start).
 void clear();
 }

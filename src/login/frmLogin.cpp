@@ -81,7 +81,12 @@ void frmLogin::load()
     } catch (const DbError &) {
         // Unreadable: the local file stays the one in use.
     }
-    const OperatorLogin::LocalSettings local = OperatorLogin::readLocal(localDb);
+    OperatorLogin::LocalSettings local = OperatorLogin::readLocal(localDb);
+    // A workstation whose share is gone must not lock the shop out.
+    const QString gone = OperatorLogin::unreachableShare(local);
+    if (!gone.isEmpty()
+        && prompts().confirm(OperatorLogin::shareGoneQuestion(gone), OperatorLogin::title(), PromptIcon::Warning))
+        local.workModel = QStringLiteral("3");
     app().ConnectionString = OperatorLogin::connectionFor(local, localFile);
     FillListFromTable(QStringLiteral("sys_user"), text1);
     if (text1->count() > 0)

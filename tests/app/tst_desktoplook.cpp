@@ -7,6 +7,7 @@
 #include "Shots.h"
 #include "TestHome.h"
 
+#include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/DesktopSetup.h"
 #include "core/FocusOrder.h"
@@ -23,10 +24,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -365,6 +368,8 @@ private slots:
     void typingReachesTheFirstBox_data();
     void typingReachesTheFirstBox();
     void windowsStayAboveTheMainWindow();
+
+    void browseDialogsOpenAtTheSetFolder();
 
     void screenshots();
 };
@@ -772,10 +777,98 @@ void TestDesktopLook::windowsStayAboveTheMainWindow()
     QCOMPARE(calls->parentWidget(), main);
 }
 
+void TestDesktopLook::browseDialogsOpenAtTheSetFolder()
+{
+    TestHome home;
+    const QString folder = home.file("WavFile");
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(home.file("WavFile/a.wav"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString programHome = AppPaths::programFolder();
+    struct Case {
+        QString set, opensAt;
+    };
+    for (const Case &c : { Case { folder, folder }, Case { "  " + folder + "  ", folder },
+             Case { file.fileName(), folder }, Case { "/no/such/folder", programHome }, Case { "", programHome },
+             Case { "\\\\server\\tavio$", programHome } }) {
+        QCOMPARE(AppPaths::browseStart(c.set), c.opensAt);
+        QVERIFY(AppPaths::browseStart(c.set) != QDir::currentPath() || c.opensAt == QDir::currentPath());
+    }
+}
+
+// The whole screen as a person sees it: window-manager frames and pop-ups included.
+static void shootScreen(const QString &name)
+{
+    QTest::qWait(300); // let the window manager draw its frames
+    QCoreApplication::processEvents();
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    QDir().mkpath(shotsFolder());
+    QVERIFY(screen.save(QDir(shotsFolder()).filePath(name + QStringLiteral(".png"))));
+}
+
 void TestDesktopLook::screenshots()
 {
     if (shotsFolder().isEmpty())
         QSKIP("TAVDESK_SHOTS names no folder");
+    TestHome home;
+    const Shop shop(home);
+    // A busy day: 3,000 calls.
+    home.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                             "insert into Tv_Cidlist(DateTime, CallerID, UserNO, CidName, Contant) "
+                             "select printf('2026-12-28 %02d:%02d:%02d', 8 + i / 360, (i / 6) % 60, (i * 10) % 60), "
+                             "printf('138%08d', i), '张三', 'system', '要两份' from n"));
+
+    {
+        QWidget *login = WindowRegistry::instance().open<frmLogin>();
+        QVERIFY(QTest::qWaitForWindowExposed(login));
+        shootScreen(QStringLiteral("login"));
+        delete login;
+    }
+
+    QWidget *main = WindowOpeners::open(QStringLiteral("frmMain"));
+    QVERIFY(main);
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QVERIFY(main->isMaximized());
+    shootScreen(QStringLiteral("main-maximised"));
+
+    QWidget *calls = openWindow(QStringLiteral("QmMain"), shop);
+    QVERIFY(QTest::qWaitForWindowExposed(calls));
+    shootScreen(QStringLiteral("call-log-3000"));
+    calls->close();
+
+    QWidget *customer = openWindow(QStringLiteral("frmCustDetail"), shop);
+    QVERIFY(QTest::qWaitForWindowExposed(customer));
+    auto *tabs = customer->findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+    QVERIFY(tabs);
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i).contains(QStringLiteral("销售记录")))
+            tabs->setCurrentIndex(i);
+    QVERIFY(tabs->tabText(tabs->currentIndex()).contains(QStringLiteral("销售记录")));
+    shootScreen(QStringLiteral("customer-sales-tab"));
+    customer->close();
+
+    QWidget *order = openWindow(QStringLiteral("SalesAdd"), shop);
+    QVERIFY(QTest::qWaitForWindowExposed(order));
+    auto *times = order->findChild<QComboBox *>(QStringLiteral("Combo2"));
+    QVERIFY(times);
+    times->showPopup();
+    QTRY_VERIFY(times->view()->isVisible());
+    shootScreen(QStringLiteral("new-order-delivery-times"));
+    times->hidePopup();
+    order->close();
+
+    QWidget *catalogue = openWindow(QStringLiteral("productmgr"), shop);
+    QVERIFY(QTest::qWaitForWindowExposed(catalogue));
+    shootScreen(QStringLiteral("catalogue"));
+
+    const std::unique_ptr<QMessageBox> box = PromptBox::build(
+        { QStringLiteral("是否删除此客户的全部资料？"), QString(), PromptIcon::Question, PromptButtons::YesNoCancel },
+        catalogue);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    shootScreen(QStringLiteral("message-box"));
+    box->hide();
 }
 
 QTEST_MAIN(TestDesktopLook)
