@@ -832,19 +832,16 @@ void TestDesktopLook::screenshots()
     QVERIFY(main->isMaximized());
     shootScreen(QStringLiteral("main-maximised"));
 
-    QWidget *calls = openWindow(QStringLiteral("QmMain"), shop);
-    QVERIFY(QTest::qWaitForWindowExposed(calls));
-    shootScreen(QStringLiteral("call-log-3000"));
-    calls->close();
-
     QWidget *customer = openWindow(QStringLiteral("frmCustDetail"), shop);
+    QVERIFY(customer);
     QVERIFY(QTest::qWaitForWindowExposed(customer));
     auto *tabs = customer->findChild<QTabWidget *>(QStringLiteral("SSTab1"));
     QVERIFY(tabs);
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i).contains(QStringLiteral("销售记录")))
-            tabs->setCurrentIndex(i);
-    QVERIFY(tabs->tabText(tabs->currentIndex()).contains(QStringLiteral("销售记录")));
+    // The orders tab: 销售时间 and 流水号 whole.
+    QWidget *sales = customer->findChild<QWidget *>(QStringLiteral("DataGrid4"));
+    QVERIFY(sales);
+    showPage(sales);
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("订餐记录"));
     shootScreen(QStringLiteral("customer-sales-tab"));
     customer->close();
 
@@ -864,11 +861,16 @@ void TestDesktopLook::screenshots()
 
     const std::unique_ptr<QMessageBox> box = PromptBox::build(
         { QStringLiteral("是否删除此客户的全部资料？"), QString(), PromptIcon::Question, PromptButtons::YesNoCancel },
-        catalogue);
+        main);
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
     shootScreen(QStringLiteral("message-box"));
     box->hide();
+    catalogue->close();
+
+    QWidget *calls = openWindow(QStringLiteral("QmMain"), shop);
+    QVERIFY(QTest::qWaitForWindowExposed(calls));
+    shootScreen(QStringLiteral("call-log-3000"));
 }
 
 QTEST_MAIN(TestDesktopLook)
