@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -705,6 +706,8 @@ void TestDesktopLook::typingReachesTheFirstBox_data()
     QTest::addColumn<QString>("box");
     QTest::newRow("login") << "frmLogin"
                            << "Text2";
+    QTest::newRow("main window") << "frmMain"
+                                 << "Stardate";
     QTest::newRow("call log") << "QmMain"
                               << "ListView3";
     QTest::newRow("customer") << "frmCustDetail"
@@ -731,7 +734,7 @@ void TestDesktopLook::typingReachesTheFirstBox()
         home.exec(
             QStringLiteral("update KH_ACT set alert='1', alerttime=?"), { QStringLiteral("2026-12-28 16:00:00") });
     // Every window but the login opens over the main window.
-    if (window != QLatin1String("frmLogin")) {
+    if (window != QLatin1String("frmLogin") && window != QLatin1String("frmMain")) {
         QWidget *main = WindowOpeners::open(QStringLiteral("frmMain"));
         QVERIFY(main);
         QVERIFY(QTest::qWaitForWindowActive(main));
@@ -748,6 +751,10 @@ void TestDesktopLook::typingReachesTheFirstBox()
         edit->clear();
         QTest::keyClicks(static_cast<QWidget *>(nullptr), QStringLiteral("138"));
         QCOMPARE(edit->text(), QStringLiteral("138"));
+    } else if (auto *date = qobject_cast<QDateEdit *>(target)) {
+        // The year stands first and is selected: typing replaces it.
+        QTest::keyClicks(static_cast<QWidget *>(nullptr), QStringLiteral("2025"));
+        QCOMPARE(date->date().year(), 2025);
     } else if (auto *combo = qobject_cast<QComboBox *>(target); combo && combo->isEditable()) {
         combo->setEditText(QString());
         QTest::keyClicks(static_cast<QWidget *>(nullptr), QStringLiteral("138"));
