@@ -217,7 +217,7 @@ void SalesAdd::load()
         (caller.size() == 11 ? mobil : tel)->setText(caller);
     }
 
-    salesdate->setText(isoMoment(appClock().now()));
+    salesdate->setText(shownDateText(isoMoment(appClock().now()))); // read back as ISO on save
     try {
         const Result<QString> number = OrderNumbering(Db::main(), appClock()).prepare();
         orderno->setText(number ? *number : QString());

@@ -111,7 +111,7 @@ bool SalesDetail::load(qint64 orderId)
 
     orderno->setText(o.orderNo);
     industry->setCurrentIndex(industry->findText(o.salesConnect, Qt::MatchFixedString | Qt::MatchCaseSensitive));
-    salesdate->setText(o.salesDate);
+    salesdate->setText(shownDateText(o.salesDate)); // read back as ISO on save
     HtContent->setPlainText(o.description);
     invoicetype->setChecked(o.invoice);
 

@@ -64,7 +64,7 @@ void Tangchi::load()
     Allzk->setText(QStringLiteral("100"));
     KH_ID->setText(DineInSave::kCustomerKey);
     app().CurrentCustomerKey.clear();
-    salesdate->setText(isoMoment(appClock().now()));
+    salesdate->setText(shownDateText(isoMoment(appClock().now()))); // read back as ISO on save
     const Result<QString> number = OrderNumbering(Db::main(), appClock()).prepare();
     orderno->setText(number ? *number : QString());
     m_menu->showAll();

@@ -504,6 +504,9 @@ void TestDesktopLook::boxesShowTheirUsualContent_data()
     row("order delivery person", "SalesAdd", "industry", QStringLiteral("欧阳建国"));
     row("order total", "SalesAdd", "totalMx", QStringLiteral("1234.5"));
     row("order detail number", "SalesDetail", "orderno", kOrderNo);
+    row("order date", "SalesAdd", "salesdate", moment);
+    row("order detail date", "SalesDetail", "salesdate", moment);
+    row("dine-in date", "Tangchi", "salesdate", moment);
     row("order detail delivery person", "SalesDetail", "industry", QStringLiteral("欧阳建国"));
     row("dine-in number", "Tangchi", "orderno", QStringLiteral("261228-00001"));
     row("interaction start", "ActionAdd", "BeginTime", moment);

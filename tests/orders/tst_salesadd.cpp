@@ -225,7 +225,7 @@ void TestSalesAdd::deliverNowOpensOrderForCustomer()
     QCOMPARE(w->industry->count(), 3);
     QCOMPARE(w->industry->currentText(), QString("李四"));
     QCOMPARE(text(w, "orderno"), QString("261214-00007"));
-    QCOMPARE(text(w, "salesdate"), QString("2026-12-14 12:30:00"));
+    QCOMPARE(text(w, "salesdate"), QString("2026/12/14 12:30:00"));
     QCOMPARE(text(w, "Allzk"), QString("90"));
     QCOMPARE(w->setadd->count(), 2);
     QVERIFY(!w->setadd->isVisible());
