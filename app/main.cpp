@@ -5,6 +5,7 @@
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/Database.h"
+#include "core/DesktopSetup.h"
 #include "core/HomeSetup.h"
 #include "core/ProgramExit.h"
 #include "core/Seams.h"
@@ -63,6 +64,7 @@ int main(int argc, char **argv)
 
     QApplication a(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavdesk"));
+    DesktopSetup::install();
     installRealServices();
     const Status home = HomeSetup::ensureHome(AppPaths::chooseHome(QApplication::arguments()));
     if (!home) {

@@ -10,7 +10,8 @@ PACKAGES=(
   # Playback of call recordings (Qt Multimedia's GStreamer backend: wave parser, audio
   # conversion and the automatic audio sink).
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  xvfb xauth fonts-wqy-zenhei
+  qt6-translations-l10n
+  xvfb xauth fonts-wqy-zenhei openbox
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -99,7 +99,7 @@ QString listMoment(const CallRecord &call)
     if (!m.isValid())
         return call.dateTime;
     const QChar ds = separatorOf(ShortDatePattern(), QLatin1Char('/'));
-    const QChar ts = separatorOf(QLocale::system().timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
+    const QChar ts = separatorOf(QLocale().timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
     return m.toString(QStringLiteral("yyyy'%1'MM'%1'dd HH'%2'mm'%2'ss").arg(ds, ts));
 }
 
@@ -120,7 +120,7 @@ QDate parseShownDay(const QString &text)
         else if (pattern.contains(QLatin1Char('y')))
             ReplaceText(pattern, QStringLiteral("y"), QStringLiteral("yyyy"));
     }
-    QDate d = QLocale::system().toDate(text.trimmed(), pattern);
+    QDate d = QLocale().toDate(text.trimmed(), pattern);
     if (!d.isValid())
         d = QDate::fromString(text.trimmed(), Qt::ISODate);
     return d;
@@ -207,6 +207,9 @@ QmMain::QmMain(QWidget *parent)
     ListView3->setHeaderLabels(headers);
     for (int i = 0; i < widths.size(); ++i)
         ListView3->setColumnWidth(i, px(widths.at(i)));
+    FormSkin::fitColumn(ListView3, 0, QStringLiteral("100") + QLocale().decimalPoint());
+    FormSkin::fitColumn(ListView3, 1, FormSkin::Usual::Mobile);
+    FormSkin::fitColumn(ListView3, 2, FormSkin::Usual::Moment);
 
     // The status grid's first row is its header, as the monitor addresses rows by channel + 1.
     StatusGridV->setColumnCount(6);
@@ -371,7 +374,7 @@ void QmMain::addNewCall(const LoggedCall &logged)
     item->setText(6, textOf(call.cidName));
     ListView3->insertTopLevelItem(0, item);
     // Numbers follow the newest-first order of the load.
-    const QString point = QLocale::system().decimalPoint();
+    const QString point = QLocale().decimalPoint();
     for (int i = 0; i < ListView3->topLevelItemCount(); ++i)
         ListView3->topLevelItem(i)->setText(0, QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')) + point);
     ldian->setText(QString::number(ListView3->topLevelItemCount()));
@@ -415,7 +418,7 @@ void QmMain::LoadDayCalls(const QString &dayText)
         // A log that cannot be read shows an empty day.
     }
     const bool withRecordings = ListView3->columnCount() > 7;
-    const QString point = QLocale::system().decimalPoint();
+    const QString point = QLocale().decimalPoint();
     QList<QTreeWidgetItem *> items;
     items.reserve(calls.size());
     for (const DayCall &row : std::as_const(calls)) {

@@ -79,13 +79,14 @@ frmComeing::frmComeing(QWidget *parent)
     Text2->setObjectName(QStringLiteral("Text2"));
     Text2->setGeometry(px(1080), px(360), px(2415), px(255));
     Text2->setFrame(false);
-    Text2->setStyleSheet(QStringLiteral("QLineEdit { background: #EFF7FF; color: #FF0000; border: none; }"));
+    Text2->setStyleSheet(QStringLiteral("QLineEdit { background: #EFF7FF; %1 border: none; }")
+                             .arg(FormSkin::textColourRule(FormSkin::alertColour())));
     Command1 = new QPushButton(QStringLiteral("→"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(px(3600), px(360), px(495), px(255));
 
     Label2 = label(QStringLiteral("来电时间："), this, QStringLiteral("Label2"), 240, 840, 975, 255);
-    Label4 = label(QString(), this, QStringLiteral("Label4"), 1320, 840, 3135, 255, QStringLiteral("#FF0000"));
+    Label4 = label(QString(), this, QStringLiteral("Label4"), 1320, 840, 3135, 255, FormSkin::alertColour().name());
     Label52 = label(QStringLiteral("来电内容："), this, QStringLiteral("Label52"), 240, 1200, 975, 255);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -97,7 +98,8 @@ frmComeing::frmComeing(QWidget *parent)
     WindowsMediaPlayer1->setGeometry(px(480), px(2280), px(3735), px(675));
     Label5 = new QLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setGeometry(px(480), px(3000), px(4335), px(495));
+    // Within the window (the design's width runs past its right edge and cut the file name).
+    Label5->setGeometry(px(480), px(3000), px(3885), px(495));
     Label5->setWordWrap(true);
     Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label5->setStyleSheet(QStringLiteral("background: transparent; color: #0000FF;"));

@@ -3,6 +3,7 @@
 #include "AppState.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace AppPaths
@@ -54,6 +55,20 @@ QString pictureFolder()
 QString settingsFile()
 {
     return join(programFolder(), QStringLiteral("tavdesk.ini"));
+}
+
+QString browseStart(const QString &current)
+{
+    const QString set = current.trimmed();
+    if (!set.isEmpty()) {
+        const QFileInfo info(set);
+        if (info.isDir())
+            return info.absoluteFilePath();
+        // A file that is set (an import source, a picture) opens its own folder.
+        if (info.isFile())
+            return info.absolutePath();
+    }
+    return programFolder();
 }
 
 }

@@ -1,11 +1,24 @@
 #include "FormSkin.h"
 
 #include "AppPaths.h"
+#include "SharedHelpers.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QStyleOptionSpinBox>
+#include <QTableView>
+#include <QTreeView>
+#include <cmath>
 
 namespace FormSkin
 {
@@ -21,11 +34,17 @@ QPixmap picture(const QString &fileName)
     return {};
 }
 
+QStringList songTiFamilies()
+{
+    return { QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei Mono"),
+        QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("WenQuanYi Zen Hei"),
+        QStringLiteral("Noto Sans CJK SC") };
+}
+
 QFont songTi(double points)
 {
     QFont f(QStringLiteral("宋体"));
-    f.setFamilies({ QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
-        QStringLiteral("Noto Sans CJK SC") });
+    f.setFamilies(songTiFamilies());
     f.setPointSizeF(points);
     return f;
 }
@@ -33,11 +52,165 @@ QFont songTi(double points)
 QFont heiTi(double points, bool bold)
 {
     QFont f(QStringLiteral("黑体"));
-    f.setFamilies({ QStringLiteral("黑体"), QStringLiteral("SimHei"), QStringLiteral("WenQuanYi Zen Hei"),
-        QStringLiteral("Noto Sans CJK SC") });
+    QStringList families { QStringLiteral("黑体"), QStringLiteral("SimHei") };
+    families += songTiFamilies().mid(2);
+    f.setFamilies(families);
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
+}
+
+QFont designFont()
+{
+    return songTi(kDesignPoints);
+}
+
+QString textColourRule(const QColor &colour)
+{
+    return QStringLiteral("color: %1;").arg(colour.name());
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const auto luminance = [&](const QColor &c) {
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QString usualText(Usual content)
+{
+    switch (content) {
+    case Usual::None:
+        return {};
+    case Usual::Mobile:
+        return QStringLiteral("13812345678");
+    case Usual::Telephone:
+        return QStringLiteral("0518-12345678");
+    case Usual::Date:
+        return FormatShortDate(QDate(2026, 12, 28), true);
+    case Usual::Moment:
+        return FormatShortDate(QDate(2026, 12, 28), true) + QStringLiteral(" 16:15:47");
+    case Usual::OrderNumber:
+        return QStringLiteral("261214-00007");
+    case Usual::Total:
+        return QStringLiteral("1234.5");
+    case Usual::Balance:
+        return QStringLiteral("12345.50");
+    case Usual::Name:
+        return QStringLiteral("欧阳建国");
+    }
+    return {};
+}
+
+namespace
+{
+    int advance(const QFont &font, const QString &text)
+    {
+        return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+    }
+    // QLineEdit keeps two pixels between its contents rectangle and its text on each side.
+    constexpr int kLineEditMargin = 2;
+}
+
+int textRoom(const QWidget *box)
+{
+    QStyle *style = box->style();
+    if (const auto *edit = qobject_cast<const QLineEdit *>(box)) {
+        QStyleOptionFrame opt;
+        opt.initFrom(edit);
+        opt.rect = edit->rect();
+        opt.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+        opt.midLineWidth = 0;
+        opt.state |= QStyle::State_Sunken;
+        if (edit->isReadOnly())
+            opt.state |= QStyle::State_ReadOnly;
+        const QRect r = style->subElementRect(QStyle::SE_LineEditContents, &opt, edit);
+        const QMargins m = edit->textMargins();
+        return r.width() - m.left() - m.right() - 2 * kLineEditMargin;
+    }
+    if (const auto *combo = qobject_cast<const QComboBox *>(box)) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.editable = combo->isEditable();
+        opt.frame = combo->hasFrame();
+        opt.subControls = QStyle::SC_All;
+        const QRect r = style->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+        return r.width() - 2 * kLineEditMargin;
+    }
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(box)) {
+        QStyleOptionSpinBox opt;
+        opt.initFrom(spin);
+        opt.frame = spin->hasFrame();
+        opt.subControls = QStyle::SC_All;
+        opt.buttonSymbols = spin->buttonSymbols();
+        const QRect r = style->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxEditField, spin);
+        return r.width() - 2 * kLineEditMargin;
+    }
+    return box->contentsRect().width() - 2 * kLineEditMargin;
+}
+
+void fitBox(QWidget *box, const QStringList &texts)
+{
+    if (!box)
+        return;
+    int widest = 0;
+    for (const QString &t : texts)
+        widest = std::max(widest, advance(box->font(), t));
+    const int missing = widest - textRoom(box);
+    if (missing <= 0)
+        return;
+    const int width = box->width() + missing;
+    if (box->minimumWidth() == box->maximumWidth())
+        box->setFixedWidth(width);
+    box->resize(width, box->height());
+}
+
+void fitBox(QWidget *box, Usual content)
+{
+    fitBox(box, QStringList { usualText(content) });
+}
+
+int columnWidthFor(const QAbstractItemView *view, const QString &text)
+{
+    // Item views keep (focus frame margin + 1) pixels on each side of a cell's text; a
+    // table's grid line takes one more.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const auto *table = qobject_cast<const QTableView *>(view);
+    const int grid = table && table->showGrid() ? 1 : 0;
+    return advance(view->font(), text) + 2 * margin + grid;
+}
+
+void fitColumn(QAbstractItemView *view, int column, const QString &text)
+{
+    QHeaderView *header = nullptr;
+    if (auto *tree = qobject_cast<QTreeView *>(view))
+        header = tree->header();
+    else if (auto *table = qobject_cast<QTableView *>(view))
+        header = table->horizontalHeader();
+    if (!header)
+        return;
+    const int need = columnWidthFor(view, text);
+    if (header->sectionSize(column) < need)
+        header->resizeSection(column, need);
+}
+
+void fitColumn(QAbstractItemView *view, int column, Usual content)
+{
+    fitColumn(view, column, usualText(content));
+}
+
+int widestEntry(const QComboBox *combo)
+{
+    const QAbstractItemView *view = combo->view();
+    const QAbstractItemModel *model = combo->model();
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        widest = std::max(
+            widest, view->sizeHintForIndex(model->index(i, combo->modelColumn(), combo->rootModelIndex())).width());
+    return widest;
 }
 
 BannerLayout layoutBanners(int innerWidth, int outerHeight, const QSize &topPicture, const QSize &bottomPicture)

@@ -8,7 +8,11 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+class QAbstractItemView;
+class QComboBox;
 
 namespace FormSkin
 {
@@ -19,9 +23,62 @@ inline QColor backgroundColour()
 }
 // A picture of the home's bmp folder, else the built-in one; null when neither loads.
 QPixmap picture(const QString &fileName);
-// The design fonts "宋体" and "黑体", falling back to the installed CJK fonts.
+// Labels that stand on the skin keep a contrast of at least 4.5:1 (WCAG AA) against
+// every pixel behind them, the banners included; the colours below are chosen for it.
+// The note colour is the design's green (&H008000) darkened, the alert colour its red.
+inline QColor noteColour()
+{
+    return QColor(0, 100, 0);
+}
+inline QColor alertColour()
+{
+    return QColor(170, 0, 0);
+}
+// A style-sheet rule that sets the text colour.
+QString textColourRule(const QColor &colour);
+// The WCAG contrast ratio of two colours, from 1 (the same) to 21 (black on white).
+double contrastRatio(const QColor &a, const QColor &b);
+inline constexpr double kReadableContrast = 4.5;
+
+// The design fonts "宋体" and "黑体", falling back to the installed CJK font whose
+// metrics come closest: "WenQuanYi Zen Hei Mono" has the same advance widths as 宋体
+// (a Chinese character one em, every half-width sign half an em).
 QFont songTi(double points = 10.5);
 QFont heiTi(double points, bool bold = false);
+// The families tried, in order, for the design fonts.
+QStringList songTiFamilies();
+// The program's default font: "宋体" 9 pt.
+inline constexpr double kDesignPoints = 9;
+QFont designFont();
+
+// Widths. A box or column is wide enough for its usual longest content (an 11-digit
+// mobile, a moment "2026/12/14 16:15:47", an order number "261214-00007") in the font it
+// shows it in; a design width that is narrower grows, a wider one stays.
+enum class Usual {
+    None,
+    Mobile, // 13812345678
+    Telephone, // 0518-12345678
+    Date, // the locale's short date with a four-digit year: 2026/12/28
+    Moment, // that date with the time: 2026/12/28 16:15:47
+    OrderNumber, // 261214-00007
+    Total, // an order's amount: 1234.5
+    Balance, // a customer's balance, points or spending: 12345.50
+    Name, // a person's name: 欧阳建国
+};
+QString usualText(Usual content);
+// The pixels a box (line edit, drop-down list, spin or date box) gives its text.
+int textRoom(const QWidget *box);
+// Widens `box`, keeping its left edge, until the widest of `texts` fits; never narrows.
+void fitBox(QWidget *box, const QStringList &texts);
+void fitBox(QWidget *box, Usual content);
+// The width a list column needs to show `text` whole (cell margins included).
+int columnWidthFor(const QAbstractItemView *view, const QString &text);
+// Widens column `column` of a table or tree until `text` fits; never narrows.
+void fitColumn(QAbstractItemView *view, int column, const QString &text);
+void fitColumn(QAbstractItemView *view, int column, Usual content);
+// The width the entries of a drop-down list need in its pop-up: the widest as the list's
+// own item painter wants it.
+int widestEntry(const QComboBox *combo);
 // Twips to pixels at 96 dpi.
 constexpr int px(int twips)
 {

@@ -51,8 +51,11 @@ bool ListGrid::bind(const QString &sql, const QVariantList &values, const QList<
         old->deleteLater();
     for (int i = 0; i < fresh->columnCount(); ++i) {
         setColumnHidden(i, false);
-        if (i < columns.size())
+        if (i < columns.size()) {
             setColumnWidth(i, FormSkin::px(columns.at(i).widthTwips));
+            if (i > 0 && columns.at(i).widthTwips > 0 && columns.at(i).usual != FormSkin::Usual::None)
+                FormSkin::fitColumn(this, i, columns.at(i).usual);
+        }
     }
     // The id is there for the handlers, never for the eye.
     if (fresh->columnCount() > 0) {

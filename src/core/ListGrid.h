@@ -2,6 +2,8 @@
 // The data grid of the list windows: a query's rows with fixed captions and widths, the
 // row id in a hidden column 0 that the delete and the double-click read.
 
+#include "FormSkin.h"
+
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
@@ -15,6 +17,9 @@ struct GridColumn {
     QString caption;
     QString field; // the field the column shows (documents the query's order)
     int widthTwips = 0;
+    // The column's usual longest content; the design width grows to show it whole in the
+    // grid's font.
+    FormSkin::Usual usual = FormSkin::Usual::None;
 };
 
 class ListGrid : public QTableView

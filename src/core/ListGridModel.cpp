@@ -1,6 +1,7 @@
 #include "ListGridModel.h"
 
 #include "Database.h"
+#include "SharedHelpers.h"
 
 #include <QSqlRecord>
 
@@ -132,6 +133,9 @@ QVariant ListGridModel::data(const QModelIndex &index, int role) const
     const QVariant v = value(index.row(), index.column());
     if (role == Qt::ToolTipRole)
         return v.isNull() ? QVariant() : QVariant(v.toString());
+    // Stored dates read as the program's short date; what is edited stays as stored.
+    if (role == Qt::DisplayRole && v.typeId() == QMetaType::QString)
+        return shownDateText(v.toString());
     return v;
 }
 

@@ -7,7 +7,7 @@ std::optional<double> ReadNumber(const QString &text)
 {
     const QString t = text.trimmed();
     bool ok = false;
-    double v = QLocale::system().toDouble(t, &ok);
+    double v = QLocale().toDouble(t, &ok);
     if (!ok)
         v = QLocale::c().toDouble(t, &ok);
     if (!ok || !std::isfinite(v))

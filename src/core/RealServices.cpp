@@ -3,12 +3,15 @@
 #include "AppPaths.h"
 #include "AppState.h"
 #include "ProcessRecordingPlayer.h"
+#include "DocumentPrint.h"
+#include "PromptBox.h"
 #include "Seams.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
@@ -26,50 +29,8 @@ class MessageBoxPrompts : public Prompts
 public:
     PromptAnswer ask(const PromptRequest &r) override
     {
-        QMessageBox box(QApplication::activeWindow());
-        box.setWindowTitle(r.title.isEmpty() ? QString::fromUtf8(kProgramTitle) : r.title);
-        box.setText(r.text);
-        switch (r.icon) {
-        case PromptIcon::None:
-            box.setIcon(QMessageBox::NoIcon);
-            break;
-        case PromptIcon::Information:
-            box.setIcon(QMessageBox::Information);
-            break;
-        case PromptIcon::Warning:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case PromptIcon::Critical:
-            box.setIcon(QMessageBox::Critical);
-            break;
-        case PromptIcon::Question:
-            box.setIcon(QMessageBox::Question);
-            break;
-        }
-        switch (r.buttons) {
-        case PromptButtons::Ok:
-            box.setStandardButtons(QMessageBox::Ok);
-            break;
-        case PromptButtons::OkCancel:
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            break;
-        case PromptButtons::YesNo:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            break;
-        case PromptButtons::YesNoCancel:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
-        }
-        switch (box.exec()) {
-        case QMessageBox::Yes:
-            return PromptAnswer::Yes;
-        case QMessageBox::No:
-            return PromptAnswer::No;
-        case QMessageBox::Cancel:
-            return PromptAnswer::Cancel;
-        default:
-            return PromptAnswer::Ok;
-        }
+        const std::unique_ptr<QMessageBox> box = PromptBox::build(r, QApplication::activeWindow());
+        return PromptBox::answerOf(box->exec());
     }
 };
 
@@ -78,15 +39,24 @@ class QtFileDialogs : public FileDialogs
 public:
     QString openFile(const QString &caption, const QString &folder, const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+        return QFileDialog::getOpenFileName(
+            QApplication::activeWindow(), caption, AppPaths::browseStart(folder), filter);
     }
     QString saveFile(const QString &caption, const QString &folder, const QString &filter) override
     {
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, folder, filter);
+        // A suggested file name keeps its name, in its own folder when that is there,
+        // else in the home.
+        QString start = AppPaths::browseStart(folder);
+        const QFileInfo suggested(folder.trimmed());
+        if (!folder.trimmed().isEmpty() && !suggested.isDir()) {
+            const bool folderThere = suggested.isAbsolute() && QFileInfo(suggested.absolutePath()).isDir();
+            start = folderThere ? suggested.absoluteFilePath() : AppPaths::join(start, suggested.fileName());
+        }
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, start, filter);
     }
     QString chooseFolder(const QString &caption, const QString &folder) override
     {
-        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, AppPaths::browseStart(folder));
     }
 };
 
@@ -105,6 +75,8 @@ public:
             font.setPointSizeF(job.fontPointSize);
         doc.setDefaultFont(font);
         doc.setPlainText(job.text);
+        if (!job.documentName.isEmpty())
+            doc.setMetaInformation(QTextDocument::DocumentTitle, job.documentName);
         return printDocument(job.printerName, doc);
     }
 
@@ -115,8 +87,11 @@ public:
             printer.setPrinterName(printerName);
         if (!printer.isValid())
             return false;
-        document.print(&printer);
-        return printer.printerState() != QPrinter::Error;
+        printer.setDocName(document.metaInformation(QTextDocument::DocumentTitle));
+        const QRectF page(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+        if (DocumentPrint::paint(document, printer, page, [&printer] { return printer.newPage(); }) == 0)
+            return false;
+        return printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
     }
 };
 

@@ -142,7 +142,7 @@ void ReplaceText(QString &text, const QString &find, const QString &replacement)
 
 QString ShortDatePattern()
 {
-    return QLocale::system().dateFormat(QLocale::ShortFormat);
+    return QLocale().dateFormat(QLocale::ShortFormat);
 }
 
 QString FormatShortDateWith(const QString &pattern, const QDate &date, bool fourDigitYear)
@@ -157,7 +157,7 @@ QString FormatShortDateWith(const QString &pattern, const QDate &date, bool four
             ReplaceText(p, QStringLiteral("y"), QStringLiteral("yyyy"));
     }
     // The pattern language of the short date: y, yy, yyyy; M..MMMM; d..dddd; 'quoted'.
-    const QLocale locale = QLocale::system();
+    const QLocale locale = QLocale();
     QString out;
     for (int i = 0; i < p.size();) {
         const QChar c = p.at(i);
@@ -199,6 +199,18 @@ QString FormatShortDateWith(const QString &pattern, const QDate &date, bool four
 QString FormatShortDate(const QDate &date, bool fourDigitYear)
 {
     return FormatShortDateWith(ShortDatePattern(), date, fourDigitYear);
+}
+
+QString shownDateText(const QString &stored)
+{
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})( \\d{2}:\\d{2}(:\\d{2})?)?$"));
+    const QRegularExpressionMatch m = iso.match(stored);
+    if (!m.hasMatch())
+        return stored;
+    const QDate day = QDate::fromString(m.captured(1), Qt::ISODate);
+    if (!day.isValid())
+        return stored;
+    return FormatShortDate(day, true) + m.captured(2);
 }
 
 QString isoDate(const QDate &date)

@@ -34,14 +34,19 @@ QString CompanyKeyByName(const QString &name);
 // Each item keeps its call's row id in column 0 under Qt::UserRole.
 void LoadTodayCalls(QTreeWidget *list);
 
-// The user's short date with the year forced to four digits when `fourDigitYear`.
+// The program's short date (Chinese, China: 2026/12/14) with the year forced to four digits when `fourDigitYear`.
 QString FormatShortDate(const QDate &date, bool fourDigitYear = true);
 // The same with an explicit pattern in the "y"/"M"/"d" pattern language.
 QString FormatShortDateWith(const QString &pattern, const QDate &date, bool fourDigitYear);
-// The user's short-date pattern ("yyyy/M/d" and the like).
+// The program's short-date pattern ("yyyy/M/d").
 QString ShortDatePattern();
 // Replaces every `find` (letter case ignored) in `text`; inserted text is not searched again.
 void ReplaceText(QString &text, const QString &find, const QString &replacement);
+
+// How a stored ISO date ("2026-12-14") or moment ("2026-12-14 16:15:47") reads in a
+// list: the short date, with the time as stored (2026/12/14 16:15:47). Any other text
+// comes back as it is.
+QString shownDateText(const QString &stored);
 
 // ISO forms in which dates and moments are stored.
 QString isoDate(const QDate &date);

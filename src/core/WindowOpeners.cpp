@@ -33,6 +33,13 @@ QWidget *open(const QString &name)
     return it == table().constEnd() ? nullptr : (*it)();
 }
 
+QStringList names()
+{
+    QStringList out = table().keys();
+    out.sort();
+    return out;
+}
+
 void setFor(const QString &name, KeyedOpener opener)
 {
     keyedTable().insert(name, std::move(opener));

@@ -5,6 +5,7 @@
 // application calls them all at start-up (app/AppWiring).
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -16,6 +17,8 @@ void set(const QString &name, Opener opener);
 bool has(const QString &name);
 // Opens (or brings to the front) the window; nullptr when none is registered.
 QWidget *open(const QString &name);
+// Every registered name, sorted.
+QStringList names();
 
 // A window opened for one record, whose key is handed to it (never left in a
 // program-wide value for whichever window loads next).

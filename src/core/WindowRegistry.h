@@ -2,6 +2,11 @@
 // Every window exists once: opening one that is open brings it to the front without
 // running its load again. The new-order windows of the caller-ID intake are the
 // exception and are opened as separate instances.
+//
+// Each window the registry keeps (except the main window itself) becomes a transient
+// child of the main window, so it stays above it (a maximised main window whose menu is
+// used cannot bury it) and goes with it. Tab follows the controls' visual order, and a
+// window that opens takes the keyboard focus in its first box unless it chose its own.
 
 #include <QList>
 #include <QPointer>
@@ -36,18 +41,26 @@ public:
     {
         W *w = new W(std::forward<Args>(args)...);
         add(w);
-        w->show();
+        present(w);
         return w;
     }
 
-    // Keeps track of a window created elsewhere (the main window, hidden windows).
+    // Keeps track of a window created elsewhere (the main window, hidden windows): it is
+    // deleted on close, made a child of the main window and its Tab order arranged.
     void add(QWidget *window);
+    // Shows a window just added: in front, active, the focus in its first box.
+    void present(QWidget *window);
+    // The window the others stay above; set once it is created.
+    void setMainWindow(QWidget *window);
+    QWidget *mainWindow() const { return m_main; }
     // Windows still open, oldest first.
     QList<QWidget *> windows() const;
     // Closes every tracked window newest first, except `keep`.
     void closeAllNewestFirst(QWidget *keep = nullptr);
+    // In front and active; the focus where it was, or in the first box the first time.
     static void bringToFront(QWidget *window);
 
 private:
     QList<QPointer<QWidget>> m_windows;
+    QPointer<QWidget> m_main;
 };

@@ -186,32 +186,36 @@ ListQuery query(int tab, const Operator &op, const Source &source)
 
 QList<GridColumn> columns(int tab)
 {
-    const auto c = [](const char *caption, const char *field, int width) {
-        return GridColumn { QString::fromUtf8(caption), QString::fromLatin1(field), width };
+    using FormSkin::Usual;
+    const auto c = [](const char *caption, const char *field, int width, Usual usual = Usual::None) {
+        return GridColumn { QString::fromUtf8(caption), QString::fromLatin1(field), width, usual };
     };
     switch (tab) {
     case Interactions:
-        return { c("id", "id", 0), c("交往时间", "BeginTime", 1000), c("交往主题", "ActionTitle", 2000),
+        return { c("id", "id", 0), c("交往时间", "BeginTime", 1000, Usual::Moment), c("交往主题", "ActionTitle", 2000),
             c("交往类型", "ActionType", 1000), c("联系人", "Action_Connect", 1000),
             c("细节", "Action_Discription", 3000) };
     case Redemptions:
-        return { c("id", "id", 0), c("兑换时间", "createtime", 1000), c("客户姓名", "company_name", 1500),
-            c("兑换奖品", "chance_title", 1500), c("消耗积分", "Chance_No", 1000), c("备注", "description", 3000),
-            c("操作者", "chance_CZZ", 1500) };
+        return { c("id", "id", 0), c("兑换时间", "createtime", 1000, Usual::Date), c("客户姓名", "company_name", 1500),
+            c("兑换奖品", "chance_title", 1500), c("消耗积分", "Chance_No", 1000, Usual::Total),
+            c("备注", "description", 3000), c("操作者", "chance_CZZ", 1500) };
     case Orders:
-        return { c("id", "id", 0), c("销售时间", "salesdate", 1000), c("流水号", "orderno", 1000),
-            c("联系人", "sales_connect", 2000), c("总金额", "totlemoney", 1000), c("已收金额", "receivemoney", 1000),
+        return { c("id", "id", 0), c("销售时间", "salesdate", 1000, Usual::Moment),
+            c("流水号", "orderno", 1000, Usual::OrderNumber), c("联系人", "sales_connect", 2000),
+            c("总金额", "totlemoney", 1000, Usual::Total), c("已收金额", "receivemoney", 1000, Usual::Total),
             c("备注", "description", 3000) };
     case OrderLines:
-        return { c("id", "id", 0), c("销售日期", "salesdate", 1000), c("菜名", "productname", 2000),
+        return { c("id", "id", 0), c("销售日期", "salesdate", 1000, Usual::Moment), c("菜名", "productname", 2000),
             c("单价", "price", 1000), c("数量", "num", 1000), c("折扣", "zk", 1000), c("小计", "unitprice", 1000) };
     case Feedback:
-        return { c("id", "id", 0), c("反馈时间", "service_Begintime", 1000), c("服务主题", "service_title", 2000),
-            c("服务类型", "service_type", 1000), c("结束服务", "service_end", 1000),
-            c("结束时间", "service_endtime", 3000), c("细节", "description", 3000) };
+        return { c("id", "id", 0), c("反馈时间", "service_Begintime", 1000, Usual::Moment),
+            c("服务主题", "service_title", 2000), c("服务类型", "service_type", 1000),
+            c("结束服务", "service_end", 1000), c("结束时间", "service_endtime", 3000, Usual::Moment),
+            c("细节", "description", 3000) };
     case Calls:
-        return { c("id", "id", 0), c("来电时间", "DateTime", 2000), c("来电号码", "CallerID", 1500),
-            c("对方姓名", "UserNO", 800), c("来电内容", "Contant", 3000), c("录音文件", "WavFile", 1500) };
+        return { c("id", "id", 0), c("来电时间", "DateTime", 2000, Usual::Moment),
+            c("来电号码", "CallerID", 1500, Usual::Mobile), c("对方姓名", "UserNO", 800),
+            c("来电内容", "Contant", 3000), c("录音文件", "WavFile", 1500) };
     default:
         return {};
     }

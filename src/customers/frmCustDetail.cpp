@@ -27,13 +27,16 @@ frmCustDetail::frmCustDetail(QWidget *parent)
     place(CustType, 3720, 480, 1575, 300);
     place(Frame1, 5400, 480, 1935, 1455);
     addLabel(QStringLiteral("帐户余额"), 240, 360, 735, 255, Frame1);
-    place(ZHYE, 1080, 360, 615, 285);
+    place(ZHYE, 1020, 360, 615, 285);
     addLabel(QStringLiteral("可用积分"), 240, 600, 735, 255, Frame1);
-    place(income, 1080, 600, 615, 285);
+    place(income, 1020, 600, 615, 285);
     addLabel(QStringLiteral("累计积分"), 240, 840, 735, 255, Frame1);
-    place(ZGRS, 1080, 840, 615, 285);
+    place(ZGRS, 1020, 840, 615, 285);
     addLabel(QStringLiteral("累计消费"), 240, 1080, 735, 255, Frame1);
-    place(XYD, 1080, 1080, 615, 285);
+    place(XYD, 1020, 1080, 615, 285);
+    // The figures of a long-standing customer: five digits and the fen.
+    for (QLineEdit *figure : { ZHYE, income, ZGRS, XYD })
+        FormSkin::fitBox(figure, FormSkin::Usual::Balance);
     addLabel(QStringLiteral("送餐地址1"), 120, 840, 855);
     place(company_address, 960, 840, 4335, 285);
     addLabel(QStringLiteral("送餐地址2"), 120, 1200, 855);
@@ -112,7 +115,7 @@ frmCustDetail *frmCustDetail::openCurrent()
         return nullptr;
     }
     registry.add(w);
-    w->show();
+    registry.present(w);
     return w;
 }
 

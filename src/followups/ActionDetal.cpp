@@ -10,7 +10,7 @@ ActionDetal::ActionDetal(QWidget *parent)
 {
     setObjectName(QStringLiteral("ActionDetal"));
     setWindowTitle(QStringLiteral("修改交往"));
-    setFixedDialog(5985, 4860);
+    setFixedDialog(6390, 4860); // widened for the two columns of time boxes
     setWindowFlag(Qt::Tool, true); // not shown in the taskbar
     CustName->setReadOnly(true);
     CustName->setToolTip(QStringLiteral("双击调出客户资料"));

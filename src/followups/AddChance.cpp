@@ -32,7 +32,7 @@ AddChance::AddChance(QWidget *parent)
     };
     salesdate = placed(new QLineEdit(this), "salesdate", 1440, 360, 1935, 285);
     label(QStringLiteral("兑换时间"), 360);
-    GK = placed(new QCheckBox(QStringLiteral("公开"), this), "GK", 3480, 360, 735, 255);
+    GK = placed(new QCheckBox(QStringLiteral("公开"), this), "GK", 3480, 360, 855, 255);
     GK->setFont(song);
     Chance_No = placed(new QLineEdit(this), "Chance_No", 1440, 720, 855, 285);
     Chance_No->setFont(song);

@@ -7,11 +7,12 @@ using namespace RecordWindowParts;
 InteractionWindow::InteractionWindow(bool editing, QWidget *parent)
     : SkinnedWindow(parent)
 {
-    const int lx = 8, cx = 84, rx = 200, rcx = 274, cw = 110, rw = 123, step = 26;
+    // Two columns of boxes wide enough for a moment "2026/12/28 16:15:47" in the design font.
+    const int lx = 8, cx = 84, rx = 218, rcx = 292, cw = 126, rw = 126, step = 26;
     int y = 36;
     label(QStringLiteral("交往主题:"), this, lx, y);
     ActionTitle = named(new QLineEdit(this), "ActionTitle");
-    ActionTitle->setGeometry(cx, y, 238, 22);
+    ActionTitle->setGeometry(cx, y, 256, 22);
     GK = named(new QCheckBox(QStringLiteral("公开"), this), "GK");
     GK->setGeometry(rcx + 65, y, 60, 22);
 
@@ -72,7 +73,7 @@ InteractionWindow::InteractionWindow(bool editing, QWidget *parent)
     y += step;
     label(QStringLiteral("交往细节:"), this, lx, y);
     Action_Discription = named(new QPlainTextEdit(this), "Action_Discription");
-    Action_Discription->setGeometry(cx, y, 313, 56);
+    Action_Discription->setGeometry(cx, y, rcx + rw - cx, 56);
 
     Command1 = pictureButton(QStringLiteral("Command1"), QStringLiteral("保存"), this);
     Command1->setGeometry(120, y + 66, 60, 22);

@@ -9,7 +9,7 @@ ServiceAdd::ServiceAdd(QWidget *parent)
 {
     setObjectName(QStringLiteral("ServiceAdd"));
     setWindowTitle(QStringLiteral("增加服务反馈"));
-    setFixedDialog(6075, 4935);
+    setFixedDialog(6390, 4935); // widened for the two columns of time boxes
     setWindowFlag(Qt::Tool, true); // not shown in the taskbar
     CustName->setToolTip(QStringLiteral("双击调出客户资料"));
 

@@ -9,7 +9,7 @@ ServiceDetal::ServiceDetal(QWidget *parent)
 {
     setObjectName(QStringLiteral("ServiceDetal"));
     setWindowTitle(QStringLiteral("修改服务反馈"));
-    setFixedDialog(6240, 5010);
+    setFixedDialog(6390, 5010); // widened for the two columns of time boxes
     setWindowFlag(Qt::Tool, true); // not shown in the taskbar
     CustName->setReadOnly(true);
     CustName->setToolTip(QStringLiteral("双击弹出客户资料"));

@@ -8,19 +8,20 @@ using namespace RecordWindowParts;
 ServiceWindow::ServiceWindow(bool editing, QWidget *parent)
     : SkinnedWindow(parent)
 {
-    const int lx = 8, cx = 84, rx = 200, rcx = 274, cw = 110, rw = 123, step = 26;
+    // Two columns of boxes wide enough for a moment "2026/12/28 16:15:47" in the design font.
+    const int lx = 8, cx = 84, rx = 218, rcx = 292, cw = 126, rw = 126, step = 26;
     int y = 36;
     label(QStringLiteral("服务主题:"), this, lx, y);
     service_title = named(new QLineEdit(this), "service_title");
-    service_title->setGeometry(cx, y, 313, 22);
+    service_title->setGeometry(cx, y, rcx + rw - cx, 22);
 
     y += step;
     label(QStringLiteral("相关客户:"), this, lx, y);
     CustName = named(new CustomerBox(this), "CustName");
-    CustName->setGeometry(cx, y, 208, 22);
+    CustName->setGeometry(cx, y, 226, 22);
     if (!editing) {
         command2 = pickerButton(QStringLiteral("command2"), this);
-        command2->setGeometry(cx + 212, y - 1, 24, 24);
+        command2->setGeometry(cx + 230, y - 1, 24, 24);
     }
     GK = named(new QCheckBox(QStringLiteral("公开"), this), "GK");
     GK->setGeometry(rcx + 65, y, 60, 22);
@@ -67,7 +68,7 @@ ServiceWindow::ServiceWindow(bool editing, QWidget *parent)
     y += step;
     label(QStringLiteral("相关细节:"), this, lx, y);
     description = named(new QPlainTextEdit(this), "description");
-    description->setGeometry(cx, y, 313, 56);
+    description->setGeometry(cx, y, rcx + rw - cx, 56);
 
     Command1 = pictureButton(QStringLiteral("Command1"), QStringLiteral("保存"), this);
     Command1->setGeometry(120, y + 66, 60, 22);

@@ -22,7 +22,8 @@ sysalert::sysalert(QWidget *parent)
     Label1->setGeometry(px(240), px(360), px(1455), px(375));
     QFont bold(QStringLiteral("MS Sans Serif"), 12, QFont::Bold);
     Label1->setFont(bold);
-    Label1->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
+    Label1->setStyleSheet(
+        FormSkin::textColourRule(FormSkin::alertColour()) + QStringLiteral(" background: transparent;"));
 
     Command2 = new QPushButton(QStringLiteral("我知道了,不再提醒"), this);
     Command2->setObjectName(QStringLiteral("Command2"));

@@ -40,6 +40,14 @@ Status OperatorLogin::checkDatabase(const QString &mainFile)
     return {};
 }
 
+QString OperatorLogin::unreachableShare(const LocalSettings &local)
+{
+    if (!local.read || local.workModel.trimmed() != QLatin1String("1"))
+        return {};
+    const QString dataSource = ConnectionText::dataSource(connectionFor(local, QString()));
+    return QFileInfo(dataSource).isFile() ? QString() : local.workPath.trimmed();
+}
+
 QString OperatorLogin::resolveRecordingFolder(const QSqlDatabase &db, const QString &defaultFolder)
 {
     const std::optional<SettingsRow::Values> row = SettingsRow::read(db);

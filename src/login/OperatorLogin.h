@@ -23,6 +23,17 @@ public:
     // The connection text of the run for this PC's work mode: the share's file for a
     // workstation, else `localFile`; an unread row leaves the local file in use.
     static QString connectionFor(const LocalSettings &local, const QString &localFile);
+    // The share folder of a workstation whose shared main file cannot be reached (the share
+    // is not mounted, the server is off); "" in every other case.
+    static QString unreachableShare(const LocalSettings &local);
+    // The question put at start then: start standalone for this run only (the stored mode
+    // stays, so the next start tries the share again).
+    static QString shareGoneQuestion(const QString &folder)
+    {
+        return QStringLiteral("无法访问共享目录 %1 中的数据文件（共享目录可能未挂载或服务器未开机）。\n"
+                              "是否以“本机运行”方式启动？（仅本次有效）")
+            .arg(folder);
+    }
 
     // The start-up check of a main database file and of the SMS file beside it (when
     // there is one): ok, or the message that names the file that failed.

@@ -91,7 +91,12 @@ void frmLogin::load()
     } catch (const DbError &) {
         // Unreadable: the local file stays the one in use.
     }
-    const OperatorLogin::LocalSettings local = OperatorLogin::readLocal(localDb);
+    OperatorLogin::LocalSettings local = OperatorLogin::readLocal(localDb);
+    // A workstation whose share is gone must not lock the shop out.
+    const QString gone = OperatorLogin::unreachableShare(local);
+    if (!gone.isEmpty()
+        && prompts().confirm(OperatorLogin::shareGoneQuestion(gone), OperatorLogin::title(), PromptIcon::Warning))
+        local.workModel = QStringLiteral("3");
     localDb = QSqlDatabase();
     app().ConnectionString = OperatorLogin::connectionFor(local, localFile);
     // From here every file is opened with the journal of this PC's work mode.

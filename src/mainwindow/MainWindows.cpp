@@ -14,6 +14,9 @@ void registerMainWindows()
             ProgramExit::endNow();
             return nullptr;
         }
-        return WindowRegistry::instance().open<frmMain>();
+        WindowRegistry &registry = WindowRegistry::instance();
+        frmMain *main = registry.open<frmMain>();
+        registry.setMainWindow(main);
+        return main;
     });
 }

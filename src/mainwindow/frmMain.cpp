@@ -278,11 +278,14 @@ void frmMain::buildControls()
     // Call labels at the band's right end.
     RecTel = makeLabel(c, "RecTel");
     RecTel->setFont(FormSkin::heiTi(26.25, true));
-    RecTel->setStyleSheet(QStringLiteral("color: #00C000; background: transparent;"));
+    // Greens dark enough to read on the band: large text needs 3:1, the small labels 4.5:1.
+    RecTel->setStyleSheet(QStringLiteral("color: #008000; background: transparent;"));
     Label15 = makeLabel(c, "Label15", QStringLiteral("来电时间："));
-    Label15->setStyleSheet(QStringLiteral("color: #008000; background: transparent;"));
+    Label15->setStyleSheet(
+        FormSkin::textColourRule(FormSkin::noteColour()) + QStringLiteral(" background: transparent;"));
     Label14 = makeLabel(c, "Label14"); // the caller's customer: empty until a call
-    Label14->setStyleSheet(QStringLiteral("color: #008000; background: transparent;"));
+    Label14->setStyleSheet(
+        FormSkin::textColourRule(FormSkin::noteColour()) + QStringLiteral(" background: transparent;"));
     RecTel->setGeometry(px(7800), px(120), px(4100), px(615));
     Label15->setGeometry(px(7800 + 4100), px(120), px(4000), px(300));
     Label14->setGeometry(px(7800 + 4100), px(480), px(4000), px(300));

@@ -134,7 +134,8 @@ DishMenu::DishMenu(QWidget *window, OrderWindowKind kind, OrderLineEditor *lines
     }
     if (kind == OrderWindowKind::NewDelivery) {
         Label1 = makeLabel(window, QStringLiteral("注：有底色的表示此客户曾订过的菜单"), QStringLiteral("Label1"));
-        Label1->setStyleSheet(QStringLiteral("background: transparent; color: rgb(0, 128, 0);"));
+        Label1->setStyleSheet(
+            QStringLiteral("background: transparent; ") + FormSkin::textColourRule(FormSkin::noteColour()));
     }
 
     connect(Image3, &QToolButton::clicked, this, &DishMenu::showAll);
@@ -163,7 +164,8 @@ void DishMenu::placeDefault()
         place(ListView1, 7200, 2760, 1215, 3615);
         place(Text2, 3120, 6480, 735, 285);
         placeLabel(Label11, 2280, 6480);
-        place(Label1, 8400, 8280, 7215, 495);
+        // Below the dish grid and inside the window (the design's place runs past its bottom edge).
+        place(Label1, 8400, 8100, 4695, 300);
         break;
     case OrderWindowKind::Detail:
         place(Image4, 7440, 3240, 735, 330);

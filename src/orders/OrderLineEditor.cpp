@@ -171,6 +171,10 @@ void OrderLineEditor::placeDefault()
         placeLabel(discountLabel, 3840, 7680);
         break;
     }
+    // An order's total and the amount received, and the discount percent, whole in the font.
+    FormSkin::fitBox(totalMx, FormSkin::Usual::Total);
+    FormSkin::fitBox(receivemoney, FormSkin::Usual::Total);
+    FormSkin::fitBox(Allzk, QStringList { QStringLiteral("100") });
 }
 
 void OrderLineEditor::buildEmptyGrid()

@@ -4,6 +4,8 @@
 #include "OrderLayout.h"
 #include "TicketComposer.h"
 
+#include "core/Seams.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -90,6 +92,13 @@ QStringList OrderWindow::deliveryTimePhrases()
 {
     return { QStringLiteral("11点送到"), QStringLiteral("11:30点送到"), QStringLiteral("12点送到"),
         QStringLiteral("12:30点送到"), QStringLiteral("13点送到") };
+}
+
+void OrderWindow::reportPrint(const TicketPrintRun &run, const QString &title)
+{
+    const QString problem = run.problem();
+    if (!problem.isEmpty())
+        prompts().warning(problem, title);
 }
 
 void OrderWindow::applyInvoiceNote(QPlainTextEdit *remark, bool invoice)

@@ -6,6 +6,7 @@
 // controls and rules.
 
 #include "OrderLineEditor.h"
+#include "TicketPrinter.h"
 
 #include "core/FormSkin.h"
 
@@ -67,6 +68,10 @@ protected:
 
     // The invoice box: checked adds "要求提供发票" to the remark, unchecked takes it out.
     static void applyInvoiceNote(QPlainTextEdit *remark, bool invoice);
+
+    // After the save's own message: one word when the ticket did not print (no printer, a
+    // job that failed); the save stands either way.
+    static void reportPrint(const TicketPrintRun &run, const QString &title);
 
     OrderLineEditor *m_lines;
     DishMenu *m_menu;

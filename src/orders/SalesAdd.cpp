@@ -30,7 +30,6 @@ namespace
 {
 
 const QString kNoCustomer = QStringLiteral("找不到客户记录");
-const QString kGreen = QStringLiteral("color: rgb(0, 128, 0);");
 
 QToolButton *picture(QWidget *parent, const char *name, const QString &tip, QStyle::StandardPixmap icon)
 {
@@ -100,6 +99,7 @@ SalesAdd::SalesAdd(QWidget *parent, std::optional<QString> customerKey)
     place(Image6, 5600, 1040, 195, 195);
     label(this, QStringLiteral("配送员"), 5880, 960);
     place(industry, 6720, 960, 975, 300);
+    FormSkin::fitBox(industry, FormSkin::Usual::Name);
     label(this, QStringLiteral("流水号"), 3360, 1320);
     place(orderno, 3960, 1320, 1575, 285);
     place(SMStz, 6120, 1320, 1095, 375);
@@ -110,14 +110,15 @@ SalesAdd::SalesAdd(QWidget *parent, std::optional<QString> customerKey)
     place(invoicetype, 840, 6480, 1215, 255);
     place(ckflag, 840, 6960, 735, 255);
     place(command1, 3120, 7080, 735, 330);
-    // Raised a little from 8160 so that both of its lines stay inside the window.
+    // Raised a little from 8160 so that both of its lines stay inside the window. The save
+    // leaves the ticket on the clipboard, and the note says so.
     QLabel *note = label(this,
-        QStringLiteral("注：保存后，短讯内容会自动复制到系统剪贴板，用户可直接粘贴到飞信软件或QQ软件里，     "
-                       "将短讯免费发送到配送员的手机上"),
+        QStringLiteral("注：保存后，订单小票的内容会自动复制到系统剪贴板，用户可直接粘贴到飞信软件或QQ软件里，"
+                       "将小票内容免费发送到配送员的手机上"),
         240, 8000);
     note->setObjectName(QStringLiteral("clipboardNote"));
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("background: transparent; ") + kGreen);
+    note->setStyleSheet(QStringLiteral("background: transparent; ") + FormSkin::textColourRule(FormSkin::noteColour()));
     place(note, 240, 8000, 7215, 615);
 
     connect(command1, &QPushButton::clicked, this, &SalesAdd::saveClicked);
@@ -216,7 +217,7 @@ void SalesAdd::load()
         (caller.size() == 11 ? mobil : tel)->setText(caller);
     }
 
-    salesdate->setText(isoMoment(appClock().now()));
+    salesdate->setText(shownDateText(isoMoment(appClock().now()))); // read back as ISO on save
     try {
         const Result<QString> number = OrderNumbering(Db::main(), appClock()).prepare();
         orderno->setText(number ? *number : QString());
@@ -309,7 +310,8 @@ void SalesAdd::saveClicked()
     orderno->setText(saved->orderNo);
     prompts().information(DeliveryOrderSave::kSaved, DeliveryOrderSave::kTitle);
     if (ckflag->isChecked())
-        TicketPrinter().print(TicketForm::Delivery, saved->ticket, saved->settings);
+        reportPrint(
+            TicketPrinter().print(TicketForm::Delivery, saved->ticket, saved->settings), DeliveryOrderSave::kTitle);
     if (saved->notifyCourier) {
         QSqlDatabase smsDb;
         try {

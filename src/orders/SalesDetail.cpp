@@ -63,6 +63,7 @@ SalesDetail::SalesDetail(QWidget *parent)
     place(Custadd, 960, 960, 4575, 300);
     label(this, QStringLiteral("配送员"), 6000, 960);
     place(industry, 6720, 960, 975, 300);
+    FormSkin::fitBox(industry, FormSkin::Usual::Name);
     label(this, QStringLiteral("流水号"), 3360, 1320);
     place(orderno, 3960, 1320, 1575, 285);
     place(SMStz, 6120, 1320, 1095, 375);
@@ -110,7 +111,7 @@ bool SalesDetail::load(qint64 orderId)
 
     orderno->setText(o.orderNo);
     industry->setCurrentIndex(industry->findText(o.salesConnect, Qt::MatchFixedString | Qt::MatchCaseSensitive));
-    salesdate->setText(o.salesDate);
+    salesdate->setText(shownDateText(o.salesDate)); // read back as ISO on save
     HtContent->setPlainText(o.description);
     invoicetype->setChecked(o.invoice);
 
@@ -145,7 +146,7 @@ SalesDetail *SalesDetail::openCurrent()
         return nullptr;
     }
     registry.add(w);
-    w->show();
+    registry.present(w);
     return w;
 }
 
@@ -183,7 +184,7 @@ void SalesDetail::saveClicked()
     emit notices().orderChanged(edit.orderId);
     prompts().message(OrderEditSave::kSaved);
     if (ckflag->isChecked())
-        TicketPrinter().print(TicketForm::Edit, saved->ticket, saved->settings);
+        reportPrint(TicketPrinter().print(TicketForm::Edit, saved->ticket, saved->settings), OrderEditSave::kTitle);
     close();
 }
 
@@ -204,7 +205,7 @@ void SalesDetail::dispatchClicked()
     emit notices().orderChanged(request.orderId);
     prompts().message(OrderEditSave::kSaved);
     if (ckflag->isChecked())
-        TicketPrinter().print(TicketForm::Dispatch, done->ticket, done->settings);
+        reportPrint(TicketPrinter().print(TicketForm::Dispatch, done->ticket, done->settings), QString());
     close();
     clipboard().setText(done->ticket);
 }

@@ -64,7 +64,7 @@ void Tangchi::load()
     Allzk->setText(QStringLiteral("100"));
     KH_ID->setText(DineInSave::kCustomerKey);
     app().CurrentCustomerKey.clear();
-    salesdate->setText(isoMoment(appClock().now()));
+    salesdate->setText(shownDateText(isoMoment(appClock().now()))); // read back as ISO on save
     const Result<QString> number = OrderNumbering(Db::main(), appClock()).prepare();
     orderno->setText(number ? *number : QString());
     m_menu->showAll();
@@ -97,7 +97,7 @@ void Tangchi::saveClicked()
     orderno->setText(saved->orderNo);
     prompts().information(DineInSave::kSaved, DineInSave::kTitle);
     if (ckflag->isChecked())
-        TicketPrinter().print(TicketForm::DineIn, saved->ticket, saved->settings);
+        reportPrint(TicketPrinter().print(TicketForm::DineIn, saved->ticket, saved->settings), DineInSave::kTitle);
     close();
     emit notices().orderSaved(saved->id);
     clipboard().setText(saved->ticket);

@@ -14,9 +14,35 @@ QString TicketCopy::text() const
     return out;
 }
 
+QString TicketPrintRun::problem() const
+{
+    if (noPrinter)
+        return TicketPrinter::noPrinterMessage();
+    if (sent < planned)
+        return TicketPrinter::failedMessage();
+    return {};
+}
+
 TicketPrinter::TicketPrinter(Printers &out)
     : m_out(out)
 {
+}
+
+QStringList TicketPrinter::fontFamilies()
+{
+    return { QStringLiteral("WenQuanYi Zen Hei Mono"), QStringLiteral("Noto Sans Mono CJK SC"),
+        QStringLiteral("Noto Sans Mono CJK"), QStringLiteral("monospace") };
+}
+
+QFont TicketPrinter::font(std::optional<double> pointSize)
+{
+    QFont f(fontFamilies().first());
+    f.setFamilies(fontFamilies());
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+    if (pointSize)
+        f.setPointSizeF(*pointSize);
+    return f;
 }
 
 QList<TicketSegment> TicketPrinter::shopHeader(TicketForm form, const TicketSettings &settings)
@@ -25,14 +51,14 @@ QList<TicketSegment> TicketPrinter::shopHeader(TicketForm form, const TicketSett
     std::optional<double> size; // the printer's own size until the shop name sets it
     if (!TicketComposer::trimSpaces(settings.kh_name).isEmpty()) {
         size = settings.fontSize();
-        header.append({ QStringLiteral("\n ") + settings.kh_name, {}, size });
+        header.append({ QStringLiteral("\n ") + settings.kh_name, size });
     }
     if (!TicketComposer::trimSpaces(settings.kh_tel).isEmpty()) {
         QString contact = QStringLiteral("电话:") + settings.kh_tel + QStringLiteral("\n餐厅地址:") + settings.kh_add
             + QLatin1Char('\n');
         if (form != TicketForm::DineIn)
             contact += QStringLiteral("顾客签收:");
-        header.append({ contact, {}, size });
+        header.append({ contact, size });
     }
     return header;
 }
@@ -43,8 +69,7 @@ QList<TicketCopy> TicketPrinter::plan(
     const bool everyPrinter = form == TicketForm::Delivery || form == TicketForm::DineIn;
     const QStringList targets = everyPrinter ? installedPrinters : QStringList { QString() };
     const int copies = form == TicketForm::Edit ? 1 : settings.copies();
-    const TicketSegment body { ticketText, everyPrinter ? QString::fromUtf8(kBodyFont) : QString(),
-        settings.fontSize() };
+    const TicketSegment body { ticketText, settings.fontSize() };
 
     QList<TicketCopy> jobs;
     for (const QString &printer : targets) {
@@ -63,12 +88,14 @@ void TicketPrinter::fillDocument(QTextDocument &document, const TicketCopy &copy
 {
     document.clear();
     document.setMetaInformation(QTextDocument::DocumentTitle, QString::fromUtf8(kDocumentName));
+    // A size that is no number keeps the font's default size, never another face.
+    document.setDefaultFont(font(std::nullopt));
     QTextCursor cursor(&document);
     for (qsizetype i = 0; i < copy.segments.size(); ++i) {
         const TicketSegment &segment = copy.segments.at(i);
         QTextCharFormat format;
-        if (!segment.fontFamily.isEmpty())
-            format.setFontFamilies({ segment.fontFamily });
+        format.setFontFamilies(fontFamilies());
+        format.setFontFixedPitch(true);
         if (segment.pointSize)
             format.setFontPointSize(*segment.pointSize);
         if (i == 0)
@@ -77,16 +104,22 @@ void TicketPrinter::fillDocument(QTextDocument &document, const TicketCopy &copy
     }
 }
 
-int TicketPrinter::print(TicketForm form, const QString &ticketText, const TicketSettings &settings)
+TicketPrintRun TicketPrinter::print(TicketForm form, const QString &ticketText, const TicketSettings &settings)
 {
-    const bool everyPrinter = form == TicketForm::Delivery || form == TicketForm::DineIn;
-    const QStringList installed = everyPrinter ? m_out.printerNames() : QStringList();
-    int sent = 0;
-    for (const TicketCopy &job : plan(form, ticketText, settings, installed)) {
+    TicketPrintRun run;
+    // The edit and dispatch forms print on the default printer, which needs one installed too.
+    const QStringList installed = m_out.printerNames();
+    if (installed.isEmpty()) {
+        run.noPrinter = true;
+        return run;
+    }
+    const QList<TicketCopy> jobs = plan(form, ticketText, settings, installed);
+    run.planned = int(jobs.size());
+    for (const TicketCopy &job : jobs) {
         QTextDocument document;
         fillDocument(document, job);
         if (m_out.printDocument(job.printerName, document))
-            ++sent;
+            ++run.sent;
     }
-    return sent;
+    return run;
 }

@@ -2,10 +2,15 @@
 // Prints a composed ticket: every installed printer for the delivery and dine-in forms,
 // the default printer for the edit and dispatch forms; `Serno` copies each (the edit form
 // one), every copy its own job, the shop header on the first copy of each printer.
+//
+// The whole ticket is set in a fixed-pitch font in which a Chinese character takes
+// exactly two columns, so the padded quantity and price columns line up; `Prtfontsize`
+// gives its size.
 
 #include "TicketComposer.h"
 #include "core/Seams.h"
 
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,8 +21,7 @@ class QTextDocument;
 // A run of printed text in one font. Each printed piece ends its line.
 struct TicketSegment {
     QString text;
-    QString fontFamily; // empty: the printer's own
-    std::optional<double> pointSize; // nothing: the printer's own
+    std::optional<double> pointSize; // nothing: the document's default size
 };
 
 // One print job.
@@ -30,11 +34,26 @@ struct TicketCopy {
     QString text() const;
 };
 
+// What a print run did, for the window to tell the operator after its own message.
+struct TicketPrintRun {
+    bool noPrinter = false; // no printer installed: nothing printed
+    int planned = 0; // jobs the run meant to send
+    int sent = 0;
+    // "" when every job went (or none was meant to go).
+    QString problem() const;
+};
+
 class TicketPrinter
 {
 public:
-    static constexpr const char *kBodyFont = "宋体";
     static constexpr const char *kDocumentName = "订单小票";
+    static QString noPrinterMessage() { return QStringLiteral("没有可用的打印机，小票未打印"); }
+    static QString failedMessage() { return QStringLiteral("小票未能全部打印，请检查打印机"); }
+
+    // The ticket font: WenQuanYi Zen Hei Mono (fonts-wqy-zenhei), or another CJK
+    // monospace font when that is missing.
+    static QStringList fontFamilies();
+    static QFont font(std::optional<double> pointSize);
 
     explicit TicketPrinter(Printers &out = printers());
 
@@ -47,8 +66,8 @@ public:
     // The copy laid out as a document, each segment in its font.
     static void fillDocument(QTextDocument &document, const TicketCopy &copy);
 
-    // Sends the run; a job that fails is skipped and the rest still go. Gives the jobs sent.
-    int print(TicketForm form, const QString &ticketText, const TicketSettings &settings);
+    // Sends the run; a job that fails is skipped and the rest still go.
+    TicketPrintRun print(TicketForm form, const QString &ticketText, const TicketSettings &settings);
 
 private:
     Printers &m_out;

@@ -107,7 +107,7 @@ ReferenceListEditor *ReferenceListEditor::open(const QString &window)
     }
     auto *editor = new ReferenceListEditor(*list);
     WindowRegistry::instance().add(editor);
-    editor->show();
+    WindowRegistry::instance().present(editor);
     return editor;
 }
 

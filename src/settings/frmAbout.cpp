@@ -20,7 +20,8 @@ frmAbout::frmAbout(QWidget *parent)
     f.setPointSizeF(13.5);
     f.setBold(true);
     lblTitle->setFont(f);
-    lblTitle->setStyleSheet(QStringLiteral("color: #008000; background: transparent;"));
+    lblTitle->setStyleSheet(
+        FormSkin::textColourRule(FormSkin::noteColour()) + QStringLiteral(" background: transparent;"));
     lblTitle->adjustSize();
     lblTitle->move(FormSkin::px(1440), FormSkin::px(480));
 

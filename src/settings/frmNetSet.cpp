@@ -7,6 +7,7 @@
 #include "core/Seams.h"
 
 #include <QButtonGroup>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,14 +20,14 @@ namespace
 {
 const char *const kHelp = "联网操作说明\n"
                           "1、一个网络中只能设置一台服务器，否则数据的存放和共享会发生混乱。\n"
-                          "2、在服务器电脑上，把安装目录下的 tavio 文件夹完全共享，共享名为 tavio$（末尾的 $ "
-                          "使共享不出现在其他用户的网上邻居中，但工作站的程序仍可访问），并允许网络用户更改该文件夹；"
-                          "同时关闭防火墙。\n"
-                          "3、其它电脑安装同一程序，设置为工作站，共享目录写成两个反斜杠、服务器的计算机名或IP地址、"
-                          "一个反斜杠和 tavio$；先做连接测试，测试成功后保存，下次启动并登录后生效。\n"
-                          "4、设置完成后不要再更改服务器的网络设置（计算机名、协议等），否则工作站无法登录。\n"
-                          "5、更换服务器后，每台工作站都要重新设置。\n"
-                          "6、联网使用要求每台工作站都能在网上邻居中看到服务器电脑。";
+                          "2、在服务器电脑上，把安装目录下的 tavio 文件夹共享出来（例如用 Samba 或 NFS），"
+                          "并允许工作站的用户读写该文件夹；服务器的防火墙要放行这项共享。\n"
+                          "3、在每台工作站上把服务器的共享挂载为本机的一个文件夹，例如 /mnt/tavio"
+                          "（可写入 /etc/fstab，开机自动挂载）。\n"
+                          "4、工作站安装同一程序，设置为工作站，在共享目录中输入或用“浏览”选择挂载的文件夹；"
+                          "先做连接测试，测试成功后保存，下次启动并登录后生效。\n"
+                          "5、更换服务器或更改其共享后，每台工作站都要重新挂载并重新设置。\n"
+                          "6、启动时若共享目录无法访问，程序会提示，可选择本次以本机运行方式启动。";
 }
 
 frmNetSet::frmNetSet(QWidget *parent)
@@ -74,9 +75,13 @@ frmNetSet::frmNetSet(QWidget *parent)
     QFont f = Text1->font();
     f.setPointSize(12);
     Text1->setFont(f);
-    Text1->setGeometry(px(240), px(360), px(3960), px(420));
+    // The box leaves room for the 浏览 button that picks the mounted folder.
+    Text1->setGeometry(px(240), px(360), px(3060), px(420));
+    cmdBrowse = new QPushButton(QStringLiteral("浏览"), Frame2);
+    cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
+    cmdBrowse->setGeometry(px(3420), px(360), px(780), px(420));
     Label1 = new QLabel(
-        QStringLiteral("如服务器名称为server，其数据目录tavio共享为tavio$，则输入：\\\\server\\tavio$"), Frame2);
+        QStringLiteral("如服务器的数据目录 tavio 已挂载到本机的 /mnt/tavio 文件夹，则输入：/mnt/tavio"), Frame2);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     Label1->setGeometry(px(240), px(900), px(3960), px(780));
@@ -94,6 +99,7 @@ frmNetSet::frmNetSet(QWidget *parent)
     command2->setGeometry(px(2640), px(4020), px(1200), px(400));
     connect(command1, &QPushButton::clicked, this, &frmNetSet::testConnection);
     connect(command2, &QPushButton::clicked, this, &frmNetSet::save);
+    connect(cmdBrowse, &QPushButton::clicked, this, &frmNetSet::browse);
 
     load();
 }
@@ -128,6 +134,7 @@ void frmNetSet::load()
     const bool share = !(Option2->isChecked() || Option3->isChecked());
     Text1->setEnabled(share);
     command1->setEnabled(share);
+    cmdBrowse->setEnabled(share);
 }
 
 void frmNetSet::optionClicked()
@@ -136,6 +143,14 @@ void frmNetSet::optionClicked()
     const bool share = Option1->isChecked();
     Text1->setEnabled(share);
     command1->setEnabled(share);
+    cmdBrowse->setEnabled(share);
+}
+
+void frmNetSet::browse()
+{
+    const QString chosen = fileDialogs().chooseFolder(QStringLiteral("选择共享目录"), Text1->text());
+    if (!chosen.isEmpty())
+        Text1->setText(QDir::toNativeSeparators(chosen));
 }
 
 QString frmNetSet::chosenMode() const

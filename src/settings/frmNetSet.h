@@ -21,17 +21,19 @@ public:
     QRadioButton *Option2; // server
     QRadioButton *Option3; // standalone
     QGroupBox *Frame2;
-    QLineEdit *Text1; // the share folder
+    QLineEdit *Text1; // the share folder: the server's share mounted as a local folder
+    QPushButton *cmdBrowse; // 浏览: picks that folder
     QLabel *Label1;
     QPlainTextEdit *Text2; // help
     QPushButton *command1; // connection test
     QPushButton *command2; // save
 
     // The example share the box shows until a stored one replaces it.
-    static QString designShare() { return QStringLiteral("\\\\server\\tavio$"); }
+    static QString designShare() { return QStringLiteral("/mnt/tavio"); }
 
     void testConnection();
     void save();
+    void browse();
 
 private:
     void load();

@@ -56,7 +56,7 @@ static QStringList column(QTreeWidget *list, int c)
 // "01." and so on, with the locale's decimal separator.
 static QString nr(const char *digits)
 {
-    return QString::fromLatin1(digits) + QLocale::system().decimalPoint();
+    return QString::fromLatin1(digits) + QLocale().decimalPoint();
 }
 
 static QmMain *openQmMain()
@@ -95,8 +95,9 @@ void TestQmMain::dayListColumnsAndRows()
     QCOMPARE(heads,
         (QStringList { "序号", "来电号码", "来电时间", "相关客户", "联系人", "来电内容", "经手人", "录音文件" }));
     const QList<int> widths { 400, 1200, 1500, 1500, 800, 1500, 700, 1000 };
+    // The design widths, grown where the font needs more room (the number, the time).
     for (int i = 0; i < widths.size(); ++i)
-        QCOMPARE(list->columnWidth(i), FormSkin::px(widths.at(i)));
+        QVERIFY(list->columnWidth(i) >= FormSkin::px(widths.at(i)));
 
     QCOMPARE(list->topLevelItemCount(), 2);
     const QTreeWidgetItem *newest = list->topLevelItem(0);

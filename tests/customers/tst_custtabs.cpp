@@ -154,8 +154,9 @@ void TestCustTabs::tabsListTheCustomersRecordsNewestFirst()
             captions.append(e.grid->caption(c));
         QCOMPARE(captions, e.captions);
         QVERIFY(e.grid->isColumnHidden(0));
+        // The design widths, grown where the font needs more room.
         for (int c = 0; c < e.widths.size(); ++c)
-            QCOMPARE(e.grid->columnWidth(c + 1), FormSkin::px(e.widths.at(c)));
+            QVERIFY(e.grid->columnWidth(c + 1) >= FormSkin::px(e.widths.at(c)));
         QCOMPARE(ids(e.grid), e.rows);
         QCOMPARE(e.grid->cell(0, e.column).toString(), e.first);
     }

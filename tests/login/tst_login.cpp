@@ -56,6 +56,8 @@ private slots:
     void recordingFolder_data();
     void recordingFolder();
     void loadListsOperatorsOfTheDatabaseInUse();
+    void goneShareOffersStandaloneForThisRun_data();
+    void goneShareOffersStandaloneForThisRun();
     void purgeByDays_data();
     void purgeByDays();
     void purgeDeletesOnlyProgramRecordingsWithUsableDays_data();
@@ -304,6 +306,56 @@ void TestLogin::loadListsOperatorsOfTheDatabaseInUse()
     w->text1->setCurrentIndex(w->text1->findText("on-share"));
     QVERIFY(w->logIn());
     QCOMPARE(app().CurrentUserName, QString("on-share"));
+    Db::closeAll();
+}
+
+void TestLogin::goneShareOffersStandaloneForThisRun_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("standalone");
+    QTest::newRow("yes: this run standalone") << int(PromptAnswer::Yes) << true;
+    QTest::newRow("no: the share stays") << int(PromptAnswer::No) << false;
+}
+
+void TestLogin::goneShareOffersStandaloneForThisRun()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, standalone);
+    TestHome home({ .login = false });
+    home.addUser("local-only", "");
+    const QString gone = QDir(home.file("")).filePath("mnt/tavio"); // never mounted
+    home.exec("update DriveInfo set Workmodel='1', WorkPath=?", { gone });
+    home.prompts->answers.enqueue(PromptAnswer(answer));
+    frmLogin *w = openLogin();
+
+    // One question, naming the folder.
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QVERIFY2(home.prompts->lastText().contains(gone), qPrintable(home.prompts->lastText()));
+    QVERIFY(home.prompts->lastText().contains(QStringLiteral("本机运行")));
+    QCOMPARE(home.prompts->asked.last().buttons, PromptButtons::YesNo);
+    const QString local = AppPaths::localMainDatabase();
+    QCOMPARE(ConnectionText::dataSource(app().ConnectionString), standalone ? local : QDir(gone).filePath("tavio.tvd"));
+    if (standalone) {
+        QVERIFY(w->text1->findText("local-only") >= 0);
+        w->text1->setCurrentIndex(w->text1->findText("local-only"));
+        QVERIFY(w->logIn());
+    }
+    // The stored mode is left for the next start to try the share again.
+    {
+        QSqlQuery q(Db::open(local));
+        QVERIFY(q.exec("select Workmodel from DriveInfo") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("1"));
+    }
+    Db::closeAll();
+
+    // A share that is there asks nothing.
+    home.prompts->clear();
+    QVERIFY(QDir().mkpath(gone));
+    QVERIFY(QFile::copy(home.file("tavio/tavio.tvd"), QDir(gone).filePath("tavio.tvd")));
+    delete w;
+    openLogin();
+    QVERIFY(home.prompts->asked.isEmpty());
+    QCOMPARE(ConnectionText::dataSource(app().ConnectionString), QDir(gone).filePath("tavio.tvd"));
     Db::closeAll();
 }
 

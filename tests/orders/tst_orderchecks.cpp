@@ -5,6 +5,7 @@
 #include "OrderDetailFixture.h"
 
 #include "core/AppState.h"
+#include "core/DesktopSetup.h"
 #include "core/SharedHelpers.h"
 #include "core/WindowOpeners.h"
 #include "orders/OrderLineEditor.h"
@@ -78,6 +79,8 @@ class TestOrderChecks : public QObject
 {
     Q_OBJECT
 private slots:
+    // The program's locale before any test data is made: the rows spell dates as it does.
+    void initTestCase() { DesktopSetup::install(); }
     void orderDateIsStoredAsIsoOrRefused_data();
     void orderDateIsStoredAsIsoOrRefused();
     void quantityMustBeANumberAboveZero_data();

@@ -48,6 +48,7 @@ private slots:
     void noticeThatCannotBeQueuedIsWarned();
     void ticketRunOverPrintersAndCopies_data();
     void ticketRunOverPrintersAndCopies();
+    void noPrinterSavesAndSaysSoOnce();
     void failingLineInsertKeepsWindow();
 };
 
@@ -224,7 +225,7 @@ void TestSalesAdd::deliverNowOpensOrderForCustomer()
     QCOMPARE(w->industry->count(), 3);
     QCOMPARE(w->industry->currentText(), QString("李四"));
     QCOMPARE(text(w, "orderno"), QString("261214-00007"));
-    QCOMPARE(text(w, "salesdate"), QString("2026-12-14 12:30:00"));
+    QCOMPARE(text(w, "salesdate"), QString("2026/12/14 12:30:00"));
     QCOMPARE(text(w, "Allzk"), QString("90"));
     QCOMPARE(w->setadd->count(), 2);
     QVERIFY(!w->setadd->isVisible());
@@ -235,9 +236,10 @@ void TestSalesAdd::deliverNowOpensOrderForCustomer()
     QCOMPARE(w->size(), QSize(885, 576));
     QCOMPARE(child<QToolButton>(w, "Image7")->toolTip(), QString("点击显示客户详细资料"));
     QCOMPARE(child<QToolButton>(w, "Image6")->toolTip(), QString("点此可快选预设地址"));
+    // The note names what the save leaves on the clipboard: the ticket.
     QCOMPARE(child<QLabel>(w, "clipboardNote")->text(),
-        QString("注：保存后，短讯内容会自动复制到系统剪贴板，用户可直接粘贴到飞信软件或QQ软件里，     "
-                "将短讯免费发送到配送员的手机上"));
+        QString("注：保存后，订单小票的内容会自动复制到系统剪贴板，用户可直接粘贴到飞信软件或QQ软件里，"
+                "将小票内容免费发送到配送员的手机上"));
 
     // Opening again brings the same window forward without loading it again.
     app().CurrentCustomerKey = QStringLiteral("K-OTHER");
@@ -587,6 +589,38 @@ void TestSalesAdd::ticketRunOverPrintersAndCopies()
         QCOMPARE(jobs.at(i).text, i % 2 == 0 ? header + body : body);
     }
     QCOMPARE(home.clipboard->content, body);
+}
+
+void TestSalesAdd::noPrinterSavesAndSaysSoOnce()
+{
+    TestHome home;
+    addShop(home);
+    home.printers->names.clear();
+    app().CurrentCustomerKey = kKey;
+    auto *w = openOrder();
+    fillTwoLines(w);
+    QVERIFY(w->ckflag->isChecked());
+    w->command1->click();
+
+    // The save's own message first, then one word about the ticket; the order stands.
+    QCOMPARE(home.prompts->texts(), (QStringList { "订单录入操作成功！", "没有可用的打印机，小票未打印" }));
+    QCOMPARE(home.prompts->asked.last().title, QString("订餐"));
+    QCOMPARE(home.count("sales"), 1);
+    QCOMPARE(home.count("SalesMX"), 2);
+    QVERIFY(home.printers->jobs.isEmpty());
+    QVERIFY(!w->isVisible());
+    QVERIFY(home.clipboard->content.contains("宫保鸡丁(少辣)"));
+
+    // Without 打印 ticked nothing is said about a printer.
+    home.prompts->clear();
+    home.clock->moment = home.clock->moment.addSecs(60); // a new record key
+    app().CurrentCustomerKey = kKey;
+    deleteClosed();
+    w = openOrder();
+    fillTwoLines(w);
+    w->ckflag->setChecked(false);
+    w->command1->click();
+    QCOMPARE(home.prompts->texts(), QStringList { "订单录入操作成功！" });
 }
 
 void TestSalesAdd::failingLineInsertKeepsWindow()

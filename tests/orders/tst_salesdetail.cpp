@@ -105,7 +105,7 @@ void TestSalesDetail::opensStoredOrder()
     QCOMPARE(w->receivemoney->text(), QStringLiteral("40"));
     QCOMPARE(w->orderno->text(), o.orderNo);
     QVERIFY(w->orderno->isReadOnly());
-    QCOMPARE(w->salesdate->text(), QStringLiteral("2026-12-14 12:00:00"));
+    QCOMPARE(w->salesdate->text(), QStringLiteral("2026/12/14 12:00:00"));
     QCOMPARE(w->companyname->text(), QStringLiteral("张三"));
     QCOMPARE(w->tel->text(), QStringLiteral("12345678"));
     QCOMPARE(w->mobil->text(), QStringLiteral("13900000000"));

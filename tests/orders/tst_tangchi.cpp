@@ -114,7 +114,7 @@ void TestTangchi::opensEmptyForATable()
     QCOMPARE(w->Allzk->text(), QStringLiteral("100"));
     QCOMPARE(w->orderno->text(), QStringLiteral("261214-00001"));
     QCOMPARE(home.value("select Today || '/' || LSH from JSQ").toString(), QStringLiteral("2026-12-14/0"));
-    QCOMPARE(w->salesdate->text(), QStringLiteral("2026-12-14 12:30:00"));
+    QCOMPARE(w->salesdate->text(), QStringLiteral("2026/12/14 12:30:00"));
     QCOMPARE(w->Text3->text(), QString());
     QCOMPARE(w->Text3->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
     QCOMPARE(w->totalMx->text(), QString());

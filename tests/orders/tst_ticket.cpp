@@ -6,9 +6,12 @@
 #include "orders/TicketPrinter.h"
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 
 Q_DECLARE_METATYPE(TicketOrder)
 Q_DECLARE_METATYPE(TicketSettings)
@@ -35,6 +38,9 @@ private slots:
     void copiesAndPrinters_data();
     void copiesAndPrinters();
     void fontsOfHeaderAndBody();
+    void quantitiesLineUpOnPaper_data();
+    void quantitiesLineUpOnPaper();
+    void noPrinterIsReported();
     void failingPrinterIsSkipped();
     void settingsAndCustomerLoad();
 };
@@ -371,7 +377,9 @@ void TestTicket::deliveryTwoPrintersTwoCopies()
     const TicketSettings settings = shopSettings();
     const QString ticket = TicketComposer::compose(TicketForm::Delivery, deliveryOrder(), settings);
 
-    QCOMPARE(TicketPrinter().print(TicketForm::Delivery, ticket, settings), 4);
+    const TicketPrintRun run = TicketPrinter().print(TicketForm::Delivery, ticket, settings);
+    QCOMPARE(run.sent, 4);
+    QCOMPARE(run.problem(), QString());
 
     const QList<PrintedJob> &jobs = home.printers->jobs;
     QCOMPARE(jobs.size(), 4);
@@ -484,35 +492,149 @@ void TestTicket::copiesAndPrinters()
 
 void TestTicket::fontsOfHeaderAndBody()
 {
+    // Every form, header and body alike, in the fixed-pitch ticket font at Prtfontsize.
     TicketSettings s = shopSettings();
     s.Prtfontsize = QStringLiteral("12");
-    struct Case {
-        TicketForm form;
-        QString bodyFamily;
-    };
-    for (const Case &c : { Case { TicketForm::Delivery, QStringLiteral("宋体") }, Case { TicketForm::DineIn, "宋体" },
-             Case { TicketForm::Edit, QString() }, Case { TicketForm::Dispatch, QString() } }) {
-        const QList<TicketCopy> jobs = TicketPrinter::plan(c.form, QStringLiteral("\n正文\n"), s, { "P" });
+    for (TicketForm form : { TicketForm::Delivery, TicketForm::DineIn, TicketForm::Edit, TicketForm::Dispatch }) {
+        const QList<TicketCopy> jobs = TicketPrinter::plan(form, QStringLiteral("\n正文\n"), s, { "P" });
         QTextDocument doc;
         TicketPrinter::fillDocument(doc, jobs.first());
         QCOMPARE(doc.toPlainText(), jobs.first().text());
         QTextBlock header = doc.findBlockByNumber(1); // " 澜柏快餐"
         QCOMPARE(header.text(), QStringLiteral(" 澜柏快餐"));
-        QCOMPARE(header.begin().fragment().charFormat().fontPointSize(), 12.0);
-        QVERIFY(header.begin().fragment().charFormat().fontFamilies().toStringList().isEmpty());
         QTextBlock body = doc.findBlockByNumber(doc.blockCount() - 2);
         QCOMPARE(body.text(), QStringLiteral("正文"));
-        const QTextCharFormat f = body.begin().fragment().charFormat();
-        QCOMPARE(f.fontPointSize(), 12.0);
-        QCOMPARE(
-            f.fontFamilies().toStringList(), c.bodyFamily.isEmpty() ? QStringList() : QStringList { c.bodyFamily });
+        for (const QTextBlock &block : { header, body }) {
+            const QTextCharFormat f = block.begin().fragment().charFormat();
+            QCOMPARE(f.fontPointSize(), 12.0);
+            QCOMPARE(f.fontFamilies().toStringList(), TicketPrinter::fontFamilies());
+        }
     }
 
-    // A size that is no number leaves the printer's own.
+    // A size that is no number leaves the ticket font's default size.
     s.Prtfontsize = QStringLiteral("大");
     QTextDocument doc;
     TicketPrinter::fillDocument(doc, TicketPrinter::plan(TicketForm::Delivery, "\nX\n", s, { "P" }).first());
     QVERIFY(!doc.lastBlock().previous().begin().fragment().charFormat().hasProperty(QTextFormat::FontPointSize));
+    QCOMPARE(doc.defaultFont().families(), TicketPrinter::fontFamilies());
+}
+
+namespace
+{
+// The bands of rows of `page` that hold ink, top to bottom.
+QList<QPair<int, int>> textBands(const QImage &page)
+{
+    QList<QPair<int, int>> bands;
+    int start = -1;
+    for (int y = 0; y <= page.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; y < page.height() && x < page.width() && !ink; ++x)
+            ink = qGray(page.pixel(x, y)) < 128;
+        if (ink && start < 0)
+            start = y;
+        if (!ink && start >= 0) {
+            bands.append({ start, y - 1 });
+            start = -1;
+        }
+    }
+    return bands;
+}
+
+// The left edges of the runs of ink in a band, runs parted by at least `gap` blank pixels.
+QList<int> runStarts(const QImage &page, QPair<int, int> band, int gap)
+{
+    QList<int> starts;
+    int blank = gap;
+    for (int x = 0; x < page.width(); ++x) {
+        bool ink = false;
+        for (int y = band.first; y <= band.second && !ink; ++y)
+            ink = qGray(page.pixel(x, y)) < 128;
+        if (ink && blank >= gap)
+            starts.append(x);
+        blank = ink ? 0 : blank + 1;
+    }
+    return starts;
+}
+}
+
+void TestTicket::quantitiesLineUpOnPaper_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::newRow("delivery") << int(TicketForm::Delivery);
+    QTest::newRow("dine-in") << int(TicketForm::DineIn);
+    QTest::newRow("edit") << int(TicketForm::Edit);
+    QTest::newRow("dispatch") << int(TicketForm::Dispatch);
+}
+
+void TestTicket::quantitiesLineUpOnPaper()
+{
+    // Names of Chinese characters, Latin letters and a request in parentheses, quantities of
+    // one and two digits: printed, every quantity starts at the same x.
+    QFETCH(int, form);
+    TestHome home;
+    home.printers->names = { QStringLiteral("前台") };
+    home.printers->paint = true;
+    TicketSettings s = shopSettings();
+    s.Prtfontsize = QStringLiteral("12");
+    s.Serno = QStringLiteral("1");
+    TicketOrder o = deliveryOrder();
+    o.tableNumber = QStringLiteral("5号桌");
+    o.received = QStringLiteral("50");
+    o.lines = { line(QStringLiteral("宫保鸡丁"), QStringLiteral("12"), QStringLiteral("2"), QStringLiteral("少辣")),
+        line(QStringLiteral("可乐"), QStringLiteral("3"), QStringLiteral("10")),
+        line(QStringLiteral("Hamburger"), QStringLiteral("25.5"), QStringLiteral("1")),
+        line(QStringLiteral("鱼香肉丝盖浇饭"), QStringLiteral("15"), QStringLiteral("3")),
+        line(QStringLiteral("iced tea"), QStringLiteral("6"), QStringLiteral("12")) };
+    const QString ticket = TicketComposer::compose(TicketForm(form), o, s);
+    QCOMPARE(TicketPrinter().print(TicketForm(form), ticket, s).sent, 1);
+    QCOMPARE(home.printers->pages.size(), 1);
+    const QImage page = home.printers->pages.first();
+
+    // Columns of the font as printed: a half-width sign one column, a Chinese character two.
+    const QFontMetricsF metrics(TicketPrinter::font(12.0), &page);
+    const double column = metrics.horizontalAdvance(QLatin1Char(' '));
+    QVERIFY(column > 10); // 12 pt at 203 dpi
+    QCOMPARE(metrics.horizontalAdvance(QStringLiteral("宫")), 2 * column);
+    QCOMPARE(metrics.horizontalAdvance(QStringLiteral("8")), column);
+
+    // The item lines stand between the two dashed lines: thin bands.
+    const QList<QPair<int, int>> bands = textBands(page);
+    QList<int> dashes;
+    for (int i = 0; i < bands.size(); ++i)
+        if (bands[i].second - bands[i].first < metrics.height() / 4)
+            dashes.append(i);
+    QVERIFY2(dashes.size() >= 2, qPrintable(QString::number(dashes.size())));
+    QList<int> quantityAt;
+    for (int i = dashes[0] + 1; i < dashes[1]; ++i) {
+        // Name, quantity and price are parted by two or more blank columns.
+        const QList<int> runs = runStarts(page, bands[i], int(1.6 * column));
+        QVERIFY2(runs.size() == 3, qPrintable(QStringLiteral("line %1: %2 runs").arg(i).arg(runs.size())));
+        quantityAt.append(runs[1]);
+    }
+    QCOMPARE(quantityAt.size(), o.lines.size());
+    QStringList starts;
+    for (int x : quantityAt)
+        starts.append(QString::number(x));
+    const auto [least, most] = std::minmax_element(quantityAt.cbegin(), quantityAt.cend());
+    QVERIFY2(*most - *least < column / 2, qPrintable(QStringLiteral("quantities start at ") + starts.join(", ")));
+}
+
+void TestTicket::noPrinterIsReported()
+{
+    // Every form, the default-printer ones too, prints nothing and says why.
+    TestHome home;
+    home.printers->names.clear();
+    for (TicketForm form : { TicketForm::Delivery, TicketForm::DineIn, TicketForm::Edit, TicketForm::Dispatch }) {
+        const TicketPrintRun run = TicketPrinter().print(form, QStringLiteral("\nX\n"), shopSettings());
+        QVERIFY(run.noPrinter);
+        QCOMPARE(run.problem(), QStringLiteral("没有可用的打印机，小票未打印"));
+    }
+    QVERIFY(home.printers->jobs.isEmpty());
+    // No copies wanted is not a problem.
+    home.printers->names = { QStringLiteral("A") };
+    TicketSettings none = shopSettings();
+    none.Serno = QStringLiteral("0");
+    QCOMPARE(TicketPrinter().print(TicketForm::Delivery, QStringLiteral("\nX\n"), none).problem(), QString());
 }
 
 void TestTicket::failingPrinterIsSkipped()
@@ -520,7 +642,10 @@ void TestTicket::failingPrinterIsSkipped()
     TestHome home;
     home.printers->names = { QStringLiteral("A"), QStringLiteral("B") };
     home.printers->fail = true;
-    QCOMPARE(TicketPrinter().print(TicketForm::Delivery, QStringLiteral("\nX\n"), shopSettings()), 0);
+    const TicketPrintRun run = TicketPrinter().print(TicketForm::Delivery, QStringLiteral("\nX\n"), shopSettings());
+    QCOMPARE(run.sent, 0);
+    QCOMPARE(run.planned, 4); // two printers, two copies each
+    QCOMPARE(run.problem(), TicketPrinter::failedMessage());
     QVERIFY(home.printers->jobs.isEmpty());
 }
 

@@ -18,7 +18,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,6 +38,7 @@ private slots:
     void netSetWritesThePcsOwnRow();
     void netSetTest_data();
     void netSetTest();
+    void netSetBrowsePicksTheMountedFolder();
     void sysOtherLoad_data();
     void sysOtherLoad();
     void sysOtherSave_data();
@@ -175,6 +178,41 @@ void TestSettingsWindows::netSetWritesThePcsOwnRow()
     QCOMPARE(Db::scalar(Db::open(AppPaths::localMainDatabase()), "select Workmodel from DriveInfo").toString(),
         QString("3"));
     QCOMPARE(home.value("select Workmodel from DriveInfo").toString(), QString("2"));
+}
+
+void TestSettingsWindows::netSetBrowsePicksTheMountedFolder()
+{
+    TestHome home;
+    home.exec("update DriveInfo set Workmodel='3', WorkPath='/old'");
+    auto *w = WindowRegistry::instance().open<frmNetSet>();
+    // The texts speak of a share mounted as a folder, not of Windows paths.
+    QCOMPARE(w->Text1->text(), QString("/mnt/tavio"));
+    for (const QString &text : { w->Label1->text(), w->Text2->toPlainText() }) {
+        QVERIFY2(!text.contains('\\') && !text.contains("网上邻居") && !text.contains("tavio$"), qPrintable(text));
+        QVERIFY(text.contains("/mnt/tavio"));
+    }
+    QVERIFY(w->Text2->toPlainText().contains("挂载"));
+    QVERIFY(!w->cmdBrowse->isEnabled()); // standalone: no share to pick
+
+    QTest::mouseClick(w->Option1, Qt::LeftButton);
+    QVERIFY(w->cmdBrowse->isEnabled());
+    const QString mounted = home.file("mnt/tavio");
+    QVERIFY(QDir().mkpath(mounted));
+    home.fileDialogs->answers.enqueue(mounted);
+    w->cmdBrowse->click();
+    // The dialog opens at what the box holds (the dialog falls back to the home when that
+    // folder is not there).
+    QCOMPARE(home.fileDialogs->folders, QStringList { "/mnt/tavio" });
+    QCOMPARE(w->Text1->text(), mounted);
+    // Cancelling the dialog keeps the box.
+    w->cmdBrowse->click();
+    QCOMPARE(w->Text1->text(), mounted);
+
+    // The picked folder is accepted and stored.
+    w->command2->click();
+    QCOMPARE(home.prompts->texts(), QStringList { "设置成功,重新启动程序后生效！" });
+    QCOMPARE(drive(home, "Workmodel"), QString("1"));
+    QCOMPARE(drive(home, "WorkPath"), mounted);
 }
 
 void TestSettingsWindows::netSetTest_data()

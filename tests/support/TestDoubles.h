@@ -3,6 +3,7 @@
 
 #include "core/Seams.h"
 
+#include <QImage>
 #include <QList>
 #include <QQueue>
 #include <QTextDocument>
@@ -29,14 +30,22 @@ class ScriptedFileDialogs : public FileDialogs
 public:
     QQueue<QString> answers; // paths to hand back; empty queue means cancel
     QStringList captions;
-    QString openFile(const QString &caption, const QString &, const QString &) override { return next(caption); }
-    QString saveFile(const QString &caption, const QString &, const QString &) override { return next(caption); }
-    QString chooseFolder(const QString &caption, const QString &) override { return next(caption); }
+    QStringList folders; // where each dialog was asked to open
+    QString openFile(const QString &caption, const QString &folder, const QString &) override
+    {
+        return next(caption, folder);
+    }
+    QString saveFile(const QString &caption, const QString &folder, const QString &) override
+    {
+        return next(caption, folder);
+    }
+    QString chooseFolder(const QString &caption, const QString &folder) override { return next(caption, folder); }
 
 private:
-    QString next(const QString &caption)
+    QString next(const QString &caption, const QString &folder)
     {
         captions.append(caption);
+        folders.append(folder);
         return answers.isEmpty() ? QString() : answers.dequeue();
     }
 };
@@ -55,6 +64,10 @@ public:
     QStringList names { QStringLiteral("前台打印机") };
     QList<PrintedJob> jobs;
     bool fail = false;
+    // When set, each document is also painted the way the real printers paint it, on a
+    // receipt-printer page (203 dpi, 80 mm wide) kept in `pages`.
+    bool paint = false;
+    QList<QImage> pages;
     QStringList printerNames() override { return names; }
     bool printText(const PrintJob &job) override;
     bool printDocument(const QString &printerName, QTextDocument &document) override;

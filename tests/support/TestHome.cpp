@@ -5,6 +5,7 @@
 #include "core/AppState.h"
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
+#include "core/DesktopSetup.h"
 #include "core/HomeSetup.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTest>
@@ -27,8 +29,12 @@ namespace
 // change notices, the connections and the program-wide values go.
 void clearGlobals()
 {
-    for (QWidget *w : WindowRegistry::instance().windows())
-        delete w;
+    // Newest first, each only while it lives: a window's children go with it.
+    const QList<QWidget *> open = WindowRegistry::instance().windows();
+    QList<QPointer<QWidget>> windows(open.cbegin(), open.cend());
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        delete it->data();
+    WindowRegistry::instance().setMainWindow(nullptr);
     QApplication::processEvents();
     notices().disconnect();
     CallIntake::instance().reset();
@@ -39,6 +45,8 @@ void clearGlobals()
 
 TestHome::TestHome(const Options &options)
 {
+    // The program's locale, translations and fonts, as the shop sees them.
+    DesktopSetup::install();
     auto rec = std::make_shared<RecordingPlayerDouble>();
     player = rec;
     clearGlobals();

@@ -1,0 +1,40 @@
+#include "DocumentPrint.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTextDocument>
+#include <memory>
+
+namespace DocumentPrint
+{
+
+int paint(const QTextDocument &source, QPaintDevice &device, const QRectF &page, const std::function<bool()> &nextPage)
+{
+    // A copy laid out for the device: point sizes become the device's own pixels.
+    std::unique_ptr<QTextDocument> document(source.clone());
+    document->documentLayout()->setPaintDevice(&device);
+    document->setDocumentMargin(device.logicalDpiX() * kMarginMm / 25.4);
+    document->setPageSize(page.size());
+    const int pages = document->pageCount();
+
+    QPainter painter(&device);
+    if (!painter.isActive())
+        return 0;
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0 && !(nextPage && nextPage()))
+            return i;
+        painter.save();
+        const QRectF shown(0, i * page.height(), page.width(), page.height());
+        painter.translate(page.left(), page.top() - shown.top());
+        painter.setClipRect(shown);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = shown;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        document->documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
+    return pages;
+}
+
+}
