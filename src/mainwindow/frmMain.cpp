@@ -1,7 +1,9 @@
 #include "frmMain.h"
 
 #include "ClickLabel.h"
+#include "MainListQueries.h"
 #include "MainLists.h"
+#include "QuickSearch.h"
 #include "callerid/CallRecordList.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
@@ -17,7 +19,6 @@
 #include "core/SharedHelpers.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
-#include "customers/CustomerList.h"
 #include "followups/InteractionRecords.h"
 #include "followups/ReminderChecks.h"
 #include "followups/ServiceRecords.h"
@@ -297,14 +298,20 @@ void frmMain::buildControls()
     Label1->setGeometry(px(5160), px(1005), px(960), px(240));
     ComboSearch = new QComboBox(c);
     ComboSearch->setObjectName(QStringLiteral("ComboSearch"));
+    // Its items only; none chosen until the operator picks one.
+    ComboSearch->addItems(QuickSearch::initialFieldList());
+    ComboSearch->setCurrentIndex(-1);
     ComboSearch->setGeometry(px(6120), px(960), px(1335), px(300));
     Combo2 = new QComboBox(c);
     Combo2->setObjectName(QStringLiteral("Combo2"));
+    Combo2->setEditable(true);
+    Combo2->addItems(QuickSearch::operatorItems());
+    Combo2->setCurrentText(QStringLiteral("包含"));
     Combo2->setGeometry(px(7560), px(960), px(735), px(300));
     Text1 = new QLineEdit(c);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(px(8400), px(960), px(975), px(285));
-    Command2 = new QPushButton(QStringLiteral("查询"), c);
+    Command2 = new QPushButton(QStringLiteral("搜索"), c);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setGeometry(px(9480), px(960), px(660), px(300));
     Image12 = makeLabel(c, "Image12");
@@ -447,10 +454,15 @@ void frmMain::connectCommands()
         connect(l, &ClickLabel::clicked, this, [this] { openNamed(QStringLiteral("Tangchi")); });
     for (ClickLabel *l : { Image14, Label10 })
         connect(l, &ClickLabel::clicked, this, &frmMain::customerListCommand);
-    connect(mnuCustList, &QAction::triggered, this, [this] {
-        setSelectFun(ListKind::Cust);
-        CompanyList();
-    });
+    connect(mnuCustList, &QAction::triggered, this, &frmMain::menuCustomerListCommand);
+    connect(mnuActionList, &QAction::triggered, this, &frmMain::interactionListCommand);
+    connect(mnuServiceList, &QAction::triggered, this, &frmMain::serviceListCommand);
+    connect(mnuSalesList, &QAction::triggered, this, &frmMain::allOrdersCommand);
+    connect(mnuContectList, &QAction::triggered, this, &frmMain::undeliveredOrdersCommand);
+    connect(dafsfsadf, &QAction::triggered, this, &frmMain::deliveredOrdersCommand);
+    connect(Image18, &ClickLabel::clicked, this, &frmMain::ordersSinceCommand);
+    connect(Command2, &QPushButton::clicked, this, &frmMain::search);
+    connect(Text1, &QLineEdit::returnPressed, this, &frmMain::search);
 
     connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmMain::gridHeaderClick);
     DataGrid1->viewport()->installEventFilter(this);
@@ -488,11 +500,11 @@ void frmMain::load()
     // 1. Maximised (the registry shows it in this state).
     setWindowState(windowState() | Qt::WindowMaximized);
     // 3. The customers of the operator's scope, without the dine-in customer.
-    const ListQuery customers = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
+    // Unlike the toolbar's list it keeps the initial search fields.
+    const ListQuery customers = MainListQueries::toolbarCustomers(Operator::current());
     if (customers.allowed) {
         DataGridFresh(customers.sql(), customers.values);
-        app().CustomerListQuery = customers.sql();
-        app().CustomerListValues = customers.values;
+        app().CustomerListQuery = customers;
     }
     // 4. The settings row: companion SMS sender and reminder timer.
     readSettingsRow();
@@ -583,20 +595,115 @@ void frmMain::ServiceList(const QString &sqlstr, const QVariantList &values)
 
 void frmMain::CompanyList()
 {
-    const ListQuery q = CustomerList::query(Operator::current(), CustomerListForm::All);
+    const ListQuery q = MainListQueries::scopedCustomers(Operator::current());
     if (q.allowed)
         DataGridFresh(q.sql(), q.values);
 }
 
+bool frmMain::showList(const QString &kind, const ListQuery &q)
+{
+    setSelectFun(kind);
+    if (!q.allowed) {
+        // No record scope, no list: the kind goes on naming the rows still shown.
+        if (!m_shownKind.isEmpty())
+            setSelectFun(m_shownKind);
+        return false;
+    }
+    return bindList(kind, q.sql(), q.values, kind != ListKind::Cust);
+}
+
+void frmMain::refuseList(const QString &kind)
+{
+    // As a binder does with a query the database refuses: the customer list stays as it
+    // was, any other list is left empty, and the count keeps its text.
+    if (kind == ListKind::Cust)
+        return;
+    DataGrid1->clearRows();
+    m_shownKind.clear();
+}
+
+void frmMain::loadFieldList(const QString &kind)
+{
+    ComboSearch->clear();
+    ComboSearch->addItems(QuickSearch::fieldList(kind));
+    ComboSearch->setCurrentIndex(-1);
+}
+
 void frmMain::customerListCommand()
 {
+    const ListQuery q = MainListQueries::toolbarCustomers(Operator::current());
+    showList(ListKind::Cust, q);
+    if (q.allowed)
+        app().CustomerListQuery = q;
+    loadFieldList(ListKind::Cust);
+}
+
+void frmMain::menuCustomerListCommand()
+{
     setSelectFun(ListKind::Cust);
-    const ListQuery q = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
-    if (!q.allowed)
+    CompanyList();
+    loadFieldList(ListKind::Cust);
+}
+
+void frmMain::interactionListCommand()
+{
+    showList(ListKind::Action, MainListQueries::interactions(Operator::current()));
+    loadFieldList(ListKind::Action);
+}
+
+void frmMain::serviceListCommand()
+{
+    showList(ListKind::Service, MainListQueries::services(Operator::current()));
+    loadFieldList(ListKind::Service);
+}
+
+void frmMain::allOrdersCommand()
+{
+    showList(ListKind::Sales, MainListQueries::allOrders(Operator::current()));
+    loadFieldList(ListKind::Sales);
+}
+
+void frmMain::undeliveredOrdersCommand()
+{
+    showList(ListKind::Sales, MainListQueries::undelivered(Operator::current(), Stardate->date()));
+    loadFieldList(ListKind::Sales);
+}
+
+void frmMain::deliveredOrdersCommand()
+{
+    showList(ListKind::Sales, MainListQueries::delivered(Operator::current(), Stardate->date()));
+    loadFieldList(ListKind::Sales);
+}
+
+void frmMain::ordersSinceCommand()
+{
+    showList(ListKind::Sales, MainListQueries::ordersSince(Operator::current(), Stardate->date()));
+}
+
+void frmMain::search()
+{
+    const QString kind = selectFun();
+    const QuickSearch::Outcome out = QuickSearch::build(
+        { kind, ComboSearch->currentText(), Combo2->currentText(), Text1->text() }, Operator::current());
+    switch (out.action) {
+    case QuickSearch::Outcome::Insufficient:
+        prompts().message(QStringLiteral("查询条件不足！"));
         return;
-    DataGridFresh(q.sql(), q.values);
-    app().CustomerListQuery = q.sql();
-    app().CustomerListValues = q.values;
+    case QuickSearch::Outcome::Ignore:
+        return;
+    case QuickSearch::Outcome::Refuse:
+        refuseList(kind);
+        return;
+    case QuickSearch::Outcome::Show:
+        break;
+    }
+    if (!out.message.isEmpty())
+        prompts().message(out.message);
+    if (!out.query.allowed)
+        return;
+    bindList(kind, out.query.sql(), out.query.values, kind != ListKind::Cust);
+    if (kind == ListKind::Cust)
+        app().CustomerListQuery = out.query;
 }
 
 void frmMain::showCustomers(CustomerListForm form)

@@ -4,6 +4,7 @@
 // closing it ends the program.
 
 #include "core/ChangeNotices.h"
+#include "core/ListQuery.h"
 #include "customers/CustomerList.h"
 
 #include <QMainWindow>
@@ -40,8 +41,23 @@ public:
     void ServiceList(const QString &sqlstr, const QVariantList &values = {});
     // Every customer of the operator's record scope, newest first.
     void CompanyList();
+
+    // The list commands: each sets the list kind, shows its list and loads its search fields.
     // The toolbar's "客户列表": the customer list of the start-up, also the export's query.
     void customerListCommand();
+    void menuCustomerListCommand(); // the menu's "客户列表": the dine-in customer too
+    void interactionListCommand();
+    void serviceListCommand();
+    void allOrdersCommand();
+    void undeliveredOrdersCommand();
+    void deliveredOrdersCommand();
+    // The picture beside the since-date: the orders since that date; the search fields stay.
+    void ordersSinceCommand();
+
+    // The quick search: Command2, or Enter in Text1.
+    void search();
+    // Clears ComboSearch and adds the search fields of a list kind, none chosen.
+    void loadFieldList(const QString &kind);
 
     QString selectFun() const;
     void setSelectFun(const QString &kind);
@@ -115,6 +131,11 @@ private:
     void redraw();
     void layoutControls();
     bool bindList(const QString &kind, const QString &sqlstr, const QVariantList &values, bool clearFirst);
+    // Sets the kind and binds the list with the kind's binder; without a record scope the
+    // grid and its kind stay. True when the rows are shown.
+    bool showList(const QString &kind, const ListQuery &q);
+    // The kind's binder met a query the database refuses.
+    void refuseList(const QString &kind);
     void openNamed(const QString &name);
     void openAddWindow(const QString &name);
     void openAnalysis(const QString &name);
