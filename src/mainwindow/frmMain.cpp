@@ -3,6 +3,7 @@
 #include "ClickLabel.h"
 #include "MainListQueries.h"
 #include "MainLists.h"
+#include "NavigationTree.h"
 #include "QuickSearch.h"
 #include "callerid/CallRecordList.h"
 #include "core/AppPaths.h"
@@ -324,6 +325,9 @@ void frmMain::buildControls()
     tvTreeView = new QTreeWidget(c);
     tvTreeView->setObjectName(QStringLiteral("tvTreeView"));
     tvTreeView->setHeaderHidden(true);
+    tvTreeView->setIconSize(QSize(18, 19));
+    for (int i = 1; i <= NavigationTree::kPictureCount; ++i)
+        ImageList1.append(NavigationTree::picture(i));
     imgSplitter = makeLabel(c, "imgSplitter");
     imgSplitter->setCursor(Qt::SizeHorCursor);
     DataGrid1 = new ListGrid(c);
@@ -462,6 +466,7 @@ void frmMain::connectCommands()
     connect(dafsfsadf, &QAction::triggered, this, &frmMain::deliveredOrdersCommand);
     connect(Image18, &ClickLabel::clicked, this, &frmMain::ordersSinceCommand);
     connect(Command2, &QPushButton::clicked, this, &frmMain::search);
+    connect(tvTreeView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { NodeClick(node); });
     connect(Text1, &QLineEdit::returnPressed, this, &frmMain::search);
 
     connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmMain::gridHeaderClick);
@@ -499,6 +504,8 @@ void frmMain::load()
 {
     // 1. Maximised (the registry shows it in this state).
     setWindowState(windowState() | Qt::WindowMaximized);
+    // 2. The navigation tree.
+    BuildNavigationTree();
     // 3. The customers of the operator's scope, without the dine-in customer.
     // Unlike the toolbar's list it keeps the initial search fields.
     const ListQuery customers = MainListQueries::toolbarCustomers(Operator::current());
@@ -640,8 +647,8 @@ void frmMain::customerListCommand()
 
 void frmMain::menuCustomerListCommand()
 {
-    setSelectFun(ListKind::Cust);
-    CompanyList();
+    // CompanyList's list; the customer query kept for the export stays.
+    showList(ListKind::Cust, MainListQueries::scopedCustomers(Operator::current()));
     loadFieldList(ListKind::Cust);
 }
 
@@ -678,6 +685,87 @@ void frmMain::deliveredOrdersCommand()
 void frmMain::ordersSinceCommand()
 {
     showList(ListKind::Sales, MainListQueries::ordersSince(Operator::current(), Stardate->date()));
+}
+
+void frmMain::BuildNavigationTree()
+{
+    // An unreadable category table leaves "客户分类" without children.
+    const QStringList categories = ListFromTable(QStringLiteral("client_type"));
+    tvTreeView->clear();
+    m_treeNodes.clear();
+    for (const NavigationTree::Node &n : NavigationTree::nodes(categories, HasRight(QStringLiteral("b_rept")))) {
+        QTreeWidgetItem *parent = m_treeNodes.value(n.parent);
+        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvTreeView);
+        item->setText(0, n.key);
+        item->setData(0, Qt::UserRole, n.picture);
+        if (n.picture >= 1 && n.picture <= ImageList1.size())
+            item->setIcon(0, QIcon(ImageList1.at(n.picture - 1)));
+        m_treeNodes.insert(n.key, item);
+    }
+    tvTreeView->expandAll();
+}
+
+QTreeWidgetItem *frmMain::treeNode(const QString &key) const
+{
+    return m_treeNodes.value(key);
+}
+
+void frmMain::NodeClick(QTreeWidgetItem *node)
+{
+    if (!node || node->childCount() > 0)
+        return;
+    const QString text = node->text(0);
+    const NavigationTree::LeafAction leaf = NavigationTree::actionFor(text);
+    switch (leaf.action) {
+    case NavigationTree::Action::OpenWindow:
+        openNamed(leaf.window);
+        break;
+    case NavigationTree::Action::CustomerList: {
+        // The menu's customer list, and the export follows it.
+        const ListQuery q = MainListQueries::scopedCustomers(Operator::current());
+        showList(ListKind::Cust, q);
+        loadFieldList(ListKind::Cust);
+        if (q.allowed)
+            app().CustomerListQuery = q;
+        break;
+    }
+    case NavigationTree::Action::Undelivered:
+        undeliveredOrdersCommand();
+        break;
+    case NavigationTree::Action::Delivered:
+        deliveredOrdersCommand();
+        break;
+    case NavigationTree::Action::Interactions:
+        interactionListCommand();
+        break;
+    case NavigationTree::Action::Services:
+        serviceListCommand();
+        break;
+    case NavigationTree::Action::Redemptions:
+        redemptionList();
+        break;
+    case NavigationTree::Action::Analysis:
+        openAnalysis(leaf.window);
+        break;
+    case NavigationTree::Action::Category:
+        categoryList(text);
+        break;
+    }
+}
+
+void frmMain::redemptionList()
+{
+    showList(ListKind::Chance, MainListQueries::redemptions(Operator::current()));
+    loadFieldList(ListKind::Chance);
+}
+
+void frmMain::categoryList(const QString &category)
+{
+    const ListQuery q = MainListQueries::category(Operator::current(), category);
+    showList(ListKind::Cust, q);
+    loadFieldList(ListKind::Cust);
+    if (q.allowed)
+        app().CustomerListQuery = q;
 }
 
 void frmMain::search()

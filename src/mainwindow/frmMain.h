@@ -7,7 +7,9 @@
 #include "core/ListQuery.h"
 #include "customers/CustomerList.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QVariantList>
 
 class ClickLabel;
@@ -53,6 +55,14 @@ public:
     void deliveredOrdersCommand();
     // The picture beside the since-date: the orders since that date; the search fields stay.
     void ordersSinceCommand();
+
+    // Fills the navigation tree from scratch: the fixed nodes, the customer categories, the
+    // sales analyses for the report right; every group open.
+    void BuildNavigationTree();
+    // A click on a tree node: a leaf runs its action, a group does nothing.
+    void NodeClick(QTreeWidgetItem *node);
+    // The node of a key; nullptr when the tree has none.
+    QTreeWidgetItem *treeNode(const QString &key) const;
 
     // The quick search: Command2, or Enter in Text1.
     void search();
@@ -100,6 +110,7 @@ public:
 
     // Work area.
     QTreeWidget *tvTreeView;
+    QList<QPixmap> ImageList1; // the tree's pictures, ImageList1[i - 1] for picture i
     QLabel *imgSplitter;
     ListGrid *DataGrid1;
     QFrame *fraBottom;
@@ -140,9 +151,12 @@ private:
     void openAddWindow(const QString &name);
     void openAnalysis(const QString &name);
     void todayCallClicked(QTreeWidgetItem *item);
+    void categoryList(const QString &category);
+    void redemptionList();
 
     QWidget *m_canvas = nullptr;
     ReminderChecks *m_reminders = nullptr;
+    QHash<QString, QTreeWidgetItem *> m_treeNodes;
     QString m_shownKind; // the kind of the rows the grid holds ("" when it holds none)
     bool m_endingAtOnce = false;
 };
