@@ -10,6 +10,7 @@
 #include "mainwindow/frmMain.h"
 #include "orders/OrderWindows.h"
 #include "refdata/RefDataWindows.h"
+#include "reports/CustomerReportWindows.h"
 #include "settings/SettingsWindows.h"
 
 #include <QMenu>
@@ -43,6 +44,7 @@ void registerWindows()
     registerMainWindows();
     registerRefDataWindows();
     registerFollowUpWindows();
+    registerCustomerReportWindows();
     WindowOpeners::set(QStringLiteral("frmCustDetail"), openCustomerDetail);
 }
 }
