@@ -50,6 +50,21 @@ QString detailWindowFor(const QString &kind)
     return {};
 }
 
+QString addWindowFor(const QString &kind)
+{
+    if (kind == ListKind::Cust)
+        return QStringLiteral("frmCustAdd");
+    if (kind == ListKind::Action)
+        return QStringLiteral("ActionAdd");
+    if (kind == ListKind::Chance)
+        return QStringLiteral("AddChance");
+    if (kind == ListKind::Sales)
+        return QStringLiteral("SalesAdd");
+    if (kind == ListKind::Service)
+        return QStringLiteral("ServiceAdd");
+    return {};
+}
+
 QStringList commandsDisabledFor(const QString &rights)
 {
     QStringList off;

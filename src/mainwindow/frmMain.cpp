@@ -5,6 +5,7 @@
 #include "MainLists.h"
 #include "NavigationTree.h"
 #include "QuickSearch.h"
+#include "RecordDelete.h"
 #include "callerid/CallRecordList.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
@@ -458,6 +459,17 @@ void frmMain::connectCommands()
         connect(l, &ClickLabel::clicked, this, [this] { openNamed(QStringLiteral("Tangchi")); });
     for (ClickLabel *l : { Image14, Label10 })
         connect(l, &ClickLabel::clicked, this, &frmMain::customerListCommand);
+    for (ClickLabel *l : { Image5, Label8 })
+        connect(l, &ClickLabel::clicked, this, &frmMain::NewCurrentRecord);
+    for (ClickLabel *l : { Image16, Label9 })
+        connect(l, &ClickLabel::clicked, this, &frmMain::DeleteCurrentRecord);
+    for (ClickLabel *l : { Image17, Label11 })
+        connect(l, &ClickLabel::clicked, this, &frmMain::mailLabelsCommand);
+    for (ClickLabel *l : { Image7, Label13 })
+        connect(l, &ClickLabel::clicked, this, &frmMain::exportCommand);
+    connect(mnuMailPrint, &QAction::triggered, this, &frmMain::mailLabelsCommand);
+    connect(prtList, &QAction::triggered, this, &frmMain::listPrintCommand);
+    connect(mnuExporttoexcel, &QAction::triggered, this, &frmMain::exportCommand);
     connect(mnuCustList, &QAction::triggered, this, &frmMain::menuCustomerListCommand);
     connect(mnuActionList, &QAction::triggered, this, &frmMain::interactionListCommand);
     connect(mnuServiceList, &QAction::triggered, this, &frmMain::serviceListCommand);
@@ -685,6 +697,87 @@ void frmMain::deliveredOrdersCommand()
 void frmMain::ordersSinceCommand()
 {
     showList(ListKind::Sales, MainListQueries::ordersSince(Operator::current(), Stardate->date()));
+}
+
+void frmMain::NewCurrentRecord()
+{
+    // No right is tested: each add window presets its fields by its own rules.
+    const QString window = MainLists::addWindowFor(selectFun());
+    if (!window.isEmpty())
+        openNamed(window);
+}
+
+void frmMain::DeleteCurrentRecord()
+{
+    if (!prompts().confirm(QStringLiteral("真要删除当前记录吗？")))
+        return;
+    const QString kind = selectFun();
+    RecordDelete::Outcome out;
+    try {
+        out = RecordDelete::remove(Db::main(), Operator::current(), kind, DataGrid1->currentId());
+    } catch (const DbError &) {
+        out.action = RecordDelete::Outcome::NotFound; // the database cannot be opened
+        out.message = QStringLiteral("记录不存在,可能已经被删除");
+    }
+    switch (out.action) {
+    case RecordDelete::Outcome::Ignored:
+        return;
+    case RecordDelete::Outcome::Refused:
+    case RecordDelete::Outcome::Failed:
+        prompts().critical(out.message, QStringLiteral("删除资料"));
+        return;
+    case RecordDelete::Outcome::NotFound:
+        prompts().message(out.message);
+        return;
+    case RecordDelete::Outcome::Deleted:
+        break;
+    }
+    if (!out.customerKey.isEmpty())
+        emit notices().customerDeleted(out.customerKey);
+    // The kind's list again; the search fields and the export's query stay.
+    const ListQuery q = MainListQueries::afterDelete(kind, Operator::current());
+    if (q.allowed)
+        bindList(kind, q.sql(), q.values, kind != ListKind::Cust);
+}
+
+void frmMain::mailLabelsCommand()
+{
+    if (selectFun() != ListKind::Cust) {
+        prompts().message(QStringLiteral("只有在客户列表状态下才能打印"));
+        return;
+    }
+    openReport(QStringLiteral("DataReport1"));
+}
+
+void frmMain::listPrintCommand()
+{
+    if (selectFun() != ListKind::Cust) {
+        prompts().message(QStringLiteral("只有在客户列表状态下才能打印查义结果"));
+        return;
+    }
+    openReport(QStringLiteral("DataReport2"));
+}
+
+void frmMain::openReport(const QString &name)
+{
+    // The reports read their rows themselves; one that cannot be shown is said so.
+    if (!WindowOpeners::open(name))
+        prompts().warning(QStringLiteral("报表无法显示，请检查报表及打印机的设置。"));
+}
+
+void frmMain::exportCommand()
+{
+    if (selectFun() != ListKind::Cust) {
+        prompts().message(QStringLiteral("只有在客户列表状态下才能将查询结果导出到Excel文件"));
+        return;
+    }
+    Exporttoexcel();
+}
+
+void frmMain::Exporttoexcel()
+{
+    if (!HasRight(QStringLiteral("per")))
+        return;
 }
 
 void frmMain::BuildNavigationTree()

@@ -56,6 +56,19 @@ public:
     // The picture beside the since-date: the orders since that date; the search fields stay.
     void ordersSinceCommand();
 
+    // The toolbar's "新增操作": the add window of the listed kind, nothing passed.
+    void NewCurrentRecord();
+    // The toolbar's "删除操作": after "真要删除当前记录吗？", the grid's current record with
+    // what hangs on it, then the kind's list again.
+    void DeleteCurrentRecord();
+    // The customer list into Export2excel.xlsx, opened for the user (administrators only).
+    void Exporttoexcel();
+    // The commands behind the export, the envelope labels and the customer list print:
+    // customers only.
+    void exportCommand();
+    void mailLabelsCommand();
+    void listPrintCommand();
+
     // Fills the navigation tree from scratch: the fixed nodes, the customer categories, the
     // sales analyses for the report right; every group open.
     void BuildNavigationTree();
@@ -152,6 +165,7 @@ private:
     void openAnalysis(const QString &name);
     void todayCallClicked(QTreeWidgetItem *item);
     void categoryList(const QString &category);
+    void openReport(const QString &name);
     void redemptionList();
 
     QWidget *m_canvas = nullptr;

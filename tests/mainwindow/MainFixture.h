@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace MainFixture
 {
@@ -95,6 +96,15 @@ inline QStringList items(const QComboBox *box)
     for (int i = 0; i < box->count(); ++i)
         out.append(box->itemText(i));
     return out;
+}
+
+// A mouse click on the tree node of that text.
+inline void clickNode(frmMain *w, const QString &text)
+{
+    QTreeWidgetItem *node = w->treeNode(text);
+    QVERIFY2(node, qPrintable(text));
+    w->tvTreeView->scrollToItem(node);
+    QTest::mouseClick(w->tvTreeView->viewport(), Qt::LeftButton, {}, w->tvTreeView->visualItemRect(node).center());
 }
 
 // Types text key by key, Chinese characters included (keyClicks takes ASCII alone).

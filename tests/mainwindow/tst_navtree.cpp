@@ -40,15 +40,6 @@ QList<Shown> walk(QTreeWidget *tree)
     return out;
 }
 
-// A mouse click on the node of that text.
-void clickNode(frmMain *w, const QString &text)
-{
-    QTreeWidgetItem *node = w->treeNode(text);
-    QVERIFY2(node, qPrintable(text));
-    w->tvTreeView->scrollToItem(node);
-    QTest::mouseClick(w->tvTreeView->viewport(), Qt::LeftButton, {}, w->tvTreeView->visualItemRect(node).center());
-}
-
 void addCategories(const TestHome &home, const QStringList &texts)
 {
     for (const QString &t : texts)
