@@ -10,6 +10,7 @@
 #include "mainwindow/frmMain.h"
 #include "orders/OrderWindows.h"
 #include "refdata/RefDataWindows.h"
+#include "reports/AnalysisWindows.h"
 #include "reports/CustomerReportWindows.h"
 #include "settings/SettingsWindows.h"
 
@@ -45,6 +46,7 @@ void registerWindows()
     registerRefDataWindows();
     registerFollowUpWindows();
     registerCustomerReportWindows();
+    registerAnalysisWindows();
     WindowOpeners::set(QStringLiteral("frmCustDetail"), openCustomerDetail);
 }
 }
