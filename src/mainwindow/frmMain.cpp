@@ -1,6 +1,8 @@
 #include "frmMain.h"
 
 #include "ClickLabel.h"
+#include "HelpLinks.h"
+#include "MainLayout.h"
 #include "MainListQueries.h"
 #include "MainLists.h"
 #include "NavigationTree.h"
@@ -33,6 +35,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
@@ -52,7 +55,18 @@ namespace
 // &HF8F4DC: red 220, green 244, blue 248.
 const QColor kMainBackground(0xDC, 0xF4, 0xF8);
 
-// The client area of the main window, painted with its own variant of the skin.
+int twips(int pixels)
+{
+    return pixels * 15;
+}
+
+QRect box(const MainLayout::Box &b)
+{
+    return QRect(px(b.left), px(b.top), px(b.width), px(b.height));
+}
+
+// The client area of the main window, painted with its own variant of the skin: its
+// background colour, and the three window pictures from their holders (read once).
 class MainCanvas : public QWidget
 {
 public:
@@ -69,21 +83,19 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), kMainBackground);
-        const QPixmap top = FormSkin::picture(QStringLiteral("top.bmp"));
-        const QPixmap bottom = FormSkin::picture(QStringLiteral("bottom.bmp"));
-        const QPixmap tool = FormSkin::picture(QStringLiteral("toolbg.bmp"));
-        if (topHolder)
-            topHolder->setPixmap(top);
-        if (bottomHolder)
-            bottomHolder->setPixmap(bottom);
-        if (toolHolder)
-            toolHolder->setPixmap(tool);
+        const QPixmap top = topHolder ? topHolder->pixmap() : QPixmap();
+        const QPixmap bottom = bottomHolder ? bottomHolder->pixmap() : QPixmap();
+        const QPixmap tool = toolHolder ? toolHolder->pixmap() : QPixmap();
+        const MainLayout::Frame frame { twips(width()), twips(height()), twips(window()->frameGeometry().width()),
+            twips(window()->frameGeometry().height()) };
+        const MainLayout::Pictures at = MainLayout::picturePlaces(frame, twips(top.height()), twips(bottom.height()));
+        // A missing or unreadable picture leaves the background colour.
         if (!top.isNull())
-            p.drawPixmap(QRect(0, px(800), width(), top.height() + px(200)), top);
+            p.drawPixmap(box(at.top), top);
         if (!bottom.isNull())
-            p.drawPixmap(QRect(0, height() - bottom.height() - px(220), width(), px(660)), bottom);
+            p.drawPixmap(box(at.bottom), bottom);
         if (!tool.isNull())
-            p.drawPixmap(QRect(0, px(20), width(), px(790)), tool);
+            p.drawPixmap(box(at.toolbar), tool);
     }
 };
 
@@ -278,7 +290,7 @@ void frmMain::buildControls()
     RecTel->setStyleSheet(QStringLiteral("color: #00C000; background: transparent;"));
     Label15 = makeLabel(c, "Label15", QStringLiteral("来电时间："));
     Label15->setStyleSheet(QStringLiteral("color: #008000; background: transparent;"));
-    Label14 = makeLabel(c, "Label14", QStringLiteral("来电归属地："));
+    Label14 = makeLabel(c, "Label14"); // the caller's customer: empty until a call
     Label14->setStyleSheet(QStringLiteral("color: #008000; background: transparent;"));
     RecTel->setGeometry(px(7800), px(120), px(4100), px(615));
     Label15->setGeometry(px(7800 + 4100), px(120), px(4000), px(300));
@@ -331,6 +343,7 @@ void frmMain::buildControls()
         ImageList1.append(NavigationTree::picture(i));
     imgSplitter = makeLabel(c, "imgSplitter");
     imgSplitter->setCursor(Qt::SizeHorCursor);
+    imgSplitter->installEventFilter(this);
     DataGrid1 = new ListGrid(c);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
     DataGrid1->setToolTip(QStringLiteral("双击打开记录详细信息"));
@@ -365,45 +378,73 @@ void frmMain::buildControls()
     Image3 = makeLabel(c, "Image3");
     for (QLabel *holder : { Image1, Image2, Image4, Image3 })
         holder->hide();
+    // The window pictures are read once; each paint draws them from their holders.
+    Image1->setPixmap(FormSkin::picture(QStringLiteral("top.bmp")));
+    Image2->setPixmap(FormSkin::picture(QStringLiteral("bottom.bmp")));
+    Image4->setPixmap(FormSkin::picture(QStringLiteral("toolbg.bmp")));
+    picSplitter = new QFrame(c);
+    picSplitter->setObjectName(QStringLiteral("picSplitter"));
+    picSplitter->setStyleSheet(QStringLiteral("background: #808080; border: none;"));
+    picSplitter->setGeometry(px(2280), px(MainLayout::kDesignBarTop), px(72), px(4800));
+    picSplitter->hide();
     canvas->topHolder = Image1;
     canvas->bottomHolder = Image2;
     canvas->toolHolder = Image4;
 
-    layoutControls();
+    double x = m_split;
+    SizeControls(x);
 }
 
-void frmMain::layoutControls()
+MainLayout::Frame frmMain::layoutFrame() const
+{
+    const QRect outer = frameGeometry();
+    return { twips(m_canvas->width()), twips(m_canvas->height()), twips(outer.width()), twips(outer.height()) };
+}
+
+void frmMain::SizeControls(double &X)
 {
     if (!m_canvas)
         return;
-    const int w = m_canvas->width();
-    const int h = m_canvas->height();
-    const int split = qBound(px(1500), px(2700), qMax(px(1500), w - px(1700)));
-    const int workTop = px(1320);
-    const int gridHeight = qMax(px(600), h - px(1600));
-    const int treeHeight = qMin(px(6930), gridHeight / 2);
-    tvTreeView->setGeometry(0, workTop, split, treeHeight);
-    imgSplitter->setGeometry(split, workTop, px(90), treeHeight);
-    DataGrid1->setGeometry(split + px(40), workTop, qMax(px(600), w - split - px(140)), gridHeight);
-    fraBottom->setGeometry(0, workTop + treeHeight, split, qMax(0, gridHeight - treeHeight));
-    ListView3->setGeometry(0, 0, split, qMax(0, gridHeight - treeHeight));
+    const MainLayout::Box previousPane { twips(fraBottom->x()), twips(fraBottom->y()), twips(fraBottom->width()),
+        twips(fraBottom->height()) };
+    const MainLayout::Placement p = MainLayout::sizeControls(int(X), layoutFrame(), m_barTop, previousPane);
+    X = p.split;
+    m_split = p.split;
+    tvTreeView->setGeometry(box(p.tree));
+    imgSplitter->setGeometry(box(p.handle));
+    DataGrid1->setGeometry(box(p.grid));
+    if (p.paneSized) {
+        fraBottom->setGeometry(box(p.pane));
+        ListView3->setGeometry(0, 0, fraBottom->width(), fraBottom->height());
+    }
+    RecTel->setGeometry(box(p.recTel));
+    Label15->setGeometry(box(p.label15));
+    Label14->setGeometry(box(p.label14));
+    Image11->setGeometry(box(p.image11));
     Label6->setText(QStringLiteral("操作员：") + app().CurrentUserName);
-    // The status texts sit 220 twips above the bottom, or higher when the font needs it.
+    // The status texts stand 220 twips above the bottom, or higher when the font needs
+    // more room, so that no text is cut.
     const int textHeight = Label2->fontMetrics().height() + 2;
-    const int textTop = h - qMax(px(220), textHeight);
-    const int iconTop = textTop - (px(250) - px(220));
-    Image8->setGeometry(px(300), iconTop, 16, 16);
-    Label2->setGeometry(px(600), textTop, px(2800), textHeight);
-    Image9->setGeometry(px(3500), iconTop, 16, 16);
-    Label4->setGeometry(px(3500 + 330), textTop, px(3000), textHeight);
-    Image6->setGeometry(px(11500), iconTop, 16, 16);
-    Label16->setGeometry(px(11500 + 300), textTop, px(3000), textHeight);
+    const int lift = qMax(0, textHeight - px(220));
+    for (const auto &[label, at] : { std::pair { Label2, p.label2 }, { Label4, p.label4 }, { Label16, p.label16 } })
+        label->setGeometry(px(at.left), px(at.top) - lift, px(at.width), qMax(px(at.height), textHeight));
+    for (const auto &[icon, at] : { std::pair { Image8, p.image8 }, { Image9, p.image9 }, { Image6, p.image6 } })
+        icon->setGeometry(px(at.left), px(at.top) - lift, 16, 16);
+    Image12->setGeometry(box(p.image12));
+    Label7->setGeometry(px(p.label7.left), px(p.label7.top), px(p.label7.width), qMax(px(p.label7.height), textHeight));
 }
 
 void frmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    layoutControls();
+    // Never narrower than 3000 twips; the resize that widens it lays out.
+    const int outer = twips(frameGeometry().width());
+    if (MainLayout::resizedOuterWidth(outer) != outer && !isMinimized()) {
+        resize(width() + px(MainLayout::resizedOuterWidth(outer) - outer), height());
+        return;
+    }
+    double x = MainLayout::splitAfterResize(m_split);
+    SizeControls(x);
 }
 
 void frmMain::connectCommands()
@@ -451,6 +492,18 @@ void frmMain::connectCommands()
     connect(analyqs, &QAction::triggered, this, [this] { openAnalysis(QStringLiteral("AnalySalesQs")); });
     connect(salesGc, &QAction::triggered, this, [this] { openAnalysis(QStringLiteral("AnalySalesGc")); });
     connect(mnuExit, &QAction::triggered, this, &frmMain::exitCommand);
+    connect(mnuHelp, &QAction::triggered, this, [] {
+        // Handed over without a check; what the desktop makes of it is its own.
+        launcher().openFile(HelpLinks::helpFile());
+    });
+    connect(mnuHelpAbout, &QAction::triggered, this, [] {
+        if (const std::optional<QUrl> page = HelpLinks::questionPage(HelpLinks::site()))
+            launcher().openUrl(*page);
+    });
+    // Keys of the menus reach them from every box of the window.
+    for (QWidget *child : findChildren<QWidget *>())
+        if (child->focusPolicy() != Qt::NoFocus)
+            child->installEventFilter(this);
     connect(nududsfsadfasdf, &QAction::triggered, this, &frmMain::quitCommand);
 
     for (ClickLabel *l : { Image13, Label3 })
@@ -983,8 +1036,57 @@ void frmMain::todayCallClicked(QTreeWidgetItem *item)
         app().SelectedCallerNumber = item->text(1).trimmed();
 }
 
+bool frmMain::splitterEvent(QEvent *event)
+{
+    const auto *m = static_cast<QMouseEvent *>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const MainLayout::Box handle { m_split, MainLayout::kTreeTop, MainLayout::kHandleWidth,
+            twips(imgSplitter->height()) };
+        const MainLayout::Box bar = MainLayout::dragBarAtPress(handle);
+        m_barLeft = bar.left;
+        m_barTop = bar.top; // from the first drag on, the grid ends 400 above the bottom
+        picSplitter->setGeometry(box(bar));
+        picSplitter->show();
+        picSplitter->raise();
+        m_dragging = true;
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (m_dragging) {
+            m_barLeft
+                = MainLayout::dragBarLeft(m_split, twips(qRound(m->position().x())), twips(frameGeometry().width()));
+            picSplitter->move(px(m_barLeft), picSplitter->y());
+        }
+        return m_dragging;
+    case QEvent::MouseButtonRelease:
+        if (m_dragging) {
+            double x = m_barLeft;
+            SizeControls(x);
+            picSplitter->hide();
+            m_dragging = false;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == imgSplitter && splitterEvent(event))
+        return true;
+    // The menu's keys run their commands wherever the focus is, also in a text box that
+    // would take Ctrl+C as copy or Ctrl+A as select-all.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (QAction *a :
+            { mnuAddCust, mnuCustList, mnuActionList, mnuServiceList, mnuTangchi, mnuSalesList, mnuContectList })
+            if (a->shortcut() == pressed && a->isEnabled()) {
+                event->ignore();
+                return true;
+            }
+    }
     // A double-click anywhere in the grid opens the current row, as the grid's own
     // double-click event did; its first press has made the clicked row current.
     if (watched == DataGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick

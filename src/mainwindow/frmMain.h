@@ -6,6 +6,7 @@
 #include "core/ChangeNotices.h"
 #include "core/ListQuery.h"
 #include "customers/CustomerList.h"
+#include "mainwindow/MainLayout.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -89,6 +90,9 @@ public:
     void gridDoubleClick();
     void gridHeaderClick(int column);
 
+    // Lays the controls out for the split X (twips), which it brings within its limits.
+    void SizeControls(double &X);
+
     // Exit commands: " 退  出" closes the window (its close steps run); "退出系统" ends at once.
     void exitCommand();
     void quitCommand();
@@ -125,6 +129,7 @@ public:
     QTreeWidget *tvTreeView;
     QList<QPixmap> ImageList1; // the tree's pictures, ImageList1[i - 1] for picture i
     QLabel *imgSplitter;
+    QFrame *picSplitter; // the drag bar, shown while the handle is dragged
     ListGrid *DataGrid1;
     QFrame *fraBottom;
     QTreeWidget *ListView3;
@@ -153,7 +158,8 @@ private:
     void showPendingOrders();
     void showCall(const LoggedCall &call);
     void redraw();
-    void layoutControls();
+    MainLayout::Frame layoutFrame() const;
+    bool splitterEvent(QEvent *event);
     bool bindList(const QString &kind, const QString &sqlstr, const QVariantList &values, bool clearFirst);
     // Sets the kind and binds the list with the kind's binder; without a record scope the
     // grid and its kind stay. True when the rows are shown.
@@ -171,6 +177,10 @@ private:
     QWidget *m_canvas = nullptr;
     ReminderChecks *m_reminders = nullptr;
     QHash<QString, QTreeWidgetItem *> m_treeNodes;
+    int m_split = MainLayout::kDesignSplit; // the handle's left, twips
+    int m_barTop = MainLayout::kDesignBarTop; // the drag bar's top, twips
+    int m_barLeft = 0; // the drag bar's left during a drag, twips
+    bool m_dragging = false;
     QString m_shownKind; // the kind of the rows the grid holds ("" when it holds none)
     bool m_endingAtOnce = false;
 };
