@@ -12,6 +12,7 @@
 #include "refdata/RefDataWindows.h"
 #include "reports/AnalysisWindows.h"
 #include "reports/CustomerReportWindows.h"
+#include "reports/DetailReportWindows.h"
 #include "settings/SettingsWindows.h"
 
 #include <QMenu>
@@ -47,6 +48,7 @@ void registerWindows()
     registerFollowUpWindows();
     registerCustomerReportWindows();
     registerAnalysisWindows();
+    registerDetailReportWindows();
     WindowOpeners::set(QStringLiteral("frmCustDetail"), openCustomerDetail);
 }
 }
