@@ -14,6 +14,7 @@
 #include "customers/CustomerPickerQuery.h"
 #include "customers/FindDuplicatePhone.h"
 #include "customers/frmCustDetail.h"
+#include "mainwindow/CustomerExport.h"
 #include "mainwindow/MainLists.h"
 #include "orders/DeliveryOrderSave.h"
 #include "orders/Money.h"
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
+#include <xlsxwriter.h>
 
 #include "BenchSteps.h"
 
@@ -253,6 +255,49 @@ int main(int argc, char **argv)
             [=] { (void)FindDuplicatePhone(Db::main(), tel, mobil); },
             [&bare, tel, mobil] {
                 bare.rows("select 1 from company where company_tel = ? or company_mobil = ? limit 1", { tel, mobil });
+            },
+            {} });
+    }
+
+    // 7. The customer list exported to a spreadsheet: every customer, newest first.
+    {
+        const QString target = QDir(dir.path()).filePath(QStringLiteral("Export2excel.xlsx"));
+        const QString bareTarget = QDir(dir.path()).filePath(QStringLiteral("bare-export.xlsx"));
+        cases.append({ QStringLiteral("7 customer export to a spreadsheet"),
+            [=] {
+                const ListQuery q = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
+                (void)CustomerExport::write(Db::main(), q, target, [](qint64, qint64) {
+                    QApplication::processEvents();
+                    return true;
+                });
+            },
+            [&bare, bareTarget] {
+                lxw_workbook_options options {};
+                options.constant_memory = LXW_TRUE;
+                lxw_workbook *book = workbook_new_opt(bareTarget.toUtf8().constData(), &options);
+                lxw_worksheet *sheet = workbook_add_worksheet(book, "data");
+                sqlite3_stmt *s = nullptr;
+                sqlite3_prepare_v2(bare.db,
+                    "select company_name, company_address, company_fax, company_client_type, company_tel, "
+                    "company_mobil, company_industry, company_clientsource, company_client_status, company_field1, "
+                    "company_income, company_zgrs, company_prestige, company_description from company "
+                    "where coalesce(company_name, '') <> '堂吃' order by id desc",
+                    -1, &s, nullptr);
+                lxw_row_t row = 1;
+                while (sqlite3_step(s) == SQLITE_ROW) {
+                    for (int c = 0; c < 14; ++c) {
+                        if (sqlite3_column_type(s, c) == SQLITE_NULL)
+                            continue;
+                        if (sqlite3_column_type(s, c) == SQLITE_TEXT)
+                            worksheet_write_string(sheet, row, lxw_col_t(c),
+                                reinterpret_cast<const char *>(sqlite3_column_text(s, c)), nullptr);
+                        else
+                            worksheet_write_number(sheet, row, lxw_col_t(c), sqlite3_column_double(s, c), nullptr);
+                    }
+                    ++row;
+                }
+                sqlite3_finalize(s);
+                workbook_close(book);
             },
             {} });
     }

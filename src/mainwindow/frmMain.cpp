@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "ClickLabel.h"
+#include "CustomerExport.h"
 #include "HelpLinks.h"
 #include "MainLayout.h"
 #include "MainListQueries.h"
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QFrame>
@@ -41,6 +43,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -831,6 +834,42 @@ void frmMain::Exporttoexcel()
 {
     if (!HasRight(QStringLiteral("per")))
         return;
+    // The customers of the list last shown, with its conditions and order; before any
+    // customer list was kept, those of the operator's scope.
+    ListQuery list = app().CustomerListQuery;
+    if (list.select.isEmpty())
+        list = MainListQueries::scopedCustomers(Operator::current());
+    if (!list.allowed)
+        return;
+    QProgressDialog progress(QStringLiteral("正在导出客户资料……"), QStringLiteral("取消"), 0, 0, this);
+    progress.setObjectName(QStringLiteral("ExportProgress"));
+    progress.setWindowTitle(QString::fromUtf8(kProgramTitle));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    const QString path = CustomerExport::filePath();
+    CustomerExport::Outcome out;
+    try {
+        out = CustomerExport::write(Db::main(), list, path, [&progress](qint64 done, qint64 total) {
+            progress.setMaximum(int(qMin<qint64>(total, std::numeric_limits<int>::max())));
+            progress.setValue(int(qMin<qint64>(done, progress.maximum())));
+            // The window stays drawn and the telephone poll runs between pages.
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    } catch (const DbError &e) {
+        out.error = e.message();
+    }
+    progress.reset();
+    switch (out.action) {
+    case CustomerExport::Outcome::Written:
+        launcher().openFile(path);
+        break;
+    case CustomerExport::Outcome::Cancelled:
+        break;
+    case CustomerExport::Outcome::Failed:
+        prompts().critical(QStringLiteral("导出到Excel文件失败，没有写入文件。\n%1").arg(out.error));
+        break;
+    }
 }
 
 void frmMain::BuildNavigationTree()
