@@ -18,7 +18,11 @@ QString site()
 
 std::optional<QUrl> questionPage(const QString &siteAddress)
 {
-    const QUrl url(siteAddress.trimmed() + QStringLiteral("/artical/hylist.asp"), QUrl::StrictMode);
+    // "http://site/" and "http://site" name the same site.
+    QString base = siteAddress.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const QUrl url(base + QStringLiteral("/artical/hylist.asp"), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
         return std::nullopt;
