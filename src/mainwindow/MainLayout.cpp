@@ -20,10 +20,11 @@ Placement sizeControls(int x, const Frame &f, int barTop, const Box &previousPan
     p.handle = { p.split, kTreeTop, kHandleWidth, kTreeHeight };
     const int gridHeight = f.innerHeight - (barTop + 400);
     p.grid = { p.split + 40, kTreeTop, f.innerWidth - (p.split + 140), gridHeight };
-    // The pane's bottom lines up with the grid's; a negative height is refused.
+    // The pane's bottom lines up with the grid's; a negative height is refused and the
+    // pane keeps its previous height, while its place and width still follow the tree.
     const int paneHeight = gridHeight - kTreeHeight;
     p.paneSized = paneHeight >= 0;
-    p.pane = p.paneSized ? Box { 0, kTreeTop + kTreeHeight, p.split, paneHeight } : previousPane;
+    p.pane = { 0, kTreeTop + kTreeHeight, p.split, p.paneSized ? paneHeight : previousPane.height };
 
     p.recTel = { 7800, 120, 4100, 615 };
     p.label15 = { p.recTel.left + p.recTel.width, 120, 4000, 300 };

@@ -30,7 +30,7 @@ struct Placement {
     int split = 0; // X after its limits: the tree's width and the handle's left
     Box tree, handle, grid;
     Box pane; // fraBottom under the tree
-    bool paneSized = true; // false: the pane keeps its previous size (too low for the tree)
+    bool paneSized = true; // false: the pane keeps its previous height (too low for the tree)
     Box recTel, label15, label14;
     Box image11, image8, label2, image9, label4, image6, label16;
     Box image12, label7;

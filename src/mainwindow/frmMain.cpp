@@ -352,6 +352,8 @@ void frmMain::buildControls()
     DataGrid1->setToolTip(QStringLiteral("双击打开记录详细信息"));
     fraBottom = new QFrame(c);
     fraBottom->setObjectName(QStringLiteral("fraBottom"));
+    // Under the tree, no height until a layout gives it room (never over the toolbar).
+    fraBottom->setGeometry(0, px(MainLayout::kTreeTop + MainLayout::kTreeHeight), px(MainLayout::kDesignSplit), 0);
     ListView3 = new QTreeWidget(fraBottom);
     ListView3->setObjectName(QStringLiteral("ListView3"));
     ListView3->setRootIsDecorated(false);
@@ -416,10 +418,10 @@ void frmMain::SizeControls(double &X)
     tvTreeView->setGeometry(box(p.tree));
     imgSplitter->setGeometry(box(p.handle));
     DataGrid1->setGeometry(box(p.grid));
-    if (p.paneSized) {
-        fraBottom->setGeometry(box(p.pane));
-        ListView3->setGeometry(0, 0, fraBottom->width(), fraBottom->height());
-    }
+    // Too low a window keeps the pane's height; its place still follows the tree.
+    fraBottom->setGeometry(
+        p.paneSized ? box(p.pane) : QRect(px(p.pane.left), px(p.pane.top), px(p.pane.width), fraBottom->height()));
+    ListView3->setGeometry(0, 0, fraBottom->width(), fraBottom->height());
     RecTel->setGeometry(box(p.recTel));
     Label15->setGeometry(box(p.label15));
     Label14->setGeometry(box(p.label14));
