@@ -1079,7 +1079,6 @@ void frmMain::todayCallClicked(QTreeWidgetItem *item)
 
 bool frmMain::splitterEvent(QEvent *event)
 {
-    const auto *m = static_cast<QMouseEvent *>(event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const MainLayout::Box handle { m_split, MainLayout::kTreeTop, MainLayout::kHandleWidth,
@@ -1095,6 +1094,7 @@ bool frmMain::splitterEvent(QEvent *event)
     }
     case QEvent::MouseMove:
         if (m_dragging) {
+            const auto *m = static_cast<QMouseEvent *>(event);
             m_barLeft
                 = MainLayout::dragBarLeft(m_split, twips(qRound(m->position().x())), twips(frameGeometry().width()));
             picSplitter->move(px(m_barLeft), picSplitter->y());
@@ -1115,11 +1115,22 @@ bool frmMain::splitterEvent(QEvent *event)
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == imgSplitter && splitterEvent(event))
-        return true;
-    // The menu's keys run their commands wherever the focus is, also in a text box that
-    // would take Ctrl+C as copy or Ctrl+A as select-all.
-    if (event->type() == QEvent::ShortcutOverride) {
+    // Only the events handled here touch the window's controls: the filter also sees the
+    // events of children while the window is being taken down.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (watched == imgSplitter && splitterEvent(event))
+            return true;
+        break;
+    default:
+        break;
+    }
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // The menu's keys run their commands wherever the focus is, also in a text box
+        // that would take Ctrl+C as copy or Ctrl+A as select-all.
         const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
         for (QAction *a :
             { mnuAddCust, mnuCustList, mnuActionList, mnuServiceList, mnuTangchi, mnuSalesList, mnuContectList })
@@ -1127,20 +1138,27 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
                 event->ignore();
                 return true;
             }
+        break;
     }
-    // A double-click anywhere in the grid opens the current row, as the grid's own
-    // double-click event did; its first press has made the clicked row current.
-    if (watched == DataGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-        gridDoubleClick();
-    if (watched == DataGrid1->viewport() && event->type() == QEvent::MouseMove) {
-        auto *m = static_cast<QMouseEvent *>(event);
-        if (m->buttons() == Qt::RightButton && !mnuAddNew->isVisible())
-            mnuAddNew->popup(m->globalPosition().toPoint());
+    case QEvent::MouseButtonDblClick:
+        // A double-click anywhere in the grid opens the current row, as the grid's own
+        // double-click event did; its first press has made the clicked row current.
+        if (watched == DataGrid1->viewport() && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            gridDoubleClick();
+        // The exact call goes over by its row id, not by its number (a number names many calls).
+        else if (watched == ListView3->viewport())
+            CallRecordList::doubleClicked(ListView3->currentItem());
+        break;
+    case QEvent::MouseMove:
+        if (watched == DataGrid1->viewport()) {
+            const auto *m = static_cast<QMouseEvent *>(event);
+            if (m->buttons() == Qt::RightButton && !mnuAddNew->isVisible())
+                mnuAddNew->popup(m->globalPosition().toPoint());
+        }
+        break;
+    default:
+        break;
     }
-    // The exact call goes over by its row id, not by its number (a number names many calls).
-    if (watched == ListView3->viewport() && event->type() == QEvent::MouseButtonDblClick)
-        CallRecordList::doubleClicked(ListView3->currentItem());
     return QMainWindow::eventFilter(watched, event);
 }
 
