@@ -16,6 +16,7 @@
 #include "customers/frmCustDetail.h"
 #include "mainwindow/CustomerExport.h"
 #include "mainwindow/MainLists.h"
+#include "mainwindow/RecordDelete.h"
 #include "orders/DeliveryOrderSave.h"
 #include "orders/Money.h"
 #include "orders/PendingOrders.h"
@@ -300,6 +301,50 @@ int main(int argc, char **argv)
                 workbook_close(book);
             },
             {} });
+    }
+
+    // 8. A customer with 500 orders deleted with everything that hangs on it, one
+    // transaction; each run deletes a fresh copy of the big customer (copied untimed).
+    {
+        const QString copyKey = QStringLiteral("K-BENCH-DELETE");
+        const QStringList tables { "KH_ACT", "chance", "chanceMX", "sales", "SalesMX", "service", "LXR" };
+        auto copyBig = [=] {
+            QSqlDatabase db = Db::main();
+            Db::Transaction tx(db);
+            Db::run(db, QStringLiteral("drop table if exists temp.bench_copy"));
+            Db::run(db, QStringLiteral("create temp table bench_copy as select * from company where company_key = ?"),
+                { bigCustomerKey() });
+            Db::run(db, QStringLiteral("update temp.bench_copy set id = null, company_key = ?"), { copyKey });
+            Db::run(db, QStringLiteral("insert into company select * from temp.bench_copy"));
+            for (const QString &t : tables) {
+                Db::run(db, QStringLiteral("drop table temp.bench_copy"));
+                Db::run(db,
+                    QStringLiteral("create temp table bench_copy as select * from %1 where company_key = ?").arg(t),
+                    { bigCustomerKey() });
+                Db::run(db, QStringLiteral("update temp.bench_copy set id = null, company_key = ?"), { copyKey });
+                Db::run(db, QStringLiteral("insert into %1 select * from temp.bench_copy").arg(t));
+            }
+            Db::run(db, QStringLiteral("drop table temp.bench_copy"));
+            tx.commit();
+        };
+        cases.append({ QStringLiteral("8 customer delete, 500 orders"),
+            [=] {
+                const QVariant id = Db::scalar(
+                    Db::main(), QStringLiteral("select id from company where company_key = ?"), { copyKey });
+                (void)RecordDelete::remove(Db::main(), Operator::current(), ListKind::Cust, id);
+            },
+            [&bare, copyKey] {
+                bare.exec("begin immediate");
+                for (const char *t : { "LXR", "KH_ACT", "chance", "chanceMX", "sales", "SalesMX", "service" })
+                    bare.rows(QStringLiteral("delete from %1 where company_key = ?")
+                                  .arg(QLatin1String(t))
+                                  .toUtf8()
+                                  .constData(),
+                        { copyKey });
+                bare.rows("delete from company where company_key = ?", { copyKey });
+                bare.exec("commit");
+            },
+            copyBig });
     }
 
     printTable(cases, runs);
