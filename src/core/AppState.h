@@ -16,7 +16,7 @@ struct AppState {
     QString CurrentUserName; // logged-in operator, also the owner stamp of new rows
     QString RecordingFolder; // folder of call recordings
     qint32 CurrentRecordId = 0; // row id the next detail window shows
-    QString CurrentCustomerKey; // customer for the next new delivery order
+    QString CurrentCustomerKey; // the last caller's customer, for the next new delivery order
     ListQuery CustomerListQuery; // the customer list last shown, with its bound values (the export's)
     QString SelectedCallerNumber; // caller number picked in a list of calls
     QString PhoneID; // the last caller's number, kept by the call-record window

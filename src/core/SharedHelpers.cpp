@@ -209,3 +209,62 @@ QString isoMoment(const QDateTime &moment)
 {
     return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
+
+std::optional<QDateTime> readUserDateTimeWith(const QString &shortDatePattern, const QString &text)
+{
+    QString t = text.simplified();
+    if (t.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression isoT(QStringLiteral("^(\\d{4}-\\d{1,2}-\\d{1,2})T"));
+    t.replace(isoT, QStringLiteral("\\1 "));
+
+    QStringList datePatterns;
+    QString fourDigits = shortDatePattern;
+    if (!fourDigits.contains(QLatin1String("yyyy")))
+        ReplaceText(fourDigits, QStringLiteral("yy"), QStringLiteral("yyyy"));
+    datePatterns << fourDigits << shortDatePattern << QStringLiteral("yyyy-M-d") << QStringLiteral("yyyy/M/d")
+                 << QStringLiteral("yyyy.M.d") << QStringLiteral("yyyyMMdd");
+    datePatterns.removeAll(QString());
+    datePatterns.removeDuplicates();
+    static const QStringList timePatterns { QStringLiteral("H:m:s"), QStringLiteral("H:m") };
+
+    // Month names of the short date are read in the program's language and in English.
+    const QLocale locales[] = { QLocale(), QLocale::c() };
+    // A date form may hold blanks itself ("5 Jan 2026"), so try each split into date and time.
+    const QStringList words = t.split(QLatin1Char(' '));
+    for (qsizetype n = words.size(); n >= 1; --n) {
+        const QString datePart = words.mid(0, n).join(QLatin1Char(' '));
+        const QString timePart = words.mid(n).join(QLatin1Char(' '));
+        QTime time(0, 0);
+        if (!timePart.isEmpty()) {
+            time = QTime();
+            for (const QString &tp : timePatterns) {
+                time = QTime::fromString(timePart, tp);
+                if (time.isValid())
+                    break;
+            }
+            if (!time.isValid())
+                continue;
+        }
+        for (const QString &dp : std::as_const(datePatterns)) {
+            QDate d;
+            for (const QLocale &locale : locales) {
+                d = locale.toDate(datePart, dp);
+                if (d.isValid())
+                    break;
+            }
+            if (!d.isValid())
+                continue;
+            // A two-digit year of the user's short date means this century.
+            if (!dp.contains(QLatin1String("yyyy")) && d.year() < 2000)
+                d = d.addYears(100);
+            return QDateTime(d, time);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> readUserDateTime(const QString &text)
+{
+    return readUserDateTimeWith(ShortDatePattern(), text);
+}

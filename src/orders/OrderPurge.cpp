@@ -4,7 +4,6 @@
 #include "core/Rights.h"
 #include "core/SharedHelpers.h"
 
-#include <QLocale>
 #include <QSqlQuery>
 
 QDate OrderPurge::defaultDay(const QDate &today)
@@ -19,21 +18,8 @@ QString OrderPurge::dayText(const QDate &day)
 
 std::optional<QDate> OrderPurge::parseDay(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    // The shown form first: the short-date pattern with its year widened to four digits.
-    QString pattern = ShortDatePattern();
-    if (!pattern.contains(QLatin1String("yyyy")))
-        pattern.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    QDate d = QLocale::system().toDate(t, pattern);
-    if (d.isValid())
-        return d;
-    for (const char *p : { "yyyy-M-d", "yyyy/M/d", "yyyy.M.d" }) {
-        d = QDate::fromString(t, QLatin1String(p));
-        if (d.isValid())
-            return d;
-    }
+    if (const auto moment = readUserDateTime(text))
+        return moment->date();
     return std::nullopt;
 }
 
