@@ -14,6 +14,7 @@
 #include "reports/CustomerReportWindows.h"
 #include "reports/DetailReportWindows.h"
 #include "settings/SettingsWindows.h"
+#include "sms/SmsWindows.h"
 
 #include <QMenu>
 
@@ -49,6 +50,7 @@ void registerWindows()
     registerCustomerReportWindows();
     registerAnalysisWindows();
     registerDetailReportWindows();
+    registerSmsWindows();
     WindowOpeners::set(QStringLiteral("frmCustDetail"), openCustomerDetail);
 }
 }
