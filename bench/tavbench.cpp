@@ -14,7 +14,9 @@
 #include "customers/CustomerPickerQuery.h"
 #include "customers/FindDuplicatePhone.h"
 #include "customers/frmCustDetail.h"
+#include "mainwindow/CustomerExport.h"
 #include "mainwindow/MainLists.h"
+#include "mainwindow/RecordDelete.h"
 #include "orders/DeliveryOrderSave.h"
 #include "orders/Money.h"
 #include "orders/PendingOrders.h"
@@ -26,6 +28,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
+#include <xlsxwriter.h>
 
 #include "BenchSteps.h"
 
@@ -255,6 +258,93 @@ int main(int argc, char **argv)
                 bare.rows("select 1 from company where company_tel = ? or company_mobil = ? limit 1", { tel, mobil });
             },
             {} });
+    }
+
+    // 7. The customer list exported to a spreadsheet: every customer, newest first.
+    {
+        const QString target = QDir(dir.path()).filePath(QStringLiteral("Export2excel.xlsx"));
+        const QString bareTarget = QDir(dir.path()).filePath(QStringLiteral("bare-export.xlsx"));
+        cases.append({ QStringLiteral("7 customer export to a spreadsheet"),
+            [=] {
+                const ListQuery q = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
+                (void)CustomerExport::write(Db::main(), q, target, [](qint64, qint64) {
+                    QApplication::processEvents();
+                    return true;
+                });
+            },
+            [&bare, bareTarget] {
+                lxw_workbook_options options {};
+                options.constant_memory = LXW_TRUE;
+                lxw_workbook *book = workbook_new_opt(bareTarget.toUtf8().constData(), &options);
+                lxw_worksheet *sheet = workbook_add_worksheet(book, "data");
+                sqlite3_stmt *s = nullptr;
+                sqlite3_prepare_v2(bare.db,
+                    "select company_name, company_address, company_fax, company_client_type, company_tel, "
+                    "company_mobil, company_industry, company_clientsource, company_client_status, company_field1, "
+                    "company_income, company_zgrs, company_prestige, company_description from company "
+                    "where coalesce(company_name, '') <> '堂吃' order by id desc",
+                    -1, &s, nullptr);
+                lxw_row_t row = 1;
+                while (sqlite3_step(s) == SQLITE_ROW) {
+                    for (int c = 0; c < 14; ++c) {
+                        if (sqlite3_column_type(s, c) == SQLITE_NULL)
+                            continue;
+                        if (sqlite3_column_type(s, c) == SQLITE_TEXT)
+                            worksheet_write_string(sheet, row, lxw_col_t(c),
+                                reinterpret_cast<const char *>(sqlite3_column_text(s, c)), nullptr);
+                        else
+                            worksheet_write_number(sheet, row, lxw_col_t(c), sqlite3_column_double(s, c), nullptr);
+                    }
+                    ++row;
+                }
+                sqlite3_finalize(s);
+                workbook_close(book);
+            },
+            {} });
+    }
+
+    // 8. A customer with 500 orders deleted with everything that hangs on it, one
+    // transaction; each run deletes a fresh copy of the big customer (copied untimed).
+    {
+        const QString copyKey = QStringLiteral("K-BENCH-DELETE");
+        const QStringList tables { "KH_ACT", "chance", "chanceMX", "sales", "SalesMX", "service", "LXR" };
+        auto copyBig = [=] {
+            QSqlDatabase db = Db::main();
+            Db::Transaction tx(db);
+            Db::run(db, QStringLiteral("drop table if exists temp.bench_copy"));
+            Db::run(db, QStringLiteral("create temp table bench_copy as select * from company where company_key = ?"),
+                { bigCustomerKey() });
+            Db::run(db, QStringLiteral("update temp.bench_copy set id = null, company_key = ?"), { copyKey });
+            Db::run(db, QStringLiteral("insert into company select * from temp.bench_copy"));
+            for (const QString &t : tables) {
+                Db::run(db, QStringLiteral("drop table temp.bench_copy"));
+                Db::run(db,
+                    QStringLiteral("create temp table bench_copy as select * from %1 where company_key = ?").arg(t),
+                    { bigCustomerKey() });
+                Db::run(db, QStringLiteral("update temp.bench_copy set id = null, company_key = ?"), { copyKey });
+                Db::run(db, QStringLiteral("insert into %1 select * from temp.bench_copy").arg(t));
+            }
+            Db::run(db, QStringLiteral("drop table temp.bench_copy"));
+            tx.commit();
+        };
+        cases.append({ QStringLiteral("8 customer delete, 500 orders"),
+            [=] {
+                const QVariant id = Db::scalar(
+                    Db::main(), QStringLiteral("select id from company where company_key = ?"), { copyKey });
+                (void)RecordDelete::remove(Db::main(), Operator::current(), ListKind::Cust, id);
+            },
+            [&bare, copyKey] {
+                bare.exec("begin immediate");
+                for (const char *t : { "LXR", "KH_ACT", "chance", "chanceMX", "sales", "SalesMX", "service" })
+                    bare.rows(QStringLiteral("delete from %1 where company_key = ?")
+                                  .arg(QLatin1String(t))
+                                  .toUtf8()
+                                  .constData(),
+                        { copyKey });
+                bare.rows("delete from company where company_key = ?", { copyKey });
+                bare.exec("commit");
+            },
+            copyBig });
     }
 
     printTable(cases, runs);

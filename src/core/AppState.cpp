@@ -14,8 +14,7 @@ void AppState::resetSession()
     RecordingFolder.clear();
     CurrentRecordId = 0;
     CurrentCustomerKey.clear();
-    CustomerListQuery.clear();
-    CustomerListValues.clear();
+    CustomerListQuery = {};
     SelectedCallerNumber.clear();
     PhoneID.clear();
 }

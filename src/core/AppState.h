@@ -2,6 +2,8 @@
 // The program-wide values that windows hand to each other. One copy for the run,
 // read and written on the user-interface thread only.
 
+#include "ListQuery.h"
+
 #include <QString>
 #include <QVariantList>
 
@@ -15,8 +17,7 @@ struct AppState {
     QString RecordingFolder; // folder of call recordings
     qint32 CurrentRecordId = 0; // row id the next detail window shows
     QString CurrentCustomerKey; // the last caller's customer, for the next new delivery order
-    QString CustomerListQuery; // query of the customer list last shown
-    QVariantList CustomerListValues; // the values bound to CustomerListQuery
+    ListQuery CustomerListQuery; // the customer list last shown, with its bound values (the export's)
     QString SelectedCallerNumber; // caller number picked in a list of calls
     QString PhoneID; // the last caller's number, kept by the call-record window
 

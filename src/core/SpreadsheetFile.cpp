@@ -49,8 +49,9 @@ QString libraryText(lxw_error e)
 
 }
 
-SpreadsheetFile::SpreadsheetFile(const QString &targetPath)
+SpreadsheetFile::SpreadsheetFile(const QString &targetPath, const QString &sheetName)
     : m_target(targetPath)
+    , m_sheetName(sheetName.toUtf8())
 {
 }
 
@@ -92,7 +93,7 @@ bool SpreadsheetFile::open()
         m_temporary.clear();
         return false;
     }
-    m_sheet = workbook_add_worksheet(m_book, nullptr);
+    m_sheet = workbook_add_worksheet(m_book, m_sheetName.isEmpty() ? nullptr : m_sheetName.constData());
     if (!m_sheet) {
         fail(libraryText(LXW_ERROR_CREATING_TMPFILE));
         abandon();

@@ -14,7 +14,8 @@ struct lxw_worksheet;
 class SpreadsheetFile
 {
 public:
-    explicit SpreadsheetFile(const QString &targetPath);
+    // `sheetName` names the one worksheet; the library's default name when empty.
+    explicit SpreadsheetFile(const QString &targetPath, const QString &sheetName = {});
     // An unfinished file is abandoned: its temporary file goes, the target stays.
     ~SpreadsheetFile();
     SpreadsheetFile(const SpreadsheetFile &) = delete;
@@ -45,6 +46,7 @@ private:
     QString m_temporary;
     QByteArray m_temporaryName; // kept alive for the library until close
     QByteArray m_scratchFolder;
+    QByteArray m_sheetName;
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     quint32 m_row = 0;

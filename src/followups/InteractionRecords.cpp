@@ -2,6 +2,7 @@
 
 #include "FollowUpDates.h"
 #include "core/Database.h"
+#include "core/RecordLists.h"
 #include "core/Rights.h"
 
 namespace InteractionRecords
@@ -121,12 +122,6 @@ std::optional<InteractionForm> load(const QSqlDatabase &db, qint64 id)
 
 ListQuery listQuery(const Operator &op)
 {
-    ListQuery q;
-    q.select = QStringLiteral("select a.id, a.BeginTime, a.ActionTitle, c.company_name, a.ActionType,"
-                              " a.Action_Connect, a.Action_Discription, a.action_Class, a.EndTime, a.field1, a.field2,"
-                              " a.field3, a.field4, a.Action_CZZ from KH_ACT a join company c"
-                              " on c.company_key = a.company_key");
-    q.where(op.scopeClause(QStringLiteral("a.Action_CZZ"), QStringLiteral("a.public")));
-    return q.orderBy(QStringLiteral("a.id desc"));
+    return RecordLists::list(ListKind::Action, op);
 }
 }

@@ -2,6 +2,7 @@
 
 #include "FollowUpDates.h"
 #include "core/Database.h"
+#include "core/RecordLists.h"
 #include "core/Rights.h"
 
 namespace ServiceRecords
@@ -141,12 +142,6 @@ std::optional<ServiceForm> load(const QSqlDatabase &db, qint64 id)
 
 ListQuery listQuery(const Operator &op)
 {
-    ListQuery q;
-    q.select = QStringLiteral("select s.id, s.service_Begintime, s.service_title, c.company_name, s.service_connect,"
-                              " s.service_type, s.service_product, s.service_end, s.service_endtime, s.description,"
-                              " s.field1, s.field2, s.field3, s.field4, s.service_CZZ"
-                              " from service s join company c on c.company_key = s.company_key");
-    q.where(op.scopeClause(QStringLiteral("s.service_CZZ"), QStringLiteral("s.service_GK")));
-    return q.orderBy(QStringLiteral("s.id desc"));
+    return RecordLists::list(ListKind::Service, op);
 }
 }

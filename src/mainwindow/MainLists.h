@@ -23,6 +23,9 @@ QList<GridColumn> columnsFor(const QString &kind);
 // The detail window that a double-click on a row of this kind opens; "" for none.
 QString detailWindowFor(const QString &kind);
 
+// The window that adds a record of this kind; "" for none.
+QString addWindowFor(const QString &kind);
+
 // The menu items and toolbar controls that the load disables for these rights.
 QStringList commandsDisabledFor(const QString &rights);
 

@@ -1,7 +1,14 @@
 #include "frmMain.h"
 
 #include "ClickLabel.h"
+#include "CustomerExport.h"
+#include "HelpLinks.h"
+#include "MainLayout.h"
+#include "MainListQueries.h"
 #include "MainLists.h"
+#include "NavigationTree.h"
+#include "QuickSearch.h"
+#include "RecordDelete.h"
 #include "callerid/CallRecordList.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
@@ -17,7 +24,6 @@
 #include "core/SharedHelpers.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
-#include "customers/CustomerList.h"
 #include "followups/InteractionRecords.h"
 #include "followups/ReminderChecks.h"
 #include "followups/ServiceRecords.h"
@@ -26,15 +32,18 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -50,7 +59,18 @@ namespace
 // &HF8F4DC: red 220, green 244, blue 248.
 const QColor kMainBackground(0xDC, 0xF4, 0xF8);
 
-// The client area of the main window, painted with its own variant of the skin.
+int twips(int pixels)
+{
+    return pixels * 15;
+}
+
+QRect box(const MainLayout::Box &b)
+{
+    return QRect(px(b.left), px(b.top), px(b.width), px(b.height));
+}
+
+// The client area of the main window, painted with its own variant of the skin: its
+// background colour, and the three window pictures from their holders (read once).
 class MainCanvas : public QWidget
 {
 public:
@@ -67,21 +87,19 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), kMainBackground);
-        const QPixmap top = FormSkin::picture(QStringLiteral("top.bmp"));
-        const QPixmap bottom = FormSkin::picture(QStringLiteral("bottom.bmp"));
-        const QPixmap tool = FormSkin::picture(QStringLiteral("toolbg.bmp"));
-        if (topHolder)
-            topHolder->setPixmap(top);
-        if (bottomHolder)
-            bottomHolder->setPixmap(bottom);
-        if (toolHolder)
-            toolHolder->setPixmap(tool);
+        const QPixmap top = topHolder ? topHolder->pixmap() : QPixmap();
+        const QPixmap bottom = bottomHolder ? bottomHolder->pixmap() : QPixmap();
+        const QPixmap tool = toolHolder ? toolHolder->pixmap() : QPixmap();
+        const MainLayout::Frame frame { twips(width()), twips(height()), twips(window()->frameGeometry().width()),
+            twips(window()->frameGeometry().height()) };
+        const MainLayout::Pictures at = MainLayout::picturePlaces(frame, twips(top.height()), twips(bottom.height()));
+        // A missing or unreadable picture leaves the background colour.
         if (!top.isNull())
-            p.drawPixmap(QRect(0, px(800), width(), top.height() + px(200)), top);
+            p.drawPixmap(box(at.top), top);
         if (!bottom.isNull())
-            p.drawPixmap(QRect(0, height() - bottom.height() - px(220), width(), px(660)), bottom);
+            p.drawPixmap(box(at.bottom), bottom);
         if (!tool.isNull())
-            p.drawPixmap(QRect(0, px(20), width(), px(790)), tool);
+            p.drawPixmap(box(at.toolbar), tool);
     }
 };
 
@@ -306,9 +324,15 @@ void frmMain::buildControls()
     Label1->setGeometry(px(5160), px(1005), px(960), px(240));
     ComboSearch = new QComboBox(c);
     ComboSearch->setObjectName(QStringLiteral("ComboSearch"));
+    // Its items only; none chosen until the operator picks one.
+    ComboSearch->addItems(QuickSearch::initialFieldList());
+    ComboSearch->setCurrentIndex(-1);
     ComboSearch->setGeometry(px(6120), px(960), px(1335), px(300));
     Combo2 = new QComboBox(c);
     Combo2->setObjectName(QStringLiteral("Combo2"));
+    Combo2->setEditable(true);
+    Combo2->addItems(QuickSearch::operatorItems());
+    Combo2->setCurrentText(QStringLiteral("包含"));
     Combo2->setGeometry(px(7560), px(960), px(735), px(300));
     Text1 = new QLineEdit(c);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -326,13 +350,19 @@ void frmMain::buildControls()
     tvTreeView = new QTreeWidget(c);
     tvTreeView->setObjectName(QStringLiteral("tvTreeView"));
     tvTreeView->setHeaderHidden(true);
+    tvTreeView->setIconSize(QSize(18, 19));
+    for (int i = 1; i <= NavigationTree::kPictureCount; ++i)
+        ImageList1.append(NavigationTree::picture(i));
     imgSplitter = makeLabel(c, "imgSplitter");
     imgSplitter->setCursor(Qt::SizeHorCursor);
+    imgSplitter->installEventFilter(this);
     DataGrid1 = new ListGrid(c);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
     DataGrid1->setToolTip(QStringLiteral("双击打开记录详细信息"));
     fraBottom = new QFrame(c);
     fraBottom->setObjectName(QStringLiteral("fraBottom"));
+    // Under the tree, no height until a layout gives it room (never over the toolbar).
+    fraBottom->setGeometry(0, px(MainLayout::kTreeTop + MainLayout::kTreeHeight), px(MainLayout::kDesignSplit), 0);
     ListView3 = new QTreeWidget(fraBottom);
     ListView3->setObjectName(QStringLiteral("ListView3"));
     ListView3->setRootIsDecorated(false);
@@ -362,45 +392,73 @@ void frmMain::buildControls()
     Image3 = makeLabel(c, "Image3");
     for (QLabel *holder : { Image1, Image2, Image4, Image3 })
         holder->hide();
+    // The window pictures are read once; each paint draws them from their holders.
+    Image1->setPixmap(FormSkin::picture(QStringLiteral("top.bmp")));
+    Image2->setPixmap(FormSkin::picture(QStringLiteral("bottom.bmp")));
+    Image4->setPixmap(FormSkin::picture(QStringLiteral("toolbg.bmp")));
+    picSplitter = new QFrame(c);
+    picSplitter->setObjectName(QStringLiteral("picSplitter"));
+    picSplitter->setStyleSheet(QStringLiteral("background: #808080; border: none;"));
+    picSplitter->setGeometry(px(2280), px(MainLayout::kDesignBarTop), px(72), px(4800));
+    picSplitter->hide();
     canvas->topHolder = Image1;
     canvas->bottomHolder = Image2;
     canvas->toolHolder = Image4;
 
-    layoutControls();
+    double x = m_split;
+    SizeControls(x);
 }
 
-void frmMain::layoutControls()
+MainLayout::Frame frmMain::layoutFrame() const
+{
+    const QRect outer = frameGeometry();
+    return { twips(m_canvas->width()), twips(m_canvas->height()), twips(outer.width()), twips(outer.height()) };
+}
+
+void frmMain::SizeControls(double &X)
 {
     if (!m_canvas)
         return;
-    const int w = m_canvas->width();
-    const int h = m_canvas->height();
-    const int split = qBound(px(1500), px(2700), qMax(px(1500), w - px(1700)));
-    const int workTop = px(1320);
-    const int gridHeight = qMax(px(600), h - px(1600));
-    const int treeHeight = qMin(px(6930), gridHeight / 2);
-    tvTreeView->setGeometry(0, workTop, split, treeHeight);
-    imgSplitter->setGeometry(split, workTop, px(90), treeHeight);
-    DataGrid1->setGeometry(split + px(40), workTop, qMax(px(600), w - split - px(140)), gridHeight);
-    fraBottom->setGeometry(0, workTop + treeHeight, split, qMax(0, gridHeight - treeHeight));
-    ListView3->setGeometry(0, 0, split, qMax(0, gridHeight - treeHeight));
+    const MainLayout::Box previousPane { twips(fraBottom->x()), twips(fraBottom->y()), twips(fraBottom->width()),
+        twips(fraBottom->height()) };
+    const MainLayout::Placement p = MainLayout::sizeControls(int(X), layoutFrame(), m_barTop, previousPane);
+    X = p.split;
+    m_split = p.split;
+    tvTreeView->setGeometry(box(p.tree));
+    imgSplitter->setGeometry(box(p.handle));
+    DataGrid1->setGeometry(box(p.grid));
+    // Too low a window keeps the pane's height; its place still follows the tree.
+    fraBottom->setGeometry(
+        p.paneSized ? box(p.pane) : QRect(px(p.pane.left), px(p.pane.top), px(p.pane.width), fraBottom->height()));
+    ListView3->setGeometry(0, 0, fraBottom->width(), fraBottom->height());
+    RecTel->setGeometry(box(p.recTel));
+    Label15->setGeometry(box(p.label15));
+    Label14->setGeometry(box(p.label14));
+    Image11->setGeometry(box(p.image11));
     Label6->setText(QStringLiteral("操作员：") + app().CurrentUserName);
-    // The status texts sit 220 twips above the bottom, or higher when the font needs it.
+    // The status texts stand 220 twips above the bottom, or higher when the font needs
+    // more room, so that no text is cut.
     const int textHeight = Label2->fontMetrics().height() + 2;
-    const int textTop = h - qMax(px(220), textHeight);
-    const int iconTop = textTop - (px(250) - px(220));
-    Image8->setGeometry(px(300), iconTop, 16, 16);
-    Label2->setGeometry(px(600), textTop, px(2800), textHeight);
-    Image9->setGeometry(px(3500), iconTop, 16, 16);
-    Label4->setGeometry(px(3500 + 330), textTop, px(3000), textHeight);
-    Image6->setGeometry(px(11500), iconTop, 16, 16);
-    Label16->setGeometry(px(11500 + 300), textTop, px(3000), textHeight);
+    const int lift = qMax(0, textHeight - px(220));
+    for (const auto &[label, at] : { std::pair { Label2, p.label2 }, { Label4, p.label4 }, { Label16, p.label16 } })
+        label->setGeometry(px(at.left), px(at.top) - lift, px(at.width), qMax(px(at.height), textHeight));
+    for (const auto &[icon, at] : { std::pair { Image8, p.image8 }, { Image9, p.image9 }, { Image6, p.image6 } })
+        icon->setGeometry(px(at.left), px(at.top) - lift, 16, 16);
+    Image12->setGeometry(box(p.image12));
+    Label7->setGeometry(px(p.label7.left), px(p.label7.top), px(p.label7.width), qMax(px(p.label7.height), textHeight));
 }
 
 void frmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    layoutControls();
+    // Never narrower than 3000 twips; the resize that widens it lays out.
+    const int outer = twips(frameGeometry().width());
+    if (MainLayout::resizedOuterWidth(outer) != outer && !isMinimized()) {
+        resize(width() + px(MainLayout::resizedOuterWidth(outer) - outer), height());
+        return;
+    }
+    double x = MainLayout::splitAfterResize(m_split);
+    SizeControls(x);
 }
 
 void frmMain::connectCommands()
@@ -448,6 +506,18 @@ void frmMain::connectCommands()
     connect(analyqs, &QAction::triggered, this, [this] { openAnalysis(QStringLiteral("AnalySalesQs")); });
     connect(salesGc, &QAction::triggered, this, [this] { openAnalysis(QStringLiteral("AnalySalesGc")); });
     connect(mnuExit, &QAction::triggered, this, &frmMain::exitCommand);
+    connect(mnuHelp, &QAction::triggered, this, [] {
+        // Handed over without a check; what the desktop makes of it is its own.
+        launcher().openFile(HelpLinks::helpFile());
+    });
+    connect(mnuHelpAbout, &QAction::triggered, this, [] {
+        if (const std::optional<QUrl> page = HelpLinks::questionPage(HelpLinks::site()))
+            launcher().openUrl(*page);
+    });
+    // Keys of the menus reach them from every box of the window.
+    for (QWidget *child : findChildren<QWidget *>())
+        if (child->focusPolicy() != Qt::NoFocus)
+            child->installEventFilter(this);
     connect(nududsfsadfasdf, &QAction::triggered, this, &frmMain::quitCommand);
 
     for (ClickLabel *l : { Image13, Label3 })
@@ -456,10 +526,27 @@ void frmMain::connectCommands()
         connect(l, &ClickLabel::clicked, this, [this] { openNamed(QStringLiteral("Tangchi")); });
     for (ClickLabel *l : { Image14, Label10 })
         connect(l, &ClickLabel::clicked, this, &frmMain::customerListCommand);
-    connect(mnuCustList, &QAction::triggered, this, [this] {
-        setSelectFun(ListKind::Cust);
-        CompanyList();
-    });
+    for (ClickLabel *l : { Image5, Label8 })
+        connect(l, &ClickLabel::clicked, this, &frmMain::NewCurrentRecord);
+    for (ClickLabel *l : { Image16, Label9 })
+        connect(l, &ClickLabel::clicked, this, &frmMain::DeleteCurrentRecord);
+    for (ClickLabel *l : { Image17, Label11 })
+        connect(l, &ClickLabel::clicked, this, &frmMain::mailLabelsCommand);
+    for (ClickLabel *l : { Image7, Label13 })
+        connect(l, &ClickLabel::clicked, this, &frmMain::exportCommand);
+    connect(mnuMailPrint, &QAction::triggered, this, &frmMain::mailLabelsCommand);
+    connect(prtList, &QAction::triggered, this, &frmMain::listPrintCommand);
+    connect(mnuExporttoexcel, &QAction::triggered, this, &frmMain::exportCommand);
+    connect(mnuCustList, &QAction::triggered, this, &frmMain::menuCustomerListCommand);
+    connect(mnuActionList, &QAction::triggered, this, &frmMain::interactionListCommand);
+    connect(mnuServiceList, &QAction::triggered, this, &frmMain::serviceListCommand);
+    connect(mnuSalesList, &QAction::triggered, this, &frmMain::allOrdersCommand);
+    connect(mnuContectList, &QAction::triggered, this, &frmMain::undeliveredOrdersCommand);
+    connect(dafsfsadf, &QAction::triggered, this, &frmMain::deliveredOrdersCommand);
+    connect(Image18, &ClickLabel::clicked, this, &frmMain::ordersSinceCommand);
+    connect(Command2, &QPushButton::clicked, this, &frmMain::search);
+    connect(tvTreeView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { NodeClick(node); });
+    connect(Text1, &QLineEdit::returnPressed, this, &frmMain::search);
 
     connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmMain::gridHeaderClick);
     DataGrid1->viewport()->installEventFilter(this);
@@ -502,12 +589,14 @@ void frmMain::load()
 {
     // 1. Maximised (the registry shows it in this state).
     setWindowState(windowState() | Qt::WindowMaximized);
+    // 2. The navigation tree.
+    BuildNavigationTree();
     // 3. The customers of the operator's scope, without the dine-in customer.
-    const ListQuery customers = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
+    // Unlike the toolbar's list it keeps the initial search fields.
+    const ListQuery customers = MainListQueries::toolbarCustomers(Operator::current());
     if (customers.allowed) {
         DataGridFresh(customers.sql(), customers.values);
-        app().CustomerListQuery = customers.sql();
-        app().CustomerListValues = customers.values;
+        app().CustomerListQuery = customers;
     }
     // 4. The settings row: companion SMS sender and reminder timer.
     readSettingsRow();
@@ -598,20 +687,313 @@ void frmMain::ServiceList(const QString &sqlstr, const QVariantList &values)
 
 void frmMain::CompanyList()
 {
-    const ListQuery q = CustomerList::query(Operator::current(), CustomerListForm::All);
+    const ListQuery q = MainListQueries::scopedCustomers(Operator::current());
     if (q.allowed)
         DataGridFresh(q.sql(), q.values);
 }
 
+bool frmMain::showList(const QString &kind, const ListQuery &q)
+{
+    setSelectFun(kind);
+    if (!q.allowed) {
+        // No record scope, no list: the kind goes on naming the rows still shown.
+        if (!m_shownKind.isEmpty())
+            setSelectFun(m_shownKind);
+        return false;
+    }
+    return bindList(kind, q.sql(), q.values, kind != ListKind::Cust);
+}
+
+void frmMain::refuseList(const QString &kind)
+{
+    // As a binder does with a query the database refuses: the customer list stays as it
+    // was, any other list is left empty, and the count keeps its text.
+    if (kind == ListKind::Cust)
+        return;
+    DataGrid1->clearRows();
+    m_shownKind.clear();
+}
+
+void frmMain::loadFieldList(const QString &kind)
+{
+    ComboSearch->clear();
+    ComboSearch->addItems(QuickSearch::fieldList(kind));
+    ComboSearch->setCurrentIndex(-1);
+}
+
 void frmMain::customerListCommand()
 {
-    setSelectFun(ListKind::Cust);
-    const ListQuery q = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
-    if (!q.allowed)
+    const ListQuery q = MainListQueries::toolbarCustomers(Operator::current());
+    showList(ListKind::Cust, q);
+    if (q.allowed)
+        app().CustomerListQuery = q;
+    loadFieldList(ListKind::Cust);
+}
+
+void frmMain::menuCustomerListCommand()
+{
+    // CompanyList's list; the customer query kept for the export stays.
+    showList(ListKind::Cust, MainListQueries::scopedCustomers(Operator::current()));
+    loadFieldList(ListKind::Cust);
+}
+
+void frmMain::interactionListCommand()
+{
+    showList(ListKind::Action, MainListQueries::interactions(Operator::current()));
+    loadFieldList(ListKind::Action);
+}
+
+void frmMain::serviceListCommand()
+{
+    showList(ListKind::Service, MainListQueries::services(Operator::current()));
+    loadFieldList(ListKind::Service);
+}
+
+void frmMain::allOrdersCommand()
+{
+    showList(ListKind::Sales, MainListQueries::allOrders(Operator::current()));
+    loadFieldList(ListKind::Sales);
+}
+
+void frmMain::undeliveredOrdersCommand()
+{
+    showList(ListKind::Sales, MainListQueries::undelivered(Operator::current(), Stardate->date()));
+    loadFieldList(ListKind::Sales);
+}
+
+void frmMain::deliveredOrdersCommand()
+{
+    showList(ListKind::Sales, MainListQueries::delivered(Operator::current(), Stardate->date()));
+    loadFieldList(ListKind::Sales);
+}
+
+void frmMain::ordersSinceCommand()
+{
+    showList(ListKind::Sales, MainListQueries::ordersSince(Operator::current(), Stardate->date()));
+}
+
+void frmMain::NewCurrentRecord()
+{
+    // No right is tested: each add window presets its fields by its own rules.
+    const QString window = MainLists::addWindowFor(selectFun());
+    if (!window.isEmpty())
+        openNamed(window);
+}
+
+void frmMain::DeleteCurrentRecord()
+{
+    if (!prompts().confirm(QStringLiteral("真要删除当前记录吗？")))
         return;
-    DataGridFresh(q.sql(), q.values);
-    app().CustomerListQuery = q.sql();
-    app().CustomerListValues = q.values;
+    const QString kind = selectFun();
+    RecordDelete::Outcome out;
+    try {
+        out = RecordDelete::remove(Db::main(), Operator::current(), kind, DataGrid1->currentId());
+    } catch (const DbError &) {
+        out.action = RecordDelete::Outcome::NotFound; // the database cannot be opened
+        out.message = QStringLiteral("记录不存在,可能已经被删除");
+    }
+    switch (out.action) {
+    case RecordDelete::Outcome::Ignored:
+        return;
+    case RecordDelete::Outcome::Refused:
+    case RecordDelete::Outcome::Failed:
+        prompts().critical(out.message, QStringLiteral("删除资料"));
+        return;
+    case RecordDelete::Outcome::NotFound:
+        prompts().message(out.message);
+        return;
+    case RecordDelete::Outcome::Deleted:
+        break;
+    }
+    if (!out.customerKey.isEmpty())
+        emit notices().customerDeleted(out.customerKey);
+    // The kind's list again; the search fields and the export's query stay.
+    const ListQuery q = MainListQueries::afterDelete(kind, Operator::current());
+    if (q.allowed)
+        bindList(kind, q.sql(), q.values, kind != ListKind::Cust);
+}
+
+void frmMain::mailLabelsCommand()
+{
+    if (selectFun() != ListKind::Cust) {
+        prompts().message(QStringLiteral("只有在客户列表状态下才能打印"));
+        return;
+    }
+    openReport(QStringLiteral("DataReport1"));
+}
+
+void frmMain::listPrintCommand()
+{
+    if (selectFun() != ListKind::Cust) {
+        prompts().message(QStringLiteral("只有在客户列表状态下才能打印查义结果"));
+        return;
+    }
+    openReport(QStringLiteral("DataReport2"));
+}
+
+void frmMain::openReport(const QString &name)
+{
+    // The reports read their rows themselves; one that cannot be shown is said so.
+    if (!WindowOpeners::open(name))
+        prompts().warning(QStringLiteral("报表无法显示，请检查报表及打印机的设置。"));
+}
+
+void frmMain::exportCommand()
+{
+    if (selectFun() != ListKind::Cust) {
+        prompts().message(QStringLiteral("只有在客户列表状态下才能将查询结果导出到Excel文件"));
+        return;
+    }
+    Exporttoexcel();
+}
+
+void frmMain::Exporttoexcel()
+{
+    if (!HasRight(QStringLiteral("per")))
+        return;
+    // The customers of the list last shown, with its conditions and order; before any
+    // customer list was kept, those of the operator's scope.
+    ListQuery list = app().CustomerListQuery;
+    if (list.select.isEmpty())
+        list = MainListQueries::scopedCustomers(Operator::current());
+    if (!list.allowed)
+        return;
+    QProgressDialog progress(QStringLiteral("正在导出客户资料……"), QStringLiteral("取消"), 0, 0, this);
+    progress.setObjectName(QStringLiteral("ExportProgress"));
+    progress.setWindowTitle(QString::fromUtf8(kProgramTitle));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    const QString path = CustomerExport::filePath();
+    CustomerExport::Outcome out;
+    try {
+        out = CustomerExport::write(Db::main(), list, path, [&progress](qint64 done, qint64 total) {
+            progress.setMaximum(int(qMin<qint64>(total, std::numeric_limits<int>::max())));
+            progress.setValue(int(qMin<qint64>(done, progress.maximum())));
+            // The window stays drawn and the telephone poll runs between pages.
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    } catch (const DbError &e) {
+        out.error = e.message();
+    }
+    progress.reset();
+    switch (out.action) {
+    case CustomerExport::Outcome::Written:
+        launcher().openFile(path);
+        break;
+    case CustomerExport::Outcome::Cancelled:
+        break;
+    case CustomerExport::Outcome::Failed:
+        prompts().critical(QStringLiteral("导出到Excel文件失败，没有写入文件。\n%1").arg(out.error));
+        break;
+    }
+}
+
+void frmMain::BuildNavigationTree()
+{
+    // An unreadable category table leaves "客户分类" without children.
+    const QStringList categories = ListFromTable(QStringLiteral("client_type"));
+    tvTreeView->clear();
+    m_treeNodes.clear();
+    for (const NavigationTree::Node &n : NavigationTree::nodes(categories, HasRight(QStringLiteral("b_rept")))) {
+        QTreeWidgetItem *parent = m_treeNodes.value(n.parent);
+        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvTreeView);
+        item->setText(0, n.key);
+        item->setData(0, Qt::UserRole, n.picture);
+        if (n.picture >= 1 && n.picture <= ImageList1.size())
+            item->setIcon(0, QIcon(ImageList1.at(n.picture - 1)));
+        m_treeNodes.insert(n.key, item);
+    }
+    tvTreeView->expandAll();
+}
+
+QTreeWidgetItem *frmMain::treeNode(const QString &key) const
+{
+    return m_treeNodes.value(key);
+}
+
+void frmMain::NodeClick(QTreeWidgetItem *node)
+{
+    if (!node || node->childCount() > 0)
+        return;
+    const QString text = node->text(0);
+    const NavigationTree::LeafAction leaf = NavigationTree::actionFor(text);
+    switch (leaf.action) {
+    case NavigationTree::Action::OpenWindow:
+        openNamed(leaf.window);
+        break;
+    case NavigationTree::Action::CustomerList: {
+        // The menu's customer list, and the export follows it.
+        const ListQuery q = MainListQueries::scopedCustomers(Operator::current());
+        showList(ListKind::Cust, q);
+        loadFieldList(ListKind::Cust);
+        if (q.allowed)
+            app().CustomerListQuery = q;
+        break;
+    }
+    case NavigationTree::Action::Undelivered:
+        undeliveredOrdersCommand();
+        break;
+    case NavigationTree::Action::Delivered:
+        deliveredOrdersCommand();
+        break;
+    case NavigationTree::Action::Interactions:
+        interactionListCommand();
+        break;
+    case NavigationTree::Action::Services:
+        serviceListCommand();
+        break;
+    case NavigationTree::Action::Redemptions:
+        redemptionList();
+        break;
+    case NavigationTree::Action::Analysis:
+        openAnalysis(leaf.window);
+        break;
+    case NavigationTree::Action::Category:
+        categoryList(text);
+        break;
+    }
+}
+
+void frmMain::redemptionList()
+{
+    showList(ListKind::Chance, MainListQueries::redemptions(Operator::current()));
+    loadFieldList(ListKind::Chance);
+}
+
+void frmMain::categoryList(const QString &category)
+{
+    const ListQuery q = MainListQueries::category(Operator::current(), category);
+    showList(ListKind::Cust, q);
+    loadFieldList(ListKind::Cust);
+    if (q.allowed)
+        app().CustomerListQuery = q;
+}
+
+void frmMain::search()
+{
+    const QString kind = selectFun();
+    const QuickSearch::Outcome out = QuickSearch::build(
+        { kind, ComboSearch->currentText(), Combo2->currentText(), Text1->text() }, Operator::current());
+    switch (out.action) {
+    case QuickSearch::Outcome::Insufficient:
+        prompts().message(QStringLiteral("查询条件不足！"));
+        return;
+    case QuickSearch::Outcome::Ignore:
+        return;
+    case QuickSearch::Outcome::Refuse:
+        refuseList(kind);
+        return;
+    case QuickSearch::Outcome::Show:
+        break;
+    }
+    if (!out.message.isEmpty())
+        prompts().message(out.message);
+    if (!out.query.allowed)
+        return;
+    bindList(kind, out.query.sql(), out.query.values, kind != ListKind::Cust);
+    if (kind == ListKind::Cust)
+        app().CustomerListQuery = out.query;
 }
 
 void frmMain::showCustomers(CustomerListForm form)
@@ -710,21 +1092,88 @@ void frmMain::todayCallClicked(QTreeWidgetItem *item)
         app().SelectedCallerNumber = item->text(1).trimmed();
 }
 
+bool frmMain::splitterEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const MainLayout::Box handle { m_split, MainLayout::kTreeTop, MainLayout::kHandleWidth,
+            twips(imgSplitter->height()) };
+        const MainLayout::Box bar = MainLayout::dragBarAtPress(handle);
+        m_barLeft = bar.left;
+        m_barTop = bar.top; // from the first drag on, the grid ends 400 above the bottom
+        picSplitter->setGeometry(box(bar));
+        picSplitter->show();
+        picSplitter->raise();
+        m_dragging = true;
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (m_dragging) {
+            const auto *m = static_cast<QMouseEvent *>(event);
+            m_barLeft
+                = MainLayout::dragBarLeft(m_split, twips(qRound(m->position().x())), twips(frameGeometry().width()));
+            picSplitter->move(px(m_barLeft), picSplitter->y());
+        }
+        return m_dragging;
+    case QEvent::MouseButtonRelease:
+        if (m_dragging) {
+            double x = m_barLeft;
+            SizeControls(x);
+            picSplitter->hide();
+            m_dragging = false;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    // A double-click anywhere in the grid opens the current row, as the grid's own
-    // double-click event did; its first press has made the clicked row current.
-    if (watched == DataGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-        gridDoubleClick();
-    if (watched == DataGrid1->viewport() && event->type() == QEvent::MouseMove) {
-        auto *m = static_cast<QMouseEvent *>(event);
-        if (m->buttons() == Qt::RightButton && !mnuAddNew->isVisible())
-            mnuAddNew->popup(m->globalPosition().toPoint());
+    // Only the events handled here touch the window's controls: the filter also sees the
+    // events of children while the window is being taken down.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (watched == imgSplitter && splitterEvent(event))
+            return true;
+        break;
+    default:
+        break;
     }
-    // The exact call goes over by its row id, not by its number (a number names many calls).
-    if (watched == ListView3->viewport() && event->type() == QEvent::MouseButtonDblClick)
-        CallRecordList::doubleClicked(ListView3->currentItem());
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // The menu's keys run their commands wherever the focus is, also in a text box
+        // that would take Ctrl+C as copy or Ctrl+A as select-all.
+        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (QAction *a :
+            { mnuAddCust, mnuCustList, mnuActionList, mnuServiceList, mnuTangchi, mnuSalesList, mnuContectList })
+            if (a->shortcut() == pressed && a->isEnabled()) {
+                event->ignore();
+                return true;
+            }
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        // A double-click anywhere in the grid opens the current row, as the grid's own
+        // double-click event did; its first press has made the clicked row current.
+        if (watched == DataGrid1->viewport() && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            gridDoubleClick();
+        // The exact call goes over by its row id, not by its number (a number names many calls).
+        else if (watched == ListView3->viewport())
+            CallRecordList::doubleClicked(ListView3->currentItem());
+        break;
+    case QEvent::MouseMove:
+        if (watched == DataGrid1->viewport()) {
+            const auto *m = static_cast<QMouseEvent *>(event);
+            if (m->buttons() == Qt::RightButton && !mnuAddNew->isVisible())
+                mnuAddNew->popup(m->globalPosition().toPoint());
+        }
+        break;
+    default:
+        break;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -4,9 +4,13 @@
 // closing it ends the program.
 
 #include "core/ChangeNotices.h"
+#include "core/ListQuery.h"
 #include "customers/CustomerList.h"
+#include "mainwindow/MainLayout.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QVariantList>
 
 class ClickLabel;
@@ -40,8 +44,44 @@ public:
     void ServiceList(const QString &sqlstr, const QVariantList &values = {});
     // Every customer of the operator's record scope, newest first.
     void CompanyList();
+
+    // The list commands: each sets the list kind, shows its list and loads its search fields.
     // The toolbar's "客户列表": the customer list of the start-up, also the export's query.
     void customerListCommand();
+    void menuCustomerListCommand(); // the menu's "客户列表": the dine-in customer too
+    void interactionListCommand();
+    void serviceListCommand();
+    void allOrdersCommand();
+    void undeliveredOrdersCommand();
+    void deliveredOrdersCommand();
+    // The picture beside the since-date: the orders since that date; the search fields stay.
+    void ordersSinceCommand();
+
+    // The toolbar's "新增操作": the add window of the listed kind, nothing passed.
+    void NewCurrentRecord();
+    // The toolbar's "删除操作": after "真要删除当前记录吗？", the grid's current record with
+    // what hangs on it, then the kind's list again.
+    void DeleteCurrentRecord();
+    // The customer list into Export2excel.xlsx, opened for the user (administrators only).
+    void Exporttoexcel();
+    // The commands behind the export, the envelope labels and the customer list print:
+    // customers only.
+    void exportCommand();
+    void mailLabelsCommand();
+    void listPrintCommand();
+
+    // Fills the navigation tree from scratch: the fixed nodes, the customer categories, the
+    // sales analyses for the report right; every group open.
+    void BuildNavigationTree();
+    // A click on a tree node: a leaf runs its action, a group does nothing.
+    void NodeClick(QTreeWidgetItem *node);
+    // The node of a key; nullptr when the tree has none.
+    QTreeWidgetItem *treeNode(const QString &key) const;
+
+    // The quick search: Command2, or Enter in Text1.
+    void search();
+    // Clears ComboSearch and adds the search fields of a list kind, none chosen.
+    void loadFieldList(const QString &kind);
 
     QString selectFun() const;
     void setSelectFun(const QString &kind);
@@ -49,6 +89,9 @@ public:
     // Grid events.
     void gridDoubleClick();
     void gridHeaderClick(int column);
+
+    // Lays the controls out for the split X (twips), which it brings within its limits.
+    void SizeControls(double &X);
 
     // Exit commands: " 退  出" closes the window (its close steps run); "退出系统" ends at once.
     void exitCommand();
@@ -87,7 +130,9 @@ public:
 
     // Work area.
     QTreeWidget *tvTreeView;
+    QList<QPixmap> ImageList1; // the tree's pictures, ImageList1[i - 1] for picture i
     QLabel *imgSplitter;
+    QFrame *picSplitter; // the drag bar, shown while the handle is dragged
     ListGrid *DataGrid1;
     QFrame *fraBottom;
     QTreeWidget *ListView3;
@@ -116,15 +161,29 @@ private:
     void showPendingOrders();
     void showCall(const LoggedCall &call);
     void redraw();
-    void layoutControls();
+    MainLayout::Frame layoutFrame() const;
+    bool splitterEvent(QEvent *event);
     bool bindList(const QString &kind, const QString &sqlstr, const QVariantList &values, bool clearFirst);
+    // Sets the kind and binds the list with the kind's binder; without a record scope the
+    // grid and its kind stay. True when the rows are shown.
+    bool showList(const QString &kind, const ListQuery &q);
+    // The kind's binder met a query the database refuses.
+    void refuseList(const QString &kind);
     void openNamed(const QString &name);
     void openAddWindow(const QString &name);
     void openAnalysis(const QString &name);
     void todayCallClicked(QTreeWidgetItem *item);
+    void categoryList(const QString &category);
+    void openReport(const QString &name);
+    void redemptionList();
 
     QWidget *m_canvas = nullptr;
     ReminderChecks *m_reminders = nullptr;
+    QHash<QString, QTreeWidgetItem *> m_treeNodes;
+    int m_split = MainLayout::kDesignSplit; // the handle's left, twips
+    int m_barTop = MainLayout::kDesignBarTop; // the drag bar's top, twips
+    int m_barLeft = 0; // the drag bar's left during a drag, twips
+    bool m_dragging = false;
     QString m_shownKind; // the kind of the rows the grid holds ("" when it holds none)
     bool m_endingAtOnce = false;
 };

@@ -154,11 +154,11 @@ void TestFreshLists::toolbarCustomerListAfterAnOrder()
     QCOMPARE(main.column(3), QStringList { "东风路1号" });
 
     // The toolbar's 客户列表 brings the customers back, and its query is the export's.
-    app().CustomerListQuery.clear();
+    app().CustomerListQuery = {};
     QTest::mouseClick(main.window()->Image14, Qt::LeftButton);
     QCOMPARE(main.kind(), QString("CustList"));
     QCOMPARE(main.column(1), QStringList({ "李四", "张三" }));
-    QCOMPARE(app().CustomerListQuery, main.query());
+    QCOMPARE(app().CustomerListQuery.sql(), main.query());
     // Its caption does the same; the menu's 客户列表 lists the dine-in customer too.
     main.window()->SalesList(QStringLiteral("select 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11"));
     QCOMPARE(main.kind(), QString("SalesList"));

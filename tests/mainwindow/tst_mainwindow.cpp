@@ -180,7 +180,7 @@ void TestMainWindow::startupFillsListsAndLabels()
     QCOMPARE(w->DataGrid1->toolTip(), QString("双击打开记录详细信息"));
     // The query kept for the export lists what the grid shows.
     QStringList kept;
-    QSqlQuery listed = Db::run(home.db(), app().CustomerListQuery, app().CustomerListValues);
+    QSqlQuery listed = Db::run(home.db(), app().CustomerListQuery.sql(), app().CustomerListQuery.values);
     while (listed.next())
         kept.append(listed.value(1).toString());
     QCOMPARE(kept, QStringList({ "小李", "老王" }));
@@ -254,10 +254,10 @@ void TestMainWindow::startupListFollowsTheScope()
     QCOMPARE(w->Label2->text(), count);
     if (!uright.isEmpty()) {
         const QVariantList bound = uright == "1" ? QVariantList { "堂吃" } : QVariantList { "amy", "堂吃" };
-        QCOMPARE(app().CustomerListValues, bound);
-        QVERIFY(!app().CustomerListQuery.contains("amy")); // the name is bound
+        QCOMPARE(app().CustomerListQuery.values, bound);
+        QVERIFY(!app().CustomerListQuery.sql().contains("amy")); // the name is bound
     } else {
-        QVERIFY(app().CustomerListQuery.isEmpty());
+        QVERIFY(app().CustomerListQuery.sql().isEmpty());
     }
 }
 
@@ -457,11 +457,11 @@ void TestMainWindow::customerSaveWhileOrdersShownSwitchesToCustomers()
     w->SalesList("select b.id, b.salesdate, b.orderno, a.company_address, b.sales_connect, b.totlemoney, "
                  "b.receivemoney, b.invoicetype, b.description, b.Createtime, b.sal_CZZ from company a, sales b "
                  "where a.company_key = b.company_key");
-    const QString before = app().CustomerListQuery;
+    const QString before = app().CustomerListQuery.sql();
     emit notices().customerChanged("K1");
     QCOMPARE(w->selectFun(), QString("CustList"));
     QCOMPARE(column(w->DataGrid1, 1), QStringList({ "甲", "堂吃" }));
-    QCOMPARE(app().CustomerListQuery, before); // the binder leaves it alone
+    QCOMPARE(app().CustomerListQuery.sql(), before); // the binder leaves it alone
     w->DataGrid1->setCurrentIndex(w->DataGrid1->model()->index(0, 1));
     w->gridDoubleClick();
     QCOMPARE(journal().opened, QStringList { QString("frmCustDetail:%1").arg(cust) });
@@ -542,12 +542,12 @@ void TestMainWindow::headerClickSortsCustomers()
     const ListQuery startup = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
     w->DataGridFresh(startup.sql().replace("order by", "and company_name = 'A' order by"), startup.values);
     QCOMPARE(w->DataGrid1->rowTotal(), 1);
-    const QString searched = app().CustomerListQuery;
+    const QString searched = app().CustomerListQuery.sql();
     QTest::mouseClick(w->DataGrid1->horizontalHeader()->viewport(), Qt::LeftButton, {},
         QPoint(w->DataGrid1->horizontalHeader()->sectionViewportPosition(11) + 5, 5));
     QCOMPARE(column(w->DataGrid1, 1), QStringList({ "A", "C", "B", "堂吃" }));
     QCOMPARE(w->Label2->text(), QString("显示共 4 条记录"));
-    QCOMPARE(app().CustomerListQuery, searched);
+    QCOMPARE(app().CustomerListQuery.sql(), searched);
     // "客户分类" sorts by id, newest first.
     w->gridHeaderClick(2);
     QCOMPARE(column(w->DataGrid1, 1), QStringList({ "C", "B", "A", "堂吃" }));

@@ -390,8 +390,10 @@ void TestCustomerReports::everyCustomerWhateverTheListShows()
     home.addCustomer("别人的客户", { { "KH_CZZ", "system" }, { "KH_GK", "0" } });
     // An administrator who sees only his own customers, after a search for one name.
     home.loginAs("赵六", QString(TestHome::allRights()).replace("Uright=1;", "Uright=3;"));
-    app().CustomerListQuery = "select id, company_name from company where company_name like ? order by id desc";
-    app().CustomerListValues = { "%本人%" };
+    ListQuery search;
+    search.select = "select id, company_name from company";
+    search.where("company_name like ?", { "%本人%" }).orderBy("id desc");
+    app().CustomerListQuery = search;
 
     DataReport2 *list = CustomerReports::openCustomerList("CustList");
     DataReport1 *labels = CustomerReports::openMailLabels("CustList");

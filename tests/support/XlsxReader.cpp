@@ -170,4 +170,19 @@ QList<QStringList> firstSheet(const QString &path, bool *ok)
     return rows;
 }
 
+QStringList sheetNames(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList names;
+    QXmlStreamReader r(members(f.readAll()).value(QStringLiteral("xl/workbook.xml")));
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == QLatin1String("sheet"))
+            names.append(r.attributes().value(QLatin1String("name")).toString());
+    }
+    return names;
+}
+
 }

@@ -11,4 +11,6 @@ namespace XlsxReader
 {
 // One QStringList per sheet row from row 1; empty list when the file is no workbook.
 QList<QStringList> firstSheet(const QString &path, bool *ok = nullptr);
+// The names of the workbook's sheets, in order; empty when the file is no workbook.
+QStringList sheetNames(const QString &path);
 }

@@ -1,0 +1,163 @@
+#include "RecordLists.h"
+
+namespace RecordLists
+{
+
+namespace
+{
+    // One column: caption, field, width, and whether the field is the customer's (a.) in a
+    // joined list.
+    struct Col {
+        const char *caption;
+        const char *field;
+        int width;
+        bool customers = false;
+        FormSkin::Usual usual = FormSkin::Usual::None;
+    };
+
+    Kind make(const QString &name, const QString &table, const QString &owner, const QString &pub,
+        std::initializer_list<Col> cols)
+    {
+        Kind k;
+        k.name = name;
+        k.table = table;
+        k.joined = table != QLatin1String("company");
+        const QString own = k.joined ? QStringLiteral("b.") : QString();
+        k.ownerColumn = own + owner;
+        k.publicColumn = own + pub;
+        for (const Col &c : cols) {
+            k.columns.append({ QString::fromUtf8(c.caption), QString::fromUtf8(c.field), c.width, c.usual });
+            const QString alias = !k.joined ? QString() : c.customers ? QStringLiteral("a.") : QStringLiteral("b.");
+            k.selectFields.append(alias + QString::fromUtf8(c.field));
+        }
+        return k;
+    }
+
+    const QList<Kind> &kinds()
+    {
+        static const QList<Kind> all {
+            make(ListKind::Cust, "company", "KH_CZZ", "KH_GK",
+                {
+                    { "id", "id", 0 },
+                    { "客户名称", "company_name", 1000 },
+                    { "客户分类", "company_client_type", 1000 },
+                    { "送餐地址1", "company_address", 3000 },
+                    { "送餐地址2", "company_fax", 3000 },
+                    { "电话", "company_tel", 1500, false, FormSkin::Usual::Telephone },
+                    { "手机", "company_mobil", 1200, false, FormSkin::Usual::Mobile },
+                    { "配送员", "company_industry", 1500 },
+                    { "客户来源", "company_clientsource", 1000 },
+                    { "可用积分", "company_income", 1000, false, FormSkin::Usual::Balance },
+                    { "累计积分", "company_zgrs", 1000, false, FormSkin::Usual::Balance },
+                    { "累计消费", "company_prestige", 1000, false, FormSkin::Usual::Balance },
+                    { "简介", "company_description", 3000 },
+                    { "创建时间", "company_createtime", 1000, false, FormSkin::Usual::Date },
+                    { "客户状态", "company_client_status", 1000 },
+                    { "操作者", "KH_CZZ", 800 },
+                }),
+            make(ListKind::Action, "KH_ACT", "Action_CZZ", "public",
+                {
+                    { "id", "id", 0 },
+                    { "时间", "BeginTime", 1000, false, FormSkin::Usual::Moment },
+                    { "交往主题", "ActionTitle", 3000 },
+                    { "单位名称", "company_name", 3000, true },
+                    { "交往类型", "ActionType", 1000 },
+                    { "联系人", "Action_Connect", 1000 },
+                    { "交往描述", "Action_Discription", 3000 },
+                    { "状态", "action_Class", 1500 },
+                    { "结速时间", "EndTime", 1200, false, FormSkin::Usual::Moment },
+                    { "自定义字段1", "field1", 1500 },
+                    { "自定义字段2", "field2", 1500 },
+                    { "自定义字段3", "field3", 1500 },
+                    { "自定义字段4", "field4", 1500 },
+                    { "操作者", "Action_CZZ", 800 },
+                }),
+            make(ListKind::Chance, "chance", "chance_CZZ", "chance_GK",
+                {
+                    { "id", "id", 0 },
+                    { "兑换时间", "createtime", 1000, false, FormSkin::Usual::Date },
+                    { "客户姓名", "company_name", 1500, true },
+                    { "兑换奖品", "chance_title", 1500 },
+                    { "消耗积分", "Chance_No", 1000 },
+                    { "备注", "description", 3000 },
+                    { "操作者", "chance_CZZ", 1500 },
+                }),
+            make(ListKind::Sales, "sales", "sal_CZZ", "Sal_GK",
+                {
+                    { "id", "id", 0 },
+                    { "销售日期", "salesdate", 1500, false, FormSkin::Usual::Moment },
+                    { "流水号", "orderno", 1600, false, FormSkin::Usual::OrderNumber },
+                    { "客户地址", "company_address", 2000, true },
+                    { "配送员", "sales_connect", 1000 },
+                    { "总金额", "totlemoney", 1000, false, FormSkin::Usual::Total },
+                    { "收款金额", "receivemoney", 1000, false, FormSkin::Usual::Total },
+                    { "发票", "invoicetype", 1000 },
+                    { "备注", "description", 1500 },
+                    { "创建时间", "Createtime", 1000, false, FormSkin::Usual::Date },
+                    { "操作者", "sal_CZZ", 800 },
+                }),
+            make(ListKind::Service, "service", "service_CZZ", "service_GK",
+                {
+                    { "id", "id", 0 },
+                    { "反馈日期", "service_Begintime", 1000, false, FormSkin::Usual::Moment },
+                    { "服务主题", "service_title", 1500 },
+                    { "单位名称", "company_name", 3000, true },
+                    { "反馈人", "service_connect", 1000 },
+                    { "服务类型", "service_type", 1000 },
+                    { "相关产品", "service_product", 1000 },
+                    { "状态", "service_end", 1000 },
+                    { "结束时间", "service_endtime", 1000, false, FormSkin::Usual::Moment },
+                    { "相关内容", "description", 1000 },
+                    { "自定义字段1", "field1", 1500 },
+                    { "自定义字段2", "field2", 1500 },
+                    { "自定义字段3", "field3", 1500 },
+                    { "自定义字段4", "field4", 1500 },
+                    { "操作者", "service_CZZ", 800 },
+                }),
+        };
+        return all;
+    }
+}
+
+const Kind *kind(const QString &name)
+{
+    for (const Kind &k : kinds())
+        if (k.name == name)
+            return &k;
+    return nullptr;
+}
+
+QList<GridColumn> columns(const QString &name)
+{
+    const Kind *k = kind(name);
+    return k ? k->columns : QList<GridColumn> {};
+}
+
+ListQuery base(const QString &name, const Operator &op, RecordScope scope)
+{
+    ListQuery q;
+    const Kind *k = kind(name);
+    if (!k) {
+        q.allowed = false;
+        return q;
+    }
+    const QString fields = k->selectFields.join(QStringLiteral(", "));
+    q.select = k->joined ? QStringLiteral("select %1 from company a inner join %2 b on a.company_key = b.company_key")
+                               .arg(fields, k->table)
+                         : QStringLiteral("select %1 from company").arg(fields);
+    q.where(RecordScopeClauseFor(scope, op.name, k->ownerColumn, k->publicColumn));
+    return q;
+}
+
+ListQuery base(const QString &name, const Operator &op)
+{
+    return base(name, op, op.scope());
+}
+
+ListQuery list(const QString &name, const Operator &op)
+{
+    const Kind *k = kind(name);
+    return base(name, op).orderBy(k && k->joined ? QStringLiteral("b.id desc") : QStringLiteral("id desc"));
+}
+
+}

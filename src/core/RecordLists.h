@@ -1,0 +1,40 @@
+#pragma once
+// The five record lists of the main window's grid (customers, interactions, points
+// redemptions, orders, service feedback): per kind its column table, its select list with
+// the record's customer joined (a record whose customer row is gone is never listed), and
+// the operator's record scope as one condition. Every list of these records starts here:
+// the list commands, the search, the tree, the lists shown after a save and the reload
+// after a delete add their own conditions and order to it.
+
+#include "ListGrid.h"
+#include "ListQuery.h"
+#include "Rights.h"
+
+#include <QList>
+#include <QString>
+
+namespace RecordLists
+{
+struct Kind {
+    QString name; // the list kind, as SelectFun holds it
+    QString table; // the record table
+    bool joined = false; // the record table as b with its customer `company` as a
+    QString ownerColumn; // qualified as the query names it
+    QString publicColumn;
+    QList<GridColumn> columns; // the grid's column table, the row id first
+    QStringList selectFields; // the select list, in the order of `columns`
+};
+
+// The kind for a SelectFun text (compared exactly); nullptr for any other text.
+const Kind *kind(const QString &name);
+// The column table of a kind; empty for an unknown kind.
+QList<GridColumn> columns(const QString &name);
+
+// The kind's select list and tables with the scope of the operator; no order. Not allowed
+// when the operator has no record scope (or the kind is unknown).
+ListQuery base(const QString &name, const Operator &op);
+// The same with the scope given (a list that narrows the operator's own scope).
+ListQuery base(const QString &name, const Operator &op, RecordScope scope);
+// base() newest first by row id: the plain list of a kind.
+ListQuery list(const QString &name, const Operator &op);
+}

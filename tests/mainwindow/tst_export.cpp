@@ -1,0 +1,215 @@
+// The export of the customer list to Export2excel.xlsx, driven by the toolbar and menu:
+// customers only, the conditions and order of the list last kept, the sheet read back, a
+// second export replacing the first, a failure that opens nothing, and the pages with
+// their progress.
+#include "MainFixture.h"
+#include "XlsxReader.h"
+
+#include "core/Database.h"
+#include "mainwindow/ClickLabel.h"
+#include "mainwindow/CustomerExport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+
+using namespace MainFixture;
+
+namespace
+{
+const QStringList kHeadings { "客户名称", "送餐地址1", "送餐地址2", "客户分类", "电话", "手机", "配送员", "客户来源",
+    "客户状态", "帐户余额", "可用积分", "累计积分", "累计消费", "备注" };
+
+QString exportPath(const TestHome &home)
+{
+    return home.file("Export2excel.xlsx");
+}
+
+// The names in the exported sheet "data", under its headings.
+QStringList exportedNames(const TestHome &home)
+{
+    const QString path = exportPath(home);
+    if (XlsxReader::sheetNames(path) != QStringList { "data" })
+        return { "<no sheet data>" };
+    const QList<QStringList> rows = XlsxReader::firstSheet(path);
+    if (rows.isEmpty() || rows.first() != kHeadings)
+        return { "<no headings>" };
+    QStringList names;
+    for (int r = 1; r < rows.size(); ++r)
+        names.append(rows.at(r).value(0));
+    return names;
+}
+}
+
+class TestExport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void onlyFromTheCustomerList();
+    void startupListWithItsScopeAndColumns();
+    void followsTheKeptQuery();
+    void notForOtherOperators();
+    void failureOpensNothing();
+    void pagesWithProgressAndCancel();
+};
+
+void TestExport::onlyFromTheCustomerList()
+{
+    TestHome home;
+    home.addCustomer("甲");
+    {
+        QFile earlier(exportPath(home));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier export");
+    }
+    frmMain *w = openMain();
+    w->mnuActionList->trigger();
+    w->mnuExporttoexcel->trigger();
+    QTest::mouseClick(w->Image7, Qt::LeftButton);
+    QTest::mouseClick(w->Label13, Qt::LeftButton);
+    QCOMPARE(home.prompts->texts(), QStringList(3, "只有在客户列表状态下才能将查询结果导出到Excel文件"));
+    QCOMPARE(home.prompts->asked.first().buttons, PromptButtons::Ok);
+    QVERIFY(home.prompts->asked.first().title.isEmpty());
+    QFile earlier(exportPath(home));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier export"));
+    QVERIFY(home.launcher->opened.isEmpty());
+}
+
+void TestExport::startupListWithItsScopeAndColumns()
+{
+    TestHome home;
+    home.exec("update company set KH_GK = '1' where company_key = '堂吃'");
+    home.addCustomer("amy-old",
+        { { "KH_CZZ", "amy" }, { "company_address", "东路1号" }, { "company_fax", "西路2号" },
+            { "company_client_type", "VIP" }, { "company_tel", "02584561234" }, { "company_mobil", "13912345678" },
+            { "company_industry", "小张" }, { "company_clientsource", "电话" }, { "company_client_status", "正常" },
+            { "company_field1", 50.5 }, { "company_income", 120 }, { "company_zgrs", 300 },
+            { "company_prestige", 888.8 }, { "company_description", "不要辣" } });
+    home.addCustomer("bob-private", { { "KH_CZZ", "bob" } });
+    home.addCustomer("bob-public", { { "KH_CZZ", "bob" }, { "KH_GK", "1" } });
+    home.addCustomer("amy-new", { { "KH_CZZ", "amy" } });
+    home.loginAs("amy", "per=1;Uright=2;");
+    frmMain *w = openMain();
+    w->mnuExporttoexcel->trigger();
+    QVERIFY(home.prompts->asked.isEmpty());
+    QCOMPARE(exportedNames(home), QStringList({ "amy-new", "bob-public", "amy-old" }));
+    QCOMPARE(home.launcher->opened, QStringList { exportPath(home) });
+    // Every column under its heading; the balance and points as numbers, the telephone as text.
+    const QStringList old = XlsxReader::firstSheet(exportPath(home)).at(3);
+    QCOMPARE(old,
+        QStringList({ "amy-old", "东路1号", "西路2号", "VIP", "02584561234", "13912345678", "小张", "电话", "正常",
+            "n:50.5", "n:120", "n:300", "n:888.8", "不要辣" }));
+    // The file is the user's own.
+    QCOMPARE(QFile::permissions(exportPath(home)) & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
+}
+
+void TestExport::followsTheKeptQuery()
+{
+    TestHome home;
+    home.addCustomer("张三", { { "company_prestige", 10 } });
+    home.addCustomer("李四", { { "company_prestige", 30 } });
+    home.addCustomer("张三丰", { { "company_prestige", 20 } });
+    home.addCustomer("王五", { { "company_prestige", 40 } });
+    frmMain *w = openMain();
+    QTest::mouseClick(w->Image14, Qt::LeftButton);
+    search(w, "客户名称", "包含", "张");
+    QCOMPARE(column(w->DataGrid1, 1), QStringList({ "张三丰", "张三" }));
+    QTest::mouseClick(w->Image7, Qt::LeftButton);
+    QCOMPARE(exportedNames(home), QStringList({ "张三丰", "张三" }));
+
+    // A header click shows every customer, by spending; the export still takes the search.
+    QTest::mouseClick(w->DataGrid1->horizontalHeader()->viewport(), Qt::LeftButton, {},
+        QPoint(w->DataGrid1->horizontalHeader()->sectionViewportPosition(11) + 5, 5));
+    QCOMPARE(column(w->DataGrid1, 1), QStringList({ "王五", "李四", "张三丰", "张三", "堂吃" }));
+    home.addCustomer("张飞");
+    QTest::mouseClick(w->Label13, Qt::LeftButton);
+    QCOMPARE(exportedNames(home), QStringList({ "张飞", "张三丰", "张三" }));
+
+    // A second export replaces the first: the rows of the first are gone.
+    search(w, "客户名称", "等于", "王五");
+    w->mnuExporttoexcel->trigger();
+    QCOMPARE(exportedNames(home), QStringList { "王五" });
+    QCOMPARE(home.launcher->opened.size(), 3);
+    QVERIFY(home.prompts->asked.isEmpty());
+    // No temporary file is left behind.
+    QCOMPARE(
+        QDir(home.path()).entryList({ "*.xlsx*" }, QDir::Files | QDir::Hidden), QStringList { "Export2excel.xlsx" });
+}
+
+void TestExport::notForOtherOperators()
+{
+    TestHome home;
+    home.addCustomer("甲");
+    home.loginAs("clerk", "per=0;Uright=1;");
+    frmMain *w = openMain();
+    QVERIFY(!w->mnuExporttoexcel->isEnabled());
+    w->Exporttoexcel(); // reached anyway, it stops without a word
+    QVERIFY(!QFile::exists(exportPath(home)));
+    QVERIFY(home.prompts->asked.isEmpty());
+    QVERIFY(home.launcher->opened.isEmpty());
+}
+
+void TestExport::failureOpensNothing()
+{
+    TestHome home;
+    home.addCustomer("甲");
+    QVERIFY(QDir(home.path()).mkdir("Export2excel.xlsx")); // a folder where the file must go
+    frmMain *w = openMain();
+    w->mnuExporttoexcel->trigger();
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QVERIFY(home.prompts->lastText().startsWith("导出到Excel文件失败，没有写入文件。"));
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
+    QVERIFY(home.launcher->opened.isEmpty());
+    QCOMPARE(QDir(home.path()).entryList({ "*.xlsx*" }, QDir::Files | QDir::Hidden), QStringList {});
+}
+
+void TestExport::pagesWithProgressAndCancel()
+{
+    TestHome home;
+    const int customers = CustomerExport::kPageRows * 2 + 7;
+    {
+        Db::Transaction tx(home.db());
+        for (int i = 1; i <= customers; ++i)
+            home.exec("insert into company(company_key, company_name, KH_CZZ) values(?, ?, 'system')",
+                { QString("K%1").arg(i), QString("c%1").arg(i, 5, 10, QChar('0')) });
+        tx.commit();
+    }
+    frmMain *w = openMain();
+    Q_UNUSED(w);
+    QList<QPair<qint64, qint64>> seen;
+    const CustomerExport::Outcome out = CustomerExport::write(
+        home.db(), app().CustomerListQuery, exportPath(home), [&seen](qint64 done, qint64 total) {
+            seen.append({ done, total });
+            return true;
+        });
+    QCOMPARE(out.action, CustomerExport::Outcome::Written);
+    QCOMPARE(out.rows, qint64(customers));
+    const QList<QPair<qint64, qint64>> pages { { 0, customers }, { CustomerExport::kPageRows, customers },
+        { CustomerExport::kPageRows * 2, customers }, { customers, customers } };
+    QCOMPARE(seen, pages);
+    const QList<QStringList> rows = XlsxReader::firstSheet(exportPath(home));
+    QCOMPARE(rows.size(), customers + 1);
+    // Newest first across the pages, each customer once.
+    QCOMPARE(rows.at(1).first(), QString("c%1").arg(customers, 5, 10, QChar('0')));
+    QCOMPARE(rows.at(CustomerExport::kPageRows + 1).first(),
+        QString("c%1").arg(customers - CustomerExport::kPageRows, 5, 10, QChar('0')));
+    QCOMPARE(rows.last().first(), QString("c00001"));
+
+    // Stopped after the first page: the finished file stays as it was.
+    const QByteArray before = [&] {
+        QFile f(exportPath(home));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    home.exec("delete from company where company_name = 'c00001'");
+    const CustomerExport::Outcome stopped = CustomerExport::write(
+        home.db(), app().CustomerListQuery, exportPath(home), [](qint64 done, qint64) { return done == 0; });
+    QCOMPARE(stopped.action, CustomerExport::Outcome::Cancelled);
+    QFile after(exportPath(home));
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+}
+
+QTEST_MAIN(TestExport)
+#include "tst_export.moc"
