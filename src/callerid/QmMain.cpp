@@ -5,6 +5,7 @@
 #include "CallRecordList.h"
 #include "CallerIdButton.h"
 #include "CallerIdIntake.h"
+#include "CustomerPhoneLookup.h"
 #include "TelephoneBox.h"
 #include "TelephoneBoxMonitor.h"
 #include "core/AppState.h"
@@ -106,6 +107,24 @@ QString listMoment(const CallRecord &call)
 QString textOf(const QVariant &v)
 {
     return v.isNull() ? QString() : v.toString();
+}
+
+// What each row keeps besides its texts: its call (Qt::UserRole, read by the call-content
+// window's opener), its place in the newest-first order of the day, and its customer.
+constexpr int kOrderRole = Qt::UserRole + 1;
+constexpr int kCustomerIdRole = Qt::UserRole + 2;
+constexpr int kCustomerKeyRole = Qt::UserRole + 3;
+
+QString orderText(int position)
+{
+    return QStringLiteral("%1").arg(position, 2, 10, QLatin1Char('0')) + QLocale::system().decimalPoint();
+}
+
+void showCustomer(QTreeWidgetItem *item, const std::optional<PhoneMatch> &match)
+{
+    item->setText(3, match ? match->name : QString::fromUtf8(CallLog::kStrangerName));
+    item->setData(0, kCustomerIdRole, match ? match->id : 0);
+    item->setData(0, kCustomerKeyRole, match ? match->key : QString());
 }
 }
 
@@ -250,13 +269,13 @@ QmMain::QmMain(QWidget *parent)
 
     ChangeNotices &n = notices();
     connect(&n, &ChangeNotices::callLogged, this, &QmMain::showLoggedCall);
-    connect(&n, &ChangeNotices::callChanged, this, &QmMain::dayChanged);
-    connect(&n, &ChangeNotices::callDeleted, this, &QmMain::dayChanged);
+    connect(&n, &ChangeNotices::callChanged, this, &QmMain::updateCall);
+    connect(&n, &ChangeNotices::callDeleted, this, &QmMain::removeCall);
     connect(&n, &ChangeNotices::recordingFinished, this, &QmMain::showRecording);
     // A customer added, changed or removed may be the one a logged number belongs to.
-    connect(&n, &ChangeNotices::customerAdded, this, &QmMain::dayChanged);
-    connect(&n, &ChangeNotices::customerChanged, this, &QmMain::dayChanged);
-    connect(&n, &ChangeNotices::customerDeleted, this, &QmMain::dayChanged);
+    connect(&n, &ChangeNotices::customerAdded, this, &QmMain::customerChanged);
+    connect(&n, &ChangeNotices::customerChanged, this, &QmMain::customerChanged);
+    connect(&n, &ChangeNotices::customerDeleted, this, &QmMain::customerChanged);
 
     Timer1->stop();
     showToday();
@@ -311,41 +330,144 @@ void QmMain::LogIncomingCall(const QString &raw)
 
 void QmMain::showLoggedCall(const LoggedCall &logged)
 {
-    // Today's calls, as "当天" shows them. The list costs a customer lookup a row, so a
-    // hidden window fills it when it is next shown rather than inside the poll.
+    // Today's calls, as "当天" shows them. Where the list holds today already, shown or
+    // hidden, sorted or not, the new call is its only new row; another day shown (or a
+    // list not filled yet) is read anew, at once when shown, else when next shown.
     const QString todayText = FormatShortDate(appClock().today(), true);
-    const bool showingToday = tvDay->text() == todayText && !m_dayListStale;
+    const bool holdsToday = tvDay->text() == todayText && !m_dayListStale;
     tvDay->setText(todayText);
-    if (!isVisible())
-        m_dayListStale = true;
-    else if (showingToday && logged.rowId > 0 && !m_sortOn)
-        addNewCall(logged); // the day's other rows are as shown: only the new call is read
-    else
+    if (holdsToday) {
+        if (logged.rowId > 0)
+            addNewCall(logged);
+    } else if (isVisible()) {
         LoadDayCalls(tvDay->text());
+    } else {
+        m_dayListStale = true;
+    }
 }
 
-void QmMain::dayChanged()
+QTreeWidgetItem *QmMain::itemOfCall(qint64 rowId) const
 {
-    if (isVisible())
-        LoadDayCalls(tvDay->text());
-    else
+    for (int i = 0; i < ListView3->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = ListView3->topLevelItem(i);
+        if (item->data(0, Qt::UserRole).toLongLong() == rowId)
+            return item;
+    }
+    return nullptr;
+}
+
+void QmMain::numberItems()
+{
+    for (int i = 0; i < ListView3->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = ListView3->topLevelItem(i);
+        item->setText(0, orderText(item->data(0, kOrderRole).toInt()));
+    }
+    ldian->setText(QString::number(ListView3->topLevelItemCount()));
+}
+
+void QmMain::updateCall(qint64 rowId)
+{
+    if (m_dayListStale)
+        return;
+    QTreeWidgetItem *item = itemOfCall(rowId);
+    if (!item)
+        return; // not a call of the day shown
+    try {
+        if (const std::optional<CallRecord> call = CallLog::callById(Db::main(), rowId)) {
+            item->setText(5, textOf(call->contant));
+            if (ListView3->columnCount() > 7)
+                item->setText(7, textOf(call->wavFile));
+            resort();
+        }
+    } catch (const DbError &) {
         m_dayListStale = true;
+        if (isVisible())
+            LoadDayCalls(tvDay->text());
+    }
+}
+
+void QmMain::removeCall(qint64 rowId)
+{
+    if (m_dayListStale)
+        return;
+    QTreeWidgetItem *item = itemOfCall(rowId);
+    if (!item)
+        return;
+    const int gone = item->data(0, kOrderRole).toInt();
+    delete item;
+    // The rows after it in the day's order move up one place.
+    for (int i = 0; i < ListView3->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *other = ListView3->topLevelItem(i);
+        const int at = other->data(0, kOrderRole).toInt();
+        if (at > gone)
+            other->setData(0, kOrderRole, at - 1);
+    }
+    numberItems();
+}
+
+void QmMain::customerChanged(const QString &key)
+{
+    if (m_dayListStale || ListView3->topLevelItemCount() == 0)
+        return;
+    // The customer as stored now: none when it was removed.
+    qint64 id = 0;
+    QStringList phones;
+    try {
+        QSqlQuery q = Db::run(Db::main(),
+            QStringLiteral("select id, company_tel, company_mobil from company where company_key = ?"), { key });
+        if (q.next()) {
+            id = q.value(0).toLongLong();
+            phones << q.value(1).toString() << q.value(2).toString();
+        }
+    } catch (const DbError &) {
+        m_dayListStale = true;
+        if (isVisible())
+            LoadDayCalls(tvDay->text());
+        return;
+    }
+    // Rows it matched may match another customer now; rows whose number its telephones
+    // hold may match it, where no customer of a lower id matched them.
+    QStringList numbers;
+    for (int i = 0; i < ListView3->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = ListView3->topLevelItem(i);
+        const QString number = item->text(1).trimmed();
+        const qint64 matched = item->data(0, kCustomerIdRole).toLongLong();
+        bool affected = item->data(0, kCustomerKeyRole).toString().compare(key, Qt::CaseInsensitive) == 0
+            || (id > 0 && matched == id);
+        if (!affected && id > 0 && !number.isEmpty() && (matched == 0 || matched > id))
+            for (const QString &phone : std::as_const(phones))
+                affected = affected || phone.contains(number, Qt::CaseInsensitive);
+        if (affected && !numbers.contains(number))
+            numbers.append(number);
+    }
+    if (numbers.isEmpty())
+        return;
+    QHash<QString, std::optional<PhoneMatch>> matches;
+    try {
+        matches = CustomerPhoneLookup(Db::main()).findAll(numbers);
+    } catch (const DbError &) {
+        return;
+    }
+    for (int i = 0; i < ListView3->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = ListView3->topLevelItem(i);
+        const QString number = item->text(1).trimmed();
+        if (matches.contains(number))
+            showCustomer(item, matches.value(number));
+    }
+    resort();
 }
 
 void QmMain::showRecording(qint64 rowId)
 {
     if (ListView3->columnCount() <= 7)
         return; // recordings are not shown to this operator
-    for (int i = 0; i < ListView3->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = ListView3->topLevelItem(i);
-        if (item->data(0, Qt::UserRole).toLongLong() != rowId)
-            continue;
+    if (QTreeWidgetItem *item = itemOfCall(rowId)) {
         try {
             if (const std::optional<CallRecord> call = CallLog::callById(Db::main(), rowId))
                 item->setText(7, textOf(call->wavFile));
         } catch (const DbError &) {
         }
-        return;
+        resort();
     }
 }
 
@@ -359,19 +481,42 @@ void QmMain::addNewCall(const LoggedCall &logged)
     if (known)
         call.userNo = logged.customerName;
     call.cidName = logged.operatorName;
+    // The newest call comes first in the day's order; the others move down one place.
+    for (int i = 0; i < ListView3->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *other = ListView3->topLevelItem(i);
+        other->setData(0, kOrderRole, other->data(0, kOrderRole).toInt() + 1);
+    }
     auto *item = new QTreeWidgetItem;
     item->setData(0, Qt::UserRole, call.id);
+    item->setData(0, kOrderRole, 1);
     item->setText(1, call.callerId);
     item->setText(2, listMoment(call));
-    item->setText(3, known ? logged.customerName : QString::fromUtf8(CallLog::kStrangerName));
+    // The intake matched the number just now, by the rule the day list uses.
+    std::optional<PhoneMatch> match;
+    if (known)
+        match = PhoneMatch { logged.customerId, logged.customerKey, logged.customerName };
+    showCustomer(item, match);
     item->setText(4, textOf(call.userNo));
     item->setText(6, textOf(call.cidName));
     ListView3->insertTopLevelItem(0, item);
-    // Numbers follow the newest-first order of the load.
-    const QString point = QLocale::system().decimalPoint();
-    for (int i = 0; i < ListView3->topLevelItemCount(); ++i)
-        ListView3->topLevelItem(i)->setText(0, QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')) + point);
-    ldian->setText(QString::number(ListView3->topLevelItemCount()));
+    numberItems();
+    resort();
+}
+
+void QmMain::resort()
+{
+    if (!m_sortOn)
+        return;
+    // From the day's own order, as a reload sorts it, so that rows of equal texts keep
+    // the order a reload gives them.
+    QList<QTreeWidgetItem *> items;
+    while (ListView3->topLevelItemCount() > 0)
+        items.append(ListView3->takeTopLevelItem(0));
+    std::sort(items.begin(), items.end(), [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+        return a->data(0, kOrderRole).toInt() < b->data(0, kOrderRole).toInt();
+    });
+    ListView3->addTopLevelItems(items);
+    ListView3->sortItems(m_sortColumn, m_sortOrder);
 }
 
 QDate QmMain::shownDay() const
@@ -412,16 +557,18 @@ void QmMain::LoadDayCalls(const QString &dayText)
         // A log that cannot be read shows an empty day.
     }
     const bool withRecordings = ListView3->columnCount() > 7;
-    const QString point = QLocale::system().decimalPoint();
     QList<QTreeWidgetItem *> items;
     items.reserve(calls.size());
     for (const DayCall &row : std::as_const(calls)) {
         auto *item = new QTreeWidgetItem;
-        item->setText(0, QStringLiteral("%1").arg(items.size() + 1, 2, 10, QLatin1Char('0')) + point);
+        item->setText(0, orderText(int(items.size()) + 1));
         item->setData(0, Qt::UserRole, row.call.id);
+        item->setData(0, kOrderRole, int(items.size()) + 1);
         item->setText(1, row.call.callerId);
         item->setText(2, listMoment(row.call));
         item->setText(3, row.customerName);
+        item->setData(0, kCustomerIdRole, row.customerId);
+        item->setData(0, kCustomerKeyRole, row.customerKey);
         item->setText(4, textOf(row.call.userNo));
         item->setText(5, textOf(row.call.contant));
         item->setText(6, textOf(row.call.cidName));
@@ -430,8 +577,7 @@ void QmMain::LoadDayCalls(const QString &dayText)
         items.append(item);
     }
     ListView3->addTopLevelItems(items);
-    if (m_sortOn)
-        ListView3->sortItems(m_sortColumn, m_sortOrder);
+    resort();
     ldian->setText(QString::number(items.size()));
 }
 
@@ -443,7 +589,7 @@ void QmMain::sortByColumn(int column)
     m_sortOn = true;
     ListView3->header()->setSortIndicatorShown(true);
     ListView3->header()->setSortIndicator(column, m_sortOrder);
-    ListView3->sortItems(column, m_sortOrder);
+    resort();
 }
 
 void QmMain::showEvent(QShowEvent *event)

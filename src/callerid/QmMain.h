@@ -20,6 +20,7 @@ class QLineEdit;
 class QTableWidget;
 class QTimer;
 class QTreeWidget;
+class QTreeWidgetItem;
 class TelephoneBoxMonitor;
 
 namespace callerid
@@ -73,7 +74,8 @@ public:
     // The caller-ID intake (CallIntake) of the raw number the box delivered; keeps the
     // cleaned number, the digits and the recording switch of this call.
     void LogIncomingCall(const QString &raw);
-    // Puts a call just logged at the top of today's list, numbered with the others.
+    // Puts a call just logged at the top of today's list, numbered with the others (and
+    // in its place when the list is sorted).
     void addNewCall(const LoggedCall &call);
 
     // Opens the telephone box at start-up: its channels idle with caller-ID detection
@@ -87,11 +89,18 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // A call was logged: today's calls, the new one read alone where the list allows it.
+    // A call was logged: today's calls, the new one added alone where today is listed.
     void showLoggedCall(const LoggedCall &call);
-    // The rows of the day changed: read again now, or when the window is next shown.
-    void dayChanged();
+    // One call's note changed, or the call went: that row alone.
+    void updateCall(qint64 rowId);
+    void removeCall(qint64 rowId);
+    // A customer added, changed or removed: the rows whose number it may match now are
+    // looked up again, and no other.
+    void customerChanged(const QString &key);
     void showRecording(qint64 rowId);
+    QTreeWidgetItem *itemOfCall(qint64 rowId) const;
+    void numberItems();
+    void resort();
     void stepDay(int days);
     void sortByColumn(int column);
     void unload();

@@ -16,6 +16,7 @@ struct LoggedCall {
     QString callerId; // the cleaned number as logged
     QDateTime moment;
     QString customerKey; // "" when no customer has the number
+    qint64 customerId = 0;
     QString customerName;
     QString operatorName;
 };

@@ -95,6 +95,18 @@ QString CompanyKeyByName(const QString &name)
     }
 }
 
+namespace
+{
+QTreeWidgetItem *todayCallItem(qint64 rowId, const QDateTime &when, const QString &number)
+{
+    auto *item = new QTreeWidgetItem;
+    item->setText(0, when.toString(QStringLiteral("HH:mm")));
+    item->setText(1, number);
+    item->setData(0, Qt::UserRole, rowId);
+    return item;
+}
+}
+
 void LoadTodayCalls(QTreeWidget *list)
 {
     if (!list)
@@ -108,8 +120,9 @@ void LoadTodayCalls(QTreeWidget *list)
     list->setAllColumnsShowFocus(true); // full-row select
     list->setAlternatingRowColors(false);
     list->header()->setStretchLastSection(true);
+    const QDate today = appClock().today();
+    list->setProperty("tavCallsDay", today);
     try {
-        const QDate today = appClock().today();
         QSqlQuery q = Db::run(Db::main(),
             QStringLiteral("select DateTime, CallerID, id from Tv_Cidlist where DateTime >= ? "
                            "order by DateTime desc, id desc"),
@@ -117,16 +130,37 @@ void LoadTodayCalls(QTreeWidget *list)
         QList<QTreeWidgetItem *> items;
         while (q.next()) {
             const QDateTime when = QDateTime::fromString(q.value(0).toString(), Qt::ISODate);
-            auto *item = new QTreeWidgetItem;
-            item->setText(0, when.isValid() ? when.toString(QStringLiteral("HH:mm")) : q.value(0).toString());
-            item->setText(1, q.value(1).toString());
-            item->setData(0, Qt::UserRole, q.value(2)); // the row id, handed to the call-content window
-            items.append(item);
+            QTreeWidgetItem *item = todayCallItem(q.value(2).toLongLong(), when, q.value(1).toString());
+            if (!when.isValid())
+                item->setText(0, q.value(0).toString());
+            items.append(item); // the row id goes to the call-content window
         }
         list->addTopLevelItems(items);
     } catch (const DbError &) {
         // No database: the list keeps its two headers and no items.
     }
+}
+
+void AddTodayCall(QTreeWidget *list, qint64 rowId, const QDateTime &moment, const QString &number)
+{
+    if (!list || rowId <= 0)
+        return; // a call the log does not hold is not listed
+    if (list->property("tavCallsDay").toDate() != moment.date()) {
+        LoadTodayCalls(list);
+        return;
+    }
+    list->insertTopLevelItem(0, todayCallItem(rowId, moment, number));
+}
+
+void RemoveTodayCall(QTreeWidget *list, qint64 rowId)
+{
+    if (!list)
+        return;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->data(0, Qt::UserRole).toLongLong() == rowId) {
+            delete list->takeTopLevelItem(i);
+            return;
+        }
 }
 
 void ReplaceText(QString &text, const QString &find, const QString &replacement)
@@ -208,4 +242,82 @@ QString isoDate(const QDate &date)
 QString isoMoment(const QDateTime &moment)
 {
     return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+namespace
+{
+// Digits at [from, from + count) as a number; -1 when one of them is not a digit.
+int digitsAt(const QString &t, int from, int count)
+{
+    if (from + count > t.size())
+        return -1;
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        const QChar c = t.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    return n;
+}
+
+std::optional<QTime> readTime(const QString &t)
+{
+    for (const char *pattern : { "H:m:s", "H:m" }) {
+        const QTime time = QTime::fromString(t, QLatin1String(pattern));
+        if (time.isValid())
+            return time;
+    }
+    return std::nullopt;
+}
+
+std::optional<QDate> readDay(const QString &t)
+{
+    // The stored form, at once: the purge reads every order's date this way.
+    if (t.size() == 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')) {
+        const int y = digitsAt(t, 0, 4), m = digitsAt(t, 5, 2), d = digitsAt(t, 8, 2);
+        if (y >= 0 && m >= 0 && d >= 0) {
+            const QDate day(y, m, d);
+            return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
+        }
+    }
+    QString shortPattern = ShortDatePattern();
+    if (!shortPattern.contains(QLatin1String("yyyy"))) {
+        if (shortPattern.contains(QLatin1String("yy")))
+            ReplaceText(shortPattern, QStringLiteral("yy"), QStringLiteral("yyyy"));
+        else if (shortPattern.contains(QLatin1Char('y')))
+            ReplaceText(shortPattern, QStringLiteral("y"), QStringLiteral("yyyy"));
+    }
+    const QLocale locale = QLocale::system();
+    const QDate shown = locale.toDate(t, shortPattern);
+    if (shown.isValid() && shown.year() >= 1000)
+        return shown;
+    static const QRegularExpression fixed(QStringLiteral("^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})$"));
+    if (const QRegularExpressionMatch m = fixed.match(t); m.hasMatch()) {
+        const QDate day(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+        if (day.isValid())
+            return day;
+    }
+    return std::nullopt;
+}
+}
+
+std::optional<QDateTime> ReadDateText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    if (const std::optional<QDate> day = readDay(t))
+        return QDateTime(*day, QTime(0, 0));
+    // A date, then a time: split at the last blank (a short date may hold blanks itself) or the ISO "T".
+    qsizetype cut = t.lastIndexOf(QLatin1Char(' '));
+    if (cut < 0 && t.size() > 11 && t.at(10) == QLatin1Char('T'))
+        cut = 10;
+    if (cut <= 0)
+        return std::nullopt;
+    const std::optional<QDate> day = readDay(t.left(cut).trimmed());
+    const std::optional<QTime> time = readTime(t.mid(cut + 1).trimmed());
+    if (!day || !time)
+        return std::nullopt;
+    return QDateTime(*day, *time);
 }

@@ -32,6 +32,11 @@ QString CompanyKeyByName(const QString &name);
 // Today's calls into the main window's list: headers "时间" and "最近来电", newest first.
 // Each item keeps its call's row id in column 0 under Qt::UserRole.
 void LoadTodayCalls(QTreeWidget *list);
+// A call just logged, at the top of that list: the list is read again only when it holds
+// another day's calls (the program ran past midnight).
+void AddTodayCall(QTreeWidget *list, qint64 rowId, const QDateTime &moment, const QString &number);
+// A call deleted: its row goes.
+void RemoveTodayCall(QTreeWidget *list, qint64 rowId);
 
 // The user's short date with the year forced to four digits when `fourDigitYear`.
 QString FormatShortDate(const QDate &date, bool fourDigitYear = true);
@@ -41,6 +46,13 @@ QString FormatShortDateWith(const QString &pattern, const QDate &date, bool four
 QString ShortDatePattern();
 // Replaces every `find` (letter case ignored) in `text`; inserted text is not searched again.
 void ReplaceText(QString &text, const QString &find, const QString &replacement);
+
+// The date (and time) a text names, typed or stored: the program's short date (its year
+// with four digits), yyyy-M-d, yyyy/M/d or yyyy.M.d, each alone (midnight) or followed by
+// a time H:m or H:m:s after a blank (or the ISO "T"). nullopt for anything else: no other
+// order of day and month is guessed, so "1/5/2026" is no date here unless the short date
+// of the program's locale reads it.
+std::optional<QDateTime> ReadDateText(const QString &text);
 
 // ISO forms in which dates and moments are stored.
 QString isoDate(const QDate &date);
