@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -94,15 +95,31 @@ QChar separatorOf(const QString &pattern, QChar fallback)
     return fallback;
 }
 
-QString listMoment(const CallRecord &call)
+// The list's time column: the stored moment with the locale's separators, cut from the
+// stored text itself (a day of calls is thousands of rows).
+class MomentText
 {
-    const QDateTime m = call.moment();
-    if (!m.isValid())
-        return call.dateTime;
-    const QChar ds = separatorOf(ShortDatePattern(), QLatin1Char('/'));
-    const QChar ts = separatorOf(QLocale::system().timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
-    return m.toString(QStringLiteral("yyyy'%1'MM'%1'dd HH'%2'mm'%2'ss").arg(ds, ts));
-}
+public:
+    MomentText()
+        : m_date(separatorOf(ShortDatePattern(), QLatin1Char('/')))
+        , m_time(separatorOf(QLocale::system().timeFormat(QLocale::ShortFormat), QLatin1Char(':')))
+    {
+    }
+    QString operator()(const QString &stored) const
+    {
+        static const QRegularExpression iso(
+            QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[ T](\\d{2}):(\\d{2}):(\\d{2})$"));
+        const QRegularExpressionMatch m = iso.match(stored);
+        if (!m.hasMatch() || !QDate::isValid(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt())
+            || !QTime::isValid(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()))
+            return stored;
+        return m.captured(1) + m_date + m.captured(2) + m_date + m.captured(3) + QLatin1Char(' ') + m.captured(4)
+            + m_time + m.captured(5) + m_time + m.captured(6);
+    }
+
+private:
+    QChar m_date, m_time;
+};
 
 QString textOf(const QVariant &v)
 {
@@ -110,8 +127,7 @@ QString textOf(const QVariant &v)
 }
 
 // What each row keeps besides its texts: its call (Qt::UserRole, read by the call-content
-// window's opener), its place in the newest-first order of the day, and its customer.
-constexpr int kOrderRole = Qt::UserRole + 1;
+// window's opener) and its customer.
 constexpr int kCustomerIdRole = Qt::UserRole + 2;
 constexpr int kCustomerKeyRole = Qt::UserRole + 3;
 
@@ -119,6 +135,31 @@ QString orderText(int position)
 {
     return QStringLiteral("%1").arg(position, 2, 10, QLatin1Char('0')) + QLocale::system().decimalPoint();
 }
+
+// A row whose number ("01.", "02.", ...) is its call's place in the day's order, asked of
+// the window when shown.
+class DayCallItem : public QTreeWidgetItem
+{
+public:
+    DayCallItem(const QmMain *window, const QString &dateTime, qint64 id)
+        : m_window(window)
+        , m_dateTime(dateTime)
+        , m_id(id)
+    {
+        setData(0, Qt::UserRole, id);
+    }
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && role == Qt::DisplayRole)
+            return orderText(m_window->placeOf(m_dateTime, m_id));
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    const QmMain *m_window;
+    QString m_dateTime;
+    qint64 m_id;
+};
 
 void showCustomer(QTreeWidgetItem *item, const std::optional<PhoneMatch> &match)
 {
@@ -281,7 +322,12 @@ QmMain::QmMain(QWidget *parent)
     showToday();
 }
 
-QmMain::~QmMain() = default;
+QmMain::~QmMain()
+{
+    // The rows ask this window for their numbers: they go before the keys they read.
+    ListView3->clear();
+    m_rows.clear();
+}
 
 bool QmMain::openTelephoneBox()
 {
@@ -337,7 +383,7 @@ void QmMain::showLoggedCall(const LoggedCall &logged)
     const bool holdsToday = tvDay->text() == todayText && !m_dayListStale;
     tvDay->setText(todayText);
     if (holdsToday) {
-        if (logged.rowId > 0)
+        if (logged.rowId > 0 && !itemOfCall(logged.rowId))
             addNewCall(logged);
     } else if (isVisible()) {
         LoadDayCalls(tvDay->text());
@@ -348,21 +394,27 @@ void QmMain::showLoggedCall(const LoggedCall &logged)
 
 QTreeWidgetItem *QmMain::itemOfCall(qint64 rowId) const
 {
-    for (int i = 0; i < ListView3->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = ListView3->topLevelItem(i);
-        if (item->data(0, Qt::UserRole).toLongLong() == rowId)
-            return item;
-    }
-    return nullptr;
+    return m_rows.value(rowId);
 }
 
-void QmMain::numberItems()
+int QmMain::placeOf(const QString &dateTime, qint64 id) const
 {
-    for (int i = 0; i < ListView3->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = ListView3->topLevelItem(i);
-        item->setText(0, orderText(item->data(0, kOrderRole).toInt()));
-    }
+    // Newer calls come before it: those after it in the oldest-first keys.
+    const auto after = std::upper_bound(m_keys.begin(), m_keys.end(), CallKey { dateTime, id });
+    return int(m_keys.end() - after) + 1;
+}
+
+void QmMain::addRow(QTreeWidgetItem *item, const QString &dateTime, qint64 id)
+{
+    const CallKey key { dateTime, id };
+    m_keys.insert(std::upper_bound(m_keys.begin(), m_keys.end(), key), key);
+    m_rows.insert(id, item);
+}
+
+void QmMain::countRows()
+{
     ldian->setText(QString::number(ListView3->topLevelItemCount()));
+    ListView3->viewport()->update(); // the numbers of the rows shown
 }
 
 void QmMain::updateCall(qint64 rowId)
@@ -393,16 +445,15 @@ void QmMain::removeCall(qint64 rowId)
     QTreeWidgetItem *item = itemOfCall(rowId);
     if (!item)
         return;
-    const int gone = item->data(0, kOrderRole).toInt();
-    delete item;
     // The rows after it in the day's order move up one place.
-    for (int i = 0; i < ListView3->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *other = ListView3->topLevelItem(i);
-        const int at = other->data(0, kOrderRole).toInt();
-        if (at > gone)
-            other->setData(0, kOrderRole, at - 1);
-    }
-    numberItems();
+    for (auto it = m_keys.begin(); it != m_keys.end(); ++it)
+        if (it->id == rowId) {
+            m_keys.erase(it);
+            break;
+        }
+    m_rows.remove(rowId);
+    delete item;
+    countRows();
 }
 
 void QmMain::customerChanged(const QString &key)
@@ -482,15 +533,9 @@ void QmMain::addNewCall(const LoggedCall &logged)
         call.userNo = logged.customerName;
     call.cidName = logged.operatorName;
     // The newest call comes first in the day's order; the others move down one place.
-    for (int i = 0; i < ListView3->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *other = ListView3->topLevelItem(i);
-        other->setData(0, kOrderRole, other->data(0, kOrderRole).toInt() + 1);
-    }
-    auto *item = new QTreeWidgetItem;
-    item->setData(0, Qt::UserRole, call.id);
-    item->setData(0, kOrderRole, 1);
+    auto *item = new DayCallItem(this, call.dateTime, call.id);
     item->setText(1, call.callerId);
-    item->setText(2, listMoment(call));
+    item->setText(2, MomentText()(call.dateTime));
     // The intake matched the number just now, by the rule the day list uses.
     std::optional<PhoneMatch> match;
     if (known)
@@ -498,9 +543,12 @@ void QmMain::addNewCall(const LoggedCall &logged)
     showCustomer(item, match);
     item->setText(4, textOf(call.userNo));
     item->setText(6, textOf(call.cidName));
-    ListView3->insertTopLevelItem(0, item);
-    numberItems();
-    resort();
+    addRow(item, call.dateTime, call.id);
+    if (m_sortOn)
+        resort();
+    else
+        ListView3->insertTopLevelItem(placeOf(call.dateTime, call.id) - 1, item);
+    countRows();
 }
 
 void QmMain::resort()
@@ -510,11 +558,12 @@ void QmMain::resort()
     // From the day's own order, as a reload sorts it, so that rows of equal texts keep
     // the order a reload gives them.
     QList<QTreeWidgetItem *> items;
+    items.reserve(qsizetype(m_keys.size()));
+    for (auto it = m_keys.rbegin(); it != m_keys.rend(); ++it)
+        if (QTreeWidgetItem *item = m_rows.value(it->id))
+            items.append(item);
     while (ListView3->topLevelItemCount() > 0)
-        items.append(ListView3->takeTopLevelItem(0));
-    std::sort(items.begin(), items.end(), [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
-        return a->data(0, kOrderRole).toInt() < b->data(0, kOrderRole).toInt();
-    });
+        ListView3->takeTopLevelItem(ListView3->topLevelItemCount() - 1);
     ListView3->addTopLevelItems(items);
     ListView3->sortItems(m_sortColumn, m_sortOrder);
 }
@@ -550,6 +599,8 @@ void QmMain::LoadDayCalls(const QString &dayText)
 {
     m_dayListStale = false;
     ListView3->clear();
+    m_keys.clear();
+    m_rows.clear();
     QList<DayCall> calls;
     try {
         calls = CallLog::dayCalls(Db::main(), Operator::current(), parseShownDay(dayText));
@@ -557,15 +608,15 @@ void QmMain::LoadDayCalls(const QString &dayText)
         // A log that cannot be read shows an empty day.
     }
     const bool withRecordings = ListView3->columnCount() > 7;
+    const MomentText moment;
     QList<QTreeWidgetItem *> items;
     items.reserve(calls.size());
+    m_keys.reserve(size_t(calls.size()));
     for (const DayCall &row : std::as_const(calls)) {
-        auto *item = new QTreeWidgetItem;
-        item->setText(0, orderText(int(items.size()) + 1));
-        item->setData(0, Qt::UserRole, row.call.id);
-        item->setData(0, kOrderRole, int(items.size()) + 1);
+        auto *item = new DayCallItem(this, row.call.dateTime, row.call.id);
+        addRow(item, row.call.dateTime, row.call.id);
         item->setText(1, row.call.callerId);
-        item->setText(2, listMoment(row.call));
+        item->setText(2, moment(row.call.dateTime));
         item->setText(3, row.customerName);
         item->setData(0, kCustomerIdRole, row.customerId);
         item->setData(0, kCustomerKeyRole, row.customerKey);

@@ -9,9 +9,11 @@
 #include "core/ChangeNotices.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QFrame;
@@ -70,6 +72,9 @@ public:
     void reloadShownDay();
     // The day that tvDay shows.
     QDate shownDay() const;
+    // The place of a listed call in the day's newest-first order (1 for the newest): the
+    // number its row shows.
+    int placeOf(const QString &dateTime, qint64 id) const;
 
     // The caller-ID intake (CallIntake) of the raw number the box delivered; keeps the
     // cleaned number, the digits and the recording switch of this call.
@@ -99,7 +104,8 @@ private:
     void customerChanged(const QString &key);
     void showRecording(qint64 rowId);
     QTreeWidgetItem *itemOfCall(qint64 rowId) const;
-    void numberItems();
+    void addRow(QTreeWidgetItem *item, const QString &dateTime, qint64 id);
+    void countRows();
     void resort();
     void stepDay(int days);
     void sortByColumn(int column);
@@ -115,6 +121,16 @@ private:
     bool m_dayListStale = false;
     // The call-log row of the last caller ID (0 when none was written).
     qint64 m_lastCallRow = 0;
+    // The listed calls in the day's order (oldest first), by which each row shows its
+    // number, and each call's row: a new or deleted call moves the numbers of the others
+    // without a write to any of them.
+    struct CallKey {
+        QString dateTime;
+        qint64 id = 0;
+        bool operator<(const CallKey &o) const { return dateTime != o.dateTime ? dateTime < o.dateTime : id < o.id; }
+    };
+    std::vector<CallKey> m_keys;
+    QHash<qint64, QTreeWidgetItem *> m_rows;
 };
 
 // The day text of tvDay back as a date (the short date with a four-digit year).

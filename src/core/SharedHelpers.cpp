@@ -149,6 +149,9 @@ void AddTodayCall(QTreeWidget *list, qint64 rowId, const QDateTime &moment, cons
         LoadTodayCalls(list);
         return;
     }
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->data(0, Qt::UserRole).toLongLong() == rowId)
+            return; // listed already
     list->insertTopLevelItem(0, todayCallItem(rowId, moment, number));
 }
 
