@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/WindowOpeners.h"
 
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 namespace CallRecordList
@@ -16,8 +17,12 @@ void clicked(const QTreeWidgetItem *item)
 
 QWidget *doubleClicked(const QTreeWidgetItem *item)
 {
-    if (!item)
-        return nullptr;
+    if (!item) {
+        // Beside the rows: the call of the number clicked last, if any. A record id left
+        // by another window must not pick the call.
+        app().CurrentRecordId = 0;
+        return WindowOpeners::open(QStringLiteral("frmComeing"));
+    }
     // A number may name many calls; the row's id names exactly the one clicked.
     const qint64 id = item->data(0, Qt::UserRole).toLongLong();
     if (id > 0) {
@@ -31,12 +36,40 @@ QWidget *doubleClicked(const QTreeWidgetItem *item)
 
 }
 
+namespace
+{
+// A double-click anywhere on the list, on a row or beside the rows.
+class ListDoubleClick : public QObject
+{
+public:
+    explicit ListDoubleClick(QTreeWidget *list)
+        : QObject(list)
+        , m_list(list)
+    {
+        list->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton)
+                CallRecordList::doubleClicked(m_list->itemAt(mouse->position().toPoint()));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTreeWidget *m_list;
+};
+}
+
 void OpenCallRecord(QTreeWidget *list)
 {
     if (!list)
         return;
     QObject::connect(
         list, &QTreeWidget::itemClicked, list, [](QTreeWidgetItem *item, int) { CallRecordList::clicked(item); });
-    QObject::connect(list, &QTreeWidget::itemDoubleClicked, list,
-        [](QTreeWidgetItem *item, int) { CallRecordList::doubleClicked(item); });
+    new ListDoubleClick(list);
 }

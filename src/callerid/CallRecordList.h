@@ -3,7 +3,8 @@
 // row's number in SelectedCallerNumber; a double-click on a row hands that row over by
 // its id (kept in the item's column 0 under Qt::UserRole) and opens the window. A row
 // without an id falls back to its number, and the window then shows the number's
-// newest call.
+// newest call. A double-click beside the rows opens the window too, for the number
+// clicked last (none: the window says it finds no call).
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -15,5 +16,6 @@ void OpenCallRecord(QTreeWidget *list);
 namespace CallRecordList
 {
 void clicked(const QTreeWidgetItem *item);
+// `item` nullptr: a double-click beside the rows.
 QWidget *doubleClicked(const QTreeWidgetItem *item);
 }

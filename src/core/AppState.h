@@ -14,7 +14,7 @@ struct AppState {
     QString CurrentUserName; // logged-in operator, also the owner stamp of new rows
     QString RecordingFolder; // folder of call recordings
     qint32 CurrentRecordId = 0; // row id the next detail window shows
-    QString CurrentCustomerKey; // customer for the next new delivery order
+    QString CurrentCustomerKey; // the last caller's customer, for the next new delivery order
     QString CustomerListQuery; // query of the customer list last shown
     QVariantList CustomerListValues; // the values bound to CustomerListQuery
     QString SelectedCallerNumber; // caller number picked in a list of calls

@@ -250,12 +250,12 @@ QString isoMoment(const QDateTime &moment)
 namespace
 {
 // Digits at [from, from + count) as a number; -1 when one of them is not a digit.
-int digitsAt(const QString &t, int from, int count)
+int digitsAt(const QString &t, qsizetype from, qsizetype count)
 {
     if (from + count > t.size())
         return -1;
     int n = 0;
-    for (int i = from; i < from + count; ++i) {
+    for (qsizetype i = from; i < from + count; ++i) {
         const QChar c = t.at(i);
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return -1;
@@ -264,63 +264,88 @@ int digitsAt(const QString &t, int from, int count)
     return n;
 }
 
-std::optional<QTime> readTime(const QString &t)
+// The stored forms "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss", read at once (the purge reads
+// every order's date); nullopt for any other text, which the general reading then takes.
+std::optional<QDateTime> readStoredForm(const QString &t)
 {
-    for (const char *pattern : { "H:m:s", "H:m" }) {
-        const QTime time = QTime::fromString(t, QLatin1String(pattern));
-        if (time.isValid())
-            return time;
+    if ((t.size() != 10 && t.size() != 19) || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-'))
+        return std::nullopt;
+    const int y = digitsAt(t, 0, 4), m = digitsAt(t, 5, 2), d = digitsAt(t, 8, 2);
+    if (y < 0 || m < 0 || d < 0)
+        return std::nullopt;
+    QTime time(0, 0);
+    if (t.size() == 19) {
+        if (t.at(10) != QLatin1Char(' ') || t.at(13) != QLatin1Char(':') || t.at(16) != QLatin1Char(':'))
+            return std::nullopt;
+        const int h = digitsAt(t, 11, 2), mi = digitsAt(t, 14, 2), s = digitsAt(t, 17, 2);
+        if (h < 0 || mi < 0 || s < 0)
+            return std::nullopt;
+        time = QTime(h, mi, s);
     }
-    return std::nullopt;
-}
-
-std::optional<QDate> readDay(const QString &t)
-{
-    // The stored form, at once: the purge reads every order's date this way.
-    if (t.size() == 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')) {
-        const int y = digitsAt(t, 0, 4), m = digitsAt(t, 5, 2), d = digitsAt(t, 8, 2);
-        if (y >= 0 && m >= 0 && d >= 0) {
-            const QDate day(y, m, d);
-            return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
-        }
-    }
-    QString shortPattern = ShortDatePattern();
-    if (!shortPattern.contains(QLatin1String("yyyy"))) {
-        if (shortPattern.contains(QLatin1String("yy")))
-            ReplaceText(shortPattern, QStringLiteral("yy"), QStringLiteral("yyyy"));
-        else if (shortPattern.contains(QLatin1Char('y')))
-            ReplaceText(shortPattern, QStringLiteral("y"), QStringLiteral("yyyy"));
-    }
-    const QLocale locale = QLocale::system();
-    const QDate shown = locale.toDate(t, shortPattern);
-    if (shown.isValid() && shown.year() >= 1000)
-        return shown;
-    static const QRegularExpression fixed(QStringLiteral("^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})$"));
-    if (const QRegularExpressionMatch m = fixed.match(t); m.hasMatch()) {
-        const QDate day(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
-        if (day.isValid())
-            return day;
-    }
-    return std::nullopt;
+    const QDate day(y, m, d);
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(day, time);
 }
 }
 
-std::optional<QDateTime> ReadDateText(const QString &text)
+std::optional<QDateTime> readUserDateTimeWith(const QString &shortDatePattern, const QString &text)
 {
-    const QString t = text.trimmed();
+    if (const std::optional<QDateTime> stored = readStoredForm(text))
+        return stored;
+    QString t = text.simplified();
     if (t.isEmpty())
         return std::nullopt;
-    if (const std::optional<QDate> day = readDay(t))
-        return QDateTime(*day, QTime(0, 0));
-    // A date, then a time: split at the last blank (a short date may hold blanks itself) or the ISO "T".
-    qsizetype cut = t.lastIndexOf(QLatin1Char(' '));
-    if (cut < 0 && t.size() > 11 && t.at(10) == QLatin1Char('T'))
-        cut = 10;
-    if (cut <= 0)
-        return std::nullopt;
-    const std::optional<QDate> day = readDay(t.left(cut).trimmed());
-    const std::optional<QTime> time = readTime(t.mid(cut + 1).trimmed());
-    if (!day || !time)
-        return std::nullopt;
-    return QDateTime(*day, *time);
+    static const QRegularExpression isoT(QStringLiteral("^(\\d{4}-\\d{1,2}-\\d{1,2})T"));
+    t.replace(isoT, QStringLiteral("\\1 "));
+
+    QStringList datePatterns;
+    QString fourDigits = shortDatePattern;
+    if (!fourDigits.contains(QLatin1String("yyyy")))
+        ReplaceText(fourDigits, QStringLiteral("yy"), QStringLiteral("yyyy"));
+    datePatterns << fourDigits << shortDatePattern << QStringLiteral("yyyy-M-d") << QStringLiteral("yyyy/M/d")
+                 << QStringLiteral("yyyy.M.d") << QStringLiteral("yyyyMMdd");
+    datePatterns.removeAll(QString());
+    datePatterns.removeDuplicates();
+    static const QStringList timePatterns { QStringLiteral("H:m:s"), QStringLiteral("H:m") };
+
+    // Month names of the short date are read in the program's language and in English.
+    const QLocale locales[] = { QLocale(), QLocale::c() };
+    // A date form may hold blanks itself ("5 Jan 2026"), so try each split into date and time.
+    const QStringList words = t.split(QLatin1Char(' '));
+    for (qsizetype n = words.size(); n >= 1; --n) {
+        const QString datePart = words.mid(0, n).join(QLatin1Char(' '));
+        const QString timePart = words.mid(n).join(QLatin1Char(' '));
+        QTime time(0, 0);
+        if (!timePart.isEmpty()) {
+            time = QTime();
+            for (const QString &tp : timePatterns) {
+                time = QTime::fromString(timePart, tp);
+                if (time.isValid())
+                    break;
+            }
+            if (!time.isValid())
+                continue;
+        }
+        for (const QString &dp : std::as_const(datePatterns)) {
+            QDate d;
+            for (const QLocale &locale : locales) {
+                d = locale.toDate(datePart, dp);
+                if (d.isValid())
+                    break;
+            }
+            if (!d.isValid())
+                continue;
+            // A two-digit year of the user's short date means this century.
+            if (!dp.contains(QLatin1String("yyyy")) && d.year() < 2000)
+                d = d.addYears(100);
+            return QDateTime(d, time);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> readUserDateTime(const QString &text)
+{
+    return readUserDateTimeWith(ShortDatePattern(), text);
 }

@@ -2,6 +2,7 @@
 // Small helpers that windows of several kinds share.
 
 #include <QDate>
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -47,13 +48,15 @@ QString ShortDatePattern();
 // Replaces every `find` (letter case ignored) in `text`; inserted text is not searched again.
 void ReplaceText(QString &text, const QString &find, const QString &replacement);
 
-// The date (and time) a text names, typed or stored: the program's short date (its year
-// with four digits), yyyy-M-d, yyyy/M/d or yyyy.M.d, each alone (midnight) or followed by
-// a time H:m or H:m:s after a blank (or the ISO "T"). nullopt for anything else: no other
-// order of day and month is guessed, so "1/5/2026" is no date here unless the short date
-// of the program's locale reads it.
-std::optional<QDateTime> ReadDateText(const QString &text);
-
 // ISO forms in which dates and moments are stored.
 QString isoDate(const QDate &date);
 QString isoMoment(const QDateTime &moment);
+
+// Reading a date that an operator typed or that an older row holds. Forms read: the
+// user's short date (also with its year written in four digits), ISO (2026-01-05, also
+// "2026-01-05T12:30:00"), 2026/1/5, 2026.1.5 and 20260105, each alone or followed by a time of
+// H:mm or H:mm:ss. A date alone is midnight of that day. nullopt when the text names no
+// real day and time (2026-02-30, 25:00, words, an empty text).
+std::optional<QDateTime> readUserDateTime(const QString &text);
+// The same with an explicit short-date pattern in place of the user's.
+std::optional<QDateTime> readUserDateTimeWith(const QString &shortDatePattern, const QString &text);

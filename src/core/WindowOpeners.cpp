@@ -11,6 +11,11 @@ namespace
         static QHash<QString, Opener> t;
         return t;
     }
+    QHash<QString, KeyedOpener> &keyedTable()
+    {
+        static QHash<QString, KeyedOpener> t;
+        return t;
+    }
 }
 
 void set(const QString &name, Opener opener)
@@ -28,8 +33,20 @@ QWidget *open(const QString &name)
     return it == table().constEnd() ? nullptr : (*it)();
 }
 
+void setFor(const QString &name, KeyedOpener opener)
+{
+    keyedTable().insert(name, std::move(opener));
+}
+
+QWidget *openFor(const QString &name, const QString &key)
+{
+    const auto it = keyedTable().constFind(name);
+    return it == keyedTable().constEnd() ? nullptr : (*it)(key);
+}
+
 void clear()
 {
     table().clear();
+    keyedTable().clear();
 }
 }

@@ -16,6 +16,12 @@ void set(const QString &name, Opener opener);
 bool has(const QString &name);
 // Opens (or brings to the front) the window; nullptr when none is registered.
 QWidget *open(const QString &name);
+
+// A window opened for one record, whose key is handed to it (never left in a
+// program-wide value for whichever window loads next).
+using KeyedOpener = std::function<QWidget *(const QString &key)>;
+void setFor(const QString &name, KeyedOpener opener);
+QWidget *openFor(const QString &name, const QString &key);
 // Forgets every name (a test's fresh start).
 void clear();
 }

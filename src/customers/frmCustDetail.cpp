@@ -279,8 +279,9 @@ bool frmCustDetail::save()
 
 void frmCustDetail::deliverNow()
 {
-    // The key of the customer this window loaded, whichever window is active.
-    app().CurrentCustomerKey = KH_ID->text();
+    // The key of the customer this window loaded, whichever window is active, handed to
+    // the order window itself: a key left waiting would go to whichever order opens next.
+    const QString key = KH_ID->text();
     close();
-    WindowOpeners::open(QStringLiteral("SalesAdd"));
+    WindowOpeners::openFor(QStringLiteral("SalesAdd"), key);
 }

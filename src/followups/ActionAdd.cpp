@@ -11,6 +11,7 @@ ActionAdd::ActionAdd(QWidget *parent)
     setObjectName(QStringLiteral("ActionAdd"));
     setWindowTitle(QStringLiteral("增加交往记录"));
     setFixedDialog(6075, 4905);
+    setWindowFlag(Qt::Tool, true); // not shown in the taskbar
     CustName->setToolTip(QStringLiteral("双击客户名称调出客户资料"));
 
     RecordWindowParts::takeOpenCustomer(KH_ID, CustName);

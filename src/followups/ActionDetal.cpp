@@ -11,6 +11,7 @@ ActionDetal::ActionDetal(QWidget *parent)
     setObjectName(QStringLiteral("ActionDetal"));
     setWindowTitle(QStringLiteral("修改交往"));
     setFixedDialog(5985, 4860);
+    setWindowFlag(Qt::Tool, true); // not shown in the taskbar
     CustName->setReadOnly(true);
     CustName->setToolTip(QStringLiteral("双击调出客户资料"));
 

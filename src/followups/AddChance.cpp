@@ -22,6 +22,7 @@ AddChance::AddChance(QWidget *parent)
     setObjectName(QStringLiteral("AddChance"));
     setWindowTitle(QStringLiteral("新建兑换记录"));
     setFixedDialog(4830, 3825);
+    setWindowFlag(Qt::Tool, true); // not shown in the taskbar
     QFont song(QStringLiteral("宋体"));
     song.setPointSizeF(10.5);
 

@@ -35,20 +35,19 @@ void ReminderChecks::arm(const std::optional<SettingsRow::Values> &row)
 
 bool ReminderChecks::tick()
 {
+    // The pop-up shows only while a reminder is due, an open one too.
+    try {
+        if (Reminders::due(Db::main(), app().CurrentUserName, appClock().now()).isEmpty())
+            return false;
+    } catch (const DbError &) {
+        return false; // the next tick tries again
+    }
     WindowRegistry &registry = WindowRegistry::instance();
     sysalert *popup = registry.find<sysalert>();
-    if (popup) {
-        // An open pop-up keeps the list it was loaded with.
-        WindowRegistry::bringToFront(popup);
-    } else {
-        try {
-            if (Reminders::due(Db::main(), app().CurrentUserName, appClock().now()).isEmpty())
-                return false;
-        } catch (const DbError &) {
-            return false; // the next tick tries again
-        }
+    if (popup)
+        WindowRegistry::bringToFront(popup); // it keeps the list it was loaded with
+    else
         popup = registry.open<sysalert>();
-    }
     connect(popup, &sysalert::checksStopped, m_timer, &QTimer::stop, Qt::UniqueConnection);
     return true;
 }

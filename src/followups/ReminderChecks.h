@@ -21,7 +21,8 @@ public:
     // The start-up arming from the row the main window read; no row, no checks this run.
     void arm(const std::optional<SettingsRow::Values> &row);
     // One check for the logged-in operator at the clock's moment: opens the pop-up when a
-    // reminder is due (an open pop-up is only shown again). True when the pop-up is shown.
+    // reminder is due (an open pop-up is only shown again); with none due an open pop-up
+    // is left where it is. True when the pop-up is shown.
     bool tick();
 
 private:

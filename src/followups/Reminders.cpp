@@ -27,14 +27,17 @@ std::optional<qint32> period(const QString &minutes)
 QList<DueReminder> due(const QSqlDatabase &db, const QString &userName, const QDateTime &now)
 {
     QList<DueReminder> out;
-    // alerttime is stored as ISO text, so text order is time order; an emptied time is never due.
+    // Due times are compared as moments, not as texts: a time written in another form (an
+    // older file) is due when its moment comes, and an emptied or unreadable one never is.
     QSqlQuery q = Db::run(db,
-        QStringLiteral("select id, ActionTitle from KH_ACT where Action_CZZ = ? and alert = '1'"
-                       " and alerttime is not null and alerttime <> '' and alerttime <= ?"
-                       " order by id"),
-        { userName, isoMoment(now) });
-    while (q.next())
-        out.append(DueReminder { q.value(0).toLongLong(), q.value(1).toString() });
+        QStringLiteral("select id, ActionTitle, alerttime from KH_ACT where Action_CZZ = ? and alert = '1'"
+                       " and alerttime <> '' order by id"),
+        { userName });
+    while (q.next()) {
+        const std::optional<QDateTime> at = readUserDateTime(q.value(2).toString());
+        if (at && *at <= now)
+            out.append(DueReminder { q.value(0).toLongLong(), q.value(1).toString() });
+    }
     return out;
 }
 

@@ -10,6 +10,7 @@ ServiceAdd::ServiceAdd(QWidget *parent)
     setObjectName(QStringLiteral("ServiceAdd"));
     setWindowTitle(QStringLiteral("增加服务反馈"));
     setFixedDialog(6075, 4935);
+    setWindowFlag(Qt::Tool, true); // not shown in the taskbar
     CustName->setToolTip(QStringLiteral("双击调出客户资料"));
 
     RecordWindowParts::takeOpenCustomer(KH_ID, CustName);

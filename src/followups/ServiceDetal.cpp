@@ -10,6 +10,7 @@ ServiceDetal::ServiceDetal(QWidget *parent)
     setObjectName(QStringLiteral("ServiceDetal"));
     setWindowTitle(QStringLiteral("修改服务反馈"));
     setFixedDialog(6240, 5010);
+    setWindowFlag(Qt::Tool, true); // not shown in the taskbar
     CustName->setReadOnly(true);
     CustName->setToolTip(QStringLiteral("双击弹出客户资料"));
 

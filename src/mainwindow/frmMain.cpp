@@ -275,7 +275,7 @@ void frmMain::buildControls()
     RecTel->setStyleSheet(QStringLiteral("color: #00C000; background: transparent;"));
     Label15 = makeLabel(c, "Label15", QStringLiteral("来电时间："));
     Label15->setStyleSheet(QStringLiteral("color: #008000; background: transparent;"));
-    Label14 = makeLabel(c, "Label14", QStringLiteral("来电归属地："));
+    Label14 = makeLabel(c, "Label14"); // the caller's customer: empty until a call
     Label14->setStyleSheet(QStringLiteral("color: #008000; background: transparent;"));
     RecTel->setGeometry(px(7800), px(120), px(4100), px(615));
     Label15->setGeometry(px(7800 + 4100), px(120), px(4000), px(300));
@@ -304,7 +304,7 @@ void frmMain::buildControls()
     Text1 = new QLineEdit(c);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(px(8400), px(960), px(975), px(285));
-    Command2 = new QPushButton(QStringLiteral("查询"), c);
+    Command2 = new QPushButton(QStringLiteral("搜索"), c);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setGeometry(px(9480), px(960), px(660), px(300));
     Image12 = makeLabel(c, "Image12");

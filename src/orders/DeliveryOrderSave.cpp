@@ -93,6 +93,11 @@ Result<SavedDeliveryOrder> DeliveryOrderSave::save(const Operator &op, const Del
             return R::failure(kNoAddress);
         if (!readableOrderTotal(order.total))
             return R::failure(kBadTotal);
+        const std::optional<QString> salesDate = OrderRecords::storedSalesDate(order.salesDate);
+        if (!salesDate)
+            return R::failure(OrderRecords::kBadDate);
+        if (const QString why = OrderRecords::quantityProblem(order.lines); !why.isEmpty())
+            return R::failure(why);
         if (order.notifyCourier && order.deliveryPerson.trimmed().isEmpty())
             return R::failure(kNoCourier);
 
@@ -111,7 +116,7 @@ Result<SavedDeliveryOrder> DeliveryOrderSave::save(const Operator &op, const Del
         header.companyKey = saved.customerKey;
         header.orderNo = saved.orderNo;
         header.indexFlag = saved.indexFlag;
-        header.salesDate = order.salesDate;
+        header.salesDate = *salesDate;
         header.createDay = today;
         header.salesConnect = order.deliveryPerson;
         header.ckflag = order.deliveryPerson.trimmed().isEmpty() ? QStringLiteral("0") : QStringLiteral("1");

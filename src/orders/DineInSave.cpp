@@ -22,6 +22,11 @@ Result<SavedDineIn> DineInSave::save(const Operator &op, const DineInOrder &orde
 {
     if (!readableOrderTotal(order.total))
         return Result<SavedDineIn>::failure(kBadTotal);
+    const std::optional<QString> salesDate = OrderRecords::storedSalesDate(order.salesDate);
+    if (!salesDate)
+        return Result<SavedDineIn>::failure(OrderRecords::kBadDate);
+    if (const QString why = OrderRecords::quantityProblem(order.lines); !why.isEmpty())
+        return Result<SavedDineIn>::failure(why);
 
     SavedDineIn saved;
     saved.table = storedTable(order.table);
@@ -37,7 +42,7 @@ Result<SavedDineIn> DineInSave::save(const Operator &op, const DineInOrder &orde
         header.companyKey = kCustomerKey;
         header.orderNo = saved.orderNo;
         header.indexFlag = OrderRecords::NewOrderKey(m_db, m_clock);
-        header.salesDate = order.salesDate;
+        header.salesDate = *salesDate;
         header.createDay = m_clock.today();
         header.salesConnect = saved.table;
         header.ckflag = QStringLiteral("1");

@@ -49,7 +49,8 @@ public:
     DineInSave(const QSqlDatabase &db, const Clock &clock);
 
     // Refused (nothing written, no serial used) when the total is empty, unreadable or not
-    // above zero. A failure's message is shown with kTitle and a critical icon.
+    // above zero, when the order date names no day, or when a line's quantity is not a
+    // number above zero. A failure's message is shown with kTitle and a critical icon.
     Result<SavedDineIn> save(const Operator &op, const DineInOrder &order);
 
     // A blank table number is stored as "未知"; any other as typed, blanks included.

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSet>
 #include <QStyle>
 #include <QTableWidget>
@@ -128,7 +129,8 @@ DishMenu::DishMenu(QWidget *window, OrderWindowKind kind, OrderLineEditor *lines
         Label11 = makeLabel(window, QStringLiteral("编号录单"), QStringLiteral("Label11"));
         connect(Text2, &QLineEdit::returnPressed, this, &DishMenu::quickEntry);
 
-        connect(datagrid3->horizontalHeader(), &QHeaderView::sectionPressed, this, &DishMenu::sortByColumn);
+        // Any mouse button pressed on a header sorts, the right and middle ones too.
+        datagrid3->horizontalHeader()->viewport()->installEventFilter(this);
     }
     if (kind == OrderWindowKind::NewDelivery) {
         Label1 = makeLabel(window, QStringLiteral("注：有底色的表示此客户曾订过的菜单"), QStringLiteral("Label1"));
@@ -338,6 +340,19 @@ void DishMenu::sortByColumn(int column)
     }
     datagrid3->setUpdatesEnabled(true);
     setHeader(column, (descending ? kDescending : kAscending) + headerText(column));
+}
+
+bool DishMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    QHeaderView *header = datagrid3->horizontalHeader();
+    if (watched == header->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // Beyond the last column nothing sorts.
+        const int column = header->logicalIndexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (column >= 0)
+            sortByColumn(column);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 int DishMenu::dishCount() const

@@ -79,6 +79,9 @@ public:
     QString headerText(int column) const;
     void selectDish(int row);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool m_followsCategories = false;
     bool sorts() const { return m_kind != OrderWindowKind::Detail; }

@@ -76,6 +76,11 @@ Result<SavedEdit> OrderEditSave::save(const Operator &op, const OrderEdit &edit)
 {
     if (!op.may(QStringLiteral("e_sals")))
         return Result<SavedEdit>::failure(kNoRight);
+    const std::optional<QString> salesDate = OrderRecords::storedSalesDate(edit.salesDate);
+    if (!salesDate)
+        return Result<SavedEdit>::failure(OrderRecords::kBadDate);
+    if (const QString why = OrderRecords::quantityProblem(edit.lines); !why.isEmpty())
+        return Result<SavedEdit>::failure(why);
 
     SavedEdit saved;
     QString companyKey;
@@ -100,7 +105,7 @@ Result<SavedEdit> OrderEditSave::save(const Operator &op, const OrderEdit &edit)
         Db::run(m_db,
             QStringLiteral("update sales set sales_connect = ?, salesdate = ?, totlemoney = ?, invoicetype = ?, "
                            "receivemoney = ?, description = ?, indexflag = ? where id = ?"),
-            { saved.deliveryPerson, edit.salesDate, OrderRecords::storedAmount(edit.total),
+            { saved.deliveryPerson, *salesDate, OrderRecords::storedAmount(edit.total),
                 edit.invoice ? QStringLiteral("1") : QStringLiteral("0"), storedNumber(edit.received), edit.description,
                 indexFlag, edit.orderId });
 
@@ -116,7 +121,7 @@ Result<SavedEdit> OrderEditSave::save(const Operator &op, const OrderEdit &edit)
         SalesHeader header;
         header.companyKey = companyKey;
         header.indexFlag = indexFlag;
-        header.salesDate = edit.salesDate;
+        header.salesDate = *salesDate;
         written = OrderRecords::writeLinesTakingStock(m_db, header, edit.lines);
         tx.commit();
     } catch (const DbError &e) {

@@ -79,7 +79,8 @@ public:
 
     OrderEditSave(const QSqlDatabase &db, const Clock &clock);
 
-    // Needs the right e_sals. Every failure leaves the database as it was; its message
+    // Needs the right e_sals, an order date that names a day and quantities above zero
+    // (the checks of a new order). Every failure leaves the database as it was; its message
     // is shown with kTitle and a critical icon.
     Result<SavedEdit> save(const Operator &op, const OrderEdit &edit);
 

@@ -435,8 +435,9 @@ bool OrderLineEditor::pickDish(const PickedDish &dish, bool mayMerge)
             break;
         }
     }
-    // A line without an amount (price or discount not a number) is not appended.
-    if (!handled && !amount.isEmpty()) {
+    // In the new-order and dine-in windows a line without an amount (price or discount not
+    // a number) is not appended; the order detail window appends it with the price as it is.
+    if (!handled && (m_kind == OrderWindowKind::Detail || !amount.isEmpty())) {
         MSFlexGrid1->insertRow(lineCount());
         writeRow(lineCount());
     }

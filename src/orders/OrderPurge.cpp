@@ -27,17 +27,16 @@ QString OrderPurge::dayText(const QDate &day)
 
 std::optional<QDate> OrderPurge::parseDay(const QString &text)
 {
-    const std::optional<QDateTime> read = ReadDateText(text);
-    if (!read)
-        return std::nullopt;
-    return read->date();
+    if (const auto moment = readUserDateTime(text))
+        return moment->date();
+    return std::nullopt;
 }
 
 bool OrderPurge::due(const QVariant &stored, const QDate &day)
 {
     if (stored.isNull() || !day.isValid())
         return false;
-    const std::optional<QDateTime> when = ReadDateText(stored.toString());
+    const std::optional<QDateTime> when = readUserDateTime(stored.toString());
     return when && *when <= QDateTime(day, QTime(0, 0));
 }
 

@@ -3,7 +3,7 @@
 // later than the chosen day (its midnight). Stock, balances, points and customers stay.
 //
 // Dates are compared as dates: a stored date is read the way a typed one is
-// (ReadDateText), and one that does not read as a date is never purged. The purge runs in
+// (readUserDateTime), and one that does not read as a date is never purged. The purge runs in
 // short steps so that the window, the telephone poll and other PCs go on between them:
 // each step either reads the next stretch of rows or deletes one batch of orders in a
 // transaction of its own that holds the write lock briefly. An order's header goes
@@ -34,7 +34,7 @@ public:
     static QDate defaultDay(const QDate &today);
     // The date box's text: the user's short date with a four-digit year.
     static QString dayText(const QDate &day);
-    // Reads the date box (a date as ReadDateText reads it); nullopt when it is none.
+    // Reads the date box (a date as readUserDateTime reads it); nullopt when it is none.
     static std::optional<QDate> parseDay(const QString &text);
     // Whether a row with this stored date goes in a purge up to `day`: it reads as a date
     // and is not later than the day's midnight.

@@ -70,4 +70,24 @@ QList<StoredLine> linesOf(const QSqlDatabase &db, const QString &indexFlag)
     return out;
 }
 
+std::optional<QString> storedSalesDate(const QString &typed)
+{
+    if (const auto moment = readUserDateTime(typed))
+        return isoMoment(*moment);
+    return std::nullopt;
+}
+
+QString quantityProblem(const QList<OrderLine> &gridRows)
+{
+    for (qsizetype i = 0; i < gridRows.size(); ++i) {
+        const OrderLine &line = gridRows.at(i);
+        if (line.isEmpty())
+            continue;
+        const auto quantity = Money::parse(line.quantity.trimmed());
+        if (!quantity || !(Money() < *quantity))
+            return QStringLiteral("第%1行（%2）的数量必须是大于0的数字").arg(i + 1).arg(line.name);
+    }
+    return {};
+}
+
 }

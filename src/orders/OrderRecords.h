@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 class Clock;
 
@@ -18,7 +19,7 @@ struct SalesHeader {
     QString companyKey; // the customer's key; kDineInCustomer for a dine-in order
     QString orderNo; // from OrderNumbering::take
     QString indexFlag; // from NewOrderKey
-    QString salesDate; // the order date box's text
+    QString salesDate; // the order date as stored: ISO (storedSalesDate)
     QDate createDay; // stored as an ISO date in Createtime
     QString salesConnect; // delivery person, or the table number of a dine-in order
     QString ckflag; // "1" dispatched, "0" not
@@ -52,4 +53,15 @@ QList<OrderLine> writeLinesTakingStock(
 QList<StoredLine> linesOf(const QSqlDatabase &db, const QString &indexFlag);
 // An amount text as stored: rounded to two decimals when it reads as a number.
 QVariant storedAmount(const QString &text);
+
+// The order date box (开单日期) as stored: the moment it names, in ISO form. Nothing when
+// it names none; the save is then refused with kBadDate before anything is written, so
+// every stored order date can be read and compared as a date.
+std::optional<QString> storedSalesDate(const QString &typed);
+inline const QString kBadDate = QStringLiteral("请填入正确的日期格式");
+
+// Why the grid's lines cannot be stored: the first line with a dish whose quantity is not
+// a number above 0, named by its grid row and dish ("" when every line may be stored). A
+// quantity of 0 or less would give stock back and store a line that was never sold.
+QString quantityProblem(const QList<OrderLine> &gridRows);
 }

@@ -15,4 +15,7 @@ void registerOrderWindows()
     // The ordinary new-order window exists once; the caller-ID intake opens one per call.
     WindowOpeners::set(QStringLiteral("SalesAdd"), [] { return SalesAdd::openOrdinary(); });
     WindowOpeners::set(QStringLiteral("SalesAdd:new"), [] { return SalesAdd::openForCall(); });
+    // The customer window's deliver-now button: an order for that customer.
+    WindowOpeners::setFor(
+        QStringLiteral("SalesAdd"), [](const QString &key) { return SalesAdd::openForCustomer(key); });
 }

@@ -46,8 +46,9 @@ QToolButton *picture(QWidget *parent, const char *name, const QString &tip, QSty
 
 }
 
-SalesAdd::SalesAdd(QWidget *parent)
+SalesAdd::SalesAdd(QWidget *parent, std::optional<QString> customerKey)
     : OrderWindow(OrderWindowKind::NewDelivery, parent)
+    , m_handedKey(std::move(customerKey))
 {
     setObjectName(QStringLiteral("SalesAdd"));
     setWindowTitle(QStringLiteral("新建订餐记录"));
@@ -135,12 +136,33 @@ SalesAdd *SalesAdd::openOrdinary()
     WindowRegistry &registry = WindowRegistry::instance();
     for (QWidget *w : registry.windows()) {
         auto *open = qobject_cast<SalesAdd *>(w);
-        if (open && !open->isCallInstance()) {
+        if (open && open->isOrdinary()) {
             WindowRegistry::bringToFront(open);
             return open;
         }
     }
-    return registry.openNew<SalesAdd>();
+    SalesAdd *w = registry.openNew<SalesAdd>();
+    w->m_ordinary = true;
+    return w;
+}
+
+SalesAdd *SalesAdd::openForCustomer(const QString &key)
+{
+    WindowRegistry &registry = WindowRegistry::instance();
+    bool ordinaryOpen = false;
+    for (QWidget *w : registry.windows()) {
+        auto *open = qobject_cast<SalesAdd *>(w);
+        if (!open || !open->isVisible())
+            continue; // closed, about to go
+        if (open->KH_ID->text() == key) {
+            WindowRegistry::bringToFront(open);
+            return open;
+        }
+        ordinaryOpen = ordinaryOpen || open->isOrdinary();
+    }
+    SalesAdd *w = registry.openNew<SalesAdd>(static_cast<QWidget *>(nullptr), std::optional<QString>(key));
+    w->m_ordinary = !ordinaryOpen;
+    return w;
 }
 
 SalesAdd *SalesAdd::openForCall()
@@ -169,7 +191,7 @@ void SalesAdd::load()
     }
     Allzk->setText(discount);
 
-    KH_ID->setText(app().CurrentCustomerKey);
+    KH_ID->setText(m_handedKey.value_or(app().CurrentCustomerKey));
     app().CurrentCustomerKey.clear();
 
     if (!KH_ID->text().isEmpty()) {

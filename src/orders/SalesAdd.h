@@ -4,23 +4,34 @@
 // (DeliveryOrderSave), after which the ticket is printed, the courier's notice queued,
 // the pending orders shown in the main window and the ticket left on the clipboard.
 //
-// The load takes the customer handed over in CurrentCustomerKey (and empties it), or,
-// without one, the last caller's number. The ordinary window exists once; the caller-ID
-// intake opens a further instance for each call (openForCall).
+// The load takes the customer handed to the window (openForCustomer) or else the one
+// waiting in CurrentCustomerKey (and empties it), or, without one, the last caller's
+// number. The ordinary window exists once; the caller-ID intake opens a further instance
+// for each call (openForCall), and a customer's deliver-now button one for its customer
+// when another customer's order is open.
 
 #include "OrderWindow.h"
+
+#include <optional>
 
 class SalesAdd : public OrderWindow
 {
     Q_OBJECT
 public:
-    explicit SalesAdd(QWidget *parent = nullptr);
+    // `customerKey`: the customer handed over by the opener; nothing for a window opened
+    // without one.
+    explicit SalesAdd(QWidget *parent = nullptr, std::optional<QString> customerKey = std::nullopt);
 
     // The ordinary window: loaded when none is open, else the open one comes to the front.
     static SalesAdd *openOrdinary();
     // A new instance, whatever is open (the caller-ID intake, one per call).
     static SalesAdd *openForCall();
+    // An order for this customer (the customer window's deliver-now button): an open order
+    // window of that customer comes to the front; otherwise a window loads for it, as the
+    // ordinary window when none is open, else beside the open ones, which keep their orders.
+    static SalesAdd *openForCustomer(const QString &key);
     bool isCallInstance() const { return m_callInstance; }
+    bool isOrdinary() const { return m_ordinary; }
 
     void saveClicked(); // command1
     void invoiceClicked(); // invoicetype
@@ -62,5 +73,7 @@ protected:
 private:
     void load();
 
+    std::optional<QString> m_handedKey;
     bool m_callInstance = false;
+    bool m_ordinary = false;
 };

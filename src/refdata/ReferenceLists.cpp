@@ -108,12 +108,18 @@ namespace
         return m.hasMatch() && m.captured(1).toInt() < 24 && m.captured(2).toInt() < 60;
     }
 
+    // Any percent of 0 or more: above 100 is a surcharge a shop may mean.
     bool isPercent(const QString &text)
     {
-        static const QRegularExpression re(QStringLiteral("^\\d{1,3}(\\.\\d+)?$"));
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        return re.match(text).hasMatch() && ok && v <= 100.0;
+        static const QRegularExpression re(QStringLiteral("^\\d+(\\.\\d+)?$"));
+        return re.match(text).hasMatch();
+    }
+
+    // Times and percents of a discount period are read without the blanks around them and
+    // stored so; the other lists keep every text as typed.
+    QString storedText(const ReferenceList &list, const QString &text)
+    {
+        return list.discountPeriod ? text.trimmed() : text;
     }
 
     // Only fields of the list's own table reach the SQL text.
@@ -151,9 +157,10 @@ QString checkCell(const ReferenceList &list, const QString &field, const QString
     // would silently give a wrong price, so it is refused here as in the grid.
     if (!list.discountPeriod)
         return {};
+    const QString t = storedText(list, text);
     if (field == QLatin1String("ZK"))
-        return isPercent(text) ? QString() : percentMessage();
-    return isClockTime(text) ? QString() : timeMessage();
+        return isPercent(t) ? QString() : percentMessage();
+    return isClockTime(t) ? QString() : timeMessage();
 }
 
 QString check(const ReferenceList &list, const QStringList &texts)
@@ -178,7 +185,7 @@ Status add(const QSqlDatabase &db, const Operator &op, const ReferenceList &list
     for (int i = 0; i < list.boxes.size(); ++i) {
         fields << list.boxes.at(i).field;
         marks << QStringLiteral("?");
-        values << texts.value(i); // as typed, blanks included
+        values << storedText(list, texts.value(i));
     }
     try {
         Db::run(db,
@@ -199,11 +206,30 @@ Status updateCell(const QSqlDatabase &db, const Operator &op, const ReferenceLis
         return Status::failure(changeFailedMessage());
     if (const QString why = checkCell(list, field, text); !why.isEmpty())
         return Status::failure(why);
+    const QString stored = storedText(list, text);
+    // Dishes hold their category's name, not its row: a renamed category takes its dishes
+    // along, or the order windows would list none of them under the new name.
+    const bool dishCategory = list.table == QLatin1String("department") && field == QLatin1String("department");
     try {
-        QSqlQuery q
-            = Db::run(db, QStringLiteral("update %1 set %2 = ? where id = ?").arg(list.table, field), { text, rowId });
+        Db::Transaction tx(db);
+        const QString before = dishCategory
+            ? Db::scalar(db, QStringLiteral("select department from department where id = ?"), { rowId }, QString())
+                  .toString()
+            : QString();
+        QSqlQuery q = Db::run(
+            db, QStringLiteral("update %1 set %2 = ? where id = ?").arg(list.table, field), { stored, rowId });
         if (q.numRowsAffected() < 1)
             return Status::failure(QStringLiteral("记录不存在，可能已经被删除"));
+        // Dishes without a category stay without one; a name another entry still lists
+        // keeps its dishes.
+        if (dishCategory && !before.isEmpty() && before != stored
+            && !Db::run(db,
+                QStringLiteral("select 1 from department where department = ? collate binary and id <> ? limit 1"),
+                { before, rowId })
+                    .next())
+            Db::run(db, QStringLiteral("update product set category = ? where category = ? collate binary"),
+                { stored, before });
+        tx.commit();
     } catch (const DbError &) {
         return Status::failure(changeFailedMessage());
     }

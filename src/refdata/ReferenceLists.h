@@ -56,7 +56,8 @@ QString check(const ReferenceList &list, const QStringList &texts);
 // Why a changed cell cannot be stored; empty when it can.
 QString checkCell(const ReferenceList &list, const QString &field, const QString &text);
 
-// Adds one row with the texts as typed; the failure message when the check refuses them or
+// Adds one row with the texts as typed (a discount period's without the blanks around
+// them); the failure message when the check refuses them or
 // the row cannot be stored.
 Status add(const QSqlDatabase &db, const Operator &op, const ReferenceList &list, const QStringList &texts);
 // Stores one changed cell of the row with this id.
@@ -82,6 +83,6 @@ inline QString timeMessage()
 }
 inline QString percentMessage()
 {
-    return QStringLiteral("折扣应为0到100之间的数字");
+    return QStringLiteral("折扣应为不小于0的数字");
 }
 }

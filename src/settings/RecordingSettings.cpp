@@ -45,8 +45,8 @@ Status RecordingSettings::check(const Values &typed)
     if (!typed.delRecDay.trimmed().isEmpty()) {
         bool ok = false;
         const qlonglong days = typed.delRecDay.trimmed().toLongLong(&ok);
-        if (!ok || days > 32767)
-            return Status::failure(daysNotNumberMessage());
+        if (!ok || days > 32767) // digits, so only too many of them fail to read
+            return Status::failure(daysTooLargeMessage());
     }
     if (typed.recPath.trimmed().isEmpty())
         return Status::failure(emptyFolderMessage());

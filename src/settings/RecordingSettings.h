@@ -37,6 +37,7 @@ public:
 
     static QString notNumberMessage() { return QStringLiteral("号码不是一个数值"); }
     static QString daysNotNumberMessage() { return QStringLiteral("天数不是一个数值"); }
+    static QString daysTooLargeMessage() { return QStringLiteral("天数太大，最多只能保留32767天"); }
     static QString emptyFolderMessage() { return QStringLiteral("录音文件保存路径不能为空"); }
     static QString savedMessage() { return QStringLiteral("设置已生效"); }
 };

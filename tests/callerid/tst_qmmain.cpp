@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +37,7 @@ private slots:
     void dayStepping();
     void headerClickSortsDescendingThenAscendingAsText();
     void doubleClickOpensExactlyTheClickedCall();
+    void doubleClickBesideTheRowsOpensTheNumberClickedLast();
     void todaysCallsOfTheMainWindowHandOverTheRowToo();
     void loadedHiddenThenShownWithoutReload();
     void unloadClosesTheBoxAndSavesThePosition();
@@ -244,6 +246,45 @@ void TestQmMain::doubleClickOpensExactlyTheClickedCall()
     QVERIFY(content);
     QCOMPARE(content->callId(), older);
     QCOMPARE(content->Text1->text(), QString("第一通"));
+    QVERIFY(home.prompts->asked.isEmpty());
+}
+
+void TestQmMain::doubleClickBesideTheRowsOpensTheNumberClickedLast()
+{
+    TestHome home;
+    const QDateTime t(home.clock->today(), QTime(9, 0));
+    const qint64 first = home.addCall(t, "88886666", { { "Contant", "第一通" } });
+    const qint64 newest = home.addCall(t.addSecs(60), "88886666", { { "Contant", "第二通" } });
+    home.addCall(t.addSecs(120), "13912345678");
+    QmMain *w = openQmMain();
+    QTreeWidget *list = w->ListView3;
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QRect lastRow = list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1));
+    const QPoint beside(lastRow.center().x(), lastRow.bottom() + 20);
+    QVERIFY(beside.y() < list->viewport()->height());
+    QVERIFY(!list->itemAt(beside));
+
+    // Nothing clicked yet: the window opens empty; an id another window left behind picks no call.
+    app().CurrentRecordId = int(first);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, beside);
+    QPointer<frmComeing> content = WindowRegistry::instance().find<frmComeing>();
+    QVERIFY(content);
+    QCOMPARE(content->callId(), 0);
+    QCOMPARE(home.prompts->texts(), QStringList { "找不到记录，可能已经被删除" });
+    content->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!content);
+
+    // After a click on a row: that number's newest call.
+    home.prompts->clear();
+    const QPoint onRow = list->visualItemRect(list->topLevelItem(2)).center();
+    QCOMPARE(list->itemAt(onRow)->text(1), QString("88886666"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onRow);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, beside);
+    content = WindowRegistry::instance().find<frmComeing>();
+    QVERIFY(content);
+    QCOMPARE(content->callId(), newest);
+    QCOMPARE(content->Text1->text(), QString("第二通"));
     QVERIFY(home.prompts->asked.isEmpty());
 }
 

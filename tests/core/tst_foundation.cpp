@@ -28,6 +28,8 @@ private slots:
     void connectionStringForWorkMode();
     void formatShortDate_data();
     void formatShortDate();
+    void readUserDateTime_data();
+    void readUserDateTime();
     void runSqlActsOnTheFirstWord();
     void companyKeyByNameTakesLowestId();
     void loadTodayCallsTwice();
@@ -189,6 +191,65 @@ void TestFoundation::formatShortDate()
     QString p = QStringLiteral("YY/yy");
     ReplaceText(p, "yy", "yyyy");
     QCOMPARE(p, QString("yyyy/yyyy")); // letter case ignored, inserted text not searched again
+}
+
+void TestFoundation::readUserDateTime_data()
+{
+    QTest::addColumn<QString>("pattern"); // the user's short date
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("iso"); // empty: names no moment
+    const QString zh = QStringLiteral("yyyy/M/d");
+    QTest::newRow("short date") << zh << "2026/1/5"
+                                << "2026-01-05 00:00:00";
+    QTest::newRow("short date and time") << zh << "2026/1/5 12:30"
+                                         << "2026-01-05 12:30:00";
+    QTest::newRow("ISO") << zh << "2026-01-05 12:30:00"
+                         << "2026-01-05 12:30:00";
+    QTest::newRow("ISO with T") << zh << "2026-01-05T12:30:00"
+                                << "2026-01-05 12:30:00";
+    QTest::newRow("dots, blanks around") << zh << "  2026.1.5   9:05:07 "
+                                         << "2026-01-05 09:05:07";
+    QTest::newRow("digits only") << zh << "20260105"
+                                 << "2026-01-05 00:00:00";
+    QTest::newRow("month first, not this locale's") << zh << "1/5/2026 12:30"
+                                                    << "";
+    QTest::newRow("month first in that locale") << "M/d/yy"
+                                                << "1/5/2026 12:30"
+                                                << "2026-01-05 12:30:00";
+    QTest::newRow("two-digit year") << "M/d/yy"
+                                    << "1/5/26"
+                                    << "2026-01-05 00:00:00";
+    QTest::newRow("day first with dots") << "dd.MM.yy"
+                                         << "05.01.2026"
+                                         << "2026-01-05 00:00:00";
+    QTest::newRow("month name") << "d MMM yyyy"
+                                << "5 Jan 2026 12:30"
+                                << "2026-01-05 12:30:00";
+    QTest::newRow("quoted characters") << "yyyy'年'M'月'd'日'"
+                                       << "2026年1月5日 8:00"
+                                       << "2026-01-05 08:00:00";
+    QTest::newRow("no such day") << zh << "2026-02-30"
+                                 << "";
+    QTest::newRow("no such hour") << zh << "2026-01-05 25:00"
+                                  << "";
+    QTest::newRow("more after the time") << zh << "2026-01-05 12:30 午饭"
+                                         << "";
+    QTest::newRow("words") << zh << "not a date"
+                           << "";
+    QTest::newRow("empty") << zh << ""
+                           << "";
+}
+
+void TestFoundation::readUserDateTime()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QFETCH(QString, iso);
+    const std::optional<QDateTime> read = readUserDateTimeWith(pattern, text);
+    QCOMPARE(read ? isoMoment(*read) : QString(), iso);
+    // The program's own short date, as it shows one, reads back.
+    const QDateTime moment(QDate(2026, 12, 14), QTime(12, 30));
+    QCOMPARE(::readUserDateTime(FormatShortDate(moment.date()) + " 12:30"), std::optional<QDateTime>(moment));
 }
 
 void TestFoundation::runSqlActsOnTheFirstWord()

@@ -407,33 +407,25 @@ void TestCustomerWindows::deliverNowHandsCustomerToOrder()
         = home.addCustomer("张三", { { "company_key", "2026121412305555" }, { "company_address", "幸福路1号" } });
     app().CurrentRecordId = int(id);
 
-    // Before the order window exists, nothing opens but the key waits for it.
-    WindowOpeners::set("SalesAdd", [] { return static_cast<QWidget *>(nullptr); });
+    // The order window is handed the key itself; nothing waits in a program-wide value
+    // for whichever order opens next.
+    QStringList handed;
+    WindowOpeners::setFor("SalesAdd", [&handed](const QString &key) -> QWidget * {
+        handed.append(key);
+        return nullptr;
+    });
     auto *w = qobject_cast<frmCustDetail *>(WindowOpeners::open("frmCustDetail"));
     QVERIFY(w);
     QPointer<frmCustDetail> guard(w);
     child<QLineEdit>(w, "companyname")->setText("未保存的改动");
     child<QPushButton>(w, "image1")->click();
-    QCOMPARE(app().CurrentCustomerKey, QString("2026121412305555"));
+    QCOMPARE(handed, QStringList { "2026121412305555" });
+    QCOMPARE(app().CurrentCustomerKey, QString());
     QVERIFY(!w->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!guard);
     QCOMPARE(home.value("select company_name from company where id=?", { id }).toString(), QString("张三"));
     QVERIFY(home.prompts->asked.isEmpty());
-
-    // With an order window registered: it opens once, its load finding the key.
-    QStringList keysAtOpen;
-    WindowOpeners::set("SalesAdd", [&keysAtOpen]() -> QWidget * {
-        keysAtOpen.append(app().CurrentCustomerKey);
-        app().CurrentCustomerKey.clear();
-        return nullptr;
-    });
-    app().CurrentCustomerKey.clear();
-    w = qobject_cast<frmCustDetail *>(WindowOpeners::open("frmCustDetail"));
-    QVERIFY(w);
-    child<QPushButton>(w, "image1")->click();
-    QCOMPARE(keysAtOpen, QStringList { "2026121412305555" });
-    QVERIFY(!w->isVisible());
 }
 
 void TestCustomerWindows::pickerSearch()

@@ -41,6 +41,8 @@ private slots:
     void detailWindowKeepsItsRow();
     void detailWindowReminderAndKind();
     void openCustomerDetail();
+    void recordWindowsStayOutOfTheTaskbar_data();
+    void recordWindowsStayOutOfTheTaskbar();
 };
 
 namespace
@@ -425,6 +427,40 @@ void TestInteractions::openCustomerDetail()
     QTest::mouseDClick(w->CustName, Qt::LeftButton);
     QCOMPARE(home.prompts->texts(), QStringList { "找不到客户记录" });
     QVERIFY(!WindowRegistry::instance().find<frmCustDetail>());
+}
+
+void TestInteractions::recordWindowsStayOutOfTheTaskbar_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("new interaction") << "ActionAdd"
+                                     << "增加交往记录";
+    QTest::newRow("interaction") << "ActionDetal"
+                                 << "修改交往";
+    QTest::newRow("new service record") << "ServiceAdd"
+                                        << "增加服务反馈";
+    QTest::newRow("service record") << "ServiceDetal"
+                                    << "修改服务反馈";
+    QTest::newRow("new redemption") << "AddChance"
+                                    << "新建兑换记录";
+}
+
+void TestInteractions::recordWindowsStayOutOfTheTaskbar()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, caption);
+    TestHome home;
+    home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" } });
+    if (window == "ActionDetal")
+        app().CurrentRecordId = int(home.insert("KH_ACT", { { "company_key", "K1" }, { "ActionTitle", "回访" } }));
+    if (window == "ServiceDetal")
+        app().CurrentRecordId = int(home.insert("service", { { "company_key", "K1" }, { "service_title", "投诉" } }));
+    QWidget *w = WindowOpeners::open(window);
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->windowTitle(), caption);
+    QVERIFY(w->windowFlags().testFlag(Qt::Tool)); // a tool window has no taskbar button
+    QVERIFY(!w->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
 }
 
 QTEST_MAIN(TestInteractions)

@@ -49,6 +49,7 @@ private slots:
     void period();
     void dueOnlyOwnAndReached();
     void tickOpensPopupOnce();
+    void openPopupLeftAloneWhenNothingIsDue();
     void popupButtons();
     void popupDoubleClick();
     void mainWindowTimerRaisesPopup();
@@ -90,10 +91,15 @@ void TestReminders::dueOnlyOwnAndReached()
     addReminder(home, "小王", "清空", "");
     addReminder(home, "小王", "无时间", QVariant());
     addReminder(home, "老李", "别人公开", "2026-12-01 08:00:00", "1", "1");
+    // Compared as moments, not as texts: another written form is due at its time, and a
+    // text that names no moment never is.
+    addReminder(home, "小王", "另一写法已到", "2026/12/14 9:00");
+    addReminder(home, "小王", "另一写法未到", "2026/12/14 13:00");
+    addReminder(home, "小王", "不是时间", "明天中午");
     QStringList titles;
     for (const DueReminder &r : Reminders::due(home.db(), "小王", home.clock->moment))
         titles << r.title;
-    QCOMPARE(titles, (QStringList { "到点", "早已到" }));
+    QCOMPARE(titles, (QStringList { "到点", "早已到", "另一写法已到" }));
 }
 
 void TestReminders::tickOpensPopupOnce()
@@ -124,6 +130,30 @@ void TestReminders::tickOpensPopupOnce()
     QVERIFY(!WindowRegistry::instance().find<sysalert>());
     QVERIFY(main.checks->tick());
     QCOMPARE(WindowRegistry::instance().find<sysalert>()->DataGrid2->rowCount(), 2);
+}
+
+void TestReminders::openPopupLeftAloneWhenNothingIsDue()
+{
+    TestHome home;
+    home.loginAs("小王", TestHome::allRights());
+    MainTimerHost main;
+    const qint64 id = addReminder(home, "小王", "回访", "2026-12-14 12:00:00");
+    QVERIFY(main.checks->tick());
+    sysalert *pop = WindowRegistry::instance().find<sysalert>();
+    QVERIFY(pop);
+    pop->showMinimized();
+
+    // Switched off meanwhile: the tick leaves the open pop-up where the operator put it.
+    home.exec("update KH_ACT set alert = '0' where id = ?", { id });
+    QVERIFY(!main.checks->tick());
+    QVERIFY(pop->isMinimized());
+
+    // Due again: the tick shows it.
+    home.exec("update KH_ACT set alert = '1' where id = ?", { id });
+    QVERIFY(main.checks->tick());
+    QCOMPARE(WindowRegistry::instance().find<sysalert>(), pop);
+    QVERIFY(!pop->isMinimized());
+    QVERIFY(pop->isVisible());
 }
 
 void TestReminders::popupButtons()

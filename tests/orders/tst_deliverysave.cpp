@@ -25,7 +25,7 @@ private slots:
     void customerCreatedFromTheBoxes_data();
     void customerCreatedFromTheBoxes();
     void failingLineInsertRollsEverythingBack();
-    void linesWithoutNumbersAndRepeatedDishes();
+    void repeatedDishesAndHalfPortions();
     void pendingListShowsOrdersWithoutCourier();
     void pendingListKeepsToTheRecordScope_data();
     void pendingListKeepsToTheRecordScope();
@@ -423,19 +423,19 @@ void TestDeliverySave::failingLineInsertRollsEverythingBack()
     QCOMPARE(saved->orderNo, QString("261214-00004"));
 }
 
-void TestDeliverySave::linesWithoutNumbersAndRepeatedDishes()
+void TestDeliverySave::repeatedDishesAndHalfPortions()
 {
     TestHome home;
     Shop shop(home);
     DeliveryOrderInput order = zhangSansOrder();
-    order.lines = { line("宫保鸡丁", "12.5", "1"), line("宫保鸡丁", "12.5", "2"), line("可乐", "3.5", "两瓶") };
+    order.lines = { line("宫保鸡丁", "12.5", "1"), line("宫保鸡丁", "12.5", "2"), line("可乐", "3.5", "0.5") };
     order.total = QStringLiteral("40");
     const auto saved = save(home, order);
     QVERIFY(saved);
     QCOMPARE(home.count("SalesMX"), 3);
     QCOMPARE(home.value("select kcl from product where id = ?", { shop.gongbao }).toInt(), 47);
-    QCOMPARE(home.value("select kcl from product where id = ?", { shop.cola }).toInt(), 20);
-    QCOMPARE(home.value("select num from SalesMX where productname = '可乐'").toString(), QString("两瓶"));
+    QCOMPARE(home.value("select kcl from product where id = ?", { shop.cola }).toDouble(), 19.5);
+    QCOMPARE(home.value("select num from SalesMX where productname = '可乐'").toString(), QString("0.5"));
 
     // A total typed into an order without lines saves a header alone.
     home.random->values.enqueue(22222); // a second order key

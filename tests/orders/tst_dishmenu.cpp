@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+Q_DECLARE_METATYPE(OrderWindowKind)
+
 namespace
 {
 
@@ -49,13 +51,13 @@ struct MenuHost {
         b->setText(text);
         QTest::keyClick(b, Qt::Key_Return);
     }
-    void pressHeader(int column) const
+    void pressHeader(int column, Qt::MouseButton button = Qt::LeftButton) const
     {
         QHeaderView *h = grid()->horizontalHeader();
-        QTest::mousePress(h->viewport(), Qt::LeftButton, {},
-            QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, 5));
-        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {},
-            QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, 5));
+        QTest::mousePress(
+            h->viewport(), button, {}, QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, 5));
+        QTest::mouseRelease(
+            h->viewport(), button, {}, QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, 5));
     }
     int rowOf(const QString &name) const { return int(names().indexOf(name)) + 1; }
     void doubleClickDish(const QString &name) const
@@ -91,7 +93,11 @@ private slots:
     void categories();
     void shadingOfEarlierDishes();
     void sortByHeader();
+    void everyMouseButtonSorts_data();
+    void everyMouseButtonSorts();
     void addPicksIntoLines();
+    void dishWithoutNumericPrice_data();
+    void dishWithoutNumericPrice();
     void addWithoutSelectedDishDoesNothing();
     void quickEntry();
 };
@@ -275,6 +281,70 @@ void TestDishMenu::sortByHeader()
     MenuHost detail(OrderWindowKind::Detail);
     detail.pressHeader(3);
     QCOMPARE(detail.menu->headerText(3), QString("单价"));
+}
+
+void TestDishMenu::everyMouseButtonSorts_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("left") << Qt::LeftButton;
+    QTest::newRow("right") << Qt::RightButton;
+    QTest::newRow("middle") << Qt::MiddleButton;
+}
+
+void TestDishMenu::everyMouseButtonSorts()
+{
+    QFETCH(Qt::MouseButton, button);
+    TestHome home;
+    addMenu(home);
+    for (OrderWindowKind kind : { OrderWindowKind::NewDelivery, OrderWindowKind::DineIn }) {
+        MenuHost host(kind);
+        host.pressHeader(3, button);
+        QCOMPARE(host.menu->headerText(3), QString("↓单价"));
+        QCOMPARE(host.names().first(), QString("米饭"));
+        host.pressHeader(3, button);
+        QCOMPARE(host.menu->headerText(3), QString("↑单价"));
+        QCOMPARE(host.names().first(), QString("鸡腿饭"));
+        // Beyond the last column nothing sorts.
+        QHeaderView *h = host.grid()->horizontalHeader();
+        const int right = h->sectionViewportPosition(DishMenu::kColumns - 1) + h->sectionSize(DishMenu::kColumns - 1);
+        QVERIFY(right + 5 < h->viewport()->width());
+        QTest::mousePress(h->viewport(), button, {}, QPoint(right + 5, 5));
+        QCOMPARE(host.menu->headerText(3), QString("↑单价"));
+        QCOMPARE(host.names().first(), QString("鸡腿饭"));
+    }
+}
+
+void TestDishMenu::dishWithoutNumericPrice_data()
+{
+    QTest::addColumn<OrderWindowKind>("kind");
+    QTest::addColumn<QVariant>("price");
+    QTest::addColumn<bool>("appended");
+    QTest::newRow("order detail, no price") << OrderWindowKind::Detail << QVariant() << true;
+    QTest::newRow("order detail, a word") << OrderWindowKind::Detail << QVariant("时价") << true;
+    QTest::newRow("new order, no price") << OrderWindowKind::NewDelivery << QVariant() << false;
+    QTest::newRow("dine-in, a word") << OrderWindowKind::DineIn << QVariant("时价") << false;
+}
+
+void TestDishMenu::dishWithoutNumericPrice()
+{
+    QFETCH(OrderWindowKind, kind);
+    QFETCH(QVariant, price);
+    QFETCH(bool, appended);
+    TestHome home;
+    addMenu(home);
+    home.insert("product", { { "product", "海鲜" }, { "Product_no", "S01" }, { "price", price }, { "dw", "份" } });
+    MenuHost host(kind);
+    host.doubleClickDish("宫保鸡丁");
+    host.doubleClickDish("海鲜"); // row 1 is taken: a new line, or none
+    QCOMPARE(host.lines->lineCount(), appended ? 2 : 1);
+    QCOMPARE(host.box("totalMx")->text(), QString("12")); // an amount that is no number adds nothing
+    if (!appended)
+        return;
+    const QString priceText = price.toString();
+    QCOMPARE(host.lines->lines().at(1).column(1), QString("S01"));
+    for (int c = 2; c <= 7; ++c)
+        QCOMPARE(
+            host.lines->cellText(2, c), (QStringList { "海鲜", priceText, "份", "1", "100", priceText }).at(c - 2));
 }
 
 void TestDishMenu::addPicksIntoLines()

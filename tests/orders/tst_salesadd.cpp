@@ -37,6 +37,7 @@ class TestSalesAdd : public QObject
 private slots:
 
     void deliverNowOpensOrderForCustomer();
+    void deliverNowAlwaysOrdersForItsOwnCustomer();
     void callerNumberWithoutCustomer_data();
     void callerNumberWithoutCustomer();
     void keyOfNoCustomer();
@@ -133,6 +134,62 @@ int smsRows(TestHome &home)
     return q.value(0).toInt();
 }
 
+}
+
+void TestSalesAdd::deliverNowAlwaysOrdersForItsOwnCustomer()
+{
+    TestHome home;
+    const qint64 zhang = addShop(home);
+    const qint64 li
+        = home.addCustomer(QStringLiteral("李四"), { { "company_key", "K-LS" }, { "company_address", "南京路3号" } });
+    const auto deliverNow = [](qint64 customerId) {
+        deleteClosed();
+        app().CurrentRecordId = int(customerId);
+        QWidget *detail = WindowOpeners::open(QStringLiteral("frmCustDetail"));
+        if (!detail)
+            qFatal("no customer window");
+        child<QPushButton>(detail, "image1")->click();
+        deleteClosed();
+    };
+    const auto openOrders = [] {
+        QList<SalesAdd *> out;
+        for (QWidget *w : WindowRegistry::instance().windows())
+            if (auto *order = qobject_cast<SalesAdd *>(w); order && order->isVisible())
+                out.append(order);
+        return out;
+    };
+
+    // 张三's order is being taken.
+    deliverNow(zhang);
+    QCOMPARE(openOrders().size(), 1);
+    SalesAdd *first = openOrders().first();
+    quickEntry(first, QStringLiteral("001"));
+
+    // 李四's deliver-now shows an order for 李四; 张三's stays as it was.
+    deliverNow(li);
+    QCOMPARE(openOrders().size(), 2);
+    SalesAdd *second = openOrders().last();
+    QCOMPARE(text(second, "KH_ID"), QString("K-LS"));
+    QCOMPARE(text(second, "companyname"), QString("李四"));
+    QCOMPARE(second->windowTitle(), QString("新建李四-- 订餐记录"));
+    QCOMPARE(text(first, "KH_ID"), kKey);
+    QCOMPARE(first->lines()->cellText(1, OrderLineEditor::ColName), QString("宫保鸡丁"));
+    QCOMPARE(app().CurrentCustomerKey, QString());
+
+    // Pressed again for 李四: the same window comes forward, no second one.
+    deliverNow(li);
+    QCOMPARE(openOrders(), (QList<SalesAdd *> { first, second }));
+
+    // The menu's new order is the ordinary window; no customer lingers for the next one.
+    QCOMPARE(openOrder(), first);
+    first->close();
+    second->close();
+    deleteClosed();
+    SalesAdd *blank = openOrder();
+    QVERIFY(blank);
+    QCOMPARE(text(blank, "KH_ID"), QString());
+    QCOMPARE(text(blank, "companyname"), QString());
+    QCOMPARE(blank->windowTitle(), QString("新建订餐记录"));
 }
 
 void TestSalesAdd::deliverNowOpensOrderForCustomer()

@@ -7,6 +7,7 @@
 #include "core/WindowRegistry.h"
 #include "orders/DishMenu.h"
 #include "orders/OrderLineEditor.h"
+#include "orders/OrderRecords.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -429,8 +430,16 @@ void TestSalesDetail::orderWithoutLineKey()
     QCOMPARE(w->lines()->filledLines().size(), 0);
     w->menu()->selectDish(1);
     w->Image4->click();
+    // Stored without a date too: the save wants one before it writes anything.
+    w->command1->click();
+    QCOMPARE(home.prompts->texts(), QStringList { OrderRecords::kBadDate });
+    QCOMPARE(home.count("SalesMX"), 3);
+    QCOMPARE(home.count("SalesMX", "indexflag = ''"), 1);
+    w->salesdate->setText(QStringLiteral("2026/12/1 11:00"));
     w->command1->click();
     QTRY_VERIFY(w.isNull());
+    QCOMPARE(home.value("select salesdate from sales where id = ?", { keyless }).toString(),
+        QStringLiteral("2026-12-01 11:00:00"));
 
     const QString key = home.value("select indexflag from sales where id = ?", { keyless }).toString();
     QVERIFY(!key.isEmpty());

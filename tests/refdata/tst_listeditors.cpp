@@ -1,12 +1,15 @@
 // The lookup-list editors: every list adds, refuses what its check refuses, deletes after a
-// confirmation and rebinds; in-place edits are written back; discount periods are checked.
+// confirmation and rebinds; in-place edits are written back; discount periods are checked;
+// a renamed dish category takes its dishes along.
 #include "Shots.h"
 #include "TestHome.h"
 
+#include "core/Database.h"
 #include "core/ListGrid.h"
 #include "core/ListGridModel.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
+#include "orders/DishQuery.h"
 #include "orders/PeriodDiscount.h"
 #include "refdata/ReferenceListEditor.h"
 #include "refdata/ReferenceLists.h"
@@ -15,6 +18,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 using TextsList = QList<QStringList>;
@@ -32,6 +36,8 @@ private slots:
     void discountPeriodChecks_data();
     void discountPeriodChecks();
     void addedPeriodDrivesTheOrderDiscount();
+    void renamedDishCategoryTakesItsDishes_data();
+    void renamedDishCategoryTakesItsDishes();
     void screenshot();
 };
 
@@ -293,6 +299,11 @@ void TestListEditors::gridEditIsWrittenBack()
     QVERIFY(pm->setData(pm->index(0, 3), "80"));
     QCOMPARE(home.value("select fromtime || '-' || totime || '/' || ZK from programstate").toString(),
         QString("11:00-13:00/80"));
+    // Blanks around a time or percent go; a surcharge stands.
+    QVERIFY(pm->setData(pm->index(0, 1), " 10:45"));
+    QVERIFY(pm->setData(pm->index(0, 3), "120 "));
+    QCOMPARE(home.value("select fromtime || '-' || totime || '/' || ZK from programstate").toString(),
+        QString("10:45-13:00/120"));
 }
 
 void TestListEditors::gridEditThroughTheCellEditor()
@@ -357,10 +368,12 @@ void TestListEditors::discountPeriodChecks_data()
     QTest::newRow("empty end") << QStringList { "10:30", "", "100" } << time;
     QTest::newRow("hour 24") << QStringList { "24:00", "11:30", "100" } << time;
     QTest::newRow("minute 60") << QStringList { "10:60", "11:30", "100" } << time;
-    QTest::newRow("blank before") << QStringList { " 10:30", "11:30", "100" } << time;
+    QTest::newRow("blanks around, stored without") << QStringList { " 10:30", "11:30 ", " 90 " } << "";
     QTest::newRow("words") << QStringList { "十点", "11:30", "100" } << time;
     QTest::newRow("empty percent") << QStringList { "10:30", "11:30", "" } << percent;
-    QTest::newRow("percent over 100") << QStringList { "10:30", "11:30", "101" } << percent;
+    QTest::newRow("surcharge over 100") << QStringList { "10:30", "11:30", "110" } << "";
+    QTest::newRow("blank percent") << QStringList { "10:30", "11:30", "  " } << percent;
+    QTest::newRow("blank time") << QStringList { " ", "11:30", "100" } << time;
     QTest::newRow("negative percent") << QStringList { "10:30", "11:30", "-5" } << percent;
     QTest::newRow("percent sign") << QStringList { "10:30", "11:30", "90%" } << percent;
 }
@@ -375,8 +388,11 @@ void TestListEditors::discountPeriodChecks()
     w->command3->click();
     if (message.isEmpty()) {
         QCOMPARE(home.prompts->texts(), QStringList { "优惠时段添加成功" });
-        QCOMPARE(
-            home.value("select fromtime || '|' || totime || '|' || ZK from programstate").toString(), texts.join('|'));
+        QStringList trimmed;
+        for (const QString &t : texts)
+            trimmed << t.trimmed();
+        QCOMPARE(home.value("select fromtime || '|' || totime || '|' || ZK from programstate").toString(),
+            trimmed.join('|'));
         QCOMPARE(boxTexts(w), (QStringList { "10:30", "11:30", "100" }));
     } else {
         QCOMPARE(home.prompts->texts(), QStringList { message });
@@ -393,6 +409,58 @@ void TestListEditors::addedPeriodDrivesTheOrderDiscount()
     w->command3->click();
     QCOMPARE(PeriodDiscount::CurrentPeriodDiscount(home.db(), QTime(12, 30)), QString("80"));
     QCOMPARE(PeriodDiscount::CurrentPeriodDiscount(home.db(), QTime(13, 1)), QString("100"));
+}
+
+void TestListEditors::renamedDishCategoryTakesItsDishes_data()
+{
+    QTest::addColumn<QStringList>("categories"); // the department rows; the first is renamed
+    QTest::addColumn<QString>("renamedTo");
+    QTest::addColumn<bool>("dishUpdateFails");
+    QTest::addColumn<QStringList>("dishes"); // category of 春卷, 鸡腿, 汤, 无类 afterwards
+    QTest::newRow("its dishes follow") << QStringList { "小吃", "热菜" } << "小吃类" << false
+                                       << QStringList { "小吃类", "热菜", "snack", "" };
+    QTest::newRow("exact name only") << QStringList { "Snack", "热菜" } << "Snacks" << false
+                                     << QStringList { "小吃", "热菜", "snack", "" };
+    QTest::newRow("another entry keeps the name")
+        << QStringList { "小吃", "小吃" } << "小吃类" << false << QStringList { "小吃", "热菜", "snack", "" };
+    QTest::newRow("no dish without a category")
+        << QStringList { "", "热菜" } << "凉菜" << false << QStringList { "小吃", "热菜", "snack", "" };
+    QTest::newRow("all or nothing") << QStringList { "小吃", "热菜" } << "小吃类" << true
+                                    << QStringList { "小吃", "热菜", "snack", "" };
+}
+
+void TestListEditors::renamedDishCategoryTakesItsDishes()
+{
+    QFETCH(QStringList, categories);
+    QFETCH(QString, renamedTo);
+    QFETCH(bool, dishUpdateFails);
+    QFETCH(QStringList, dishes);
+    TestHome home;
+    for (const QString &c : categories)
+        home.insert("department", { { "department", c } });
+    home.addProduct("春卷", 5, { { "category", "小吃" } });
+    home.addProduct("鸡腿", 8, { { "category", "热菜" } });
+    home.addProduct("汤", 3, { { "category", "snack" } });
+    home.addProduct("无类", 1, { { "category", "" } });
+    if (dishUpdateFails)
+        home.exec("create trigger no_dish_change before update on product begin select raise(abort, 'locked'); end");
+
+    ReferenceListEditor *w = openEditor("setFL");
+    QAbstractItemModel *m = w->DataGrid1->model();
+    QCOMPARE(m->setData(m->index(0, 1), renamedTo), !dishUpdateFails);
+    QCOMPARE(home.value("select department from department where id = 1").toString(),
+        dishUpdateFails ? categories.first() : renamedTo);
+    QStringList now;
+    for (const char *dish : { "春卷", "鸡腿", "汤", "无类" })
+        now << home.value("select category from product where product = ?", { QString::fromUtf8(dish) }).toString();
+    QCOMPARE(now, dishes);
+    // The order windows' category filter lists the dishes under the name the list shows.
+    const DishQuery byCategory = DishQuery::categoryContains(renamedTo);
+    QSqlQuery listed = Db::run(home.db(), byCategory.sql(QStringLiteral("product")), byCategory.values);
+    QStringList names;
+    while (listed.next())
+        names << listed.value(0).toString();
+    QCOMPARE(names, dishes.first() == renamedTo ? QStringList { "春卷" } : QStringList {});
 }
 
 void TestListEditors::screenshot()

@@ -284,10 +284,18 @@ void TestSettingsWindows::sysOtherSave_data()
                                     << "   "
                                     << "/r"
                                     << "天数不是一个数值" << unchanged;
+    QTest::newRow("days at the purge's limit") << "9"
+                                               << "32767"
+                                               << "/r"
+                                               << "设置已生效" << QStringList { "9", "#", "1", "32767", "/r" };
     QTest::newRow("days beyond the purge's range") << "9"
-                                                   << "40000"
+                                                   << "32768"
                                                    << "/r"
-                                                   << "天数不是一个数值" << unchanged;
+                                                   << "天数太大，最多只能保留32767天" << unchanged;
+    QTest::newRow("days too long to read") << "9"
+                                           << "1234567890123456789012345"
+                                           << "/r"
+                                           << "天数太大，最多只能保留32767天" << unchanged;
     QTest::newRow("folder of blanks") << "9"
                                       << "15"
                                       << "   "

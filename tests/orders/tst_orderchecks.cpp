@@ -1,0 +1,193 @@
+// What the three order windows check before an order is written: the order date (开单日期)
+// must name a day and is stored as ISO, and every line's quantity must be a number above 0.
+// Each case runs through the new delivery order, the dine-in and the order detail window,
+// driven by their controls.
+#include "OrderDetailFixture.h"
+
+#include "core/AppState.h"
+#include "core/SharedHelpers.h"
+#include "core/WindowOpeners.h"
+#include "orders/OrderLineEditor.h"
+#include "orders/OrderRecords.h"
+#include "orders/SalesAdd.h"
+#include "orders/SalesDetail.h"
+#include "orders/Tangchi.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace
+{
+
+// One order window with one line of 宫保鸡丁 (12, stock 10 before), ready to save.
+struct OpenOrder {
+    QPointer<OrderWindow> window;
+    QLineEdit *salesdate = nullptr;
+    QPushButton *save = nullptr;
+    QString title; // of the refusal's message box
+};
+
+OpenOrder openWithOneLine(const QString &kind, const DetailOrder &stored)
+{
+    OpenOrder o;
+    if (kind == QLatin1String("SalesDetail")) {
+        SalesDetail *w = openDetail(stored.id);
+        // The stored order's two lines become one, so each window saves a single line.
+        w->lines()->setLines({ w->lines()->lines().first() });
+        o.window = w;
+        o.salesdate = w->salesdate;
+        o.save = w->command1;
+        o.title = QStringLiteral("修改资料");
+        return o;
+    }
+    if (kind == QLatin1String("SalesAdd")) {
+        app().CurrentCustomerKey = QStringLiteral("K1");
+        auto *w = qobject_cast<SalesAdd *>(WindowOpeners::open(QStringLiteral("SalesAdd")));
+        o.window = w;
+        o.salesdate = w->salesdate;
+        o.save = w->command1;
+    } else {
+        auto *w = qobject_cast<Tangchi *>(WindowOpeners::open(QStringLiteral("Tangchi")));
+        o.window = w;
+        o.salesdate = w->salesdate;
+        o.save = w->command1;
+    }
+    o.title = QStringLiteral("订餐");
+    QTest::keyClicks(o.window->Text2, QStringLiteral("A01"));
+    QTest::keyClick(o.window->Text2, Qt::Key_Return);
+    return o;
+}
+
+// What a refused save must leave as it was.
+QString stateOf(const TestHome &home)
+{
+    return home
+        .value("select (select count(*) from sales) || '/' || (select count(*) from SalesMX) || '/' || "
+               "(select group_concat(salesdate, '|') from sales) || '/' || (select LSH from JSQ) || '/' || "
+               "(select group_concat(kcl, '|') from product) || '/' || "
+               "(select company_field1 || '|' || company_income from company where company_key = 'K1')")
+        .toString();
+}
+
+const QStringList kWindows { QStringLiteral("SalesAdd"), QStringLiteral("Tangchi"), QStringLiteral("SalesDetail") };
+
+}
+
+class TestOrderChecks : public QObject
+{
+    Q_OBJECT
+private slots:
+    void orderDateIsStoredAsIsoOrRefused_data();
+    void orderDateIsStoredAsIsoOrRefused();
+    void quantityMustBeANumberAboveZero_data();
+    void quantityMustBeANumberAboveZero();
+};
+
+void TestOrderChecks::orderDateIsStoredAsIsoOrRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: refused with "请填入正确的日期格式"
+    QTest::newRow("as the window shows it") << "2026-12-14 12:30:00"
+                                            << "2026-12-14 12:30:00";
+    QTest::newRow("slashes, no seconds") << "2026/1/5 12:30"
+                                         << "2026-01-05 12:30:00";
+    QTest::newRow("ISO date alone") << "2026-01-05"
+                                    << "2026-01-05 00:00:00";
+    QTest::newRow("the short date shown") << FormatShortDate(QDate(2026, 1, 5)) + " 9:05"
+                                          << "2026-01-05 09:05:00";
+    QTest::newRow("blanks around") << "  2026/1/5  "
+                                   << "2026-01-05 00:00:00";
+    QTest::newRow("month first") << "1/5/2026 12:30"
+                                 << "";
+    QTest::newRow("words") << "not a date"
+                           << "";
+    QTest::newRow("no such day") << "2026/2/30"
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestOrderChecks::orderDateIsStoredAsIsoOrRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    for (const QString &kind : kWindows) {
+        TestHome home;
+        const DetailOrder order = seedDetailOrder(home);
+        home.exec("update JSQ set Today = '2026-12-14', LSH = 3");
+        OpenOrder o = openWithOneLine(kind, order);
+        QVERIFY2(o.window, qPrintable(kind));
+        const QString before = stateOf(home);
+        o.salesdate->setText(typed);
+        o.save->click();
+        if (stored.isEmpty()) {
+            QCOMPARE(home.prompts->texts(), QStringList { OrderRecords::kBadDate });
+            QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
+            QCOMPARE(home.prompts->asked.first().title, o.title);
+            QVERIFY2(o.window && o.window->isVisible(), qPrintable(kind));
+            QCOMPARE(stateOf(home), before);
+            continue;
+        }
+        QVERIFY2(home.prompts->asked.size() == 1 && home.prompts->asked.first().icon != PromptIcon::Critical,
+            qPrintable(kind + ": " + home.prompts->lastText()));
+        const qint64 id
+            = kind == QLatin1String("SalesDetail") ? order.id : home.value("select max(id) from sales").toLongLong();
+        QCOMPARE(home.value("select salesdate from sales where id = ?", { id }).toString(), stored);
+        const QString key = home.value("select indexflag from sales where id = ?", { id }).toString();
+        QCOMPARE(home.count("SalesMX", "indexflag = ?", { key }), 1);
+        QCOMPARE(home.count("SalesMX", "indexflag = ? and salesdate = ?", { key, stored }), 1);
+    }
+}
+
+void TestOrderChecks::quantityMustBeANumberAboveZero_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("whole") << "3" << true;
+    QTest::newRow("a half portion") << "0.5" << true;
+    QTest::newRow("blanks around") << " 2 " << true;
+    QTest::newRow("negative") << "-50" << false;
+    QTest::newRow("zero") << "0" << false;
+    QTest::newRow("zero with decimals") << "0.00" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("words") << "两份" << false;
+}
+
+void TestOrderChecks::quantityMustBeANumberAboveZero()
+{
+    QFETCH(QString, quantity);
+    QFETCH(bool, accepted);
+    for (const QString &kind : kWindows) {
+        TestHome home;
+        const DetailOrder order = seedDetailOrder(home);
+        home.exec("update JSQ set Today = '2026-12-14', LSH = 3");
+        OpenOrder o = openWithOneLine(kind, order);
+        QVERIFY2(o.window, qPrintable(kind));
+        OrderLineEditor *lines = o.window->lines();
+        // A second line below the first, its quantity as typed; the total stays above zero.
+        lines->pickDish({ "C01", "米饭", "2", "碗" }, false);
+        QCOMPARE(lines->lineCount(), 2);
+        lines->setCellText(2, OrderLineEditor::ColQuantity, quantity);
+        lines->RecalcOrderTotals();
+        o.window->totalMx->setText(QStringLiteral("5"));
+        const QString before = stateOf(home);
+        o.save->click();
+        if (!accepted) {
+            QCOMPARE(home.prompts->texts(), QStringList { QStringLiteral("第2行（米饭）的数量必须是大于0的数字") });
+            QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
+            QCOMPARE(home.prompts->asked.first().title, o.title);
+            QVERIFY2(o.window && o.window->isVisible(), qPrintable(kind));
+            QCOMPARE(stateOf(home), before);
+            continue;
+        }
+        QVERIFY2(home.prompts->asked.size() == 1 && home.prompts->asked.first().icon != PromptIcon::Critical,
+            qPrintable(kind + ": " + home.prompts->lastText()));
+        // 米饭's stock went down by the quantity, never up.
+        QCOMPARE(home.value("select kcl from product where product = '米饭'").toDouble(),
+            30 - quantity.trimmed().toDouble());
+    }
+}
+
+QTEST_MAIN(TestOrderChecks)
+#include "tst_orderchecks.moc"
