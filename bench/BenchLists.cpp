@@ -35,6 +35,19 @@ QVariantList keyOf(const ListPaging &paging, qint64 offset, bool backward)
     return key;
 }
 
+// What painting a screen of the grid from this row asks of its model: every cell of the
+// rows a screen holds (the grids here are not shown, so nothing else asks for them).
+void readScreen(ListGrid *grid, int row)
+{
+    QAbstractItemModel *model = grid->model();
+    if (!model || row < 0)
+        return;
+    const int end = qMin(model->rowCount(), row + 30);
+    for (int r = row; r < end; ++r)
+        for (int c = 0; c < model->columnCount(); ++c)
+            (void)model->data(model->index(r, c));
+}
+
 // Shows the row in the grid as a person scrolling there sees it: the page read and painted.
 void showRow(ListGrid *grid, int row)
 {
@@ -42,6 +55,7 @@ void showRow(ListGrid *grid, int row)
         return;
     const QModelIndex at = grid->model()->index(row, 1);
     grid->scrollTo(at, QAbstractItemView::PositionAtTop);
+    readScreen(grid, row);
     grid->viewport()->repaint();
 }
 }
@@ -74,6 +88,7 @@ void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QStri
             [=] {
                 bind();
                 (void)MainLists::countText(grid->rowTotal());
+                readScreen(grid, 0);
                 grid->viewport()->repaint();
             },
             [=] {
@@ -87,7 +102,8 @@ void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QStri
             prepare, 50, 0 });
         break;
     case ListAccess::LastPage:
-        cases.append({ name, [=] { showRow(grid, *rows - 1); },
+        // The last screen, within the last page (the page the floor reads).
+        cases.append({ name, [=] { showRow(grid, *rows - qMin(30, *rows % page ? *rows % page : page)); },
             [=] { barePage(*bare, *paging, {}, true, *rows % page ? *rows % page : page); }, prepare, 50, 0 });
         break;
     case ListAccess::MiddlePage:
