@@ -612,9 +612,12 @@ void QmMain::LoadDayCalls(const QString &dayText)
     QList<QTreeWidgetItem *> items;
     items.reserve(calls.size());
     m_keys.reserve(size_t(calls.size()));
+    m_rows.reserve(calls.size());
     for (const DayCall &row : std::as_const(calls)) {
         auto *item = new DayCallItem(this, row.call.dateTime, row.call.id);
-        addRow(item, row.call.dateTime, row.call.id);
+        // Keyed here and sorted once after the loop (an insert each would move them all).
+        m_keys.push_back({ row.call.dateTime, row.call.id });
+        m_rows.insert(row.call.id, item);
         item->setText(1, row.call.callerId);
         item->setText(2, moment(row.call.dateTime));
         item->setText(3, row.customerName);
@@ -627,6 +630,7 @@ void QmMain::LoadDayCalls(const QString &dayText)
             item->setText(7, textOf(row.call.wavFile));
         items.append(item);
     }
+    std::sort(m_keys.begin(), m_keys.end());
     ListView3->addTopLevelItems(items);
     resort();
     ldian->setText(QString::number(items.size()));
