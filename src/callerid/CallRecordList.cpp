@@ -45,14 +45,17 @@ public:
     explicit ListDoubleClick(QTreeWidget *list)
         : QObject(list)
         , m_list(list)
+        , m_viewport(list->viewport())
     {
-        list->viewport()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // Only the double-click touches the list: while the list is being torn
+        // down its viewport still sends events, and the list is no longer one.
+        if (event->type() == QEvent::MouseButtonDblClick && watched == m_viewport) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton)
                 CallRecordList::doubleClicked(m_list->itemAt(mouse->position().toPoint()));
@@ -62,6 +65,7 @@ protected:
 
 private:
     QTreeWidget *m_list;
+    QObject *m_viewport;
 };
 }
 

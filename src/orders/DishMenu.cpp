@@ -344,8 +344,10 @@ void DishMenu::sortByColumn(int column)
 
 bool DishMenu::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() != QEvent::MouseButtonPress)
+        return QObject::eventFilter(watched, event);
     QHeaderView *header = datagrid3->horizontalHeader();
-    if (watched == header->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (watched == header->viewport()) {
         // Beyond the last column nothing sorts.
         const int column = header->logicalIndexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
         if (column >= 0)
