@@ -3,6 +3,7 @@
 //
 //   tavbench --home DIR [--sizes 10k,100k,1m] [--runs N]
 //   tavbench --smoke                      a small shop, every path once (the test run)
+//   tavbench --home DIR --only purge      the purge alone, on each size's fresh copy
 //
 // Each size's shop is generated once in DIR/<size> and kept; every run works on a fresh
 // copy of it (DIR/<size>-run), so the shop does not grow from run to run.
@@ -145,7 +146,7 @@ DeliveryOrderInput orderInput(const ShopSize &size)
 
 // One size: its shop, a fresh copy, every path, the purge and the start-up. The number
 // of paths over their targets, or -1 when something could not run.
-int runSize(const QString &shopDir, const ShopSize &size, int runs, bool smoke, BenchClock *clock)
+int runSize(const QString &shopDir, const ShopSize &size, int runs, bool smoke, bool purgeOnly, BenchClock *clock)
 {
     const QString today = clock->moment.date().toString(Qt::ISODate);
     if (!ensureShop(shopDir, size, today))
@@ -182,6 +183,8 @@ int runSize(const QString &shopDir, const ShopSize &size, int runs, bool smoke, 
     Bare bare(dbPath);
     QWidget owner;
     BenchContext ctx { runHome, dbPath, size, smoke, clock, &owner, &bare, clock->moment.date() };
+    if (purgeOnly)
+        return reportPurge(ctx) ? 0 : 1;
     QVector<BenchCase> cases;
     addCallCases(ctx, cases);
 
@@ -382,6 +385,7 @@ int main(int argc, char **argv)
     const QString home = option(QStringLiteral("--home"), temp.path());
     const QStringList sizes = smoke ? QStringList { QStringLiteral("smoke") }
                                     : option(QStringLiteral("--sizes"), QStringLiteral("100k")).split(QLatin1Char(','));
+    const bool purgeOnly = option(QStringLiteral("--only"), QString()) == QLatin1String("purge");
     const int runs = option(QStringLiteral("--runs"), smoke ? QStringLiteral("1") : QStringLiteral("15")).toInt();
 
     installRealServices();
@@ -399,7 +403,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "unknown size %s (10k, 100k, 1m)\n", qPrintable(name));
             return 2;
         }
-        const int result = runSize(QDir(home).filePath(size.name), size, runs, smoke, clock.get());
+        const int result = runSize(QDir(home).filePath(size.name), size, runs, smoke, purgeOnly, clock.get());
         Db::closeAll();
         if (result < 0) {
             std::fprintf(stderr, "the %s benchmark could not run\n", qPrintable(size.name));

@@ -180,9 +180,11 @@ void OrderPurge::write()
     m_due.remove(0, count);
     m_outcome.orders += done.orders;
     m_outcome.lines += done.lines;
-    // The next batch holds the lock about as long as the target, whatever the machine.
+    // The next batch holds the lock about as long as the target, whatever the machine; a
+    // batch of at most a thousand orders keeps each commit's pages (and the checkpoint that
+    // may follow it) small.
     if (ms < m_steps.lockTargetMs / 2.0)
-        m_batch = qMin(m_batch * 2, 5000);
+        m_batch = qMin(m_batch * 2, 1000);
     else if (ms > m_steps.lockTargetMs * 1.5)
         m_batch = qMax(1, m_batch / 2);
 }
