@@ -101,6 +101,8 @@ bool reportPurge(const BenchContext &ctx)
             purge.outcome().orders, orders, purge.outcome().lines, steps);
         std::printf("%-50s %9.1f ms  target < 250 ms  %s\n", "9 purge: longest write lock", purge.longestLockMs(),
             purge.longestLockMs() < 250 ? "ok" : "OVER");
+        std::printf("%-50s %9.1f ms  (after each batch, no lock held)\n", "9 purge: longest checkpoint",
+            purge.longestCheckpointMs());
         std::printf(
             "%-50s %9.1f ms  (events served between steps)\n", "9 purge: longest wait of the events", longestGap);
         QApplication::processEvents();

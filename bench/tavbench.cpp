@@ -4,6 +4,7 @@
 //   tavbench --home DIR [--sizes 10k,100k,1m] [--runs N]
 //   tavbench --smoke                      a small shop, every path once (the test run)
 //   tavbench --home DIR --only purge      the purge alone, on each size's fresh copy
+//   tavbench --home DIR --without 3,4     leaves out the paths whose names start so
 //
 // Each size's shop is generated once in DIR/<size> and kept; every run works on a fresh
 // copy of it (DIR/<size>-run), so the shop does not grow from run to run.
@@ -46,6 +47,7 @@
 
 namespace
 {
+QStringList leftOut; // the paths --without names
 
 class BenchClock : public Clock
 {
@@ -358,6 +360,9 @@ int runSize(const QString &shopDir, const ShopSize &size, int runs, bool smoke, 
 
     addMainWindowCase(ctx, cases);
 
+    cases.removeIf([](const BenchCase &c) {
+        return std::any_of(leftOut.begin(), leftOut.end(), [&](const QString &p) { return c.name.startsWith(p); });
+    });
     printHeader();
     const Verdict v = runCases(cases, runs, smoke ? 0 : 2);
     int over = v.over;
@@ -385,6 +390,8 @@ int main(int argc, char **argv)
     const QString home = option(QStringLiteral("--home"), temp.path());
     const QStringList sizes = smoke ? QStringList { QStringLiteral("smoke") }
                                     : option(QStringLiteral("--sizes"), QStringLiteral("100k")).split(QLatin1Char(','));
+    for (const QString &p : option(QStringLiteral("--without"), QString()).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        leftOut.append(p.trimmed());
     const bool purgeOnly = option(QStringLiteral("--only"), QString()) == QLatin1String("purge");
     const int runs = option(QStringLiteral("--runs"), smoke ? QStringLiteral("1") : QStringLiteral("15")).toInt();
 

@@ -61,6 +61,9 @@ public:
     Outcome outcome() const { return m_outcome; }
     // The longest write transaction so far, in milliseconds.
     double longestLockMs() const { return m_longestLockMs; }
+    // The longest copy of a batch's pages from the write-ahead log into the file (0 in
+    // rollback-journal mode), outside any transaction.
+    double longestCheckpointMs() const { return m_longestCheckpointMs; }
 
     // The whole purge at once, step after step.
     static Result<Outcome> run(const QSqlDatabase &db, const Operator &op, const QDate &day, Steps steps = {});
@@ -102,4 +105,5 @@ private:
     QString m_error;
     Outcome m_outcome;
     double m_longestLockMs = 0;
+    double m_longestCheckpointMs = 0;
 };
