@@ -112,12 +112,23 @@ public:
         const QRegularExpressionMatch m = iso.match(stored);
         if (!m.hasMatch() || !QDate::isValid(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt())
             || !QTime::isValid(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()))
-            return stored;
+            return other(stored);
         return m.captured(1) + m_date + m.captured(2) + m_date + m.captured(3) + QLatin1Char(' ') + m.captured(4)
             + m_time + m.captured(5) + m_time + m.captured(6);
     }
 
 private:
+    // Any other stored form the call log reads as a moment, shown the same way.
+    QString other(const QString &stored) const
+    {
+        CallRecord call;
+        call.dateTime = stored;
+        const QDateTime m = call.moment();
+        if (!m.isValid())
+            return stored;
+        return m.toString(QStringLiteral("yyyy'%1'MM'%1'dd HH'%2'mm'%2'ss").arg(m_date, m_time));
+    }
+
     QChar m_date, m_time;
 };
 
