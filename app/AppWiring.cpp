@@ -10,7 +10,11 @@
 #include "mainwindow/frmMain.h"
 #include "orders/OrderWindows.h"
 #include "refdata/RefDataWindows.h"
+#include "reports/AnalysisWindows.h"
+#include "reports/CustomerReportWindows.h"
+#include "reports/DetailReportWindows.h"
 #include "settings/SettingsWindows.h"
+#include "sms/SmsWindows.h"
 
 #include <QMenu>
 
@@ -43,6 +47,10 @@ void registerWindows()
     registerMainWindows();
     registerRefDataWindows();
     registerFollowUpWindows();
+    registerCustomerReportWindows();
+    registerAnalysisWindows();
+    registerDetailReportWindows();
+    registerSmsWindows();
     WindowOpeners::set(QStringLiteral("frmCustDetail"), openCustomerDetail);
 }
 }

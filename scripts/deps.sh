@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev libqt6opengl6-dev libxkbcommon-dev libgl-dev
   libqt6sql6-sqlite libsqlite3-dev
-  libxlsxwriter-dev mdbtools-dev libphonenumber-dev libicu-dev libsodium-dev
+  libxlsxwriter-dev zlib1g-dev mdbtools-dev libphonenumber-dev libicu-dev libsodium-dev
   xvfb xauth fonts-wqy-zenhei
 )
 missing=()

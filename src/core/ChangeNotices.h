@@ -31,6 +31,7 @@ public:
     static ChangeNotices &instance();
 
 signals:
+    // A key of "" (an id of 0) stands for many rows added at once, as by an import.
     void customerAdded(const QString &key);
     void customerChanged(const QString &key);
     void customerDeleted(const QString &key);

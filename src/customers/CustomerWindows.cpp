@@ -4,6 +4,7 @@
 #include "frmCustAdd.h"
 #include "frmCustDetail.h"
 #include "frmSelectKH.h"
+#include "inpordat.h"
 
 void registerCustomerWindows()
 {
@@ -13,4 +14,6 @@ void registerCustomerWindows()
     // Opened by name the picker hands its pick to no one: a window that wants the pick
     // opens it with frmSelectKH::openFor and receives customerPicked.
     WindowOpeners::set(QStringLiteral("frmSelectKH"), [] { return frmSelectKH::openFor(nullptr, {}); });
+    // The import's first step; its second step is opened by it.
+    WindowOpeners::set(QStringLiteral("inpordat"), [] { return WindowRegistry::instance().open<inpordat>(); });
 }

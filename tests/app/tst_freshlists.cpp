@@ -1,6 +1,7 @@
 // Lists that follow what is changed elsewhere, through the change notices: the calls of a
 // number that becomes a customer, a recording that ends, a lookup list added to while a
-// window offers it, and the main window's customer list after an order.
+// window offers it, the main window's customer list after an order, and the SMS compose
+// window's customers.
 #include "../callerid/FakeTelephoneBox.h"
 #include "MainWindowSpy.h"
 #include "TestHome.h"
@@ -15,7 +16,9 @@
 #include "mainwindow/frmMain.h"
 #include "orders/SalesAdd.h"
 #include "refdata/ReferenceListEditor.h"
+#include "sms/SMSsend.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -53,6 +56,7 @@ private slots:
     void endedRecordingNamesItsRow();
     void addedServiceTypeReachesTheOpenWindow();
     void toolbarCustomerListAfterAnOrder();
+    void composeWindowKeepsItsSearchOverANewCustomer();
 };
 
 void TestFreshLists::strangerRowsTakeTheNewCustomersName()
@@ -163,6 +167,27 @@ void TestFreshLists::toolbarCustomerListAfterAnOrder()
     QCOMPARE(main.rows(), 2);
     main.window()->mnuCustList->trigger();
     QCOMPARE(main.column(1), QStringList({ "李四", "张三", "堂吃" }));
+}
+
+void TestFreshLists::composeWindowKeepsItsSearchOverANewCustomer()
+{
+    TestHome home;
+    home.addCustomer(QStringLiteral("张一"), { { "company_mobil", "13800000001" } });
+    home.addCustomer(QStringLiteral("李四"), { { "company_mobil", "13800000004" } });
+    auto *compose = qobject_cast<SMSsend *>(WindowOpeners::open(QStringLiteral("SMSsend")));
+    QVERIFY(compose);
+    compose->Combo1->setEditText(QStringLiteral("客户名称"));
+    compose->Text4->setText(QStringLiteral("张"));
+    compose->command5->click();
+    QCOMPARE(compose->DataGrid1->rowTotal(), 1);
+
+    // A customer stored elsewhere joins the search shown; the one that does not match stays out.
+    addCustomerFor(QStringLiteral("13912345678"), QStringLiteral("张二"));
+    QCOMPARE(home.count("company", "company_name = ?", { QStringLiteral("张二") }), 1);
+    QCOMPARE(compose->DataGrid1->rowTotal(), 2);
+    QCOMPARE(compose->DataGrid1->cell(0, 1).toString(), QString("张二"));
+    QCOMPARE(compose->DataGrid1->cell(1, 1).toString(), QString("张一"));
+    QVERIFY(home.prompts->asked.size() <= 1); // the new customer's own success message
 }
 
 QTEST_MAIN(TestFreshLists)

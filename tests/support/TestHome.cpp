@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTest>
@@ -179,6 +180,18 @@ QString fixturePath(const QString &name)
 {
     QString dir = qEnvironmentVariable("TAVDESK_FIXTURES");
     if (dir.isEmpty())
-        dir = QStringLiteral(TAVDESK_SOURCE_DIR "/../shared/fixtures");
+        dir = QStringLiteral(TAVDESK_FIXTURES_DIR);
+    // No folder found: a path that does not exist, so the test skips instead of reading
+    // a file of the working folder by chance.
+    if (dir.isEmpty())
+        return QStringLiteral("/nonexistent-sample-folder/") + name;
     return QDir(dir).filePath(name);
+}
+
+QString missingFixture(const QString &name)
+{
+    const QString path = fixturePath(name);
+    if (QFileInfo::exists(path))
+        return {};
+    return QStringLiteral("sample file %1 not found (the shared samples folder is missing)").arg(path);
 }

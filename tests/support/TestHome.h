@@ -60,3 +60,13 @@ private:
 
 // The folder of the shared sample files (read in place, never copied).
 QString fixturePath(const QString &name);
+// Why the sample file cannot be read ("" when it is there).
+QString missingFixture(const QString &name);
+
+// Skips the test when a shared sample file is not at hand (a clone without the samples).
+#define SKIP_WITHOUT_FIXTURE(name)                                                                                     \
+    do {                                                                                                               \
+        const QString why_ = missingFixture(QStringLiteral(name));                                                     \
+        if (!why_.isEmpty())                                                                                           \
+            QSKIP(qPrintable(why_));                                                                                   \
+    } while (false)

@@ -1,0 +1,52 @@
+#pragma once
+// One .xlsx file written row by row with libxlsxwriter in constant-memory mode, so a
+// list of any length streams to disk. The rows go into a temporary file beside the
+// target; only a finished file replaces the target, so a failed write leaves an older
+// file as it was.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantList>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+
+class SpreadsheetFile
+{
+public:
+    explicit SpreadsheetFile(const QString &targetPath);
+    // An unfinished file is abandoned: its temporary file goes, the target stays.
+    ~SpreadsheetFile();
+    SpreadsheetFile(const SpreadsheetFile &) = delete;
+    SpreadsheetFile &operator=(const SpreadsheetFile &) = delete;
+
+    // Creates the temporary file and its one worksheet; false (see error()) when it cannot.
+    bool open();
+    // Appends one sheet row from column A: numbers as number cells, other values as text,
+    // null or empty values as empty cells. False once a write failed.
+    bool appendRow(const QVariantList &cells);
+    // Closes the workbook and moves it into place. False when anything on the way failed;
+    // the temporary file is then removed and the target left alone.
+    bool finish();
+
+    QString targetPath() const { return m_target; }
+    int rowsWritten() const { return int(m_row); }
+    // libxlsxwriter's text (or the file system's) for the first failure; "" when none.
+    QString error() const { return m_error; }
+
+    // The longest text a cell takes; longer texts are cut.
+    static constexpr int kMaxCellText = 32767;
+
+private:
+    void fail(const QString &message);
+    void abandon();
+
+    QString m_target;
+    QString m_temporary;
+    QByteArray m_temporaryName; // kept alive for the library until close
+    QByteArray m_scratchFolder;
+    lxw_workbook *m_book = nullptr;
+    lxw_worksheet *m_sheet = nullptr;
+    quint32 m_row = 0;
+    QString m_error;
+};

@@ -1,0 +1,612 @@
+#include "ImportRun.h"
+
+#include "CustomerForm.h"
+#include "JetDate.h"
+
+#include "core/Database.h"
+#include "core/RecordKey.h"
+#include "core/SharedHelpers.h"
+
+#include <QDateTime>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace
+{
+
+// How a target column takes a source value.
+enum class Kind {
+    Text, // text as the source holds it; numbers and moments written out
+    Whole, // whole numbers (points, stock, quantities)
+    Amount, // money and other numbers
+    Moment, // ISO yyyy-MM-dd HH:mm:ss
+    Day, // ISO yyyy-MM-dd
+    CustomerKey, // text, following a renamed customer
+    OrderKey, // text, following a renamed order
+};
+
+struct Column {
+    const char *name;
+    Kind kind;
+};
+
+const Column kProductColumns[] = {
+    { "Product_no", Kind::Text },
+    { "product", Kind::Text },
+    { "dw", Kind::Text },
+    { "price", Kind::Amount },
+    { "InPrice", Kind::Amount },
+    { "description", Kind::Text },
+    { "kcl", Kind::Whole },
+};
+
+const Column kCategoryColumns[] = { { "client_type", Kind::Text } };
+
+const Column kOrderColumns[] = {
+    { "sales_title", Kind::Text },
+    { "company_key", Kind::CustomerKey },
+    { "sales_connect", Kind::Text },
+    { "salesdate", Kind::Moment },
+    { "orderno", Kind::Text },
+    { "Createtime", Kind::Day },
+    { "moneytype", Kind::Text },
+    { "totlemoney", Kind::Amount },
+    { "invoicetype", Kind::Text },
+    { "receivemoney", Kind::Amount },
+    { "invoicemoney", Kind::Amount },
+    { "description", Kind::Text },
+    { "sal_CZZ", Kind::Text },
+    { "sales_product", Kind::Text },
+    { "department", Kind::Text },
+    { "Sal_GK", Kind::Text },
+    { "indexflag", Kind::OrderKey },
+    { "ckflag", Kind::Text },
+    { "ckdate", Kind::Moment },
+    { "field1", Kind::Text },
+    { "field2", Kind::Text },
+    { "field3", Kind::Text },
+    { "field4", Kind::Text },
+};
+
+const Column kLineColumns[] = {
+    { "productname", Kind::Text },
+    { "price", Kind::Amount },
+    { "num", Kind::Whole },
+    { "zk", Kind::Amount },
+    { "unitprice", Kind::Amount },
+    { "indexflag", Kind::OrderKey },
+    { "salesdate", Kind::Moment },
+    { "company_key", Kind::CustomerKey },
+    { "mxOther", Kind::Text },
+};
+
+Kind customerKind(const QString &column)
+{
+    if (column == QLatin1String("company_income") || column == QLatin1String("company_zgrs"))
+        return Kind::Whole;
+    if (column == QLatin1String("company_prestige") || column == QLatin1String("company_field1"))
+        return Kind::Amount;
+    return Kind::Text;
+}
+
+QString numberText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+// The value to write, NULL for nothing to write, or nothing when it does not fit.
+std::optional<QVariant> convert(Kind kind, const QVariant &v)
+{
+    if (v.isNull())
+        return QVariant();
+    const int type = v.typeId();
+    const bool moment = type == QMetaType::QDateTime;
+    const bool number = type == QMetaType::LongLong || type == QMetaType::Double;
+    switch (kind) {
+    case Kind::Text:
+    case Kind::CustomerKey:
+    case Kind::OrderKey:
+        if (moment)
+            return QVariant(isoMoment(v.toDateTime()));
+        return QVariant(number ? numberText(v) : v.toString());
+    case Kind::Whole: {
+        if (moment)
+            return std::nullopt;
+        if (type == QMetaType::LongLong)
+            return v;
+        std::optional<double> d;
+        if (type == QMetaType::Double) {
+            d = v.toDouble();
+        } else {
+            if (v.toString().trimmed().isEmpty())
+                return QVariant();
+            if (const auto read = CustomerFields::moneyValue(v.toString()))
+                d = read->toDouble();
+        }
+        if (!d || !std::isfinite(*d) || std::trunc(*d) != *d || std::fabs(*d) > 9.0e18)
+            return std::nullopt;
+        return QVariant(qint64(*d));
+    }
+    case Kind::Amount:
+        if (moment)
+            return std::nullopt;
+        if (number)
+            return v.typeId() == QMetaType::Double && !std::isfinite(v.toDouble()) ? std::nullopt
+                                                                                   : std::optional<QVariant>(v);
+        if (v.toString().trimmed().isEmpty())
+            return QVariant();
+        return CustomerFields::moneyValue(v.toString());
+    case Kind::Moment:
+    case Kind::Day: {
+        std::optional<QDateTime> when;
+        if (moment) {
+            when = v.toDateTime();
+        } else if (!number) {
+            if (v.toString().trimmed().isEmpty())
+                return QVariant();
+            when = JetDate::fromYearFirstText(v.toString());
+        }
+        if (!when)
+            return std::nullopt;
+        return QVariant(kind == Kind::Day ? isoDate(when->date()) : isoMoment(*when));
+    }
+    }
+    return std::nullopt;
+}
+
+// One prepared statement, run again and again with new values.
+class Statement
+{
+public:
+    Statement(const QSqlDatabase &db, const QString &sql)
+        : m_query(db)
+    {
+        m_query.setForwardOnly(true);
+        if (!m_query.prepare(sql))
+            throw DbError(m_query.lastError().text());
+    }
+    void exec(const QVariantList &values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            m_query.bindValue(i, values.at(i));
+        if (!m_query.exec())
+            throw DbError(m_query.lastError().text());
+    }
+    // The first column of the first row, when there is a row.
+    std::optional<QVariant> first(const QVariantList &values)
+    {
+        exec(values);
+        std::optional<QVariant> out;
+        if (m_query.next())
+            out = m_query.value(0);
+        m_query.finish();
+        return out;
+    }
+
+private:
+    QSqlQuery m_query;
+};
+
+// The prepared insert of one table's written columns. A NULL value leaves a column with
+// a default at that default, as if it had not been written.
+QString insertSql(const QSqlDatabase &db, const QString &table, const QStringList &columns)
+{
+    QMap<QString, QString> defaults;
+    QSqlQuery info = Db::run(db, QStringLiteral("select name, dflt_value from pragma_table_info(?)"), { table });
+    while (info.next())
+        if (!info.value(1).isNull())
+            defaults.insert(info.value(0).toString().toLower(), info.value(1).toString());
+    QStringList marks;
+    for (const QString &c : columns) {
+        const auto d = defaults.constFind(c.toLower());
+        marks.append(d == defaults.constEnd() ? QStringLiteral("?") : QStringLiteral("coalesce(?, %1)").arg(*d));
+    }
+    return QStringLiteral("insert into %1(%2) values(%3)").arg(table, columns.join(','), marks.join(','));
+}
+
+// Source keys that the shop already held before the run, and the fresh keys their first
+// occurrence got. Kept in a temporary table so that a large source does not fill the
+// memory; a key that the run itself took first stays the link to that first row.
+class KeyMap
+{
+public:
+    KeyMap(const QSqlDatabase &db, const QString &name)
+        : m_db(db)
+        , m_name(name)
+    {
+        Db::run(db, QStringLiteral("drop table if exists temp.%1").arg(name));
+        Db::run(db,
+            QStringLiteral("create temp table %1(old text primary key collate nocase, new text not null)").arg(name));
+        m_add.emplace(db, QStringLiteral("insert or ignore into temp.%1(old, new) values(?, ?)").arg(name));
+        m_find.emplace(db, QStringLiteral("select new from temp.%1 where old = ?").arg(name));
+    }
+    void add(const QString &oldKey, const QString &newKey)
+    {
+        m_add->exec({ oldKey, newKey });
+        m_used = true;
+        m_lastOld.reset();
+    }
+    std::optional<QString> find(const QString &oldKey)
+    {
+        if (!m_used)
+            return std::nullopt;
+        // Lines of one order usually come one after another.
+        if (m_lastOld && m_lastOld->compare(oldKey, Qt::CaseInsensitive) == 0)
+            return m_lastNew;
+        const auto v = m_find->first({ oldKey });
+        m_lastOld = oldKey;
+        m_lastNew = v ? std::optional<QString>(v->toString()) : std::nullopt;
+        return m_lastNew;
+    }
+    void drop()
+    {
+        m_add.reset();
+        m_find.reset();
+        Db::run(m_db, QStringLiteral("drop table temp.%1").arg(m_name));
+    }
+
+private:
+    QSqlDatabase m_db;
+    QString m_name;
+    std::optional<Statement> m_add;
+    std::optional<Statement> m_find;
+    bool m_used = false;
+    std::optional<QString> m_lastOld;
+    std::optional<QString> m_lastNew;
+};
+
+QString leftOutCaption(const QString &table)
+{
+    if (table == QLatin1String("company"))
+        return QStringLiteral("客户资料");
+    if (table == QLatin1String("product"))
+        return QStringLiteral("菜品");
+    if (table == QLatin1String("client_type"))
+        return QStringLiteral("客户分类");
+    if (table == QLatin1String("sales"))
+        return QStringLiteral("订单");
+    return QStringLiteral("订单明细");
+}
+
+QString sourceFailure(const ImportSource &source, ImportCursor *cursor, const QString &table)
+{
+    if (cursor && !cursor->error().isEmpty())
+        return ImportSource::unreadableTableMessage(table) + cursor->error();
+    return source.lastError().isEmpty() ? ImportSource::unreadableTableMessage(table) : source.lastError();
+}
+
+class Runner
+{
+public:
+    Runner(const QSqlDatabase &db, ImportSource &source, const ImportRun::Request &request,
+        const ImportRun::Progress &progress)
+        : m_db(db)
+        , m_source(source)
+        , m_request(request)
+        , m_progress(progress)
+    {
+    }
+
+    ImportRun::Outcome run()
+    {
+        m_preRunLastCustomer
+            = Db::scalar(m_db, QStringLiteral("select coalesce(max(id), 0) from company")).toLongLong();
+        m_preRunLastOrder = Db::scalar(m_db, QStringLiteral("select coalesce(max(id), 0) from sales")).toLongLong();
+        m_customerKeys.emplace(m_db, QStringLiteral("import_customer_keys"));
+        m_orderKeys.emplace(m_db, QStringLiteral("import_order_keys"));
+        copyCustomers();
+        if (m_out.ownFormat) {
+            m_out.products = copyTable(QStringLiteral("product"), kProductColumns, std::nullopt);
+            m_out.categories = copyTable(QStringLiteral("client_type"), kCategoryColumns, std::nullopt);
+        }
+        if (m_request.withOrders) {
+            m_out.orders = copyTable(QStringLiteral("sales"), kOrderColumns, ImportRun::Stage::Orders);
+            m_out.lines = copyTable(QStringLiteral("SalesMX"), kLineColumns, ImportRun::Stage::Lines);
+        }
+        m_customerKeys->drop();
+        m_orderKeys->drop();
+        return m_out;
+    }
+
+private:
+    void report(ImportRun::Stage stage, qint64 done, qint64 total)
+    {
+        if (m_progress)
+            m_progress(stage, done, total);
+    }
+
+    void leftOut(const QString &table) { ++m_out.leftOut[table]; }
+
+    // The value of source column `index` as `kind` takes it; NULL when there is none.
+    QVariant take(ImportCursor &cursor, int index, Kind kind, const QString &table)
+    {
+        if (index < 0)
+            return {};
+        if (!cursor.readable(index)) {
+            leftOut(table);
+            return {};
+        }
+        const auto v = convert(kind, cursor.value(index));
+        if (!v) {
+            leftOut(table);
+            return {};
+        }
+        return *v;
+    }
+
+    // Who holds a key: nobody, a row the shop had before the run, or one this run added
+    // (the source repeats the key). `held` gives the lowest row id holding it.
+    enum class Holder { Nobody, Shop, ThisRun };
+    Holder holder(Statement &held, const QString &key, qint64 lastBeforeRun)
+    {
+        const auto id = held.first({ key });
+        if (!id)
+            return Holder::Nobody;
+        return id->toLongLong() <= lastBeforeRun ? Holder::Shop : Holder::ThisRun;
+    }
+
+    void copyCustomers()
+    {
+        const QString table = m_source.findTable(m_request.table.trimmed());
+        std::unique_ptr<ImportCursor> cursor = m_source.rows(table);
+        if (!cursor)
+            throw DbError(sourceFailure(m_source, nullptr, table));
+        const QStringList names = cursor->columns();
+        // Letter case counts here only: our own files spell the column just so.
+        m_out.ownFormat = names.contains(QStringLiteral("company_client_type"), Qt::CaseSensitive);
+
+        struct Mapped {
+            int index;
+            Kind kind;
+        };
+        QList<Mapped> mapped;
+        QStringList target;
+        bool figures = false;
+        const QList<ImportRun::Field> &fields = ImportRun::customerFields();
+        for (int i = 0; i < fields.size(); ++i) {
+            const QString wanted = m_request.sourceColumns.value(i).trimmed();
+            if (wanted.isEmpty())
+                continue;
+            mapped.append({ ImportSource::findColumn(names, wanted), customerKind(fields.at(i).column) });
+            target.append(fields.at(i).column);
+            if (fields.at(i).box == QLatin1String("kyjf") || fields.at(i).box == QLatin1String("ljjf")
+                || fields.at(i).box == QLatin1String("ljxf"))
+                figures = true;
+        }
+        // The balance comes along with any of the three figures, always from its own column.
+        const int balance = figures ? ImportSource::findColumn(names, QStringLiteral("company_field1")) : -1;
+        if (balance >= 0) {
+            mapped.append({ balance, Kind::Amount });
+            target.append(QStringLiteral("company_field1"));
+        }
+        const int ownKey = m_out.ownFormat ? ImportSource::findColumn(names, QStringLiteral("company_key")) : -1;
+        target << QStringLiteral("company_key") << QStringLiteral("KH_CZZ");
+
+        Statement insert(m_db, insertSql(m_db, QStringLiteral("company"), target));
+        Statement held(m_db, QStringLiteral("select id from company where company_key = ? limit 1"));
+        const qint64 total = cursor->rowCount();
+        const QString company = QStringLiteral("company");
+        report(ImportRun::Stage::Customers, 0, total);
+        qint64 n = 0;
+        while (cursor->next()) {
+            ++n;
+            report(ImportRun::Stage::Customers, n, total);
+            QVariantList values;
+            values.reserve(target.size());
+            for (const Mapped &m : std::as_const(mapped))
+                values.append(take(*cursor, m.index, m.kind, company));
+            QString sourceKey;
+            if (ownKey >= 0 && cursor->readable(ownKey)) {
+                if (const auto k = convert(Kind::Text, cursor->value(ownKey)); k && !k->isNull())
+                    sourceKey = k->toString();
+            }
+            const QString wanted = sourceKey.isEmpty() ? QStringLiteral("123456") + QString::number(n) : sourceKey;
+            const Holder h = holder(held, wanted, m_preRunLastCustomer);
+            const QString key
+                = h == Holder::Nobody ? wanted : NewUniqueRecordKey(m_db, company, QStringLiteral("company_key"));
+            // Orders follow a renamed customer; a repeat's orders stay with the first one.
+            if (h == Holder::Shop && !sourceKey.isEmpty())
+                m_customerKeys->add(sourceKey, key);
+            values << key << m_request.owner;
+            insert.exec(values);
+            ++m_out.customers;
+        }
+        if (!cursor->error().isEmpty())
+            throw DbError(sourceFailure(m_source, cursor.get(), table));
+    }
+
+    template <size_t N>
+    qint64 copyTable(const QString &target, const Column (&columns)[N], std::optional<ImportRun::Stage> stage)
+    {
+        const QString table = m_source.findTable(target);
+        if (table.isEmpty())
+            return 0; // a source without this table adds none of its rows
+        std::unique_ptr<ImportCursor> cursor = m_source.rows(table);
+        if (!cursor)
+            throw DbError(sourceFailure(m_source, nullptr, table));
+        const QStringList names = cursor->columns();
+        QStringList targetNames;
+        std::vector<int> index;
+        for (const Column &c : columns) {
+            targetNames.append(QString::fromLatin1(c.name));
+            index.push_back(ImportSource::findColumn(names, QString::fromLatin1(c.name)));
+        }
+        Statement insert(m_db, insertSql(m_db, target, targetNames));
+        const bool orders = target == QLatin1String("sales");
+        std::optional<Statement> held;
+        if (orders || target == QLatin1String("SalesMX"))
+            held.emplace(m_db, QStringLiteral("select id from sales where indexflag = ? order by id limit 1"));
+
+        const qint64 total = cursor->rowCount();
+        if (stage)
+            report(*stage, 0, total);
+        qint64 n = 0;
+        while (cursor->next()) {
+            ++n;
+            if (stage)
+                report(*stage, n, total);
+            QVariantList values;
+            values.reserve(int(N));
+            for (size_t i = 0; i < N; ++i) {
+                QVariant v = take(*cursor, index[i], columns[i].kind, target);
+                if (!v.isNull() && columns[i].kind == Kind::CustomerKey) {
+                    if (const auto renamed = m_customerKeys->find(v.toString()))
+                        v = *renamed;
+                } else if (!v.isNull() && columns[i].kind == Kind::OrderKey && !v.toString().isEmpty()) {
+                    v = orders ? orderKey(v.toString(), *held) : lineKey(v.toString(), *held);
+                }
+                values.append(v);
+            }
+            insert.exec(values);
+        }
+        if (!cursor->error().isEmpty())
+            throw DbError(sourceFailure(m_source, cursor.get(), table));
+        return n;
+    }
+
+    // An order keeps its key unless the shop or an earlier order of the source holds it.
+    QString orderKey(const QString &sourceKey, Statement &held)
+    {
+        const Holder h = holder(held, sourceKey, m_preRunLastOrder);
+        if (h == Holder::Nobody)
+            return sourceKey;
+        const QString key = NewUniqueRecordKey(m_db, QStringLiteral("sales"), QStringLiteral("indexflag"));
+        // Lines follow an order renamed over the shop's; a repeat's lines stay with the first.
+        if (h == Holder::Shop)
+            m_orderKeys->add(sourceKey, key);
+        return key;
+    }
+
+    // A line follows its order. A line whose order the source lacks keeps its key, unless
+    // that key belongs to an order the shop had before: then it must not join that order.
+    QString lineKey(const QString &sourceKey, Statement &held)
+    {
+        if (const auto key = m_orderKeys->find(sourceKey))
+            return *key;
+        // Lines of one order come one after another: one look per order.
+        if (m_lastLineKey != sourceKey) {
+            m_lastLineKey = sourceKey;
+            m_lastLineHolder = holder(held, sourceKey, m_preRunLastOrder);
+        }
+        if (m_lastLineHolder != Holder::Shop)
+            return sourceKey;
+        const QString fresh = NewUniqueRecordKey(m_db, QStringLiteral("sales"), QStringLiteral("indexflag"));
+        m_orderKeys->add(sourceKey, fresh);
+        return fresh;
+    }
+
+    QSqlDatabase m_db;
+    ImportSource &m_source;
+    const ImportRun::Request &m_request;
+    const ImportRun::Progress &m_progress;
+    ImportRun::Outcome m_out;
+    qint64 m_preRunLastCustomer = 0;
+    qint64 m_preRunLastOrder = 0;
+    std::optional<QString> m_lastLineKey;
+    Holder m_lastLineHolder = Holder::Nobody;
+    std::optional<KeyMap> m_customerKeys;
+    std::optional<KeyMap> m_orderKeys;
+};
+
+}
+
+const QList<ImportRun::Field> &ImportRun::customerFields()
+{
+    static const QList<Field> fields {
+        { QStringLiteral("KHKH"), QStringLiteral("客户名称："), QStringLiteral("company_name") },
+        { QStringLiteral("KHDZ1"), QStringLiteral("客户地址1："), QStringLiteral("company_address") },
+        { QStringLiteral("KHDZ2"), QStringLiteral("客户地址2："), QStringLiteral("company_fax") },
+        { QStringLiteral("KHFL"), QStringLiteral("客户分类："), QStringLiteral("company_client_type") },
+        { QStringLiteral("KHDH"), QStringLiteral("电话："), QStringLiteral("company_tel") },
+        { QStringLiteral("PSY"), QStringLiteral("配送员："), QStringLiteral("company_industry") },
+        { QStringLiteral("mobil"), QStringLiteral("手机："), QStringLiteral("company_mobil") },
+        { QStringLiteral("khly"), QStringLiteral("客户来源："), QStringLiteral("company_clientsource") },
+        { QStringLiteral("khzt"), QStringLiteral("客户状态："), QStringLiteral("company_client_status") },
+        { QStringLiteral("Text10"), QStringLiteral("备注："), QStringLiteral("company_description") },
+        { QStringLiteral("kyjf"), QStringLiteral("可用积分："), QStringLiteral("company_income") },
+        { QStringLiteral("ljjf"), QStringLiteral("累计积分："), QStringLiteral("company_zgrs") },
+        { QStringLiteral("ljxf"), QStringLiteral("累计消费："), QStringLiteral("company_prestige") },
+    };
+    return fields;
+}
+
+std::optional<ImportRun::Refusal> ImportRun::check(ImportSource &source, const Request &request)
+{
+    const QString wanted = request.table.trimmed();
+    if (wanted.isEmpty())
+        return Refusal { QStringLiteral("选择数据表：请先选择要导入的数据表，没有导入任何数据。") };
+    const QString table = source.findTable(wanted);
+    if (table.isEmpty())
+        return Refusal { QStringLiteral("选择数据表：源数据库中没有数据表“%1”，没有导入任何数据。").arg(wanted) };
+    const auto columns = source.columns(table);
+    if (!columns)
+        return Refusal { ImportSource::unreadableTableMessage(table) + QStringLiteral("没有导入任何数据。"), true };
+    const QList<Field> &fields = customerFields();
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString column = request.sourceColumns.value(i).trimmed();
+        if (!column.isEmpty() && ImportSource::findColumn(*columns, column) < 0)
+            return Refusal { QStringLiteral("%1数据表“%2”中没有名为“%3”的列，没有导入任何数据。")
+                                 .arg(fields.at(i).caption, table, column) };
+    }
+    return std::nullopt;
+}
+
+QString ImportRun::stageText(Stage stage)
+{
+    switch (stage) {
+    case Stage::Customers:
+        return QStringLiteral("正在导入客户资料");
+    case Stage::Orders:
+        return QStringLiteral("正在导入订单");
+    case Stage::Lines:
+        return QStringLiteral("正在导入订单明细");
+    }
+    return {};
+}
+
+Result<ImportRun::Outcome> ImportRun::run(
+    const QSqlDatabase &target, ImportSource &source, const Request &request, const Progress &progress)
+{
+    if (const auto refused = check(source, request))
+        return Result<Outcome>::failure(refused->message);
+    try {
+        // A large import touches far more pages than the usual 2 MB cache holds; with 16 MB
+        // (still a fixed size) the indexes are not written out and read back again as often.
+        // Each insert into `company` also fills the phone index through its trigger, and
+        // the undo copy SQLite keeps for such a statement would go to a temporary file
+        // every time; kept in memory it is dropped when the statement ends.
+        const QVariant cache = Db::scalar(target, QStringLiteral("pragma cache_size"));
+        const QVariant temp = Db::scalar(target, QStringLiteral("pragma temp_store"));
+        Db::run(target, QStringLiteral("pragma cache_size = -16384"));
+        Db::run(target, QStringLiteral("pragma temp_store = memory"));
+        const auto restore = qScopeGuard([&] {
+            QSqlQuery q(target);
+            q.exec(QStringLiteral("pragma cache_size = %1").arg(cache.toLongLong()));
+            q.exec(QStringLiteral("pragma temp_store = %1").arg(temp.toLongLong()));
+        });
+        Db::Transaction tx(target);
+        Outcome out = Runner(target, source, request, progress).run();
+        tx.commit();
+        return out;
+    } catch (const DbError &e) {
+        return Result<Outcome>::failure(QStringLiteral("导入失败，没有导入任何数据。\n") + e.message());
+    }
+}
+
+QString ImportRun::doneMessage(const Outcome &outcome)
+{
+    QString text = doneText();
+    if (outcome.leftOut.isEmpty())
+        return text;
+    text += QStringLiteral("\n\n以下数值无法读取或不适合目标列，没有写入：");
+    for (const char *table : { "company", "product", "client_type", "sales", "SalesMX" }) {
+        const qint64 n = outcome.leftOut.value(QString::fromLatin1(table));
+        if (n > 0)
+            text += QStringLiteral("\n%1：%2 个").arg(leftOutCaption(QString::fromLatin1(table))).arg(n);
+    }
+    return text;
+}

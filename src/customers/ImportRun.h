@@ -1,0 +1,74 @@
+#pragma once
+// The import run: customers from the chosen source table, dishes and customer
+// categories from a source of our own format, and orders with their lines when asked
+// for. Every copy only adds rows, all in one transaction: all of it or nothing.
+//
+// Keys stay unique: a customer key or order key that the shop already holds, or that the
+// source repeats, is replaced by a fresh record key, and the imported orders and lines
+// follow their customer's and order's new key. Dates become ISO text; a value that
+// cannot be read or does not fit its column is left out and counted.
+
+#include "ImportSource.h"
+
+#include "core/Result.h"
+
+#include <QList>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class ImportRun
+{
+public:
+    // One mapping box of the wizard: its control name, its caption and the `company`
+    // column it feeds, which is also its preset for a source of our own format.
+    struct Field {
+        QString box;
+        QString caption;
+        QString column;
+    };
+    // The thirteen boxes in the order the run writes them.
+    static const QList<Field> &customerFields();
+
+    struct Request {
+        QString table; // the source table whose rows become customers
+        QStringList sourceColumns; // one per customerFields() entry, trimmed; "" leaves it out
+        bool withOrders = true; // "导入销售记录"
+        QString owner; // KH_CZZ of every new customer
+    };
+
+    // Why a run may not start: a message naming the box at fault. A source or table that
+    // cannot be read sends the wizard back to its first step.
+    struct Refusal {
+        QString message;
+        bool sourceUnreadable = false;
+    };
+    static std::optional<Refusal> check(ImportSource &source, const Request &request);
+
+    enum class Stage { Customers, Orders, Lines };
+    static QString stageText(Stage stage);
+    // Called for every source row of the three counted copies; total is -1 when unknown.
+    using Progress = std::function<void(Stage stage, qint64 done, qint64 total)>;
+
+    struct Outcome {
+        bool ownFormat = false;
+        qint64 customers = 0;
+        qint64 products = 0;
+        qint64 categories = 0;
+        qint64 orders = 0;
+        qint64 lines = 0;
+        QMap<QString, qint64> leftOut; // target table -> values not written
+    };
+    // Checks, then copies in one transaction on `target`. A failure rolls everything
+    // back and gives the message to show.
+    static Result<Outcome> run(
+        const QSqlDatabase &target, ImportSource &source, const Request &request, const Progress &progress = {});
+
+    // "数据已成功导入!", followed by what was left out, table by table.
+    static QString doneMessage(const Outcome &outcome);
+    static QString doneText() { return QStringLiteral("数据已成功导入!"); }
+    static QString title() { return QStringLiteral("导入数据"); }
+};

@@ -1,0 +1,179 @@
+#include "SqliteImportSource.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+#include <atomic>
+
+namespace
+{
+
+// Bytes 18 and 19 of the header are 2 in a file that uses a write-ahead log.
+bool walHeader(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(20);
+    return head.size() == 20 && head.at(18) == 2 && head.at(19) == 2;
+}
+
+QString quoted(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+class SqliteCursor : public ImportCursor
+{
+public:
+    SqliteCursor(QSqlQuery query, QStringList columns, qint64 rowCount)
+        : m_query(std::move(query))
+        , m_columns(std::move(columns))
+        , m_rowCount(rowCount)
+    {
+    }
+    QStringList columns() const override { return m_columns; }
+    qint64 rowCount() const override { return m_rowCount; }
+    bool next() override
+    {
+        if (m_query.next())
+            return true;
+        if (m_query.lastError().isValid())
+            m_error = m_query.lastError().text();
+        m_query.finish();
+        return false;
+    }
+    QVariant value(int column) const override
+    {
+        const QVariant v = m_query.value(column);
+        if (v.isNull())
+            return {};
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            return v.toLongLong();
+        case QMetaType::Double:
+            return v.toDouble();
+        case QMetaType::QByteArray:
+            return {};
+        default:
+            return v.toString();
+        }
+    }
+    bool readable(int column) const override
+    {
+        const QVariant v = m_query.value(column);
+        return v.isNull() || v.typeId() != QMetaType::QByteArray;
+    }
+    QString error() const override { return m_error; }
+
+private:
+    QSqlQuery m_query;
+    QStringList m_columns;
+    qint64 m_rowCount;
+    QString m_error;
+};
+
+}
+
+SqliteImportSource::SqliteImportSource(const QString &path)
+{
+    static std::atomic<int> serial { 0 };
+    m_connection = QStringLiteral("import-source-%1").arg(++serial);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    const QString file = QFileInfo(path).absoluteFilePath();
+    // A file written with a write-ahead log (a standalone home's) but copied without its
+    // log is complete in itself and nobody writes it: read as immutable, no log or index
+    // file is made beside it. Any other file is read with the ordinary locks, so that a
+    // file another program is writing is read consistently.
+    if (walHeader(file) && !QFileInfo::exists(file + QStringLiteral("-wal"))) {
+        db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    } else {
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+    }
+    if (!db.open()) {
+        m_error = db.lastError().text();
+        return;
+    }
+    // Ordinary tables only: table_list tells them from views, virtual tables and the
+    // shadow tables behind a full-text index; sqlite_ names are the engine's own.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select m.name from sqlite_master m join pragma_table_list t "
+                               "on t.schema = 'main' and t.name = m.name "
+                               "where m.type = 'table' and t.type = 'table' "
+                               "and m.name not like 'sqlite\\_%' escape '\\' order by m.rowid"))) {
+        m_error = q.lastError().text();
+        return;
+    }
+    while (q.next())
+        m_tables.append(q.value(0).toString());
+    m_open = true;
+}
+
+SqliteImportSource::~SqliteImportSource()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+std::optional<QStringList> SqliteImportSource::columns(const QString &table)
+{
+    if (!m_tables.contains(table))
+        return std::nullopt;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("select name from pragma_table_info(?)"))) {
+        m_error = q.lastError().text();
+        return std::nullopt;
+    }
+    q.addBindValue(table);
+    if (!q.exec()) {
+        m_error = q.lastError().text();
+        return std::nullopt;
+    }
+    QStringList out;
+    while (q.next())
+        out.append(q.value(0).toString());
+    if (out.isEmpty()) {
+        m_error = unreadableTableMessage(table);
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::unique_ptr<ImportCursor> SqliteImportSource::rows(const QString &table)
+{
+    const auto names = columns(table);
+    if (!names)
+        return nullptr;
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    qint64 count = -1;
+    {
+        QSqlQuery c(db);
+        if (c.exec(QStringLiteral("select count(*) from ") + quoted(table)) && c.next())
+            count = c.value(0).toLongLong();
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QStringList selected;
+    for (const QString &n : *names)
+        selected.append(quoted(n));
+    if (!q.exec(QStringLiteral("select %1 from %2").arg(selected.join(QLatin1Char(',')), quoted(table)))) {
+        m_error = q.lastError().text();
+        return nullptr;
+    }
+    return std::make_unique<SqliteCursor>(std::move(q), *names, count);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The date range of a sales analysis: from midnight at the start of the first day up to
+// and including midnight at the end of the last day. Either end may be left open.
+
+#include "core/Result.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+struct AnalysisRange {
+    std::optional<QDate> from;
+    std::optional<QDate> to;
+
+    // Reads the two date boxes: empty text leaves that end open; text that is no date
+    // gives the message the window shows (start checked first).
+    static Result<AnalysisRange> read(const QString &startText, const QString &endText);
+
+    // Condition on `column` (an ISO moment text) with its bound values; "" when both ends
+    // are open. The from bound is the bare date, which sorts before every moment of that
+    // day, so a moment stored without its time still counts from its midnight.
+    QString condition(const QString &column, QVariantList &values) const;
+
+    static QString badStartMessage() { return QStringLiteral("请输入有效的开始时间格式"); }
+    static QString badEndMessage() { return QStringLiteral("请输入有效的结束时间格式"); }
+};
+
+// The moment a stored `salesdate` names: "yyyy-MM-dd HH:mm:ss" or a bare date (its
+// midnight); invalid when it is neither.
+QDateTime storedMoment(const QVariant &value);

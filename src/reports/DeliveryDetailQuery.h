@@ -1,0 +1,63 @@
+#pragma once
+// The delivery detail list: order lines of a date range, narrowed to one dish, one
+// delivery person and a fragment of the delivery address, newest first, with the
+// quantity and amount totals; and the same lines as the export writes them.
+
+#include "orders/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+struct DeliveryDetailFilter {
+    std::optional<QDate> from; // no date: no lower bound
+    std::optional<QDate> to; // no date: no upper bound
+    QString dish; // "" or "全部": every dish
+    QString deliveryPerson; // "" or "全部": every delivery person
+    QString addressFragment; // "": every address
+};
+
+struct DeliveryDetailLine {
+    QString salesDate; // the order's date as stored
+    QString orderNo;
+    QString address;
+    QString dish;
+    QVariant price; // as stored
+    QVariant quantity; // as stored
+    QVariant amount; // as stored
+    QString deliveryPerson;
+};
+
+struct DeliveryDetailList {
+    QList<DeliveryDetailLine> lines;
+    Money quantityTotal; // values that are no number add nothing
+    Money amountTotal;
+};
+
+class DeliveryDetailQuery
+{
+public:
+    explicit DeliveryDetailQuery(const QSqlDatabase &db);
+
+    // The entry of both drop-down lists that stands for no choice.
+    static QString allEntry() { return QStringLiteral("全部"); }
+
+    // Lines joined with their order and the order's customer. Throws DbError.
+    DeliveryDetailList list(const DeliveryDetailFilter &filter) const;
+    // Export rows (order number, the line's date as text, address, dish, price, quantity,
+    // amount, delivery person), joined on the line's own customer key, one call of
+    // `sink` per row in list order; a false from the sink stops. Throws DbError.
+    void exportRows(const DeliveryDetailFilter &filter, const std::function<bool(const QVariantList &)> &sink) const;
+
+    // A stored moment as the list and the export show it: the short date with a
+    // four-digit year, hours and minutes; a text that is no ISO date shows as it is.
+    static QString shownMoment(const QString &stored);
+
+private:
+    QSqlDatabase m_db;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// Report rows of one table in a fixed order, held as their keys. The keys are read once,
+// when the report is set up; each page then reads its own rows by key and finishes its
+// statement, so no read stays open while the preview is on screen (an open read of a
+// shared file would block every other station's saves).
+
+#include "ReportRows.h"
+
+#include <QSqlDatabase>
+
+class KeysetRows : public ReportRows
+{
+public:
+    // Every row of `table` ordered by `orderBy` ("select * from table order by ..."), keyed by
+    // `keyColumn`. Table, key and order come from code, never from user text. When the query
+    // fails the report has no rows.
+    KeysetRows(const QSqlDatabase &db, const QString &table, const QString &keyColumn, const QString &orderBy);
+
+    bool isValid() const { return m_valid; }
+    int count() const override { return int(m_keys.size()); }
+    QStringList fieldNames() const override { return m_fields; }
+    QList<ReportRow> read(int first, int n) override;
+    // How many rows have been read from the database so far.
+    qint64 rowsRead() const { return m_rowsRead; }
+
+private:
+    QString m_connection; // by name: the connection may be closed while a preview is open
+    QString m_table;
+    QString m_key;
+    QList<QVariant> m_keys;
+    QStringList m_fields;
+    bool m_valid = false;
+    qint64 m_rowsRead = 0;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The rows a banded report prints, read a page at a time.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// One row: its values by field name, spelled as the result spells it.
+using ReportRow = QHash<QString, QVariant>;
+
+class ReportRows
+{
+public:
+    virtual ~ReportRows() = default;
+    // Fixed when the report is set up; paging depends on it.
+    virtual int count() const = 0;
+    virtual QStringList fieldNames() const = 0;
+    // Rows first .. first + n - 1 in report order. A row that is gone comes back empty,
+    // so the pages keep their places.
+    virtual QList<ReportRow> read(int first, int n) = 0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// The sales composition analysis: the sales of a date range summed by dish over the
+// order lines, or by customer over the orders. One group per distinct key, in key order.
+
+#include "AnalysisRange.h"
+#include "AnalysisResult.h"
+
+#include <QSqlDatabase>
+
+namespace SalesComposition
+{
+enum class Mode { ByDish, ByCustomer };
+
+// Never fails: a database that cannot be read gives the header line alone, the bare
+// label captions and no chart rows.
+AnalysisResult analyse(const QSqlDatabase &db, Mode mode, const AnalysisRange &range);
+}

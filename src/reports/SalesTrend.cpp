@@ -1,0 +1,285 @@
+#include "SalesTrend.h"
+
+#include "AnalysisNumbers.h"
+#include "core/Database.h"
+#include "core/SharedHelpers.h"
+
+#include <QHash>
+#include <functional>
+
+namespace SalesTrend
+{
+namespace
+{
+
+    using namespace AnalysisNumbers;
+
+    // Group keys of rows in date order. Neighbouring rows mostly share their moment or
+    // their day, so the last key and the last day's short date are kept.
+    class KeyReader
+    {
+    public:
+        explicit KeyReader(Grouping grouping)
+            : m_grouping(grouping)
+        {
+        }
+
+        const QString &keyOf(const QVariant &salesdate)
+        {
+            const QString text = salesdate.toString();
+            if (m_any && text == m_lastText)
+                return m_lastKey;
+            m_any = true;
+            m_lastText = text;
+            m_lastKey = compute(text);
+            return m_lastKey;
+        }
+
+    private:
+        QString compute(const QString &text)
+        {
+            const QDateTime moment = storedMoment(text);
+            if (!moment.isValid())
+                return text.trimmed(); // shown as stored rather than lost
+            const QDate day = moment.date();
+            switch (m_grouping) {
+            case Grouping::Year:
+                return QString::number(day.year());
+            case Grouping::Month:
+                return QStringLiteral("%1-%2").arg(day.year()).arg(day.month());
+            case Grouping::Day:
+                break;
+            }
+            if (day != m_lastDay) {
+                m_lastDay = day;
+                m_lastDayText = FormatShortDate(day);
+            }
+            if (moment.time() == QTime(0, 0))
+                return m_lastDayText;
+            return m_lastDayText + QLatin1Char(' ') + moment.time().toString(QStringLiteral("H:mm:ss"));
+        }
+
+        Grouping m_grouping;
+        bool m_any = false;
+        QString m_lastText;
+        QString m_lastKey;
+        QDate m_lastDay;
+        QString m_lastDayText;
+    };
+
+    QString header(Grouping grouping)
+    {
+        switch (grouping) {
+        case Grouping::Year:
+            return QStringLiteral("年份\t销售数金额\t销售数量\t未付金额");
+        case Grouping::Month:
+            return QStringLiteral("  月 份 \t销售金额\t销售数量\t未付金额");
+        case Grouping::Day:
+            break;
+        }
+        return QStringLiteral("   日 期  \t销售金额\t销售数量\t未付金额");
+    }
+
+    QString title(Grouping grouping, bool oneDish)
+    {
+        switch (grouping) {
+        case Grouping::Year:
+            return QStringLiteral("按年份统计");
+        case Grouping::Month:
+            return QStringLiteral("按月份统计");
+        case Grouping::Day:
+            break;
+        }
+        return oneDish ? QStringLiteral("按天分析图表") : QStringLiteral("按天统计");
+    }
+
+    // Rows of one table within the range, in date order when asked.
+    QSqlQuery rangeQuery(const QSqlDatabase &db, const QString &columns, const QString &table,
+        const AnalysisRange &range, bool inDateOrder, const QString &extraCondition = {},
+        const QVariantList &extraValues = {})
+    {
+        QVariantList values = extraValues;
+        QStringList terms;
+        if (!extraCondition.isEmpty())
+            terms << extraCondition;
+        if (const QString c = range.condition(QStringLiteral("salesdate"), values); !c.isEmpty())
+            terms << c;
+        QString sql = QStringLiteral("select %1 from %2").arg(columns, table);
+        if (!terms.isEmpty())
+            sql += QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
+        if (inDateOrder)
+            sql += QStringLiteral(" order by salesdate, id");
+        return Db::run(db, sql, values);
+    }
+
+    // Runs of equal keys: the rows arrive in date order, so one key's rows follow each other.
+    template <class Group> class Runs
+    {
+    public:
+        Runs(AnalysisResult &result, std::function<QString(const QString &key, const Group &)> line,
+            std::function<double(const Group &)> amount)
+            : m_result(result)
+            , m_line(std::move(line))
+            , m_amount(std::move(amount))
+        {
+        }
+        Group &groupFor(const QString &key)
+        {
+            if (!m_any) {
+                m_any = true;
+                m_key = key;
+            } else if (key != m_key) {
+                close();
+                m_key = key;
+                m_group = Group();
+            }
+            return m_group;
+        }
+        // Closes the last group; false when no row came.
+        bool finish()
+        {
+            if (m_any)
+                close();
+            return m_any;
+        }
+
+    private:
+        void close()
+        {
+            m_result.rows.append({ m_key, m_amount(m_group) });
+            m_result.appendLine(m_line(m_key, m_group));
+        }
+        AnalysisResult &m_result;
+        std::function<QString(const QString &, const Group &)> m_line;
+        std::function<double(const Group &)> m_amount;
+        bool m_any = false;
+        QString m_key;
+        Group m_group;
+    };
+
+    QString tabbed(const QStringList &columns)
+    {
+        return columns.join(QLatin1Char('\t'));
+    }
+
+    void allOrders(const QSqlDatabase &db, Grouping grouping, const AnalysisRange &range, AnalysisResult &r)
+    {
+        r.label4 = QStringLiteral("未付金额：");
+        QSqlQuery orders;
+        QHash<QString, qint64> quantityByOrder;
+        try {
+            orders = rangeQuery(db, QStringLiteral("salesdate, totlemoney, receivemoney, indexflag"),
+                QStringLiteral("sales"), range, true);
+            // An order's quantity counts only its lines dated within the range.
+            QSqlQuery lines = rangeQuery(db, QStringLiteral("indexflag, num"), QStringLiteral("SalesMX"), range, false);
+            while (lines.next())
+                quantityByOrder[lines.value(0).toString()] += wholeQuantity(lines.value(1));
+        } catch (const DbError &) {
+            return;
+        }
+        struct Group {
+            Money amount;
+            qint64 quantity = 0;
+            Money unpaid;
+        };
+        Runs<Group> runs(
+            r,
+            [](const QString &key, const Group &g) {
+                return tabbed({ key, plain(g.amount), plain(g.quantity), plain(g.unpaid) });
+            },
+            [](const Group &g) { return g.amount.toDouble(); });
+        Money grandTotal;
+        Money unpaidTotal;
+        qint64 totalQuantity = 0;
+        KeyReader keys(grouping);
+        while (orders.next()) {
+            const Money total = fixed(orders.value(1));
+            const Money unpaid = total.minus(fixed(orders.value(2))).value_or(Money());
+            const qint64 quantity = quantityByOrder.value(orders.value(3).toString());
+            add(grandTotal, total);
+            add(unpaidTotal, unpaid);
+            totalQuantity += quantity;
+            Group &g = runs.groupFor(keys.keyOf(orders.value(0)));
+            add(g.amount, total);
+            add(g.unpaid, unpaid);
+            g.quantity += quantity;
+        }
+        if (!runs.finish())
+            return;
+        r.appendLine(tabbed({ QStringLiteral("总计："), plain(grandTotal), plain(totalQuantity) + QLatin1Char(' ') }));
+        r.label3 += plain(grandTotal);
+        r.label4 += plain(unpaidTotal);
+    }
+
+    void oneDish(
+        const QSqlDatabase &db, Grouping grouping, const AnalysisRange &range, const QString &dish, AnalysisResult &r)
+    {
+        r.label4 = QStringLiteral("总数量：");
+        if (dish.isEmpty())
+            return;
+        QSqlQuery lines;
+        try {
+            lines = rangeQuery(db, QStringLiteral("salesdate, price, num, zk"), QStringLiteral("SalesMX"), range, true,
+                QStringLiteral("productname = ?"), { dish });
+        } catch (const DbError &) {
+            return;
+        }
+        // By year the group quantity keeps the quantities as entered; the other groupings
+        // and the total count whole quantities.
+        struct Group {
+            double amount = 0;
+            Money quantityAsEntered;
+            qint64 quantity = 0;
+        };
+        const QString fourth = grouping == Grouping::Year ? QStringLiteral("未知")
+            : grouping == Grouping::Month                 ? QString()
+                                                          : QStringLiteral(" ");
+        Runs<Group> runs(
+            r,
+            [grouping, fourth](const QString &key, const Group &g) {
+                const QString quantity = grouping == Grouping::Year ? plain(g.quantityAsEntered) : plain(g.quantity);
+                return tabbed({ key, plain(g.amount), quantity, fourth });
+            },
+            [](const Group &g) { return g.amount; });
+        double grandTotal = 0;
+        qint64 totalQuantity = 0;
+        KeyReader keys(grouping);
+        while (lines.next()) {
+            const double amount = lineAmount(lines.value(1), lines.value(2), lines.value(3));
+            const qint64 quantity = wholeQuantity(lines.value(2));
+            grandTotal += amount;
+            totalQuantity += quantity;
+            Group &g = runs.groupFor(keys.keyOf(lines.value(0)));
+            g.amount += amount;
+            g.quantity += quantity;
+            add(g.quantityAsEntered, fixed(lines.value(2)));
+        }
+        if (!runs.finish())
+            return;
+        r.appendLine(tabbed({ QStringLiteral("总计："), plain(grandTotal), plain(totalQuantity) + QLatin1Char(' ') }));
+        r.label3 += plain(grandTotal);
+        r.label4 += plain(totalQuantity);
+    }
+
+}
+
+QString groupKey(Grouping grouping, const QVariant &salesdate)
+{
+    return KeyReader(grouping).keyOf(salesdate);
+}
+
+AnalysisResult analyse(
+    const QSqlDatabase &db, Grouping grouping, const AnalysisRange &range, const std::optional<QString> &dish)
+{
+    AnalysisResult r;
+    r.appendLine(header(grouping));
+    r.title = title(grouping, dish.has_value());
+    r.label3 = QStringLiteral("总金额：");
+    if (dish)
+        oneDish(db, grouping, range, *dish, r);
+    else
+        allOrders(db, grouping, range, r);
+    return r;
+}
+
+}

@@ -1,0 +1,160 @@
+#include "SmsAccount.h"
+
+#include "SmsGatewayClient.h"
+
+#include "core/AppPaths.h"
+#include "core/Database.h"
+#include "core/SettingsRow.h"
+
+#include <QRegularExpression>
+
+namespace SmsAccount
+{
+
+namespace
+{
+    QSqlDatabase openOrInvalid(const QString &path)
+    {
+        try {
+            return Db::open(path);
+        } catch (const DbError &) {
+            return {};
+        }
+    }
+}
+
+QSqlDatabase homeSmsDatabase()
+{
+    return openOrInvalid(AppPaths::localSmsDatabase());
+}
+
+QSqlDatabase homeMainDatabase()
+{
+    return openOrInvalid(AppPaths::localMainDatabase());
+}
+
+std::optional<Account> read(const QSqlDatabase &smsDb)
+{
+    try {
+        QSqlQuery q = Db::run(smsDb, QStringLiteral("select RegNO, RegPass from SMSSET order by id limit 1"));
+        if (!q.next())
+            return std::nullopt;
+        return Account { q.value(0).toString(), q.value(1).toString() };
+    } catch (const DbError &) {
+        return std::nullopt;
+    }
+}
+
+bool startFlag(const QSqlDatabase &mainDb)
+{
+    const auto row = SettingsRow::read(mainDb);
+    return row && row->StarSMS == QLatin1String("1");
+}
+
+Status storeAccount(const QSqlDatabase &smsDb, const QString &account, const QString &password)
+{
+    try {
+        Db::Transaction tx(smsDb);
+        const QVariant id = Db::scalar(smsDb, QStringLiteral("select id from SMSSET order by id limit 1"));
+        if (id.isNull())
+            Db::run(smsDb, QStringLiteral("insert into SMSSET(RegNO, RegPass) values(?, ?)"), { account, password });
+        else
+            Db::run(smsDb, QStringLiteral("update SMSSET set RegNO = ?, RegPass = ? where id = ?"),
+                { account, password, id });
+        tx.commit();
+    } catch (const DbError &) {
+        return Status::failure(accountNotStoredMessage());
+    }
+    return {};
+}
+
+Status storePassword(const QSqlDatabase &smsDb, const QString &password)
+{
+    try {
+        QSqlQuery q = Db::run(smsDb,
+            QStringLiteral("update SMSSET set RegPass = ? where id = (select id from SMSSET order by id limit 1)"),
+            { password });
+        if (q.numRowsAffected() != 1)
+            return Status::failure(passwordNotStoredMessage());
+    } catch (const DbError &) {
+        return Status::failure(passwordNotStoredMessage());
+    }
+    return {};
+}
+
+Status storeStartFlag(const QSqlDatabase &mainDb, bool on)
+{
+    const Status s
+        = SettingsRow::write(mainDb, { { QStringLiteral("StarSMS"), on ? QStringLiteral("1") : QStringLiteral("0") } });
+    return s ? s : Status::failure(startFlagNotStoredMessage());
+}
+
+Outcome setUp(SmsGatewayClient &gateway, const QString &address, const QSqlDatabase &smsDb, const QSqlDatabase &mainDb,
+    const QString &account, const QString &password, bool startSender)
+{
+    const QString regNo = account.trimmed();
+    const QString regPass = password.trimmed();
+    if (regNo.isEmpty())
+        return { QStringLiteral("注册名不能为空"), true, false };
+    if (regPass.isEmpty())
+        return { QStringLiteral("密码不能为空"), true, false };
+    gateway.setWebService(address);
+    const int result = gateway.validateUser(regNo, regPass);
+    if (result == 0)
+        return { QStringLiteral("非法用户") };
+    if (result != 1)
+        return { QStringLiteral("处理失败！") };
+    if (const Status s = storeAccount(smsDb, regNo, regPass); !s)
+        return { s.error() };
+    if (const Status s = storeStartFlag(mainDb, startSender); !s)
+        return { s.error() };
+    return { QStringLiteral("网关设置成功"), false, true };
+}
+
+Outcome changePassword(SmsGatewayClient &gateway, const QString &address, const QSqlDatabase &smsDb,
+    const QString &oldPassword, const QString &newPassword, const QString &confirmation)
+{
+    const QString oldPass = oldPassword.trimmed();
+    const QString newPass = newPassword.trimmed();
+    if (newPass != confirmation.trimmed())
+        return { QStringLiteral("新密码和确认密码不一致！") };
+    const auto stored = read(smsDb);
+    if (!stored || stored->RegPass != oldPass)
+        return { QStringLiteral("旧密码不正确") };
+    gateway.setWebService(address);
+    if (gateway.modifyPassword(stored->RegNO, oldPass, newPass) != 1)
+        return { QStringLiteral("更改失败！") };
+    // The gateway has the new password now; a local copy that cannot be written would
+    // leave the stored one wrong, so say where to put it right.
+    if (const Status s = storePassword(smsDb, newPass); !s)
+        return { s.error() };
+    return { QStringLiteral("更改成功！") };
+}
+
+std::optional<QString> remainFee(const QString &info)
+{
+    static const QString open = QStringLiteral("<remainFee>");
+    static const QString close = QStringLiteral("</remainFee>");
+    const qsizetype start = info.indexOf(open);
+    if (start < 0)
+        return std::nullopt;
+    const qsizetype from = start + open.size();
+    const qsizetype end = info.indexOf(close, from);
+    if (end < 0)
+        return std::nullopt;
+    const QString fee = info.mid(from, end - from).trimmed();
+    static const QRegularExpression number(QStringLiteral("^-?\\d{1,12}(\\.\\d{1,4})?$"));
+    if (!number.match(fee).hasMatch())
+        return std::nullopt;
+    return fee;
+}
+
+QString balanceText(SmsGatewayClient &gateway, const QString &address, const QSqlDatabase &smsDb)
+{
+    const Account account = read(smsDb).value_or(Account {});
+    gateway.setWebService(address);
+    QString info;
+    gateway.getUserInfo(account.RegNO, account.RegPass, info);
+    return balancePrefix() + remainFee(info).value_or(balanceUnavailable());
+}
+}

@@ -1,0 +1,147 @@
+#include "SmsGatewayClient.h"
+
+#include "core/Seams.h"
+
+#include <QCursor>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+namespace
+{
+// Shows the busy cursor while a call is waited for.
+class BusyCursor
+{
+public:
+    BusyCursor()
+    {
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            m_set = true;
+        }
+    }
+    ~BusyCursor()
+    {
+        if (m_set)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+
+private:
+    bool m_set = false;
+};
+
+QByteArray formBody(const QList<std::pair<QString, QString>> &fields)
+{
+    QByteArray body;
+    for (const auto &[name, value] : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        // Everything but the unreserved characters is escaped, "+" included, so a
+        // password survives whatever it holds.
+        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return body;
+}
+}
+
+SmsGatewayClient::SmsGatewayClient()
+    : m_network(new QNetworkAccessManager)
+{
+}
+
+SmsGatewayClient::~SmsGatewayClient()
+{
+    delete m_network;
+}
+
+QString SmsGatewayClient::addressFor(const QString &host, int port)
+{
+    const QString h = host.trimmed();
+    if (h.isEmpty())
+        return {};
+    return QStringLiteral("http://%1:%2/NOSmsPlatform/services/BusinessService").arg(h).arg(port);
+}
+
+QString SmsGatewayClient::configuredAddress()
+{
+    const QString host = installSetting(QStringLiteral("SmsGatewayHost"), QString());
+    bool ok = false;
+    int port = installSetting(QStringLiteral("SmsGatewayPort"), QString::number(kDefaultPort)).trimmed().toInt(&ok);
+    if (!ok || port <= 0 || port > 65535)
+        port = kDefaultPort;
+    return addressFor(host, port);
+}
+
+int SmsGatewayClient::setWebService(const QString &address)
+{
+    m_address = address.trimmed();
+    const QUrl url(m_address, QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QLatin1String("http") && !url.host().isEmpty() ? 1 : 0;
+}
+
+int SmsGatewayClient::validateUser(const QString &account, const QString &password)
+{
+    const auto reply = post({ { QStringLiteral("operation"), QStringLiteral("validateUser") },
+        { QStringLiteral("account"), account }, { QStringLiteral("password"), password } });
+    return reply ? reply->result : 0;
+}
+
+int SmsGatewayClient::modifyPassword(const QString &account, const QString &oldPassword, const QString &newPassword)
+{
+    const auto reply = post(
+        { { QStringLiteral("operation"), QStringLiteral("modifyPassword") }, { QStringLiteral("account"), account },
+            { QStringLiteral("password"), oldPassword }, { QStringLiteral("newPassword"), newPassword } });
+    return reply ? reply->result : 0;
+}
+
+int SmsGatewayClient::getUserInfo(const QString &account, const QString &password, QString &info)
+{
+    const auto reply = post({ { QStringLiteral("operation"), QStringLiteral("getUserInfo") },
+        { QStringLiteral("account"), account }, { QStringLiteral("password"), password } });
+    if (!reply)
+        return 0;
+    info = reply->info.left(kInfoLength);
+    return reply->result;
+}
+
+std::optional<SmsGatewayClient::Reply> SmsGatewayClient::post(const QList<std::pair<QString, QString>> &fields)
+{
+    if (setWebService(m_address) != 1)
+        return std::nullopt;
+    QNetworkRequest request { QUrl(m_address) };
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    BusyCursor busy;
+    QNetworkReply *reply = m_network->post(request, formBody(fields));
+    QEventLoop loop;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, reply, &QNetworkReply::abort);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timeout.start(m_timeoutMs);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    timeout.stop();
+
+    std::optional<Reply> out;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::NoError && status == 200) {
+        const QString body = QString::fromUtf8(reply->readAll());
+        const qsizetype lineEnd = body.indexOf(QLatin1Char('\n'));
+        const QString first = (lineEnd < 0 ? body : body.left(lineEnd)).trimmed();
+        bool ok = false;
+        const int result = first.toInt(&ok);
+        if (ok) {
+            out = Reply { result, lineEnd < 0 ? QString() : body.mid(lineEnd + 1) };
+        }
+    }
+    reply->deleteLater();
+    return out;
+}

@@ -1,0 +1,147 @@
+// The spreadsheet writer: rows from A1 with number and text cells, the finished file
+// replacing an older one in one step, and a failed or abandoned write leaving the older
+// file and no temporary file behind.
+#include "XlsxReader.h"
+#include "core/SpreadsheetFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void writeText(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}
+
+class TestSpreadsheetFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cellsAndRowsFromA1();
+    void replacesOlderFileOnlyWhenFinished();
+    void failedMoveKeepsOlderFile();
+    void longTextIsCut();
+    void manyRowsStream();
+};
+
+void TestSpreadsheetFile::cellsAndRowsFromA1()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Export2excel.xlsx"));
+    SpreadsheetFile file(target);
+    QVERIFY(file.open());
+    QVERIFY(file.appendRow({ QStringLiteral("张三"), 12.5, qlonglong(40000), QVariant(), QStringLiteral("路'3<&>") }));
+    QVERIFY(file.appendRow({})); // an empty row keeps its place
+    QVERIFY(file.appendRow({ QString(), QStringLiteral("0012"), 0 }));
+    QVERIFY(file.finish());
+    QCOMPARE(file.rowsWritten(), 3);
+    QVERIFY(file.error().isEmpty());
+
+    bool ok = false;
+    const QList<QStringList> rows = XlsxReader::firstSheet(target, &ok);
+    QVERIFY(ok);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0), (QStringList { "张三", "n:12.5", "n:40000", "", "路'3<&>" }));
+    QCOMPARE(rows.at(1), QStringList());
+    // Digits given as text stay text (an order number keeps its leading zeros).
+    QCOMPARE(rows.at(2), (QStringList { "", "0012", "n:0" }));
+    // Only the workbook is left, readable by its owner alone.
+    QCOMPARE(folderEntries(dir.path()), QStringList { "Export2excel.xlsx" });
+    QCOMPARE(QFile::permissions(target) & 0x0077, QFileDevice::Permissions());
+}
+
+void TestSpreadsheetFile::replacesOlderFileOnlyWhenFinished()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Export2excel.xlsx"));
+    writeText(target, "older export");
+    {
+        SpreadsheetFile abandoned(target);
+        QVERIFY(abandoned.open());
+        QVERIFY(abandoned.appendRow({ QStringLiteral("never seen") }));
+        // While rows are written the older file is still there to read.
+        QCOMPARE(contentOf(target), QByteArray("older export"));
+    }
+    QCOMPARE(contentOf(target), QByteArray("older export"));
+    QCOMPARE(folderEntries(dir.path()), QStringList { "Export2excel.xlsx" });
+
+    SpreadsheetFile file(target);
+    QVERIFY(file.open());
+    QVERIFY(file.appendRow({ QStringLiteral("new") }));
+    QVERIFY(file.finish());
+    QCOMPARE(XlsxReader::firstSheet(target), (QList<QStringList> { { "new" } }));
+    QCOMPARE(folderEntries(dir.path()), QStringList { "Export2excel.xlsx" });
+}
+
+void TestSpreadsheetFile::failedMoveKeepsOlderFile()
+{
+    QTemporaryDir dir;
+    // A folder in the target's place cannot be replaced by the finished file.
+    const QString target = dir.filePath(QStringLiteral("Export2excel.xlsx"));
+    QVERIFY(QDir().mkpath(target));
+    writeText(QDir(target).filePath(QStringLiteral("keep.txt")), "kept");
+    SpreadsheetFile file(target);
+    QVERIFY(file.open());
+    QVERIFY(file.appendRow({ 1 }));
+    QVERIFY(!file.finish());
+    QVERIFY(!file.error().isEmpty());
+    QCOMPARE(contentOf(QDir(target).filePath(QStringLiteral("keep.txt"))), QByteArray("kept"));
+    QCOMPARE(folderEntries(dir.path()), QStringList()); // the temporary file is gone
+
+    // A folder that cannot be made: nothing opens and finish reports it.
+    writeText(dir.filePath(QStringLiteral("plain")), "a file, not a folder");
+    SpreadsheetFile nowhere(dir.filePath(QStringLiteral("plain/sub/out.xlsx")));
+    QVERIFY(!nowhere.open());
+    QVERIFY(!nowhere.appendRow({ 1 }));
+    QVERIFY(!nowhere.finish());
+    QVERIFY(!nowhere.error().isEmpty());
+}
+
+void TestSpreadsheetFile::longTextIsCut()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("long.xlsx"));
+    SpreadsheetFile file(target);
+    QVERIFY(file.open());
+    QVERIFY(file.appendRow({ QString(40000, QLatin1Char('x')), QStringLiteral("after") }));
+    QVERIFY(file.finish());
+    const QList<QStringList> rows = XlsxReader::firstSheet(target);
+    QCOMPARE(rows.at(0).at(0).size(), SpreadsheetFile::kMaxCellText);
+    QCOMPARE(rows.at(0).at(1), QStringLiteral("after"));
+}
+
+void TestSpreadsheetFile::manyRowsStream()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("many.xlsx"));
+    SpreadsheetFile file(target);
+    QVERIFY(file.open());
+    for (int i = 0; i < 50000; ++i)
+        QVERIFY(file.appendRow({ i, QStringLiteral("客户%1").arg(i), QStringLiteral("东风路%1号").arg(i) }));
+    QVERIFY(file.finish());
+    const QList<QStringList> rows = XlsxReader::firstSheet(target);
+    QCOMPARE(rows.size(), 50000);
+    QCOMPARE(rows.last(), (QStringList { "n:49999", "客户49999", "东风路49999号" }));
+}
+
+QTEST_GUILESS_MAIN(TestSpreadsheetFile)
+#include "tst_spreadsheetfile.moc"

@@ -1,0 +1,499 @@
+// The rules behind the two sales analyses: number forms, the date range, the
+// composition by dish and by customer, and the trend by year, month and day.
+#include "TestHome.h"
+
+#include "core/SharedHelpers.h"
+#include "reports/AnalysisNumbers.h"
+#include "reports/AnalysisRange.h"
+#include "reports/SalesComposition.h"
+#include "reports/SalesTrend.h"
+
+#include <QTest>
+
+using Rows = QList<QPair<QString, double>>;
+
+namespace
+{
+
+Rows rowsOf(const AnalysisResult &r)
+{
+    Rows out;
+    for (const AnalysisChartRow &row : r.rows)
+        out.append({ row.label, row.value });
+    return out;
+}
+
+AnalysisRange days(const QDate &from, const QDate &to)
+{
+    AnalysisRange r;
+    r.from = from;
+    r.to = to;
+    return r;
+}
+
+void addLine(const TestHome &home, const QString &dish, const QVariant &price, const QVariant &num, const QVariant &zk,
+    const QString &salesdate, const QString &indexflag = QStringLiteral("x"))
+{
+    home.insert(QStringLiteral("SalesMX"),
+        { { "productname", dish }, { "price", price }, { "num", num }, { "zk", zk }, { "salesdate", salesdate },
+            { "indexflag", indexflag } });
+}
+
+void addOrder(const TestHome &home, const QString &key, const QVariant &total, const QVariant &received,
+    const QString &salesdate, const QString &indexflag = QString())
+{
+    home.insert(QStringLiteral("sales"),
+        { { "company_key", key }, { "totlemoney", total }, { "receivemoney", received }, { "salesdate", salesdate },
+            { "indexflag", indexflag } });
+}
+
+const QDate kDay(2026, 12, 14);
+
+}
+
+class TestAnalysisRules : public QObject
+{
+    Q_OBJECT
+private slots:
+    void plainNumbers_data();
+    void plainNumbers();
+    void lineAmounts_data();
+    void lineAmounts();
+    void wholeQuantities_data();
+    void wholeQuantities();
+    void rangeFromDateBoxes_data();
+    void rangeFromDateBoxes();
+    void rangeBoundsAreInclusiveMidnights();
+
+    void byDishTextLabelsAndChart();
+    void byDishGroupsExactKeysInBinaryOrder();
+    void byDishZeroLastGroupAndEmptyNumbers();
+    void emptyResults_data();
+    void emptyResults();
+    void byCustomerTextLabelsAndChart();
+    void byCustomerWithoutCustomerRowOrWithHashInName();
+
+    void groupKeys_data();
+    void groupKeys();
+    void trendByYearOverAllOrders();
+    void trendMonthsInDateOrderWithUnpaid();
+    void trendByDayGroupsEachMoment();
+    void trendQuantityOnlyFromLinesInRange();
+    void trendOneDish_data();
+    void trendOneDish();
+    void trendOneDishEmptyNameOrNoMatch();
+};
+
+void TestAnalysisRules::plainNumbers_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 12.0 << "12";
+    QTest::newRow("half") << 12.5 << "12.5";
+    QTest::newRow("sum noise") << 0.1 + 0.2 << "0.3";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("no separators") << 1234567.25 << "1234567.25";
+    QTest::newRow("negative") << -35.75 << "-35.75";
+}
+
+void TestAnalysisRules::plainNumbers()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(AnalysisNumbers::plain(value), text);
+    // Exact amounts are written the same way.
+    if (const auto m = Money::parse(text))
+        QCOMPARE(AnalysisNumbers::plain(*m), text);
+}
+
+void TestAnalysisRules::lineAmounts_data()
+{
+    QTest::addColumn<QVariant>("price");
+    QTest::addColumn<QVariant>("num");
+    QTest::addColumn<QVariant>("zk");
+    QTest::addColumn<double>("amount");
+    QTest::newRow("full price") << QVariant(12) << QVariant(2) << QVariant(100) << 24.0;
+    QTest::newRow("half off") << QVariant(12) << QVariant(1) << QVariant(50) << 6.0;
+    QTest::newRow("fractional quantity counts in full") << QVariant(3) << QVariant(2.5) << QVariant(100) << 7.5;
+    QTest::newRow("not rounded to cents") << QVariant(12.3456) << QVariant(1.5) << QVariant(95) << 17.59248;
+    // Each product is kept to four decimals, halves to even, before the division.
+    QTest::newRow("product cut to four decimals") << QVariant(0.0001) << QVariant(0.5) << QVariant(100) << 0.0;
+    QTest::newRow("product half to even") << QVariant(0.0003) << QVariant(0.5) << QVariant(100) << 0.0002;
+    QTest::newRow("text numbers") << QVariant("8.5") << QVariant("2") << QVariant("100") << 17.0;
+    QTest::newRow("empty price") << QVariant() << QVariant(2) << QVariant(100) << 0.0;
+    QTest::newRow("empty discount") << QVariant(12) << QVariant(2) << QVariant("") << 0.0;
+    QTest::newRow("unreadable quantity") << QVariant(12) << QVariant("two") << QVariant(100) << 0.0;
+}
+
+void TestAnalysisRules::lineAmounts()
+{
+    QFETCH(QVariant, price);
+    QFETCH(QVariant, num);
+    QFETCH(QVariant, zk);
+    QFETCH(double, amount);
+    QCOMPARE(AnalysisNumbers::lineAmount(price, num, zk), amount);
+}
+
+void TestAnalysisRules::wholeQuantities_data()
+{
+    QTest::addColumn<QVariant>("num");
+    QTest::addColumn<qint64>("whole");
+    QTest::newRow("2.5 to even") << QVariant(2.5) << qint64(2);
+    QTest::newRow("3.5 to even") << QVariant(3.5) << qint64(4);
+    QTest::newRow("-2.5 to even") << QVariant(-2.5) << qint64(-2);
+    QTest::newRow("below half") << QVariant(1.4999) << qint64(1);
+    QTest::newRow("text") << QVariant("6.5") << qint64(6);
+    QTest::newRow("null") << QVariant() << qint64(0);
+    QTest::newRow("letters") << QVariant("abc") << qint64(0);
+}
+
+void TestAnalysisRules::wholeQuantities()
+{
+    QFETCH(QVariant, num);
+    QFETCH(qint64, whole);
+    QCOMPARE(AnalysisNumbers::wholeQuantity(num), whole);
+}
+
+void TestAnalysisRules::rangeFromDateBoxes_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QVariantList>("values");
+    QTest::newRow("both days") << FormatShortDate(QDate(2012, 3, 1)) << "2012-03-31"
+                               << ""
+                               << "salesdate >= ? and salesdate <= ?"
+                               << QVariantList { "2012-03-01", "2012-04-01 00:00:00" };
+    QTest::newRow("start only") << "2012-03-01"
+                                << "  "
+                                << ""
+                                << "salesdate >= ?" << QVariantList { "2012-03-01" };
+    QTest::newRow("end only, year end") << ""
+                                        << "2012-12-31"
+                                        << ""
+                                        << "salesdate <= ?" << QVariantList { "2013-01-01 00:00:00" };
+    QTest::newRow("both open") << ""
+                               << ""
+                               << ""
+                               << "" << QVariantList {};
+    QTest::newRow("bad start") << "2012-13-01"
+                               << "2012-03-31"
+                               << "请输入有效的开始时间格式"
+                               << "" << QVariantList {};
+    QTest::newRow("bad end") << "2012-03-01"
+                             << "yesterday"
+                             << "请输入有效的结束时间格式"
+                             << "" << QVariantList {};
+    QTest::newRow("both bad: start first") << "x"
+                                           << "y"
+                                           << "请输入有效的开始时间格式"
+                                           << "" << QVariantList {};
+}
+
+void TestAnalysisRules::rangeFromDateBoxes()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, message);
+    QFETCH(QString, condition);
+    QFETCH(QVariantList, values);
+    const Result<AnalysisRange> range = AnalysisRange::read(start, end);
+    if (!message.isEmpty()) {
+        QVERIFY(!range);
+        QCOMPARE(range.error(), message);
+        return;
+    }
+    QVERIFY(range);
+    QVariantList bound;
+    QCOMPARE(range->condition(QStringLiteral("salesdate"), bound), condition);
+    QCOMPARE(bound, values);
+}
+
+void TestAnalysisRules::rangeBoundsAreInclusiveMidnights()
+{
+    TestHome home;
+    addLine(home, "In", 1, 1, 100, "2026-12-14 00:00:00");
+    addLine(home, "In", 2, 1, 100, "2026-12-14"); // a bare date is its midnight
+    addLine(home, "In", 4, 1, 100, "2026-12-15 00:00:00");
+    addLine(home, "Out", 8, 1, 100, "2026-12-15 00:00:01");
+    addLine(home, "Out", 16, 1, 100, "2026-12-13 23:59:59");
+    const AnalysisResult r = SalesComposition::analyse(home.db(), SalesComposition::Mode::ByDish, days(kDay, kDay));
+    QCOMPARE(rowsOf(r), (Rows { { "In", 7 } }));
+
+    const AnalysisResult all = SalesComposition::analyse(home.db(), SalesComposition::Mode::ByDish, {});
+    QCOMPARE(rowsOf(all), (Rows { { "In", 7 }, { "Out", 24 } }));
+}
+
+void TestAnalysisRules::byDishTextLabelsAndChart()
+{
+    TestHome home;
+    addLine(home, "Rice", 12, 2, 100, "2026-12-14 11:00:00");
+    addLine(home, "Cola", 3, 2.5, 100, "2026-12-14 11:05:00");
+    addLine(home, "Rice", 12, 1, 50, "2026-12-14 12:00:00");
+    const AnalysisResult r = SalesComposition::analyse(home.db(), SalesComposition::Mode::ByDish, days(kDay, kDay));
+    QCOMPARE(
+        r.text, QString("\r\n  产品名称  \t销售金额\t销售数量\r\nCola\t7.5\t2\r\nRice\t30\t3\r\n总计：\t37.5\t5 "));
+    QCOMPARE(r.label3, QString("总金额：37.5"));
+    QCOMPARE(r.label4, QString("总数量：5"));
+    QCOMPARE(r.title, QString("按产品统计"));
+    QCOMPARE(r.columnLabel, QString("销售额"));
+    QCOMPARE(rowsOf(r), (Rows { { "Cola", 7.5 }, { "Rice", 30 } }));
+}
+
+void TestAnalysisRules::byDishGroupsExactKeysInBinaryOrder()
+{
+    // Names equal only without regard to case are separate dishes, and each dish forms
+    // one group however its lines interleave with others by date or row order.
+    TestHome home;
+    addLine(home, "Rice", 1, 1, 100, "2026-12-14 09:00:00");
+    addLine(home, "rice", 2, 1, 100, "2026-12-14 09:10:00");
+    addLine(home, "Beer", 4, 1, 100, "2026-12-14 09:20:00");
+    addLine(home, "Rice", 8, 1, 100, "2026-12-14 09:30:00");
+    addLine(home, "rice", 16, 1, 100, "2026-12-14 09:40:00");
+    const AnalysisResult r = SalesComposition::analyse(home.db(), SalesComposition::Mode::ByDish, days(kDay, kDay));
+    QCOMPARE(rowsOf(r), (Rows { { "Beer", 4 }, { "Rice", 9 }, { "rice", 18 } }));
+}
+
+void TestAnalysisRules::byDishZeroLastGroupAndEmptyNumbers()
+{
+    TestHome home;
+    addLine(home, "Soup", 5, 1, 100, "2026-12-14 10:00:00");
+    addLine(home, "Soup", QVariant(), 3, 100, "2026-12-14 10:00:00"); // no price: amount 0, quantity counts
+    addLine(home, "Tea", 2, QVariant(), 100, "2026-12-14 10:00:00"); // no quantity: nothing
+    addLine(home, "Water", 1, 2, 0, "2026-12-14 10:00:00"); // free: listed with 0
+    const AnalysisResult r = SalesComposition::analyse(home.db(), SalesComposition::Mode::ByDish, days(kDay, kDay));
+    QCOMPARE(r.text,
+        QString("\r\n  产品名称  \t销售金额\t销售数量\r\nSoup\t5\t4\r\nTea\t0\t0\r\nWater\t0\t2\r\n"
+                "总计：\t5\t6 "));
+    QCOMPARE(rowsOf(r), (Rows { { "Soup", 5 }, { "Tea", 0 }, { "Water", 0 } }));
+}
+
+void TestAnalysisRules::emptyResults_data()
+{
+    QTest::addColumn<int>("kind"); // 0 by dish, 1 by customer, 2 trend all orders, 3 trend one dish
+    QTest::addColumn<bool>("brokenDatabase");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("label4");
+    const QString dish = "\r\n  产品名称  \t销售金额\t销售数量";
+    const QString customer = "\r\n      客户名称    \t销售金额\t";
+    const QString year = "\r\n年份\t销售数金额\t销售数量\t未付金额";
+    QTest::newRow("by dish") << 0 << false << dish << "总数量：";
+    QTest::newRow("by customer") << 1 << false << customer << "未付金额：";
+    QTest::newRow("trend") << 2 << false << year << "未付金额：";
+    QTest::newRow("trend one dish") << 3 << false << year << "总数量：";
+    QTest::newRow("by dish, no database") << 0 << true << dish << "总数量：";
+    QTest::newRow("by customer, no database") << 1 << true << customer << "未付金额：";
+    QTest::newRow("trend, no database") << 2 << true << year << "未付金额：";
+}
+
+void TestAnalysisRules::emptyResults()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, brokenDatabase);
+    QFETCH(QString, text);
+    QFETCH(QString, label4);
+    TestHome home;
+    addLine(home, "Rice", 12, 1, 100, "2026-12-14 10:00:00", "o1");
+    addOrder(home, "k1", 12, 0, "2026-12-14 10:00:00", "o1");
+    // From after to: nothing is in the range.
+    const AnalysisRange range = days(kDay, kDay.addDays(-1));
+    const QSqlDatabase db = brokenDatabase ? QSqlDatabase() : home.db();
+    AnalysisResult r;
+    if (kind == 0)
+        r = SalesComposition::analyse(db, SalesComposition::Mode::ByDish, range);
+    else if (kind == 1)
+        r = SalesComposition::analyse(db, SalesComposition::Mode::ByCustomer, range);
+    else
+        r = SalesTrend::analyse(
+            db, SalesTrend::Grouping::Year, range, kind == 3 ? std::optional<QString>("Rice") : std::nullopt);
+    QCOMPARE(r.text, text);
+    QCOMPARE(r.label3, QString("总金额："));
+    QCOMPARE(r.label4, label4);
+    QVERIFY(r.rows.isEmpty());
+    QVERIFY(!r.title.isEmpty());
+}
+
+void TestAnalysisRules::byCustomerTextLabelsAndChart()
+{
+    TestHome home;
+    home.addCustomer("张三", { { "company_key", "k1" } });
+    home.addCustomer("李四", { { "company_key", "k2" } });
+    addOrder(home, "k1", 30, 10, "2026-12-14 09:00:00");
+    addOrder(home, "k2", 20, 20, "2026-12-14 10:00:00");
+    addOrder(home, "k1", 15, 0, "2026-12-14 11:00:00");
+    const AnalysisResult r = SalesComposition::analyse(home.db(), SalesComposition::Mode::ByCustomer, days(kDay, kDay));
+    QCOMPARE(r.text, QString("\r\n      客户名称    \t销售金额\t\r\n张三\t45\t\r\n李四\t20\t\r\n总计：\t65\t "));
+    QCOMPARE(r.label3, QString("总金额：65"));
+    QCOMPARE(r.label4, QString("未付金额：35"));
+    QCOMPARE(r.title, QString("按客户统计"));
+    QCOMPARE(rowsOf(r), (Rows { { "张三", 45 }, { "李四", 20 } }));
+}
+
+void TestAnalysisRules::byCustomerWithoutCustomerRowOrWithHashInName()
+{
+    TestHome home;
+    home.exec("delete from company where company_key = '堂吃'");
+    home.addCustomer("A#B", { { "company_key", "k1" } });
+    home.addCustomer("C", { { "company_key", "k2" } });
+    home.addCustomer("C", { { "company_key", "k3" } });
+    addOrder(home, "堂吃", 8.25, 8.25, "2026-12-14 12:00:00");
+    addOrder(home, "k1", 10, 0, "2026-12-14 12:00:00");
+    addOrder(home, "k2", QVariant(), 5, "2026-12-14 12:00:00"); // no total: 0, and 5 more than paid
+    addOrder(home, "k3", "4.5", QVariant(), "2026-12-14 12:00:00");
+    const AnalysisResult r = SalesComposition::analyse(home.db(), SalesComposition::Mode::ByCustomer, days(kDay, kDay));
+    // Each label stays beside its own value; a dine-in group without a customer row
+    // reads by its key.
+    QCOMPARE(rowsOf(r), (Rows { { "A#B", 10 }, { "C", 0 }, { "C", 4.5 }, { "堂吃", 8.25 } }));
+    QCOMPARE(r.text,
+        QString("\r\n      客户名称    \t销售金额\t\r\nA#B\t10\t\r\nC\t0\t\r\nC\t4.5\t\r\n堂吃\t8.25\t\r\n"
+                "总计：\t22.75\t "));
+    QCOMPARE(r.label4, QString("未付金额：9.5"));
+}
+
+void TestAnalysisRules::groupKeys_data()
+{
+    QTest::addColumn<int>("grouping");
+    QTest::addColumn<QString>("salesdate");
+    QTest::addColumn<QString>("key");
+    const QString day = FormatShortDate(QDate(2012, 9, 5));
+    QTest::newRow("year") << 0 << "2012-09-05 10:00:00"
+                          << "2012";
+    QTest::newRow("month unpadded") << 1 << "2012-09-05 10:00:00"
+                                    << "2012-9";
+    QTest::newRow("month two digits") << 1 << "2012-10-01 00:00:00"
+                                      << "2012-10";
+    QTest::newRow("day with time") << 2 << "2012-09-05 08:05:09" << day + " 8:05:09";
+    QTest::newRow("day at midnight") << 2 << "2012-09-05 00:00:00" << day;
+    QTest::newRow("bare date") << 2 << "2012-09-05" << day;
+    QTest::newRow("unreadable kept as stored") << 0 << "soon"
+                                               << "soon";
+    QTest::newRow("hour out of range kept as stored") << 2 << "2012-09-05 25:00:00"
+                                                      << "2012-09-05 25:00:00";
+    QTest::newRow("unpadded date kept as stored") << 1 << "2012-9-5"
+                                                  << "2012-9-5";
+}
+
+void TestAnalysisRules::groupKeys()
+{
+    QFETCH(int, grouping);
+    QFETCH(QString, salesdate);
+    QFETCH(QString, key);
+    QCOMPARE(SalesTrend::groupKey(SalesTrend::Grouping(grouping), salesdate), key);
+}
+
+void TestAnalysisRules::trendByYearOverAllOrders()
+{
+    TestHome home;
+    addOrder(home, "k1", 30, 30, "2012-07-07 09:00:00", "o3");
+    addOrder(home, "k1", 10, 10, "2010-05-01 09:00:00", "o1");
+    addOrder(home, "k2", 20, 5, "2011-03-02 09:00:00", "o2");
+    addLine(home, "Rice", 10, 1, 100, "2010-05-01 09:00:00", "o1");
+    addLine(home, "Rice", 10, 2.5, 100, "2011-03-02 09:00:00", "o2"); // 2.5 counts 2
+    addLine(home, "Tea", 1, 1, 100, "2011-03-02 09:00:00", "o2");
+    addLine(home, "Rice", 10, 3, 100, "2012-07-07 09:00:00", "o3");
+    const AnalysisResult r
+        = SalesTrend::analyse(home.db(), SalesTrend::Grouping::Year, days(QDate(2010, 1, 1), QDate(2012, 12, 31)));
+    QCOMPARE(r.text,
+        QString("\r\n年份\t销售数金额\t销售数量\t未付金额\r\n2010\t10\t1\t0\r\n2011\t20\t3\t15\r\n"
+                "2012\t30\t3\t0\r\n总计：\t60\t7 "));
+    QCOMPARE(r.label3, QString("总金额：60"));
+    QCOMPARE(r.label4, QString("未付金额：15"));
+    QCOMPARE(r.title, QString("按年份统计"));
+    QCOMPARE(rowsOf(r), (Rows { { "2010", 10 }, { "2011", 20 }, { "2012", 30 } }));
+}
+
+void TestAnalysisRules::trendMonthsInDateOrderWithUnpaid()
+{
+    TestHome home;
+    addOrder(home, "k", 7, 2, "2012-10-01 08:00:00");
+    addOrder(home, "k", 5, 0, "2012-09-30 20:00:00");
+    addOrder(home, "k", 1.5, 1, "2012-09-02 08:00:00");
+    const AnalysisResult r = SalesTrend::analyse(home.db(), SalesTrend::Grouping::Month, {});
+    QCOMPARE(r.text,
+        QString("\r\n  月 份 \t销售金额\t销售数量\t未付金额\r\n2012-9\t6.5\t0\t5.5\r\n2012-10\t7\t0\t5\r\n"
+                "总计：\t13.5\t0 "));
+    QCOMPARE(r.title, QString("按月份统计"));
+    QCOMPARE(r.label4, QString("未付金额：10.5"));
+}
+
+void TestAnalysisRules::trendByDayGroupsEachMoment()
+{
+    TestHome home;
+    addOrder(home, "k", 12, 12, "2026-12-14 12:00:00");
+    addOrder(home, "k", 10, 10, "2026-12-14 10:00:00");
+    addOrder(home, "k", 1, 1, "2026-12-14 10:00:00");
+    addOrder(home, "k", 4, 0, "2026-12-14 00:00:00");
+    addOrder(home, "k", 2, 0, "2026-12-15 00:00:00"); // the end of the last day counts
+    const AnalysisResult r = SalesTrend::analyse(home.db(), SalesTrend::Grouping::Day, days(kDay, kDay));
+    const QString d14 = FormatShortDate(kDay);
+    const QString d15 = FormatShortDate(kDay.addDays(1));
+    QCOMPARE(rowsOf(r), (Rows { { d14, 4 }, { d14 + " 10:00:00", 11 }, { d14 + " 12:00:00", 12 }, { d15, 2 } }));
+    QCOMPARE(r.title, QString("按天统计"));
+    QCOMPARE(r.text.section("\r\n", 1, 1), QString("   日 期  \t销售金额\t销售数量\t未付金额"));
+    QCOMPARE(r.text.section("\r\n", 2, 2), d14 + "\t4\t0\t4");
+}
+
+void TestAnalysisRules::trendQuantityOnlyFromLinesInRange()
+{
+    // An order of the range whose lines are dated outside it adds its amount and unpaid
+    // value but no quantity; lines are matched to their own order only.
+    TestHome home;
+    addOrder(home, "k", 10, 4, "2026-12-14 10:00:00", "inside");
+    addOrder(home, "k", 20, 0, "2026-12-14 11:00:00", "moved");
+    addLine(home, "Rice", 5, 2, 100, "2026-12-14 10:00:00", "inside");
+    addLine(home, "Rice", 10, 2, 100, "2026-12-10 11:00:00", "moved");
+    addLine(home, "Rice", 10, 9, 100, "2026-12-14 11:00:00", "other");
+    const AnalysisResult r = SalesTrend::analyse(home.db(), SalesTrend::Grouping::Year, days(kDay, kDay));
+    QCOMPARE(r.text.section("\r\n", 2), QString("2026\t30\t2\t26\r\n总计：\t30\t2 "));
+}
+
+void TestAnalysisRules::trendOneDish_data()
+{
+    QTest::addColumn<int>("grouping");
+    QTest::addColumn<QString>("groupLine");
+    QTest::addColumn<QString>("title");
+    const QString day = FormatShortDate(QDate(2012, 7, 7));
+    QTest::newRow("year: quantity as entered") << 0 << "2012\t7.5\t2.5\t未知"
+                                               << "按年份统计";
+    QTest::newRow("month: whole quantity, no fourth") << 1 << "2012-7\t7.5\t2\t"
+                                                      << "按月份统计";
+    QTest::newRow("day: blank fourth") << 2 << day + " 9:30:00\t7.5\t2\t "
+                                       << "按天分析图表";
+}
+
+void TestAnalysisRules::trendOneDish()
+{
+    QFETCH(int, grouping);
+    QFETCH(QString, groupLine);
+    QFETCH(QString, title);
+    TestHome home;
+    home.addProduct("O'Neil", 3);
+    addOrder(home, "k", 99, 0, "2012-07-07 09:30:00", "o1");
+    addLine(home, "O'Neil", 3, 2.5, 100, "2012-07-07 09:30:00", "o1");
+    addLine(home, "Cola", 3, 1, 100, "2012-07-07 09:30:00", "o1");
+    const AnalysisResult r = SalesTrend::analyse(
+        home.db(), SalesTrend::Grouping(grouping), days(QDate(2012, 7, 7), QDate(2012, 7, 7)), QString("O'Neil"));
+    QCOMPARE(r.text.section("\r\n", 2), groupLine + "\r\n总计：\t7.5\t2 ");
+    QCOMPARE(r.label3, QString("总金额：7.5"));
+    QCOMPARE(r.label4, QString("总数量：2"));
+    QCOMPARE(r.title, title);
+    QCOMPARE(r.rows.size(), 1);
+    QCOMPARE(r.rows.first().value, 7.5);
+}
+
+void TestAnalysisRules::trendOneDishEmptyNameOrNoMatch()
+{
+    TestHome home;
+    addLine(home, "", 3, 1, 100, "2026-12-14 09:30:00");
+    addLine(home, "Rice", 3, 1, 100, "2026-12-14 09:30:00");
+    for (const QString &dish : { QString(), QString("Noodles") }) {
+        const AnalysisResult r = SalesTrend::analyse(home.db(), SalesTrend::Grouping::Day, {}, dish);
+        QCOMPARE(r.text, QString("\r\n   日 期  \t销售金额\t销售数量\t未付金额"));
+        QCOMPARE(r.label4, QString("总数量："));
+        QVERIFY(r.rows.isEmpty());
+    }
+}
+
+QTEST_MAIN(TestAnalysisRules)
+#include "tst_analysisrules.moc"

@@ -1,0 +1,449 @@
+// The two sales analysis windows: opening with the report right, their first state,
+// driving an analysis through the controls, the chart types and the print.
+#include "TestHome.h"
+
+#include "core/SharedHelpers.h"
+#include "core/WindowOpeners.h"
+#include "core/WindowRegistry.h"
+#include "reports/AnalySalesGc.h"
+#include "reports/AnalySalesQs.h"
+#include "reports/AnalysisChartView.h"
+#include "reports/AnalysisDateBox.h"
+#include "reports/AnalysisTextBox.h"
+#include "reports/AnalysisWindows.h"
+
+#include <QAbstractSeries>
+#include <QAction>
+#include <QCalendarWidget>
+#include <QChart>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace
+{
+
+void seedDishes(const TestHome &home)
+{
+    auto line = [&](const QString &dish, double price, double num, double zk, const QString &when) {
+        home.insert("SalesMX",
+            { { "productname", dish }, { "price", price }, { "num", num }, { "zk", zk }, { "salesdate", when },
+                { "indexflag", "o1" } });
+    };
+    line("Rice", 12, 2, 100, "2026-12-14 11:00:00");
+    line("Rice", 12, 1, 50, "2026-12-14 11:30:00");
+    line("Cola", 3, 2.5, 100, "2026-12-14 12:00:00");
+    home.insert("sales",
+        { { "company_key", "堂吃" }, { "totlemoney", 37.5 }, { "receivemoney", 37.5 },
+            { "salesdate", "2026-12-14 11:00:00" }, { "indexflag", "o1" } });
+}
+
+QString today()
+{
+    return FormatShortDate(QDate(2026, 12, 14));
+}
+
+}
+
+class TestAnalysisWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { registerAnalysisWindows(); }
+    void refusedWithoutReportRight_data();
+    void refusedWithoutReportRight();
+    void compositionOpensOnChartWithToday();
+    void trendOpensWithYearAllDishesAndHiddenList();
+    void compositionByDishThroughControls();
+    void compositionByCustomerThroughControls();
+    void badDateChangesNothing_data();
+    void badDateChangesNothing();
+    void chartTypeOptions_data();
+    void chartTypeOptions();
+    void trendDishListAndScope();
+    void dateBoxCalendarPick();
+    void printHandsTextToDefaultPrinter();
+    void printWithoutPrinterOrFailing();
+    void screenshot();
+};
+
+void TestAnalysisWindows::refusedWithoutReportRight_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("composition") << "AnalySalesGc";
+    QTest::newRow("trend") << "AnalySalesQs";
+}
+
+void TestAnalysisWindows::refusedWithoutReportRight()
+{
+    QFETCH(QString, window);
+    TestHome home;
+    home.loginAs("clerk", QString(TestHome::allRights()).replace("b_rept=1;", "b_rept=0;"));
+    // Both through the names the main window uses and through the open functions.
+    QVERIFY(!WindowOpeners::open(window));
+    QVERIFY(!(window == "AnalySalesGc" ? static_cast<QWidget *>(openAnalySalesGc())
+                                       : static_cast<QWidget *>(openAnalySalesQs())));
+    QCOMPARE(home.prompts->asked.size(), 2);
+    for (const PromptRequest &asked : home.prompts->asked) {
+        QCOMPARE(asked.text, QString("您无权查看报表"));
+        QCOMPARE(asked.title, QString("资料"));
+        QCOMPARE(asked.icon, PromptIcon::Critical);
+    }
+    QVERIFY(WindowRegistry::instance().windows().isEmpty());
+
+    home.loginAs("boss", TestHome::allRights());
+    QWidget *w = WindowOpeners::open(window);
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), window);
+    QCOMPARE(WindowOpeners::open(window), w); // one instance
+}
+
+void TestAnalysisWindows::compositionOpensOnChartWithToday()
+{
+    TestHome home;
+    AnalySalesGc *w = openAnalySalesGc();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QString("销售构成分析"));
+    QVERIFY(w->windowFlags().testFlag(Qt::Tool));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QCOMPARE(w->palette().color(QPalette::Window), QColor(255, 224, 192));
+    auto *tabs = w->findChild<QTabWidget *>("SSTab1");
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->tabText(0), QString("基本选项"));
+    QCOMPARE(tabs->tabText(1), QString("图形分析"));
+    QCOMPARE(tabs->tabText(2), QString("分析数据"));
+    QCOMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(w->findChild<QGroupBox *>("Frame3")->title(), QString("时间范围"));
+    QCOMPARE(w->findChild<QGroupBox *>("Frame1")->title(), QString("分析对象"));
+    QCOMPARE(w->findChild<AnalysisDateBox *>("text1")->text(), today());
+    QCOMPARE(w->findChild<AnalysisDateBox *>("text2")->text(), today());
+    QVERIFY(w->findChild<QRadioButton *>("Option1_0")->isChecked());
+    QCOMPARE(w->findChild<QRadioButton *>("Option1_0")->text(), QString("按产品"));
+    QCOMPARE(w->findChild<QRadioButton *>("Option1_1")->text(), QString("按客户"));
+    for (const char *name : { "Option3", "Option4", "Option5", "Option6", "Option7" })
+        QVERIFY2(!w->findChild<QRadioButton *>(name)->isChecked(), name);
+    const QList<QPair<const char *, QString>> buttons { { "command3", "分  析" }, { "command4", "关  闭" },
+        { "Command6", "关  闭" }, { "command1", "打印" } };
+    for (const auto &b : buttons)
+        QCOMPARE(w->findChild<QPushButton *>(b.first)->text(), b.second);
+    QVERIFY(!w->findChild<QPushButton *>("command5"));
+
+    QPointer<AnalySalesGc> gone = w;
+    w->findChild<QPushButton *>("Command6")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!gone);
+}
+
+void TestAnalysisWindows::trendOpensWithYearAllDishesAndHiddenList()
+{
+    TestHome home;
+    AnalySalesQs *w = openAnalySalesQs();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QString("销售趋势分析"));
+    QCOMPARE(w->findChild<QTabWidget *>("SSTab1")->currentIndex(), 1);
+    QCOMPARE(w->findChild<QGroupBox *>("Frame1")->title(), QString("分析方式"));
+    QCOMPARE(w->findChild<QGroupBox *>("Frame2")->title(), QString("产品选择"));
+    const QList<QPair<const char *, QString>> options { { "Option1_0", "按年分析" }, { "Option1_1", "按月分析" },
+        { "Option1_2", "按天分析" }, { "Option2_0", "所有产品" }, { "Option2_1", "选定的产品" } };
+    for (const auto &o : options)
+        QCOMPARE(w->findChild<QRadioButton *>(o.first)->text(), o.second);
+    QVERIFY(w->findChild<QRadioButton *>("Option1_0")->isChecked());
+    QVERIFY(w->findChild<QRadioButton *>("Option2_0")->isChecked());
+    QVERIFY(w->findChild<QComboBox *>("Combo1")->isHidden());
+    QCOMPARE(w->findChild<QPushButton *>("command3")->text(), QString("分   析"));
+    QCOMPARE(w->findChild<QPushButton *>("command5")->text(), QString("关  闭"));
+    QCOMPARE(w->findChild<AnalysisDateBox *>("text1")->text(), today());
+
+    QPointer<AnalySalesQs> gone = w;
+    w->findChild<QPushButton *>("command5")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!gone);
+}
+
+void TestAnalysisWindows::compositionByDishThroughControls()
+{
+    TestHome home;
+    seedDishes(home);
+    AnalySalesGc *w = openAnalySalesGc();
+    w->SSTab1->setCurrentIndex(0);
+    w->findChild<QPushButton *>("command3")->click();
+    QCOMPARE(w->findChild<AnalysisTextBox *>("Text3")->tableText(),
+        QString("\r\n  产品名称  \t销售金额\t销售数量\r\nCola\t7.5\t2\r\nRice\t30\t3\r\n总计：\t37.5\t5 "));
+    QCOMPARE(w->findChild<QLabel *>("Label3")->text(), QString("总金额：37.5"));
+    QCOMPARE(w->findChild<QLabel *>("Label4")->text(), QString("总数量：5"));
+    auto *chart = w->findChild<AnalysisChartView *>("MSChart1");
+    QCOMPARE(chart->title(), QString("按产品统计"));
+    QCOMPARE(chart->columnLabel(), QString("销售额"));
+    QVERIFY(chart->legendVisible());
+    QCOMPARE(chart->rowCount(), 2);
+    QCOMPARE(chart->rows().at(0).label, QString("Cola"));
+    QCOMPARE(chart->rows().at(0).value, 7.5);
+    QCOMPARE(chart->rows().at(1).label, QString("Rice"));
+    QCOMPARE(chart->rows().at(1).value, 30.0);
+    QCOMPARE(chart->chart()->title(), QString("按产品统计"));
+    QCOMPARE(w->SSTab1->currentIndex(), 1);
+
+    // Emptied date boxes set no bound; a range after the data gives the bare header.
+    w->text1->clear();
+    w->text2->clear();
+    w->command3->click();
+    QCOMPARE(chart->rowCount(), 2);
+    w->text1->setText(FormatShortDate(QDate(2026, 12, 15)));
+    w->text2->setText(FormatShortDate(QDate(2026, 12, 14)));
+    w->SSTab1->setCurrentIndex(2);
+    w->command3->click();
+    QCOMPARE(w->Text3->tableText(), QString("\r\n  产品名称  \t销售金额\t销售数量"));
+    QCOMPARE(w->Label3->text(), QString("总金额："));
+    QCOMPARE(w->Label4->text(), QString("总数量："));
+    QCOMPARE(chart->rowCount(), 0);
+    QVERIFY(chart->chart()->series().isEmpty());
+    QCOMPARE(w->SSTab1->currentIndex(), 1);
+    QVERIFY(home.prompts->asked.isEmpty());
+}
+
+void TestAnalysisWindows::compositionByCustomerThroughControls()
+{
+    TestHome home;
+    home.exec("delete from company where company_key = '堂吃'");
+    home.addCustomer("张三", { { "company_key", "k1" } });
+    home.addCustomer("李四", { { "company_key", "k2" } });
+    auto order = [&](const QString &key, double total, double received) {
+        home.insert("sales",
+            { { "company_key", key }, { "totlemoney", total }, { "receivemoney", received },
+                { "salesdate", "2026-12-14 10:00:00" } });
+    };
+    order("k1", 30, 10);
+    order("k2", 20, 20);
+    order("k1", 15, 0);
+    order("堂吃", 6, 6);
+    AnalySalesGc *w = openAnalySalesGc();
+    w->findChild<QRadioButton *>("Option1_1")->click();
+    w->command3->click();
+    QCOMPARE(w->Text3->tableText(),
+        QString("\r\n      客户名称    \t销售金额\t\r\n张三\t45\t\r\n李四\t20\t\r\n"
+                "堂吃\t6\t\r\n总计：\t71\t "));
+    QCOMPARE(w->Label4->text(), QString("未付金额：35"));
+    QCOMPARE(w->MSChart1->title(), QString("按客户统计"));
+    QCOMPARE(w->MSChart1->rows().last().label, QString("堂吃"));
+}
+
+void TestAnalysisWindows::badDateChangesNothing_data()
+{
+    QTest::addColumn<bool>("trend");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("composition, start") << false << "2026-02-30" << today() << "请输入有效的开始时间格式";
+    QTest::newRow("composition, end") << false << today() << "明天"
+                                      << "请输入有效的结束时间格式";
+    QTest::newRow("trend, start") << true << "abc" << today() << "请输入有效的开始时间格式";
+    QTest::newRow("trend, end") << true << ""
+                                << "12/xx"
+                                << "请输入有效的结束时间格式";
+}
+
+void TestAnalysisWindows::badDateChangesNothing()
+{
+    QFETCH(bool, trend);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, message);
+    TestHome home;
+    seedDishes(home);
+    AnalysisChartFrame *w = trend ? static_cast<AnalysisChartFrame *>(openAnalySalesQs())
+                                  : static_cast<AnalysisChartFrame *>(openAnalySalesGc());
+    w->command3->click();
+    const QString before = w->Text3->tableText();
+    const QString label3 = w->Label3->text();
+    const int rows = w->MSChart1->rowCount();
+    QVERIFY(rows > 0);
+    w->SSTab1->setCurrentIndex(0);
+    w->text1->setText(start);
+    w->text2->setText(end);
+    w->command3->click();
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QCOMPARE(home.prompts->asked.first().text, message);
+    QCOMPARE(home.prompts->asked.first().buttons, PromptButtons::Ok);
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::None);
+    QCOMPARE(w->Text3->tableText(), before);
+    QCOMPARE(w->Label3->text(), label3);
+    QCOMPARE(w->MSChart1->rowCount(), rows);
+    QCOMPARE(w->SSTab1->currentIndex(), 0);
+}
+
+void TestAnalysisWindows::chartTypeOptions_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("seriesType");
+    QTest::newRow("三维直方图") << "Option3" << 0 << int(QAbstractSeries::SeriesTypeBar);
+    QTest::newRow("二维直方图") << "Option4" << 1 << int(QAbstractSeries::SeriesTypeBar);
+    QTest::newRow("三维折线图") << "Option5" << 3 << int(QAbstractSeries::SeriesTypeLine);
+    QTest::newRow("三维面积图") << "Option6" << 2 << int(QAbstractSeries::SeriesTypeLine);
+    QTest::newRow("二维面积图") << "Option7" << 4 << int(QAbstractSeries::SeriesTypeArea);
+}
+
+void TestAnalysisWindows::chartTypeOptions()
+{
+    QFETCH(QString, option);
+    QFETCH(int, code);
+    QFETCH(int, seriesType);
+    TestHome home;
+    seedDishes(home);
+    AnalySalesGc *w = openAnalySalesGc();
+    // Chosen before and after an analysis: the analysis keeps the type.
+    w->findChild<QRadioButton *>(option)->click();
+    QCOMPARE(w->MSChart1->chartType(), code);
+    w->command3->click();
+    QCOMPARE(w->MSChart1->chartType(), code);
+    QCOMPARE(w->MSChart1->chart()->series().size(), 1);
+    QCOMPARE(int(w->MSChart1->chart()->series().first()->type()), seriesType);
+    w->findChild<QRadioButton *>(option == "Option3" ? "Option7" : "Option3")->click();
+    w->findChild<QRadioButton *>(option)->click();
+    w->command3->click();
+    QCOMPARE(w->MSChart1->chartType(), code);
+    QCOMPARE(int(w->MSChart1->chart()->series().first()->type()), seriesType);
+}
+
+void TestAnalysisWindows::trendDishListAndScope()
+{
+    TestHome home;
+    home.exec("delete from product");
+    for (const char *dish : { "Soup", "O'Neil", "Apple" })
+        home.addProduct(dish, 3);
+    home.insert("sales",
+        { { "totlemoney", 20 }, { "receivemoney", 20 }, { "salesdate", "2026-12-14 10:00:00" },
+            { "indexflag", "o1" } });
+    home.insert("SalesMX",
+        { { "productname", "O'Neil" }, { "price", 3 }, { "num", 2.5 }, { "zk", 100 },
+            { "salesdate", "2026-12-14 10:00:00" }, { "indexflag", "o1" } });
+    AnalySalesQs *w = openAnalySalesQs();
+    auto *combo = w->findChild<QComboBox *>("Combo1");
+    w->findChild<QRadioButton *>("Option2_1")->click();
+    QVERIFY(!combo->isHidden());
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->itemText(0), QString("Soup"));
+    QCOMPARE(combo->itemText(1), QString("O'Neil"));
+    QCOMPARE(combo->itemText(2), QString("Apple"));
+    QCOMPARE(combo->currentIndex(), -1);
+    // Shown again: read again, not doubled.
+    w->findChild<QRadioButton *>("Option2_1")->click();
+    QCOMPARE(combo->count(), 3);
+
+    combo->setCurrentIndex(1);
+    w->findChild<QRadioButton *>("Option1_2")->click();
+    w->command3->click();
+    QCOMPARE(w->MSChart1->title(), QString("按天分析图表"));
+    QCOMPARE(w->Label4->text(), QString("总数量：2"));
+    QCOMPARE(w->Text3->tableText().section("\r\n", 2, 2), today() + " 10:00:00\t7.5\t2\t ");
+
+    w->findChild<QRadioButton *>("Option2_0")->click();
+    QVERIFY(combo->isHidden());
+    w->command3->click();
+    QCOMPARE(w->MSChart1->title(), QString("按天统计"));
+    QCOMPARE(w->Label3->text(), QString("总金额：20"));
+    QCOMPARE(w->Label4->text(), QString("未付金额：0"));
+}
+
+void TestAnalysisWindows::dateBoxCalendarPick()
+{
+    TestHome home;
+    AnalySalesGc *w = openAnalySalesGc();
+    w->SSTab1->setCurrentIndex(0);
+    w->text1->actions().first()->trigger();
+    auto *calendar = w->text1->findChild<QCalendarWidget *>();
+    QVERIFY(calendar && calendar->isVisible());
+    QCOMPARE(calendar->selectedDate(), QDate(2026, 12, 14));
+    emit calendar->clicked(QDate(2026, 11, 3));
+    QCOMPARE(w->text1->text(), FormatShortDate(QDate(2026, 11, 3)));
+    QCOMPARE(AnalysisRange::read(w->text1->text(), w->text2->text())->from, QDate(2026, 11, 3));
+}
+
+void TestAnalysisWindows::printHandsTextToDefaultPrinter()
+{
+    TestHome home;
+    seedDishes(home);
+    AnalySalesGc *w = openAnalySalesGc();
+    w->command3->click();
+    w->SSTab1->setCurrentIndex(2);
+    w->findChild<QPushButton *>("command1")->click();
+    QCOMPARE(home.printers->jobs.size(), 1);
+    const PrintedJob &job = home.printers->jobs.first();
+    QCOMPARE(job.text, w->Text3->tableText());
+    QVERIFY(job.text.startsWith("\r\n  产品名称  \t"));
+    QCOMPARE(job.fontFamily, QString("宋体"));
+    QVERIFY(job.printerName.isEmpty()); // the default printer
+    QVERIFY(home.prompts->asked.isEmpty());
+}
+
+void TestAnalysisWindows::printWithoutPrinterOrFailing()
+{
+    TestHome home;
+    AnalySalesQs *w = openAnalySalesQs();
+    home.printers->names.clear();
+    w->command1->click();
+    QVERIFY(home.printers->jobs.isEmpty());
+    QCOMPARE(home.prompts->lastText(), AnalysisChartFrame::noPrinterMessage());
+
+    home.printers->names = QStringList { "前台打印机" };
+    home.printers->fail = true;
+    w->command1->click();
+    QCOMPARE(home.prompts->lastText(), AnalysisChartFrame::printFailedMessage());
+    QCOMPARE(home.prompts->asked.size(), 2);
+}
+
+void TestAnalysisWindows::screenshot()
+{
+    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
+    if (dir.isEmpty())
+        QSKIP("TAVDESK_SHOTS not set");
+    TestHome home;
+    home.exec("delete from company where company_key = '堂吃'");
+    home.addCustomer("张三", { { "company_key", "k1" } });
+    home.addCustomer("李四", { { "company_key", "k2" } });
+    home.addCustomer("王五", { { "company_key", "k3" } });
+    const QList<std::tuple<QString, double, double, QString>> orders { { "k1", 45, 10, "2026-01-14 10:00:00" },
+        { "k2", 120, 120, "2026-03-02 12:00:00" }, { "k3", 80, 50, "2026-06-20 18:00:00" },
+        { "堂吃", 66, 66, "2026-09-09 11:00:00" }, { "k1", 150, 150, "2026-10-01 12:00:00" },
+        { "k2", 95.5, 0, "2026-12-14 09:00:00" } };
+    for (const auto &[key, total, received, when] : orders)
+        home.insert("sales",
+            { { "company_key", key }, { "totlemoney", total }, { "receivemoney", received }, { "salesdate", when } });
+
+    AnalySalesGc *gc = openAnalySalesGc();
+    gc->text1->setText(FormatShortDate(QDate(2026, 1, 1)));
+    gc->Option1[1]->click();
+    gc->Option4->click();
+    gc->command3->click();
+    QVERIFY(QTest::qWaitForWindowExposed(gc));
+    QTest::qWait(200);
+    gc->grab().save(QDir(dir).filePath("AnalySalesGc.png"));
+    for (int tab : { 0, 2 }) {
+        gc->SSTab1->setCurrentIndex(tab);
+        QTest::qWait(50);
+        gc->grab().save(QDir(dir).filePath(QStringLiteral("AnalySalesGc-%1.png").arg(tab)));
+    }
+
+    AnalySalesQs *qs = openAnalySalesQs();
+    qs->text1->setText(FormatShortDate(QDate(2026, 1, 1)));
+    qs->Option1[1]->click();
+    qs->Option5->click();
+    qs->command3->click();
+    QVERIFY(QTest::qWaitForWindowExposed(qs));
+    QTest::qWait(200);
+    qs->grab().save(QDir(dir).filePath("AnalySalesQs.png"));
+    qs->Option2[1]->click();
+    for (int tab : { 0, 2 }) {
+        qs->SSTab1->setCurrentIndex(tab);
+        QTest::qWait(50);
+        qs->grab().save(QDir(dir).filePath(QStringLiteral("AnalySalesQs-%1.png").arg(tab)));
+    }
+}
+
+QTEST_MAIN(TestAnalysisWindows)
+#include "tst_analysiswindows.moc"

@@ -1,0 +1,450 @@
+// The delivery detail list: its load, the list with its serial numbers and totals row,
+// one filter shared by list and export (dates, dish, delivery person, a literal address
+// fragment), the joins that leave lines out, and the export into a new workbook.
+#include "ReportFixture.h"
+#include "XlsxReader.h"
+
+#include "core/SharedHelpers.h"
+#include "core/WindowOpeners.h"
+#include "core/WindowRegistry.h"
+#include "mainwindow/frmMain.h"
+#include "reports/DeliveryDetailModel.h"
+#include "reports/DetailReportWindows.h"
+#include "reports/ReportDateBox.h"
+#include "reports/repSalMx.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTreeView>
+
+using namespace ReportFixture;
+
+namespace
+{
+
+// The shop of 2026-12-14 (the test clock's day): three customers, the dine-in row, five
+// orders around the day and a line whose order is gone.
+void addShop(const TestHome &home)
+{
+    home.insert("industry", { { "industry", "小王" }, { "py_code", "13900000001" } });
+    home.insert("industry", { { "industry", "小李" }, { "py_code", "13900000002" } });
+    home.addProduct("宫保鸡丁", 12.5);
+    home.addProduct("米饭", 1);
+    home.addProduct("鱼香肉丝", 15);
+    home.addCustomer("张三", { { "company_key", "K1" }, { "company_address", "人民路'3号" } });
+    home.addCustomer("李四", { { "company_key", "K2" }, { "company_address", "满50%减5元大厦" } });
+    home.addCustomer("王五", { { "company_key", "K3" }, { "company_address", "东风路350号" } });
+    addOrder(home, "F1", "K1", "2026-12-14 09:00:00", "261214-00001", "小王",
+        { { "宫保鸡丁", 12.5, 2, 25.0 }, { "米饭", 1, 2, 2 } });
+    addOrder(home, "F2", "K2", "2026-12-14 11:15:00", "261214-00002", "小李", { { "鱼香肉丝", 15, 1, 15 } });
+    addOrder(home, "F3", "K3", "2026-12-13 18:00:00", "261213-00009", "小王", { { "宫保鸡丁", 12.5, 1, 12.5 } });
+    addOrder(home, "F4", "堂吃", "2026-12-14 12:00:00", "261214-00003", "3号桌", { { "米饭", 1, 3, 3 } });
+    addOrder(home, "F5", "K1", "2026-12-15 00:00:00", "261215-00001", "小李", { { "可乐", 3, 1, 3 } });
+    addOrder(home, "F6", "K1", "2026-12-15 00:00:01", "261215-00002", "小李", { { "可乐", 3, 5, 15 } });
+    home.insert("SalesMX",
+        { { "indexflag", "GONE" }, { "company_key", "K1" }, { "salesdate", "2026-12-14 10:00:00" },
+            { "productname", "米饭" }, { "price", 1 }, { "num", 7 }, { "unitprice", 7 } });
+}
+
+repSalMx *openWindow()
+{
+    registerDetailReportWindows();
+    auto *w = qobject_cast<repSalMx *>(WindowOpeners::open(QStringLiteral("repSalMx")));
+    if (w)
+        (void)QTest::qWaitForWindowExposed(w);
+    return w;
+}
+
+// Clicks "生成报表" and waits for the rows, read on the window's worker thread.
+void runList(repSalMx *w)
+{
+    QSignalSpy listed(w, &repSalMx::listed);
+    w->command3->click();
+    QVERIFY(w->busy() || listed.count() == 1);
+    QVERIFY(listed.count() == 1 || listed.wait(10000));
+    QVERIFY(!w->busy() && w->command3->isEnabled());
+}
+
+// Clicks the export picture and waits until the workbook is handed over.
+void exportSheet(repSalMx *w)
+{
+    QSignalSpy exported(w, &repSalMx::exported);
+    w->Image1->click();
+    QVERIFY(exported.count() == 1 || exported.wait(10000));
+}
+
+QStringList row(repSalMx *w, int r)
+{
+    QStringList cells;
+    for (int c = 0; c < w->rows()->columnCount(); ++c)
+        cells.append(w->rows()->index(r, c).data().toString());
+    return cells;
+}
+
+// The line rows as "order number/dish", top to bottom (the totals row left out).
+QStringList lines(repSalMx *w)
+{
+    QStringList out;
+    for (int r = 0; r + 1 < w->rows()->rowCount(); ++r)
+        out.append(row(w, r).at(2) + QLatin1Char('/') + row(w, r).at(4));
+    return out;
+}
+
+void choose(QComboBox *box, const QString &text)
+{
+    box->setCurrentIndex(box->findText(text));
+    QCOMPARE(box->currentText(), text);
+}
+
+QString moment(int day, const char *time)
+{
+    return FormatShortDate(QDate(2026, 12, day)) + QLatin1Char(' ') + QLatin1String(time);
+}
+
+QStringList comboItems(QComboBox *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out.append(box->itemText(i));
+    return out;
+}
+
+// The workbooks the exports opened, read back; each is removed after reading.
+QList<QList<QStringList>> takeExports(const TestHome &home)
+{
+    QList<QList<QStringList>> out;
+    for (const QString &path : home.launcher->opened) {
+        bool ok = false;
+        out.append(XlsxReader::firstSheet(path, &ok));
+        if (!ok)
+            qWarning("not a workbook: %s", qPrintable(path));
+        QFile::remove(path);
+    }
+    home.launcher->opened.clear();
+    return out;
+}
+
+}
+
+class TestSalesDetailList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void opensWithTodayAndLists();
+    void menuEntryOpensTheWindowOnce();
+    void listColumnsRowsAndTotals();
+    void filter_data();
+    void filter();
+    void reversedDatesGiveTotalsRowAlone();
+    void linesWithoutOrderOrCustomerAreLeftOut();
+    void exportWritesTheFilteredLines();
+    void exportJoinsOnTheLinesCustomer();
+    void closingWhileListingIsSafe();
+    void screenshot();
+};
+
+void TestSalesDetailList::opensWithTodayAndLists()
+{
+    TestHome home;
+    addShop(home);
+    repSalMx *w = openWindow();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("销售明细表"));
+    QCOMPARE(w->size(), QSize(FormSkin::px(12255), FormSkin::px(8145)));
+    QVERIFY(!(w->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w->findChild<QLabel *>("Image3") && w->findChild<QLabel *>("Image2"));
+
+    QCOMPARE(w->text1->value(), std::optional<QDate>(QDate(2026, 12, 14)));
+    QCOMPARE(w->text2->value(), std::optional<QDate>(QDate(2026, 12, 14)));
+    auto *ywy = w->findChild<QComboBox *>("ywy");
+    auto *product = w->findChild<QComboBox *>("product");
+    QCOMPARE(comboItems(ywy), (QStringList { "全部", "小王", "小李" }));
+    QCOMPARE(comboItems(product), (QStringList { "全部", "宫保鸡丁", "米饭", "鱼香肉丝" }));
+    QCOMPARE(ywy->currentIndex(), -1);
+    QCOMPARE(product->currentIndex(), -1);
+    QVERIFY(!ywy->isEditable() && !product->isEditable());
+    QVERIFY(w->findChild<QLineEdit *>("company_name")->text().isEmpty());
+    QCOMPARE(w->findChild<QPushButton *>("command3")->text(), QStringLiteral("生成报表"));
+    QCOMPARE(w->findChild<QLabel *>("Label3")->text(), QStringLiteral("导出到Excel文件"));
+
+    // The list starts empty, without columns.
+    auto *list = w->findChild<QTreeView *>("ListView1");
+    QCOMPARE(list->model()->columnCount(), 0);
+    QCOMPARE(list->model()->rowCount(), 0);
+}
+
+void TestSalesDetailList::menuEntryOpensTheWindowOnce()
+{
+    TestHome home;
+    // An operator without the report right opens it from the main window's menu too.
+    home.loginAs("clerk", QString(TestHome::allRights()).replace("b_rept=1;", "b_rept=0;"));
+    registerDetailReportWindows();
+    frmMain *main = WindowRegistry::instance().open<frmMain>();
+    QAction *entry = main->findChild<QAction *>("mnuscmx");
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), QStringLiteral("送餐明细表"));
+    QVERIFY(entry->isEnabled());
+    entry->trigger();
+    auto *w = WindowRegistry::instance().find<repSalMx>();
+    QVERIFY(w && w->isVisible());
+    QVERIFY(home.prompts->asked.isEmpty());
+    w->findChild<QLineEdit *>("company_name")->setText("kept");
+    // Opening again brings the same window forward without loading it again.
+    QCOMPARE(WindowOpeners::open(QStringLiteral("repSalMx")), static_cast<QWidget *>(w));
+    QCOMPARE(w->findChild<QLineEdit *>("company_name")->text(), QStringLiteral("kept"));
+    QCOMPARE(WindowRegistry::instance().windows().count(w), 1);
+}
+
+void TestSalesDetailList::listColumnsRowsAndTotals()
+{
+    TestHome home;
+    addShop(home);
+    repSalMx *w = openWindow();
+    runList(w);
+
+    auto *list = w->findChild<QTreeView *>("ListView1");
+    const QList<std::pair<QString, int>> columns { { "序号", 500 }, { "配送时间", 1900 }, { "单号", 1700 },
+        { "送餐地址", 3200 }, { "菜品", 1000 }, { "单价", 1000 }, { "数量", 1000 }, { "小计", 1000 },
+        { "配送员", 800 } };
+    QCOMPARE(list->model()->columnCount(), int(columns.size()));
+    for (int c = 0; c < columns.size(); ++c) {
+        QCOMPARE(list->model()->headerData(c, Qt::Horizontal).toString(), columns.at(c).first);
+        QCOMPARE(list->header()->sectionSize(c), FormSkin::px(columns.at(c).second));
+    }
+
+    // Today's lines newest first, the line at midnight ending the day included; the
+    // lines of one order in the order they were entered.
+    QCOMPARE(w->rows()->rowCount(), 6);
+    QCOMPARE(row(w, 0),
+        (QStringList { "1", moment(15, "00:00"), "261215-00001", "人民路'3号", "可乐", "3", "1", "3", "小李" }));
+    QCOMPARE(row(w, 1), (QStringList { "2", moment(14, "12:00"), "261214-00003", "", "米饭", "1", "3", "3", "3号桌" }));
+    QCOMPARE(row(w, 2),
+        (QStringList {
+            "3", moment(14, "11:15"), "261214-00002", "满50%减5元大厦", "鱼香肉丝", "15", "1", "15", "小李" }));
+    QCOMPARE(row(w, 3),
+        (QStringList {
+            "4", moment(14, "09:00"), "261214-00001", "人民路'3号", "宫保鸡丁", "12.5", "2", "25", "小王" }));
+    QCOMPARE(row(w, 4),
+        (QStringList { "5", moment(14, "09:00"), "261214-00001", "人民路'3号", "米饭", "1", "2", "2", "小王" }));
+    // The totals row continues the numbering: quantity under "数量", amount under "小计".
+    QCOMPARE(row(w, 5), (QStringList { "6", "", "", "", "", "  总计:", "9", "48", "" }));
+
+    // A second run rebuilds the list from scratch.
+    home.exec("delete from SalesMX where indexflag = 'F2'");
+    runList(w);
+    QCOMPARE(w->rows()->rowCount(), 5);
+    QCOMPARE(row(w, 4), (QStringList { "5", "", "", "", "", "  总计:", "8", "33", "" }));
+}
+
+void TestSalesDetailList::filter_data()
+{
+    QTest::addColumn<QDate>("from"); // invalid: the picker left empty
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("dish");
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<QString>("fragment");
+    QTest::addColumn<QStringList>("expected");
+
+    const QDate d13(2026, 12, 13), d14(2026, 12, 14);
+    const QStringList today { "261215-00001/可乐", "261214-00003/米饭", "261214-00002/鱼香肉丝",
+        "261214-00001/宫保鸡丁", "261214-00001/米饭" };
+    QTest::newRow("nothing chosen") << d14 << d14 << ""
+                                    << ""
+                                    << "" << today;
+    QTest::newRow("全部 is no choice") << d14 << d14 << "全部"
+                                       << "全部"
+                                       << "" << today;
+    QTest::newRow("delivery person") << d14 << d14 << ""
+                                     << "小王"
+                                     << "" << QStringList { "261214-00001/宫保鸡丁", "261214-00001/米饭" };
+    QTest::newRow("dish") << d14 << d14 << "米饭"
+                          << ""
+                          << "" << QStringList { "261214-00003/米饭", "261214-00001/米饭" };
+    QTest::newRow("dish and person") << d14 << d14 << "米饭"
+                                     << "小王"
+                                     << "" << QStringList { "261214-00001/米饭" };
+    QTest::newRow("fragment with a quote")
+        << d14 << d14 << ""
+        << ""
+        << "路'3" << QStringList { "261215-00001/可乐", "261214-00001/宫保鸡丁", "261214-00001/米饭" };
+    QTest::newRow("fragment trimmed") << d14 << d14 << ""
+                                      << ""
+                                      << "  路'3 "
+                                      << QStringList { "261215-00001/可乐", "261214-00001/宫保鸡丁",
+                                             "261214-00001/米饭" };
+    // "%" and "_" are letters of the address, not wildcards: "东风路350号" has no "50%".
+    QTest::newRow("fragment with %") << d13 << d14 << ""
+                                     << ""
+                                     << "50%" << QStringList { "261214-00002/鱼香肉丝" };
+    QTest::newRow("fragment 50") << d13 << d14 << ""
+                                 << ""
+                                 << "50" << QStringList { "261214-00002/鱼香肉丝", "261213-00009/宫保鸡丁" };
+    QTest::newRow("fragment with _") << d13 << d14 << ""
+                                     << ""
+                                     << "路_" << QStringList {};
+    QTest::newRow("fragment matching nothing") << d14 << d14 << ""
+                                               << ""
+                                               << "中山" << QStringList {};
+    QTest::newRow("yesterday") << d13 << d13 << ""
+                               << ""
+                               << "" << QStringList { "261213-00009/宫保鸡丁" };
+    QTest::newRow("no from-date") << QDate() << d13 << "宫保鸡丁"
+                                  << ""
+                                  << "" << QStringList { "261213-00009/宫保鸡丁" };
+    QTest::newRow("no to-date") << d14 << QDate() << ""
+                                << "小李"
+                                << ""
+                                << QStringList { "261215-00002/可乐", "261215-00001/可乐", "261214-00002/鱼香肉丝" };
+}
+
+void TestSalesDetailList::filter()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, dish);
+    QFETCH(QString, person);
+    QFETCH(QString, fragment);
+    QFETCH(QStringList, expected);
+
+    TestHome home;
+    addShop(home);
+    repSalMx *w = openWindow();
+    from.isValid() ? w->text1->setValue(from) : w->text1->setEmpty();
+    to.isValid() ? w->text2->setValue(to) : w->text2->setEmpty();
+    if (!dish.isEmpty())
+        choose(w->product, dish);
+    if (!person.isEmpty())
+        choose(w->ywy, person);
+    w->company_name->setText(fragment);
+    runList(w);
+    QCOMPARE(lines(w), expected);
+
+    // The export takes the same lines, in the same order.
+    exportSheet(w);
+    const auto sheets = takeExports(home);
+    QCOMPARE(sheets.size(), 1);
+    QStringList exported;
+    for (const QStringList &r : sheets.first())
+        exported.append(r.value(0) + QLatin1Char('/') + r.value(3));
+    QCOMPARE(exported, expected);
+}
+
+void TestSalesDetailList::reversedDatesGiveTotalsRowAlone()
+{
+    TestHome home;
+    addShop(home);
+    repSalMx *w = openWindow();
+    w->text1->setValue(QDate(2026, 12, 16));
+    w->text2->setValue(QDate(2026, 12, 14));
+    runList(w);
+    QCOMPARE(w->rows()->rowCount(), 1);
+    QCOMPARE(row(w, 0), (QStringList { "1", "", "", "", "", "  总计:", "0", "0", "" }));
+    QVERIFY(home.prompts->asked.isEmpty());
+}
+
+void TestSalesDetailList::linesWithoutOrderOrCustomerAreLeftOut()
+{
+    TestHome home;
+    addShop(home);
+    // The orphan line (no order header) and the dine-in lines need their joins.
+    home.exec("delete from company where company_key = '堂吃'");
+    repSalMx *w = openWindow();
+    runList(w);
+    QCOMPARE(lines(w),
+        (QStringList { "261215-00001/可乐", "261214-00002/鱼香肉丝", "261214-00001/宫保鸡丁", "261214-00001/米饭" }));
+    QCOMPARE(row(w, 4).mid(5, 3), (QStringList { "  总计:", "6", "45" }));
+
+    home.exec("insert into company(company_key, company_name) values('堂吃', '堂吃')");
+    runList(w);
+    QVERIFY(lines(w).contains("261214-00003/米饭"));
+    QVERIFY(!lines(w).join(',').contains("GONE"));
+    QCOMPARE(row(w, 5).mid(5, 3), (QStringList { "  总计:", "9", "48" }));
+}
+
+void TestSalesDetailList::exportWritesTheFilteredLines()
+{
+    TestHome home;
+    addShop(home);
+    repSalMx *w = openWindow();
+    choose(w->ywy, "小王");
+    exportSheet(w);
+    // No serial, no totals, no heading row: the lines from A1 with the line's own date.
+    const QList<QStringList> expected {
+        { "261214-00001", moment(14, "09:00"), "人民路'3号", "宫保鸡丁", "n:12.5", "n:2", "n:25", "小王" },
+        { "261214-00001", moment(14, "09:00"), "人民路'3号", "米饭", "n:1", "n:2", "n:2", "小王" },
+    };
+    auto sheets = takeExports(home);
+    QCOMPARE(sheets.size(), 1);
+    QCOMPARE(sheets.first(), expected);
+
+    // Every click makes a new workbook, also when nothing matches (then it is empty).
+    exportSheet(w);
+    choose(w->product, "鱼香肉丝");
+    exportSheet(w);
+    const QStringList paths = home.launcher->opened;
+    QCOMPARE(paths.size(), 2);
+    QVERIFY(paths.at(0) != paths.at(1));
+    sheets = takeExports(home);
+    QCOMPARE(sheets.at(0), expected);
+    QCOMPARE(sheets.at(1), QList<QStringList>());
+    QVERIFY(home.prompts->asked.isEmpty());
+    // The list was not touched by the exports.
+    QCOMPARE(w->rows()->columnCount(), 0);
+}
+
+void TestSalesDetailList::exportJoinsOnTheLinesCustomer()
+{
+    TestHome home;
+    home.addCustomer("张三", { { "company_key", "K1" }, { "company_address", "人民路3号" } });
+    home.addCustomer("李四", { { "company_key", "K2" }, { "company_address", "中山路8号" } });
+    // The order is K2's; one line carries K1, the other a key without a customer.
+    addOrder(home, "F1", "K2", "2026-12-14 10:00:00", "261214-00001", "小王",
+        { { "米饭", 1, 1, 1, "K1" }, { "汤", 2, 1, 2, "K9" } });
+    repSalMx *w = openWindow();
+    runList(w);
+    QCOMPARE(row(w, 0).at(3), QStringLiteral("中山路8号"));
+    QCOMPARE(row(w, 1).at(3), QStringLiteral("中山路8号"));
+    exportSheet(w);
+    const auto sheets = takeExports(home);
+    QCOMPARE(sheets.first(),
+        (QList<QStringList> {
+            { "261214-00001", moment(14, "10:00"), "人民路3号", "米饭", "n:1", "n:1", "n:1", "小王" } }));
+}
+
+void TestSalesDetailList::closingWhileListingIsSafe()
+{
+    TestHome home;
+    addShop(home);
+    repSalMx *w = openWindow();
+    // The rows are read off the window's thread; meanwhile neither action can start again.
+    w->command3->click();
+    QVERIFY(w->busy());
+    QVERIFY(!w->command3->isEnabled() && !w->Image1->isEnabled());
+    QPointer<repSalMx> guard(w);
+    w->close(); // waits for the reading thread, then goes
+    QTRY_VERIFY(guard.isNull());
+    QVERIFY(home.launcher->opened.isEmpty());
+}
+
+void TestSalesDetailList::screenshot()
+{
+    TestHome home;
+    addShop(home);
+    repSalMx *w = openWindow();
+    w->text1->setValue(QDate(2026, 12, 13));
+    runList(w);
+    QApplication::processEvents();
+    QCOMPARE(cutTexts(w), QStringList());
+    shoot(w, QStringLiteral("repSalMx"));
+}
+
+QTEST_MAIN(TestSalesDetailList)
+#include "tst_salesdetaillist.moc"

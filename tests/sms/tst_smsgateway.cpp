@@ -1,0 +1,174 @@
+// The SMS gateway client: its exchange with the web service, and every way a call fails.
+#include "LocalGateway.h"
+#include "TestHome.h"
+
+#include "core/AppPaths.h"
+#include "sms/SmsGatewayClient.h"
+
+#include <QTest>
+
+class TestSmsGateway : public QObject
+{
+    Q_OBJECT
+private slots:
+    void exchange_data();
+    void exchange();
+    void failureCountsAsZero_data();
+    void failureCountsAsZero();
+    void addressOfTheHome_data();
+    void addressOfTheHome();
+};
+
+namespace
+{
+using Fields = QMap<QString, QString>;
+
+enum class Call { Validate, Modify, Info };
+
+int call(SmsGatewayClient &client, Call which, QString &info)
+{
+    switch (which) {
+    case Call::Validate:
+        return client.validateUser(QStringLiteral("shop01"), QStringLiteral("p+w&=中 x%"));
+    case Call::Modify:
+        return client.modifyPassword(QStringLiteral("shop01"), QStringLiteral("old pw"), QStringLiteral("新+1"));
+    case Call::Info:
+        return client.getUserInfo(QStringLiteral("shop01"), QStringLiteral("pw"), info);
+    }
+    return -99;
+}
+}
+
+Q_DECLARE_METATYPE(Call)
+
+void TestSmsGateway::exchange_data()
+{
+    QTest::addColumn<Call>("which");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<Fields>("fields");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("info");
+    const Fields validate { { "operation", "validateUser" }, { "account", "shop01" }, { "password", "p+w&=中 x%" } };
+    QTest::newRow("valid account") << Call::Validate << QByteArray("1") << validate << 1 << "before";
+    QTest::newRow("refused") << Call::Validate << QByteArray("0\r\n") << validate << 0 << "before";
+    QTest::newRow("other result passes through") << Call::Validate << QByteArray(" 2 \n") << validate << 2 << "before";
+    QTest::newRow("modify") << Call::Modify << QByteArray("1")
+                            << Fields { { "operation", "modifyPassword" }, { "account", "shop01" },
+                                   { "password", "old pw" }, { "newPassword", "新+1" } }
+                            << 1 << "before";
+    const Fields info { { "operation", "getUserInfo" }, { "account", "shop01" }, { "password", "pw" } };
+    QTest::newRow("info") << Call::Info << QString("1\n<user>商户</user><remainFee>250</remainFee>").toUtf8() << info
+                          << 1 << "<user>商户</user><remainFee>250</remainFee>";
+    QTest::newRow("info kept to 2048 characters")
+        << Call::Info << (QByteArray("1\r\n") + QByteArray(3000, 'x')) << info << 1 << QString(2048, 'x');
+    QTest::newRow("info with a refusal") << Call::Info << QString("0\n帐户不存在").toUtf8() << info << 0
+                                         << "帐户不存在";
+}
+
+void TestSmsGateway::exchange()
+{
+    QFETCH(Call, which);
+    QFETCH(QByteArray, reply);
+    QFETCH(Fields, fields);
+    QFETCH(int, result);
+    QFETCH(QString, info);
+    LocalGateway server;
+    server.body = reply;
+    SmsGatewayClient client;
+    QCOMPARE(client.setWebService(server.address()), 1);
+    QString text = QStringLiteral("before");
+    QCOMPARE(call(client, which, text), result);
+    QCOMPARE(text, info);
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(server.last().path, QString("/NOSmsPlatform/services/BusinessService"));
+    QCOMPARE(server.last().fields, fields);
+    // The caller waited with the busy cursor, and has it back afterwards.
+    QVERIFY(server.last().busyCursor);
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestSmsGateway::failureCountsAsZero_data()
+{
+    QTest::addColumn<QString>("how");
+    for (const char *how :
+        { "no address", "not http", "server down", "error status", "not a number", "empty reply", "no answer in time" })
+        QTest::newRow(how) << QString::fromLatin1(how);
+}
+
+void TestSmsGateway::failureCountsAsZero()
+{
+    QFETCH(QString, how);
+    LocalGateway server;
+    server.body = "1\n<remainFee>250</remainFee>";
+    SmsGatewayClient client;
+    QString address = server.address();
+    if (how == "no address")
+        address.clear();
+    else if (how == "not http")
+        address.replace(QStringLiteral("http://"), QStringLiteral("ftp://"));
+    else if (how == "server down")
+        server.shutDown();
+    else if (how == "error status")
+        server.status = 500;
+    else if (how == "not a number")
+        server.body = "OK\n<remainFee>250</remainFee>";
+    else if (how == "empty reply")
+        server.body.clear();
+    else if (how == "no answer in time") {
+        server.silent = true;
+        client.setTimeout(300);
+    }
+    client.setWebService(address);
+    QCOMPARE(client.validateUser("a", "b"), 0);
+    QCOMPARE(client.modifyPassword("a", "b", "c"), 0);
+    QString info = QStringLiteral("unchanged");
+    QCOMPARE(client.getUserInfo("a", "b", info), 0);
+    QCOMPARE(info, QString("unchanged"));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    if (how == "no address" || how == "not http")
+        QVERIFY(server.requests.isEmpty());
+}
+
+void TestSmsGateway::addressOfTheHome_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port"); // "-": not set
+    QTest::addColumn<QString>("address");
+    QTest::newRow("no host") << "-"
+                             << "-"
+                             << "";
+    QTest::newRow("blank host") << "  "
+                                << "-"
+                                << "";
+    QTest::newRow("host") << "gw.example.cn"
+                          << "-"
+                          << "http://gw.example.cn:8080/NOSmsPlatform/services/BusinessService";
+    QTest::newRow("host and port") << "10.0.0.5"
+                                   << "9090"
+                                   << "http://10.0.0.5:9090/NOSmsPlatform/services/BusinessService";
+    QTest::newRow("bad port") << "10.0.0.5"
+                              << "abc"
+                              << "http://10.0.0.5:8080/NOSmsPlatform/services/BusinessService";
+}
+
+void TestSmsGateway::addressOfTheHome()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QString, address);
+    TestHome home;
+    {
+        QSettings s(AppPaths::settingsFile(), QSettings::IniFormat);
+        if (host != "-")
+            s.setValue("Install/SmsGatewayHost", host);
+        if (port != "-")
+            s.setValue("Install/SmsGatewayPort", port);
+    }
+    QCOMPARE(SmsGatewayClient::configuredAddress(), address);
+    // The setting is written down once, so the shop can find and fill it.
+    QSettings s(AppPaths::settingsFile(), QSettings::IniFormat);
+    QVERIFY(s.contains("Install/SmsGatewayHost"));
+}
+
+QTEST_MAIN(TestSmsGateway)
+#include "tst_smsgateway.moc"
