@@ -6,6 +6,7 @@
 #include <random>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -54,6 +55,40 @@ std::string s(const QString &q)
 }
 }
 
+ShopSize ShopSize::named(const QString &name)
+{
+    ShopSize s;
+    s.name = name;
+    if (name == QLatin1String("smoke")) {
+        s.customers = s.orders = s.calls = 3000;
+        s.callsToday = 300;
+        s.dishes = 50;
+        s.ordersOfBigCustomer = 50;
+    } else if (name == QLatin1String("10k")) {
+        s.customers = s.orders = s.calls = 10000;
+    } else if (name == QLatin1String("100k")) {
+        s.customers = s.orders = s.calls = 100000;
+    } else if (name == QLatin1String("1m")) {
+        s.customers = s.orders = s.calls = 1000000;
+    } else {
+        s.customers = 0;
+    }
+    return s;
+}
+
+QString ShopSize::signature() const
+{
+    return QStringLiteral(
+        "shop 2: %1 customers, %2 orders x %3 lines, %4 calls (%5 today), %6 dishes, %7 orders of one")
+        .arg(customers)
+        .arg(orders)
+        .arg(linesPerOrder)
+        .arg(calls)
+        .arg(callsToday)
+        .arg(dishes)
+        .arg(ordersOfBigCustomer);
+}
+
 QString customerPhone(int i)
 {
     return QStringLiteral("0518%1").arg(80000000 + i);
@@ -74,7 +109,26 @@ double generateShop(const QString &databasePath, const ShopSize &size, const QSt
     sqlite3 *db = nullptr;
     check(sqlite3_open(databasePath.toUtf8().constData(), &db), db, "open");
     sqlite3_exec(
-        db, "pragma journal_mode=WAL; pragma synchronous=OFF; pragma cache_size=-200000;", nullptr, nullptr, nullptr);
+        db, "pragma journal_mode=WAL; pragma synchronous=OFF; pragma cache_size=-400000;", nullptr, nullptr, nullptr);
+    // The customers' triggers keep their search indexes one row at a time; for the bulk load
+    // they are set aside and the indexes built once afterwards.
+    std::vector<std::string> triggers;
+    {
+        sqlite3_stmt *t = nullptr;
+        sqlite3_prepare_v2(
+            db, "select sql from sqlite_master where type = 'trigger' and tbl_name = 'company'", -1, &t, nullptr);
+        while (sqlite3_step(t) == SQLITE_ROW)
+            triggers.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(t, 0)));
+        sqlite3_finalize(t);
+        sqlite3_prepare_v2(
+            db, "select name from sqlite_master where type = 'trigger' and tbl_name = 'company'", -1, &t, nullptr);
+        std::vector<std::string> names;
+        while (sqlite3_step(t) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(t, 0)));
+        sqlite3_finalize(t);
+        for (const std::string &n : names)
+            check(sqlite3_exec(db, ("drop trigger " + n).c_str(), nullptr, nullptr, nullptr), db, "drop trigger");
+    }
     sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
     std::mt19937 rng(42);
     const QDate day = QDate::fromString(today, Qt::ISODate);
@@ -129,7 +183,9 @@ double generateShop(const QString &databasePath, const ShopSize &size, const QSt
             const int c = i < size.ordersOfBigCustomer ? 0 : cust(rng);
             const std::string key = c == 0 ? s(bigCustomerKey()) : "K" + std::to_string(1000000 + c);
             const QDate d = day.addDays(-(i % 1000));
-            const std::string date = s(d.toString(Qt::ISODate));
+            // Stored as the order windows store them: the moment, in ISO form.
+            const std::string date = s(
+                QDateTime(d, QTime(10, 0).addSecs((i * 37) % 36000)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
             const std::string flag = "F" + std::to_string(i);
             double total = 0;
             for (int k = 0; k < size.linesPerOrder; ++k) {
@@ -168,18 +224,39 @@ double generateShop(const QString &databasePath, const ShopSize &size, const QSt
         Stmt call(db, "insert into Tv_Cidlist(DateTime, CallerID, UserNO, CidName) values(?,?,?,?)");
         std::uniform_int_distribution<int> cust(0, size.customers - 1);
         const int old = size.calls - size.callsToday;
+        const int todaySeconds = 13 * 3600; // 08:00 to 21:00
         for (int i = 0; i < size.calls; ++i) {
             const int c = cust(rng);
-            const QDateTime when = i < old ? QDateTime(day.addDays(-1 - (i % 1000)), QTime(10, 0).addSecs(i % 36000))
-                                           : QDateTime(day, QTime(8, 0).addSecs((i - old) * 60));
+            const QDateTime when = i < old
+                ? QDateTime(day.addDays(-1 - (i % 1000)), QTime(10, 0).addSecs(i % 36000))
+                : QDateTime(day, QTime(8, 0).addSecs(qint64(i - old) * todaySeconds / size.callsToday));
+            // Mobiles and landlines; some callers are no customer; landlines also ring
+            // without their area code (found inside the stored number).
+            QString number = i % 4 ? customerMobile(c) : customerPhone(c);
+            if (i % 10 == 3)
+                number = QStringLiteral("137%1").arg(i, 8, 10, QLatin1Char('0'));
+            else if (i % 10 == 7)
+                number = customerPhone(c).mid(4);
             call.text(1, s(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))))
-                .text(2, s(i % 4 ? customerMobile(c) : customerPhone(c)))
+                .text(2, s(number))
                 .text(3, s(QStringLiteral("客户%1").arg(c)))
                 .text(4, "system")
                 .step();
         }
     }
     check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db, "commit");
+    // The search indexes of the customers, built once, and their triggers back.
+    check(sqlite3_exec(db,
+              "begin; insert into company_phone(company_phone) values('rebuild'); "
+              "insert into company_text(company_text) values('rebuild'); "
+              "insert or ignore into company_phone_suffix(suffix, id) select substr(lower(company_tel), k), id "
+              "from company, text_positions where k <= length(company_tel) - 4; "
+              "insert or ignore into company_phone_suffix(suffix, id) select substr(lower(company_mobil), k), id "
+              "from company, text_positions where k <= length(company_mobil) - 4; commit;",
+              nullptr, nullptr, nullptr),
+        db, "search indexes");
+    for (const std::string &t : triggers)
+        check(sqlite3_exec(db, t.c_str(), nullptr, nullptr, nullptr), db, "trigger");
     sqlite3_exec(db, "analyze", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return t.elapsed() / 1000.0;

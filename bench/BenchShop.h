@@ -1,20 +1,29 @@
 #pragma once
-// A large shop for timing: made in a temporary home with the SQLite C API directly.
+// A large shop for timing: made in a home of its own with the SQLite C API directly, and
+// kept there for the next run.
 
 #include <QString>
 
 struct ShopSize {
+    QString name = QStringLiteral("100k");
     int customers = 100000;
-    int orders = 1000000;
+    int orders = 100000; // scaled with the customers
     int linesPerOrder = 3;
-    int calls = 1000000;
-    int callsToday = 300;
+    int calls = 100000;
+    int callsToday = 3000;
     int dishes = 500;
     int ordersOfBigCustomer = 500; // one customer with many orders (detail tabs)
+
+    // "10k", "100k", "1m", or "smoke" (a small shop for the test run); nullopt-like
+    // (customers 0) for an unknown name.
+    static ShopSize named(const QString &name);
+    // What the generated file records, so a home made for another shape is made again.
+    QString signature() const;
 };
 
-// Fills the main database of the home at `programFolder` (made with HomeSetup first).
-// Returns the seconds it took.
+// Fills the main database at `databasePath` (made with HomeSetup first): customers with
+// their triggers' indexes, orders with their lines, calls (today's ringing from mobiles
+// and landlines), dishes and delivery staff. Returns the seconds it took.
 double generateShop(const QString &databasePath, const ShopSize &size, const QString &today);
 
 // A telephone number of customer i, as the generator stores it.

@@ -1,5 +1,5 @@
 #pragma once
-// The steps that need more than one file's worth of set-up.
+// The benchmark's paths, grouped by the part of the program they time.
 
 #include "BenchShop.h"
 #include "Harness.h"
@@ -9,22 +9,41 @@
 
 class Clock;
 class QWidget;
+struct ListQuery;
+struct GridColumn;
 
 struct BenchContext {
-    QString home;
+    QString home; // the home the paths run in (a fresh copy of the generated shop)
     QString databasePath;
     ShopSize size;
     bool smoke = false;
     Clock *clock = nullptr;
     QWidget *owner = nullptr; // the widgets of the cases go with it
+    Bare *bare = nullptr; // the floors' connection
+    QDate today;
 };
 
-inline QString isoSince(const QDate &d)
+inline QString isoDay(const QDate &d)
 {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// 1. An incoming call: clean, log, match, labels, today's calls and the day list.
+// An incoming call, hidden and shown; the call-record window's day; the main window
+// ready after login.
 void addCallCases(const BenchContext &ctx, QVector<BenchCase> &cases);
-// 6. Start-up to the login window, and peak memory after login, in a separate process.
-void addStartupReport(const BenchContext &ctx);
+void addMainWindowCase(const BenchContext &ctx, QVector<BenchCase> &cases);
+
+// A list's first screen (count and first page), its next page, its last page and a page
+// in its middle, each beside the same statements made bare.
+enum class ListAccess { FirstScreen, NextPage, LastPage, MiddlePage };
+void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QString &name, const ListQuery &query,
+    const QList<GridColumn> &columns, ListAccess access);
+
+// The order purge, run once on the copy: its time, the longest lock it held, the longest
+// wait of the window's events, and another PC's writes meanwhile. False when it failed.
+bool reportPurge(const BenchContext &ctx);
+// An operator renamed with the records it owns, once.
+void reportRename(const BenchContext &ctx);
+// Start-up to the login window, and peak memory after login, in a separate process with
+// its own runtime folder. False (and a message) when it could not be measured.
+bool reportStartup(const BenchContext &ctx);

@@ -1,39 +1,56 @@
-// Times the system's own code paths on a large shop, each beside a bare baseline that
-// does the same row work with the SQLite C API. `tavbench --smoke` runs a small shop once
-// (CI); `tavbench` the full shop (100,000 customers, 1,000,000 orders and calls).
+// Times the system's own code paths on large shops, each beside its floor: the same
+// queries the program runs, made bare with the SQLite C API.
+//
+//   tavbench --home DIR [--sizes 10k,100k,1m] [--runs N]
+//   tavbench --smoke                      a small shop, every path once (the test run)
+//   tavbench --home DIR --only purge      the purge alone, on each size's fresh copy
+//   tavbench --home DIR --without 3,4     leaves out the paths whose names start so
+//
+// Each size's shop is generated once in DIR/<size> and kept; every run works on a fresh
+// copy of it (DIR/<size>-run), so the shop does not grow from run to run.
 #include "BenchShop.h"
+#include "BenchSteps.h"
 #include "Harness.h"
 
+#include "AppWiring.h"
+#include "callerid/CustomerPhoneLookup.h"
 #include "core/AppState.h"
 #include "core/ConnectionString.h"
 #include "core/Database.h"
 #include "core/HomeSetup.h"
 #include "core/ListGrid.h"
+#include "core/ListPaging.h"
+#include "core/ListQuery.h"
+#include "core/PasswordHash.h"
 #include "core/Seams.h"
+#include "core/WindowRegistry.h"
 #include "customers/CustomerList.h"
 #include "customers/CustomerPickerQuery.h"
 #include "customers/FindDuplicatePhone.h"
 #include "customers/frmCustDetail.h"
+#include "customers/frmSelectKH.h"
 #include "mainwindow/CustomerExport.h"
 #include "mainwindow/MainLists.h"
 #include "mainwindow/RecordDelete.h"
 #include "orders/DeliveryOrderSave.h"
 #include "orders/Money.h"
 #include "orders/PendingOrders.h"
+#include "orders/TicketPrinter.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
-#include "BenchSteps.h"
-
 namespace
 {
+QStringList leftOut; // the paths --without names
 
 class BenchClock : public Clock
 {
@@ -42,228 +59,312 @@ public:
     QDateTime now() const override { return moment; }
 };
 
-// The bare baseline: one C-API connection, prepared statements, the same rows.
-struct Bare {
-    sqlite3 *db = nullptr;
-    explicit Bare(const QString &path)
+// What the order save's click hands to the printers and the clipboard, kept in memory.
+class NullPrinters : public Printers
+{
+public:
+    QStringList printerNames() override { return { QStringLiteral("票据打印机") }; }
+    bool printText(const PrintJob &) override { return true; }
+    bool printDocument(const QString &, QTextDocument &) override { return true; }
+};
+class NullClipboard : public Clipboard
+{
+public:
+    void setText(const QString &t) override { m_text = t; }
+    QString text() override { return m_text; }
+
+private:
+    QString m_text;
+};
+class SilentPrompts : public Prompts
+{
+public:
+    PromptAnswer ask(const PromptRequest &r) override
     {
-        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(db, 5000);
+        return r.buttons == PromptButtons::YesNo || r.buttons == PromptButtons::YesNoCancel ? PromptAnswer::Yes
+                                                                                            : PromptAnswer::Ok;
     }
-    ~Bare() { sqlite3_close(db); }
-    // Runs `sql` with text bindings and steps through at most `limit` rows.
-    int rows(const char *sql, std::initializer_list<QString> binds, int limit = 1 << 30)
-    {
-        sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-        int i = 1;
-        for (const QString &b : binds) {
-            const QByteArray u = b.toUtf8();
-            sqlite3_bind_text(s, i++, u.constData(), u.size(), SQLITE_TRANSIENT);
-        }
-        int n = 0;
-        while (n < limit && sqlite3_step(s) == SQLITE_ROW)
-            ++n;
-        sqlite3_finalize(s);
-        return n;
-    }
-    void exec(const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 };
 
+bool copyFile(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    QFile::remove(to + QStringLiteral("-wal"));
+    QFile::remove(to + QStringLiteral("-shm"));
+    return QFile::copy(from, to);
 }
 
-int main(int argc, char **argv)
+// The generated shop of this size in `dir`, made when missing or of another shape.
+bool ensureShop(const QString &dir, const ShopSize &size, const QString &today)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication a(argc, argv);
-    const bool smoke = QApplication::arguments().contains(QStringLiteral("--smoke"));
-    const int runs = smoke ? 2 : 15;
-    ShopSize size;
-    if (smoke)
-        size = ShopSize { 2000, 5000, 3, 5000, 30, 50, 50 };
-
-    // `--home DIR` keeps the generated shop there and reuses it on the next run.
-    QTemporaryDir temp;
-    const int homeArg = QApplication::arguments().indexOf(QStringLiteral("--home"));
-    const QString home = homeArg > 0 ? QApplication::arguments().value(homeArg + 1) : temp.path();
-    struct {
-        QString p;
-        QString path() const { return p; }
-    } dir { home };
-    installRealServices();
-    auto clock = std::make_shared<BenchClock>();
-    services().clock = clock;
-    if (!HomeSetup::ensureHome(dir.path(), { false })) {
-        std::fprintf(stderr, "could not make the home\n");
-        return 1;
+    if (!HomeSetup::ensureHome(dir, { false })) {
+        std::fprintf(stderr, "could not make the home %s\n", qPrintable(dir));
+        return false;
     }
-    const QString dbPath = QDir(dir.path()).filePath(QStringLiteral("tavio/tavio.tvd"));
-    app().ConnectionString = ConnectionText::forFile(dbPath);
-    if (Db::scalar(Db::main(), QStringLiteral("select count(*) from company")).toInt() < size.customers) {
-        Db::closeAll();
-        std::printf("generating shop: %d customers, %d orders x %d lines, %d calls ...\n", size.customers, size.orders,
-            size.linesPerOrder, size.calls);
-        std::fflush(stdout);
-        const double genSeconds = generateShop(dbPath, size, QStringLiteral("2026-12-14"));
-        std::printf("generated in %.1f s\n\n", genSeconds);
+    const QString db = QDir(dir).filePath(QStringLiteral("tavio/tavio.tvd"));
+    QFile mark(QDir(dir).filePath(QStringLiteral("shop.txt")));
+    if (mark.open(QIODevice::ReadOnly) && QString::fromUtf8(mark.readAll()) == size.signature())
+        return true;
+    mark.close();
+    // Made anew: a fresh file with the schema, then the rows.
+    QFile::remove(db);
+    if (!HomeSetup::ensureHome(dir, { false })) {
+        std::fprintf(stderr, "could not make the database in %s\n", qPrintable(dir));
+        return false;
     }
+    std::printf("generating the %s shop: %s ...\n", qPrintable(size.name), qPrintable(size.signature()));
+    std::fflush(stdout);
+    const double seconds = generateShop(db, size, today);
+    std::printf("generated in %.1f s\n", seconds);
+    if (!mark.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    mark.write(size.signature().toUtf8());
+    return true;
+}
 
+DeliveryOrderInput orderInput(const ShopSize &size)
+{
+    static int serial = 0;
+    DeliveryOrderInput in;
+    in.customerKey = QStringLiteral("K%1").arg(1000000 + 17 + (serial % 100));
+    in.address = QStringLiteral("东风路17号");
+    in.shownNumber = QStringLiteral("261214-00001");
+    in.salesDate = QStringLiteral("2026-12-14 12:30:00");
+    in.deliveryPerson = QStringLiteral("配送员1");
+    in.notifyCourier = true;
+    Money total;
+    for (int k = 0; k < 8; ++k) {
+        OrderLine l;
+        l.name = QStringLiteral("菜品%1").arg((serial * 8 + k) % size.dishes);
+        l.price = QString::number(8 + ((serial * 8 + k) % size.dishes) % 40);
+        l.quantity = QStringLiteral("2");
+        l.discount = QStringLiteral("100");
+        l.amount = OrderTotals::lineAmount(l.price, l.quantity, l.discount);
+        total = *total.plus(*Money::parse(l.amount));
+        in.lines.append(l);
+    }
+    in.total = total.toText();
+    in.received = in.total;
+    ++serial;
+    return in;
+}
+
+// One size: its shop, a fresh copy, every path, the purge and the start-up. The number
+// of paths over their targets, or -1 when something could not run.
+int runSize(const QString &shopDir, const ShopSize &size, int runs, bool smoke, bool purgeOnly, BenchClock *clock)
+{
+    const QString today = clock->moment.date().toString(Qt::ISODate);
+    if (!ensureShop(shopDir, size, today))
+        return -1;
+    const QString runHome = shopDir + QStringLiteral("-run");
+    QDir(runHome).removeRecursively();
+    if (!HomeSetup::ensureHome(runHome, { false })
+        || !copyFile(QDir(shopDir).filePath(QStringLiteral("tavio/tavio.tvd")),
+            QDir(runHome).filePath(QStringLiteral("tavio/tavio.tvd")))) {
+        std::fprintf(stderr, "could not copy the shop to %s\n", qPrintable(runHome));
+        return -1;
+    }
+    const QString dbPath = QDir(runHome).filePath(QStringLiteral("tavio/tavio.tvd"));
+    Db::closeAll();
+    app().ProgramFolder = runHome;
     app().ConnectionString = ConnectionText::forFile(dbPath);
     app().CurrentUserName = QStringLiteral("system");
     app().UserRights = QStringLiteral("per=1;Uright=1;e_cust=1;e_conn=1;e_acti=1;e_chan=1;e_sals=1;e_serv=1;"
                                       "d_cust=1;d_conn=1;d_acti=1;d_chan=1;d_sals=1;d_serv=1;b_rept=1;b_work=1;");
-    app().RecordingFolder = QDir(dir.path()).filePath(QStringLiteral("WavFile"));
-    Bare bare(dbPath);
-    // The widgets the cases draw on, deleted before the application goes.
-    QWidget owner;
-    BenchContext ctx { dir.path(), dbPath, size, smoke, clock.get(), &owner };
+    app().RecordingFolder = QDir(runHome).filePath(QStringLiteral("WavFile"));
+    // Another operator, who owns a third of the records: the list of own and public ones, the rename.
+    Db::run(Db::main(),
+        QStringLiteral("insert or ignore into sys_user(user_name, user_pwd, permission, Uright) "
+                       "values ('小王', ?, '0', '2')"),
+        { PasswordHash::hash(QString()) });
 
+    std::printf("\n== %s: %d customers, %d orders with %d lines, %d calls (%d today); WAL (one PC), "
+                "the shop's file in the OS cache; %d warm-up runs, then %d runs of the program and its floor "
+                "alternating\n",
+        qPrintable(size.name), size.customers, size.orders, size.orders * size.linesPerOrder, size.calls,
+        size.callsToday, smoke ? 0 : 2, runs);
+    std::fflush(stdout);
+
+    Bare bare(dbPath);
+    QWidget owner;
+    BenchContext ctx { runHome, dbPath, size, smoke, clock, &owner, &bare, clock->moment.date() };
+    if (purgeOnly)
+        return reportPurge(ctx) ? 0 : 1;
     QVector<BenchCase> cases;
     addCallCases(ctx, cases);
 
-    // 2. A delivery order with 8 lines, commit included.
+    // 2. A delivery order of 8 lines as the save button does it: the save, the ticket to
+    // the printers, the courier's notice queued, and the pending list shown again.
     {
-        static int serial = 0;
-        auto input = [&size] {
-            DeliveryOrderInput in;
-            in.customerKey = QStringLiteral("K%1").arg(1000000 + 17 + (serial % 100));
-            in.address = QStringLiteral("东风路17号");
-            in.shownNumber = QStringLiteral("261214-00001");
-            in.salesDate = QStringLiteral("2026-12-14");
-            in.deliveryPerson = QStringLiteral("配送员1");
-            in.total = QStringLiteral("0");
-            Money total;
-            for (int k = 0; k < 8; ++k) {
-                OrderLine l;
-                l.name = QStringLiteral("菜品%1").arg((serial * 8 + k) % size.dishes);
-                l.price = QString::number(8 + ((serial * 8 + k) % size.dishes) % 40);
-                l.quantity = QStringLiteral("2");
-                l.discount = QStringLiteral("100");
-                l.amount = OrderTotals::lineAmount(l.price, l.quantity, l.discount);
-                total = *total.plus(*Money::parse(l.amount));
-                in.lines.append(l);
-            }
-            in.total = total.toText();
-            in.received = in.total;
-            ++serial;
-            return in;
-        };
-        cases.append({ QStringLiteral("2 delivery order save, 8 lines"),
-            [clock, input] {
+        auto *pending = new ListGrid(&owner);
+        const QDate since = ctx.today.addDays(-30);
+        cases.append({ QStringLiteral("2 delivery order saved (click to pending list)"),
+            [clock, size, pending, since] {
                 DeliveryOrderSave save(Db::main(), *clock);
-                auto r = save.save(Operator::current(), input());
-                if (!r.ok())
+                const Operator op = Operator::current();
+                auto r = save.save(op, orderInput(size));
+                if (!r.ok()) {
                     std::fprintf(stderr, "save failed: %s\n", qPrintable(r.error()));
+                    return;
+                }
+                TicketPrinter().print(TicketForm::Delivery, r->ticket, r->settings);
+                (void)save.queueNotice(Db::sms(), op, *r);
+                const ListQuery q = PendingOrders::query(op, since);
+                BindListGrid(pending, q.sql(), q.values, MainLists::salesColumns());
+                clipboard().setText(r->ticket);
             },
-            [&] {
+            [&bare, since, runHome] {
+                static int n = 0;
+                const QString flag = QStringLiteral("X%1").arg(n++);
                 bare.exec("begin immediate");
-                bare.rows("update JSQ set LSH = LSH + 1", {});
-                bare.rows("select id from sales where orderno = ?", { QStringLiteral("261214-00001") });
-                bare.rows("insert into sales(company_key, orderno, Createtime, totlemoney, sal_CZZ, indexflag, "
-                          "ckflag) values(?, ?, ?, 100, 'system', ?, '0')",
+                bare.rows(QStringLiteral("select id, NoTitle, Today, LSH from JSQ order by id limit 1"));
+                bare.rows(QStringLiteral("update JSQ set LSH = LSH + 1"));
+                bare.rows(QStringLiteral("select id from sales where orderno = ?"), { QStringLiteral("261214-00001") });
+                bare.rows(QStringLiteral("insert into sales(company_key, orderno, salesdate, Createtime, totlemoney, "
+                                         "sal_CZZ, indexflag, ckflag) values(?, ?, ?, ?, 100, 'system', ?, '0')"),
                     { QStringLiteral("K1000017"), QStringLiteral("261214-00001"), QStringLiteral("2026-12-14 12:30:00"),
-                        QStringLiteral("X%1").arg(serial++) });
-                bare.rows("update company set company_field1 = company_field1 - 100 where company_key = ?",
+                        QStringLiteral("2026-12-14 12:30:00"), flag });
+                bare.rows(
+                    QStringLiteral("update company set company_field1 = company_field1 - 100 where company_key = ?"),
                     { QStringLiteral("K1000017") });
                 for (int k = 0; k < 8; ++k) {
                     const QString dish = QStringLiteral("菜品%1").arg(k);
-                    bare.rows("insert into SalesMX(productname, price, num, zk, unitprice, indexflag, "
-                              "company_key) values(?, 10, 2, 100, 20, ?, ?)",
-                        { dish, QStringLiteral("X%1").arg(serial), QStringLiteral("K1000017") });
-                    bare.rows("update product set kcl = kcl - 2 where product = ?", { dish });
+                    bare.rows(QStringLiteral("insert into SalesMX(productname, price, num, zk, unitprice, indexflag, "
+                                             "company_key) values(?, 10, 2, 100, 20, ?, ?)"),
+                        { dish, flag, QStringLiteral("K1000017") });
+                    bare.rows(QStringLiteral("update product set kcl = kcl - 2 where product = ?"), { dish });
                 }
                 bare.exec("commit");
-            },
-            {} });
-    }
-
-    // 3. The main window's customer list, widest scope: count label and first screen.
-    {
-        ListGrid *grid = new ListGrid(&owner);
-        grid->resize(1000, 600);
-        cases.append({ QStringLiteral("3 customer list: count + first screen"),
-            [=] {
-                const ListQuery q = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
-                BindListGrid(grid, q.sql(), q.values, CustomerList::columns());
-                (void)MainLists::countText(grid->rowTotal());
-            },
-            [&] {
-                bare.rows("select count(*) from company where coalesce(company_name, '') <> '堂吃'", {});
-                bare.rows("select * from company where coalesce(company_name, '') <> '堂吃' order by id desc", {}, 200);
-            },
-            {} });
-    }
-
-    // 4. The pending-orders list, and a customer with 500 orders opened in its window.
-    {
-        ListGrid *grid = new ListGrid(&owner);
-        grid->resize(1000, 600);
-        const QDate since = QDate(2026, 12, 14).addDays(-30);
-        cases.append({ QStringLiteral("4a pending orders list"),
-            [=] {
+                {
+                    Bare sms(QDir(runHome).filePath(QStringLiteral("tavio/SMS.mdb")));
+                    sms.rows(QStringLiteral("insert into sms(LmtSend, SendTime, MobilNO, Content, RecState, SMSCZZ, "
+                                            "RecTime) values('1', '', ?, ?, '0', 'system', ?)"),
+                        { QStringLiteral("13900001001"), QStringLiteral("x"), QStringLiteral("2026-12-14") });
+                }
                 const ListQuery q = PendingOrders::query(Operator::current(), since);
-                BindListGrid(grid, q.sql(), q.values, MainLists::salesColumns());
+                const ListPaging paging(q.sql(), q.values);
+                for (const ListPaging::Statement &st : paging.pageAfter({}, false))
+                    bare.rows(st.sql, st.values, 200);
+                bare.rows(paging.count().sql, paging.count().values);
             },
-            // By value: the block's locals are gone when the cases run.
-            [&bare, since] {
-                bare.rows("select count(*) from company a, sales b where a.company_key = b.company_key and "
-                          "b.ckflag = '0' and b.Createtime >= ?",
-                    { isoSince(since) });
-                bare.rows("select a.company_name, b.* from company a, sales b where a.company_key = "
-                          "b.company_key and b.ckflag = '0' and b.Createtime >= ? order by b.Createtime desc, "
-                          "a.company_address desc",
-                    { isoSince(since) }, 200);
-            },
-            {} });
+            {}, 0, 2 });
+    }
+
+    // 3-4. The lists: customers (first screen; own and public; sorted by address to its
+    // end), pending orders from an early date, and every order of 1,000 days.
+    {
+        const Operator all = Operator::current();
+        const Operator ownAndPublic { QStringLiteral("小王"), QStringLiteral("Uright=2;") };
+        const ListQuery customers = CustomerList::query(all, CustomerListForm::WithoutDineIn);
+        addListCase(ctx, cases, QStringLiteral("3a customer list: count + first screen"), customers,
+            CustomerList::columns(), ListAccess::FirstScreen);
+        addListCase(ctx, cases, QStringLiteral("3b customer list, own and public"),
+            CustomerList::query(ownAndPublic, CustomerListForm::WithoutDineIn), CustomerList::columns(),
+            ListAccess::FirstScreen);
+        const ListQuery byAddress = CustomerList::sortedBy(all, 3);
+        addListCase(ctx, cases, QStringLiteral("3c customers by address: first screen"), byAddress,
+            CustomerList::columns(), ListAccess::FirstScreen);
+        addListCase(ctx, cases, QStringLiteral("3d customers by address: last page"), byAddress,
+            CustomerList::columns(), ListAccess::LastPage);
+        const ListQuery pending = PendingOrders::query(all, ctx.today.addDays(-1000));
+        addListCase(ctx, cases, QStringLiteral("4a pending orders since 1,000 days"), pending,
+            MainLists::salesColumns(), ListAccess::FirstScreen);
+        // Every order since the date, as the order lists show them.
+        ListQuery orders = PendingOrders::query(all, ctx.today.addDays(-1000));
+        orders.conditions.removeFirst(); // not only the pending ones
+        addListCase(ctx, cases, QStringLiteral("4b all orders of 1,000 days: first screen"), orders,
+            MainLists::salesColumns(), ListAccess::FirstScreen);
+        addListCase(ctx, cases, QStringLiteral("4c all orders of 1,000 days: next page"), orders,
+            MainLists::salesColumns(), ListAccess::NextPage);
+        addListCase(ctx, cases, QStringLiteral("4d all orders of 1,000 days: last page"), orders,
+            MainLists::salesColumns(), ListAccess::LastPage);
+        addListCase(ctx, cases, QStringLiteral("4e all orders of 1,000 days: middle page"), orders,
+            MainLists::salesColumns(), ListAccess::MiddlePage);
+    }
+
+    // 5. A customer with 500 orders opened in its window.
+    {
         const qint64 bigId = Db::scalar(
             Db::main(), QStringLiteral("select id from company where company_key = ?"), { bigCustomerKey() })
                                  .toLongLong();
-        cases.append({ QStringLiteral("4b customer window, 500 orders"),
-            [=] {
+        cases.append({ QStringLiteral("5 customer window (500 orders)"),
+            [bigId] {
                 app().CurrentRecordId = qint32(bigId);
                 frmCustDetail *w = frmCustDetail::openCurrent();
                 QApplication::processEvents();
-                if (w)
-                    delete w;
+                delete w;
             },
             [&bare, bigId] {
-                bare.rows("select * from company where id = ?", { QString::number(bigId) });
-                bare.rows("select * from KH_ACT where company_key = ? order by id desc", { bigCustomerKey() });
-                bare.rows("select * from sales where company_key = ? order by id desc", { bigCustomerKey() });
+                for (const char *t : { "client_type", "industry", "clientsource", "client_status" })
+                    bare.rows(QStringLiteral("select %1 from %1 order by rowid").arg(QLatin1String(t)));
+                bare.rows(QStringLiteral("select * from company where id = ?"), { bigId });
+                bare.rows(QStringLiteral("select * from KH_ACT where company_key = ? order by id"),
+                    { bigCustomerKey() }, 200);
             },
-            {} });
+            {}, 0, 0 });
     }
 
-    // 5. The picker's search by telephone, and the duplicate-telephone check.
+    // 6. The picker: opened, and searched by telephone and by name; the duplicate check;
+    // the call-content window's customer of a number.
     {
-        ListGrid *grid = new ListGrid(&owner);
-        grid->resize(800, 500);
         const QString part = customerPhone(size.customers / 2).mid(2, 7);
-        cases.append({ QStringLiteral("5a picker search by telephone"),
-            [=] {
-                const PickerQuery q
-                    = CustomerPickerQuery::search(Db::main(), Operator::current(), QStringLiteral("电话"), part);
-                BindListGrid(grid, q.list.sql(), q.list.values, MainLists::customerColumns());
+        const QString name = QStringLiteral("客户%1").arg(size.customers / 3);
+        auto *grid = new ListGrid(&owner);
+        grid->resize(800, 500);
+        auto pickerCase = [&](const QString &title, const QString &field, const QString &key) {
+            cases.append({ title,
+                [grid, field, key] {
+                    const PickerQuery q = CustomerPickerQuery::search(Db::main(), Operator::current(), field, key);
+                    BindListGrid(grid, q.list.sql(), q.list.values, CustomerPickerQuery::columns());
+                    grid->viewport()->repaint();
+                },
+                [&bare, field, key] {
+                    const PickerQuery q = CustomerPickerQuery::search(Db::main(), Operator::current(), field, key);
+                    const ListPaging paging(q.list.sql(), q.list.values);
+                    for (const ListPaging::Statement &st : paging.pageAfter({}, false))
+                        bare.rows(st.sql, st.values, 200);
+                },
+                {}, 50, 0 });
+        };
+        cases.append({ QStringLiteral("6a picker opened"),
+            [] {
+                auto *w = new frmSelectKH;
+                w->show();
+                QApplication::processEvents();
+                delete w;
             },
-            [&bare, part] {
-                bare.rows("select * from company where company_tel like ? escape '\\' order by id desc",
-                    { QLatin1Char('%') + part + QLatin1Char('%') }, 200);
+            [&bare] {
+                const PickerQuery q = CustomerPickerQuery::all(Operator::current());
+                const ListPaging paging(q.list.sql(), q.list.values);
+                for (const ListPaging::Statement &st : paging.pageAfter({}, false))
+                    bare.rows(st.sql, st.values, 200);
+                bare.rows(paging.count().sql, paging.count().values);
             },
-            {} });
+            {}, 0, 0 });
+        pickerCase(QStringLiteral("6b picker search by telephone"), QStringLiteral("电话"), part);
+        pickerCase(QStringLiteral("6c picker search by name"), QStringLiteral("客户名称"), name);
         const QString tel = customerPhone(size.customers - 3);
         const QString mobil = customerMobile(size.customers - 3);
-        cases.append({ QStringLiteral("5b duplicate-telephone check"),
-            [=] { (void)FindDuplicatePhone(Db::main(), tel, mobil); },
+        cases.append({ QStringLiteral("6d duplicate-telephone check"),
+            [tel, mobil] { (void)FindDuplicatePhone(Db::main(), tel, mobil); },
             [&bare, tel, mobil] {
-                bare.rows("select 1 from company where company_tel = ? or company_mobil = ? limit 1", { tel, mobil });
+                bare.rows(QStringLiteral("select 1 from company where company_tel = ? or company_mobil = ? limit 1"),
+                    { tel, mobil });
             },
-            {} });
+            {}, 0, 0 });
+        const QString unknown = QStringLiteral("15500001234");
+        cases.append({ QStringLiteral("6e call-content customer of an unknown number"),
+            [unknown] {
+                CustomerPhoneLookup lookup(Db::main(), CustomerPhoneLookup::Columns::TelSecondAddressAndMobile);
+                (void)lookup.find(unknown);
+            },
+            {}, {}, 50, 0 });
     }
 
     // 7. The customer list exported to a spreadsheet: every customer, newest first.
     {
-        const QString target = QDir(dir.path()).filePath(QStringLiteral("Export2excel.xlsx"));
-        const QString bareTarget = QDir(dir.path()).filePath(QStringLiteral("bare-export.xlsx"));
+        const QString target = QDir(runHome).filePath(QStringLiteral("Export2excel.xlsx"));
+        const QString bareTarget = QDir(runHome).filePath(QStringLiteral("bare-export.xlsx"));
         cases.append({ QStringLiteral("7 customer export to a spreadsheet"),
             [=] {
                 const ListQuery q = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
@@ -278,7 +379,7 @@ int main(int argc, char **argv)
                 lxw_workbook *book = workbook_new_opt(bareTarget.toUtf8().constData(), &options);
                 lxw_worksheet *sheet = workbook_add_worksheet(book, "data");
                 sqlite3_stmt *s = nullptr;
-                sqlite3_prepare_v2(bare.db,
+                sqlite3_prepare_v2(bare.handle(),
                     "select company_name, company_address, company_fax, company_client_type, company_tel, "
                     "company_mobil, company_industry, company_clientsource, company_client_status, company_field1, "
                     "company_income, company_zgrs, company_prestige, company_description from company "
@@ -300,7 +401,7 @@ int main(int argc, char **argv)
                 sqlite3_finalize(s);
                 workbook_close(book);
             },
-            {} });
+            {}, 0, 0 });
     }
 
     // 8. A customer with 500 orders deleted with everything that hangs on it, one
@@ -336,19 +437,75 @@ int main(int argc, char **argv)
             [&bare, copyKey] {
                 bare.exec("begin immediate");
                 for (const char *t : { "LXR", "KH_ACT", "chance", "chanceMX", "sales", "SalesMX", "service" })
-                    bare.rows(QStringLiteral("delete from %1 where company_key = ?")
-                                  .arg(QLatin1String(t))
-                                  .toUtf8()
-                                  .constData(),
-                        { copyKey });
-                bare.rows("delete from company where company_key = ?", { copyKey });
+                    bare.rows(
+                        QStringLiteral("delete from %1 where company_key = ?").arg(QLatin1String(t)), { copyKey });
+                bare.rows(QStringLiteral("delete from company where company_key = ?"), { copyKey });
                 bare.exec("commit");
             },
-            copyBig });
+            copyBig, 0, 0 });
     }
 
-    printTable(cases, runs);
-    std::printf("\n");
-    addStartupReport(ctx);
+    addMainWindowCase(ctx, cases);
+
+    cases.removeIf([](const BenchCase &c) {
+        return std::any_of(leftOut.begin(), leftOut.end(), [&](const QString &p) { return c.name.startsWith(p); });
+    });
+    printHeader();
+    const Verdict v = runCases(cases, runs, smoke ? 0 : 2);
+    int over = v.over;
+    reportRename(ctx);
+    if (!reportPurge(ctx))
+        over += 1;
+    if (!reportStartup(ctx))
+        return -1;
+    return over;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication a(argc, argv);
+    const QStringList args = QApplication::arguments();
+    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    auto option = [&](const QString &name, const QString &fallback) {
+        const int at = args.indexOf(name);
+        return at > 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
+    };
+    QTemporaryDir temp;
+    const QString home = option(QStringLiteral("--home"), temp.path());
+    const QStringList sizes = smoke ? QStringList { QStringLiteral("smoke") }
+                                    : option(QStringLiteral("--sizes"), QStringLiteral("100k")).split(QLatin1Char(','));
+    for (const QString &p : option(QStringLiteral("--without"), QString()).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        leftOut.append(p.trimmed());
+    const bool purgeOnly = option(QStringLiteral("--only"), QString()) == QLatin1String("purge");
+    const int runs = option(QStringLiteral("--runs"), smoke ? QStringLiteral("1") : QStringLiteral("15")).toInt();
+
+    installRealServices();
+    auto clock = std::make_shared<BenchClock>();
+    services().clock = clock;
+    services().printers = std::make_shared<NullPrinters>();
+    services().clipboard = std::make_shared<NullClipboard>();
+    services().prompts = std::make_shared<SilentPrompts>();
+    AppWiring::registerWindows();
+
+    int over = 0;
+    for (const QString &name : sizes) {
+        const ShopSize size = ShopSize::named(name.trimmed());
+        if (size.customers <= 0) {
+            std::fprintf(stderr, "unknown size %s (10k, 100k, 1m)\n", qPrintable(name));
+            return 2;
+        }
+        const int result = runSize(QDir(home).filePath(size.name), size, runs, smoke, purgeOnly, clock.get());
+        Db::closeAll();
+        if (result < 0) {
+            std::fprintf(stderr, "the %s benchmark could not run\n", qPrintable(size.name));
+            return 1;
+        }
+        over += result;
+    }
+    std::printf("\n%d path(s) over their targets\n", over);
+    // The smoke run checks that every path runs; the figures are the full run's business.
     return 0;
 }

@@ -107,6 +107,33 @@ CREATE VIRTUAL TABLE company_phone USING fts5(company_tel, company_mobil, conten
 CREATE TRIGGER company_phone_ai AFTER INSERT ON company BEGIN INSERT INTO company_phone(rowid, company_tel, company_mobil) VALUES (new.id, new.company_tel, new.company_mobil); END;
 CREATE TRIGGER company_phone_ad AFTER DELETE ON company BEGIN INSERT INTO company_phone(company_phone, rowid, company_tel, company_mobil) VALUES ('delete', old.id, old.company_tel, old.company_mobil); END;
 CREATE TRIGGER company_phone_au AFTER UPDATE OF id, company_tel, company_mobil ON company BEGIN INSERT INTO company_phone(company_phone, rowid, company_tel, company_mobil) VALUES ('delete', old.id, old.company_tel, old.company_mobil); INSERT INTO company_phone(rowid, company_tel, company_mobil) VALUES (new.id, new.company_tel, new.company_mobil); END;
+-- A caller number is found through every ending (five characters or more, in lower case) of
+-- the stored telephone and mobile texts: a text contains the number when one of its endings
+-- starts with it, one seek in this table. text_positions numbers the characters of a text.
+CREATE TABLE text_positions (k INTEGER PRIMARY KEY);
+INSERT INTO text_positions(k) WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 255) SELECT k FROM n;
+CREATE TABLE company_phone_suffix (suffix TEXT NOT NULL, id INTEGER NOT NULL, PRIMARY KEY (suffix, id)) WITHOUT ROWID;
+CREATE TRIGGER company_phone_suffix_ai AFTER INSERT ON company BEGIN INSERT OR IGNORE INTO company_phone_suffix(suffix, id) SELECT substr(lower(new.company_tel), k), new.id FROM text_positions WHERE k <= length(new.company_tel) - 4; INSERT OR IGNORE INTO company_phone_suffix(suffix, id) SELECT substr(lower(new.company_mobil), k), new.id FROM text_positions WHERE k <= length(new.company_mobil) - 4; END;
+CREATE TRIGGER company_phone_suffix_ad AFTER DELETE ON company BEGIN DELETE FROM company_phone_suffix WHERE id = old.id AND suffix IN (SELECT substr(lower(old.company_tel), k) FROM text_positions WHERE k <= length(old.company_tel) - 4 UNION SELECT substr(lower(old.company_mobil), k) FROM text_positions WHERE k <= length(old.company_mobil) - 4); END;
+CREATE TRIGGER company_phone_suffix_au AFTER UPDATE OF id, company_tel, company_mobil ON company BEGIN DELETE FROM company_phone_suffix WHERE id = old.id AND suffix IN (SELECT substr(lower(old.company_tel), k) FROM text_positions WHERE k <= length(old.company_tel) - 4 UNION SELECT substr(lower(old.company_mobil), k) FROM text_positions WHERE k <= length(old.company_mobil) - 4); INSERT OR IGNORE INTO company_phone_suffix(suffix, id) SELECT substr(lower(new.company_tel), k), new.id FROM text_positions WHERE k <= length(new.company_tel) - 4; INSERT OR IGNORE INTO company_phone_suffix(suffix, id) SELECT substr(lower(new.company_mobil), k), new.id FROM text_positions WHERE k <= length(new.company_mobil) - 4; END;
+-- Names and both delivery addresses searched inside (the picker), and a number inside the
+-- second address (the call-content window's customer): a trigram index as for the phones.
+CREATE VIRTUAL TABLE company_text USING fts5(company_name, company_address, company_fax, content='company', content_rowid='id', tokenize='trigram');
+CREATE TRIGGER company_text_ai AFTER INSERT ON company BEGIN INSERT INTO company_text(rowid, company_name, company_address, company_fax) VALUES (new.id, new.company_name, new.company_address, new.company_fax); END;
+CREATE TRIGGER company_text_ad AFTER DELETE ON company BEGIN INSERT INTO company_text(company_text, rowid, company_name, company_address, company_fax) VALUES ('delete', old.id, old.company_name, old.company_address, old.company_fax); END;
+CREATE TRIGGER company_text_au AFTER UPDATE OF id, company_name, company_address, company_fax ON company BEGIN INSERT INTO company_text(company_text, rowid, company_name, company_address, company_fax) VALUES ('delete', old.id, old.company_name, old.company_address, old.company_fax); INSERT INTO company_text(rowid, company_name, company_address, company_fax) VALUES (new.id, new.company_name, new.company_address, new.company_fax); END;
+-- The orders the customer list offers by a click on a column header (the row id breaks ties),
+-- and the public flag of the own-and-public scope.
+CREATE INDEX ix_company_address ON company (company_address);
+CREATE INDEX ix_company_fax ON company (company_fax);
+CREATE INDEX ix_company_industry ON company (company_industry);
+CREATE INDEX ix_company_clientsource ON company (company_clientsource);
+CREATE INDEX ix_company_income ON company (company_income);
+CREATE INDEX ix_company_zgrs ON company (company_zgrs);
+CREATE INDEX ix_company_prestige ON company (company_prestige);
+CREATE INDEX ix_company_description ON company (company_description);
+CREATE INDEX ix_company_client_status ON company (company_client_status);
+CREATE INDEX ix_company_public ON company (KH_GK);
 
 -- Contact persons of a customer, removed with the customer
 CREATE TABLE LXR (

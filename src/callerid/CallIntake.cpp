@@ -46,6 +46,7 @@ IntakeOutcome CallIntake::take(const QString &raw)
     call.callerId = outcome.number.telNo;
     call.moment = outcome.moment;
     call.customerKey = app().CurrentCustomerKey;
+    call.customerId = outcome.match ? outcome.match->id : 0;
     call.customerName = outcome.match ? outcome.match->name : QString();
     call.operatorName = app().CurrentUserName;
     call.notLogged = outcome.notLogged;

@@ -85,20 +85,28 @@ QList<DayCall> dayCalls(const QSqlDatabase &db, const Operator &op, const QDate 
                        "order by DateTime desc, id desc")
             .arg(QLatin1String(kCallColumns)),
         { from, to });
-    CustomerPhoneLookup customers(db);
+    QStringList numbers;
     while (q.next()) {
         DayCall row;
         row.call = recordFrom(q);
         if (!withRecordings)
             row.call.wavFile = QVariant();
-        std::optional<PhoneMatch> match;
-        try {
-            match = customers.find(row.call.callerId.trimmed());
-        } catch (const DbError &) {
-            // A lookup that fails leaves the call with the stranger's name.
-        }
-        row.customerName = match ? match->name : QString::fromUtf8(kStrangerName);
+        numbers.append(row.call.callerId.trimmed());
         out.append(row);
+    }
+    q.finish();
+    // The customers of all the day's numbers in one pass, not one lookup a row.
+    QHash<QString, std::optional<PhoneMatch>> matches;
+    try {
+        matches = CustomerPhoneLookup(db).findAll(numbers);
+    } catch (const DbError &) {
+        // A lookup that fails leaves the calls with the stranger's name.
+    }
+    for (int i = 0; i < out.size(); ++i) {
+        const std::optional<PhoneMatch> match = matches.value(numbers.at(i));
+        out[i].customerName = match ? match->name : QString::fromUtf8(kStrangerName);
+        out[i].customerId = match ? match->id : 0;
+        out[i].customerKey = match ? match->key : QString();
     }
     return out;
 }

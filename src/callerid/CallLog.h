@@ -29,6 +29,8 @@ struct CallRecord {
 struct DayCall {
     CallRecord call;
     QString customerName; // "陌生电话" when no customer matches
+    qint64 customerId = 0; // the matching customer; 0 for none
+    QString customerKey;
 };
 
 namespace CallLog

@@ -2,16 +2,19 @@
 
 #include "core/Database.h"
 
-#include <QSqlError>
-#include <QStringList>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlQuery>
 
 namespace
 {
-// Telephone texts are compared without regard to letter case ("1234x" holds "1234X").
-const char *const kIndexedSql = "select id, company_key, company_name from company "
-                                "where id in (select rowid from company_phone where company_phone match ?) "
-                                "and (instr(lower(company_tel), ?) > 0 or instr(lower(company_mobil), ?) > 0) "
-                                "order by id limit 1";
+// Every ending that starts with the number lies in [number, number + the last character).
+const char *const kFirstBySuffix = "(select min(s.id) from company_phone_suffix s where s.suffix >= lower(%1) "
+                                   "and s.suffix < lower(%1) || char(1114111))";
+// The second address holds a number rarely: its trigram index finds the few rows that do.
+const char *const kFirstBySecondAddress
+    = "(select min(c.id) from company c where c.id in (select rowid from company_text where company_text match %1) "
+      "and instr(lower(c.company_fax), lower(%2)) > 0)";
 const char *const kScanSql = "select id, company_key, company_name from company "
                              "where instr(lower(company_tel), ?) > 0 or instr(lower(company_mobil), ?) > 0 "
                              "order by id limit 1";
@@ -21,34 +24,26 @@ const char *const kScanWithSecondAddressSql
       "or instr(lower(company_mobil), ?) > 0 "
       "order by id limit 1";
 
-QSqlQuery prepared(const QSqlDatabase &db, const char *sql)
+std::optional<PhoneMatch> matchOf(QSqlQuery &q, int at = 0)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(QString::fromLatin1(sql)))
-        throw DbError(q.lastError());
-    return q;
+    if (!q.next() || q.value(at).isNull())
+        return std::nullopt;
+    return PhoneMatch { q.value(at).toLongLong(), q.value(at + 1).toString(), q.value(at + 2).toString() };
 }
 
-QString quoted(const QString &text)
+bool tableExists(const QSqlDatabase &db, const char *name)
 {
-    QString p = text;
+    return Db::scalar(
+               db, QStringLiteral("select count(*) from sqlite_master where name = ?"), { QString::fromLatin1(name) })
+               .toInt()
+        > 0;
+}
+
+QString secondAddressPhrase(const QString &number)
+{
+    QString p = number;
     p.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + p + QLatin1Char('"');
-}
-
-// The index is asked for the rows holding every one of a few three-character pieces
-// that together cover the number; the instr() test then confirms the number itself.
-// Digit pieces are common, and this reads far fewer postings than one phrase of every
-// overlapping piece would.
-QString coveringPieces(const QString &number)
-{
-    QStringList pieces;
-    for (qsizetype at = 0; at + 3 <= number.size(); at += 3)
-        pieces.append(quoted(number.mid(at, 3)));
-    if (number.size() % 3 != 0)
-        pieces.append(quoted(number.right(3)));
-    return pieces.join(QLatin1String(" AND "));
+    return QStringLiteral("{company_fax} : \"%1\"").arg(p);
 }
 }
 
@@ -58,17 +53,22 @@ CustomerPhoneLookup::CustomerPhoneLookup(const QSqlDatabase &db, Columns columns
 {
 }
 
-std::optional<PhoneMatch> CustomerPhoneLookup::run(QSqlQuery &query, const QVariantList &values)
+bool CustomerPhoneLookup::indexed()
 {
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!query.exec())
-        throw DbError(query.lastError());
-    std::optional<PhoneMatch> match;
-    if (query.next())
-        match = PhoneMatch { query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString() };
-    query.finish();
-    return match;
+    if (!m_indexed) {
+        m_indexed = tableExists(m_db, "company_phone_suffix")
+            && (m_columns == Columns::TelAndMobile || tableExists(m_db, "company_text"));
+    }
+    return *m_indexed;
+}
+
+std::optional<PhoneMatch> CustomerPhoneLookup::scan(const QString &number)
+{
+    const QString lowered = number.toLower();
+    QSqlQuery q = m_columns == Columns::TelAndMobile
+        ? Db::run(m_db, QString::fromLatin1(kScanSql), { lowered, lowered })
+        : Db::run(m_db, QString::fromLatin1(kScanWithSecondAddressSql), { lowered, lowered, lowered });
+    return matchOf(q);
 }
 
 std::optional<PhoneMatch> CustomerPhoneLookup::find(const QString &number)
@@ -79,34 +79,59 @@ std::optional<PhoneMatch> CustomerPhoneLookup::find(const QString &number)
     const auto known = m_known.constFind(number);
     if (known != m_known.constEnd())
         return *known;
-
-    const QString lowered = number.toLower();
     std::optional<PhoneMatch> match;
-    if (m_columns == Columns::TelSecondAddressAndMobile) {
-        // The second address is not indexed; this lookup runs once per click.
-        if (!m_scanQuery)
-            m_scanQuery = prepared(m_db, kScanWithSecondAddressSql);
-        match = run(*m_scanQuery, { lowered, lowered, lowered });
+    if (number.size() >= kIndexedLength && indexed()) {
+        QString first = QString::fromLatin1(kFirstBySuffix).arg(QStringLiteral("?"));
+        QVariantList values { number, number };
+        if (m_columns == Columns::TelSecondAddressAndMobile) {
+            const QString byAddress
+                = QString::fromLatin1(kFirstBySecondAddress).arg(QStringLiteral("?"), QStringLiteral("?"));
+            first = QStringLiteral("min(coalesce(%1, 9223372036854775807), coalesce(%2, 9223372036854775807))")
+                        .arg(first, byAddress);
+            values << secondAddressPhrase(number) << number;
+        }
+        QSqlQuery q = Db::run(
+            m_db, QStringLiteral("select id, company_key, company_name from company where id = %1").arg(first), values);
+        match = matchOf(q);
     } else {
-        if (!m_indexed) {
-            m_indexed = Db::scalar(m_db,
-                            QStringLiteral("select count(*) from sqlite_master where type='table' "
-                                           "and name='company_phone'"))
-                            .toInt()
-                > 0;
-        }
-        // The trigram index needs three characters; shorter numbers (and a database
-        // made before the index) are answered by reading the columns.
-        if (*m_indexed && number.size() >= 3) {
-            if (!m_indexedQuery)
-                m_indexedQuery = prepared(m_db, kIndexedSql);
-            match = run(*m_indexedQuery, { coveringPieces(number), lowered, lowered });
-        } else {
-            if (!m_scanQuery)
-                m_scanQuery = prepared(m_db, kScanSql);
-            match = run(*m_scanQuery, { lowered, lowered });
-        }
+        match = scan(number);
     }
     m_known.insert(number, match);
     return match;
+}
+
+QHash<QString, std::optional<PhoneMatch>> CustomerPhoneLookup::findAll(const QStringList &numbers)
+{
+    QHash<QString, std::optional<PhoneMatch>> out;
+    QJsonArray wanted;
+    for (const QString &n : numbers) {
+        if (out.contains(n))
+            continue;
+        const auto known = m_known.constFind(n);
+        if (known != m_known.constEnd()) {
+            out.insert(n, *known);
+        } else if (n.size() >= kIndexedLength && m_columns == Columns::TelAndMobile && indexed()) {
+            out.insert(n, std::nullopt);
+            wanted.append(n);
+        } else {
+            out.insert(n, find(n));
+        }
+    }
+    if (wanted.isEmpty())
+        return out;
+    // All numbers in one statement: each is one seek in the index of endings.
+    QSqlQuery q = Db::run(m_db,
+        QStringLiteral("select j.value, c.id, c.company_key, c.company_name from json_each(?) j "
+                       "left join company c on c.id = %1")
+            .arg(QString::fromLatin1(kFirstBySuffix).arg(QStringLiteral("j.value"))),
+        { QString::fromUtf8(QJsonDocument(wanted).toJson(QJsonDocument::Compact)) });
+    while (q.next()) {
+        const QString n = q.value(0).toString();
+        std::optional<PhoneMatch> m;
+        if (!q.value(1).isNull())
+            m = PhoneMatch { q.value(1).toLongLong(), q.value(2).toString(), q.value(3).toString() };
+        out.insert(n, m);
+        m_known.insert(n, m);
+    }
+    return out;
 }

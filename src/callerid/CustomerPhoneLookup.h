@@ -1,13 +1,18 @@
 #pragma once
 // Finds the customer of a caller number: the first customer (lowest id) whose telephone
 // or mobile (and, for the call-content window's "→", second address) contains the
-// number. One object per list refresh: the statement is prepared once and the answer
-// for a number is remembered, so a day of calls costs one lookup per distinct number.
+// number, letter case ignored.
+//
+// A number of five characters or more is looked up through the index of every ending of
+// the stored telephone and mobile texts: a text contains the number exactly when one of
+// its endings starts with it, which is one index seek. Shorter numbers, and a database
+// made before that index, are answered by reading the columns. The answer for a number
+// is remembered for the life of the object (one list refresh, or one call).
 
 #include <QHash>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 struct PhoneMatch {
@@ -29,14 +34,18 @@ public:
     // The match, or nothing. An empty number matches nobody. Throws DbError when the
     // database cannot be read.
     std::optional<PhoneMatch> find(const QString &number);
+    // The matches of many numbers at once (a day of calls): one statement for all of them.
+    QHash<QString, std::optional<PhoneMatch>> findAll(const QStringList &numbers);
+
+    // Shortest number that the index of endings answers.
+    static constexpr int kIndexedLength = 5;
 
 private:
+    bool indexed();
+    std::optional<PhoneMatch> scan(const QString &number);
+
     QSqlDatabase m_db;
     Columns m_columns;
-    std::optional<bool> m_indexed; // whether the trigram index of the phone columns exists
-    std::optional<QSqlQuery> m_indexedQuery;
-    std::optional<QSqlQuery> m_scanQuery;
+    std::optional<bool> m_indexed; // whether the index of the phone endings exists
     QHash<QString, std::optional<PhoneMatch>> m_known;
-
-    std::optional<PhoneMatch> run(QSqlQuery &query, const QVariantList &values);
 };

@@ -5,6 +5,7 @@
 #include "CallRecordList.h"
 #include "CallerIdButton.h"
 #include "CallerIdIntake.h"
+#include "CustomerPhoneLookup.h"
 #include "TelephoneBox.h"
 #include "TelephoneBoxMonitor.h"
 #include "core/AppState.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -93,19 +95,88 @@ QChar separatorOf(const QString &pattern, QChar fallback)
     return fallback;
 }
 
-QString listMoment(const CallRecord &call)
+// The list's time column: the stored moment with the locale's separators, cut from the
+// stored text itself (a day of calls is thousands of rows).
+class MomentText
 {
-    const QDateTime m = call.moment();
-    if (!m.isValid())
-        return call.dateTime;
-    const QChar ds = separatorOf(ShortDatePattern(), QLatin1Char('/'));
-    const QChar ts = separatorOf(QLocale().timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
-    return m.toString(QStringLiteral("yyyy'%1'MM'%1'dd HH'%2'mm'%2'ss").arg(ds, ts));
-}
+public:
+    MomentText()
+        : m_date(separatorOf(ShortDatePattern(), QLatin1Char('/')))
+        , m_time(separatorOf(QLocale().timeFormat(QLocale::ShortFormat), QLatin1Char(':')))
+    {
+    }
+    QString operator()(const QString &stored) const
+    {
+        static const QRegularExpression iso(
+            QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[ T](\\d{2}):(\\d{2}):(\\d{2})$"));
+        const QRegularExpressionMatch m = iso.match(stored);
+        if (!m.hasMatch() || !QDate::isValid(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt())
+            || !QTime::isValid(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()))
+            return other(stored);
+        return m.captured(1) + m_date + m.captured(2) + m_date + m.captured(3) + QLatin1Char(' ') + m.captured(4)
+            + m_time + m.captured(5) + m_time + m.captured(6);
+    }
+
+private:
+    // Any other stored form the call log reads as a moment, shown the same way.
+    QString other(const QString &stored) const
+    {
+        CallRecord call;
+        call.dateTime = stored;
+        const QDateTime m = call.moment();
+        if (!m.isValid())
+            return stored;
+        return m.toString(QStringLiteral("yyyy'%1'MM'%1'dd HH'%2'mm'%2'ss").arg(m_date, m_time));
+    }
+
+    QChar m_date, m_time;
+};
 
 QString textOf(const QVariant &v)
 {
     return v.isNull() ? QString() : v.toString();
+}
+
+// What each row keeps besides its texts: its call (Qt::UserRole, read by the call-content
+// window's opener) and its customer.
+constexpr int kCustomerIdRole = Qt::UserRole + 2;
+constexpr int kCustomerKeyRole = Qt::UserRole + 3;
+
+QString orderText(int position)
+{
+    return QStringLiteral("%1").arg(position, 2, 10, QLatin1Char('0')) + QLocale().decimalPoint();
+}
+
+// A row whose number ("01.", "02.", ...) is its call's place in the day's order, asked of
+// the window when shown.
+class DayCallItem : public QTreeWidgetItem
+{
+public:
+    DayCallItem(const QmMain *window, const QString &dateTime, qint64 id)
+        : m_window(window)
+        , m_dateTime(dateTime)
+        , m_id(id)
+    {
+        setData(0, Qt::UserRole, id);
+    }
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && role == Qt::DisplayRole)
+            return orderText(m_window->placeOf(m_dateTime, m_id));
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    const QmMain *m_window;
+    QString m_dateTime;
+    qint64 m_id;
+};
+
+void showCustomer(QTreeWidgetItem *item, const std::optional<PhoneMatch> &match)
+{
+    item->setText(3, match ? match->name : QString::fromUtf8(CallLog::kStrangerName));
+    item->setData(0, kCustomerIdRole, match ? match->id : 0);
+    item->setData(0, kCustomerKeyRole, match ? match->key : QString());
 }
 }
 
@@ -256,19 +327,24 @@ QmMain::QmMain(QWidget *parent)
 
     ChangeNotices &n = notices();
     connect(&n, &ChangeNotices::callLogged, this, &QmMain::showLoggedCall);
-    connect(&n, &ChangeNotices::callChanged, this, &QmMain::dayChanged);
-    connect(&n, &ChangeNotices::callDeleted, this, &QmMain::dayChanged);
+    connect(&n, &ChangeNotices::callChanged, this, &QmMain::updateCall);
+    connect(&n, &ChangeNotices::callDeleted, this, &QmMain::removeCall);
     connect(&n, &ChangeNotices::recordingFinished, this, &QmMain::showRecording);
     // A customer added, changed or removed may be the one a logged number belongs to.
-    connect(&n, &ChangeNotices::customerAdded, this, &QmMain::dayChanged);
-    connect(&n, &ChangeNotices::customerChanged, this, &QmMain::dayChanged);
-    connect(&n, &ChangeNotices::customerDeleted, this, &QmMain::dayChanged);
+    connect(&n, &ChangeNotices::customerAdded, this, &QmMain::customerChanged);
+    connect(&n, &ChangeNotices::customerChanged, this, &QmMain::customerChanged);
+    connect(&n, &ChangeNotices::customerDeleted, this, &QmMain::customerChanged);
 
     Timer1->stop();
     showToday();
 }
 
-QmMain::~QmMain() = default;
+QmMain::~QmMain()
+{
+    // The rows ask this window for their numbers: they go before the keys they read.
+    ListView3->clear();
+    m_rows.clear();
+}
 
 bool QmMain::openTelephoneBox()
 {
@@ -317,41 +393,149 @@ void QmMain::LogIncomingCall(const QString &raw)
 
 void QmMain::showLoggedCall(const LoggedCall &logged)
 {
-    // Today's calls, as "当天" shows them. The list costs a customer lookup a row, so a
-    // hidden window fills it when it is next shown rather than inside the poll.
+    // Today's calls, as "当天" shows them. Where the list holds today already, shown or
+    // hidden, sorted or not, the new call is its only new row; another day shown (or a
+    // list not filled yet) is read anew, at once when shown, else when next shown.
     const QString todayText = FormatShortDate(appClock().today(), true);
-    const bool showingToday = tvDay->text() == todayText && !m_dayListStale;
+    const bool holdsToday = tvDay->text() == todayText && !m_dayListStale;
     tvDay->setText(todayText);
-    if (!isVisible())
-        m_dayListStale = true;
-    else if (showingToday && logged.rowId > 0 && !m_sortOn)
-        addNewCall(logged); // the day's other rows are as shown: only the new call is read
-    else
+    if (holdsToday) {
+        if (logged.rowId > 0 && !itemOfCall(logged.rowId))
+            addNewCall(logged);
+    } else if (isVisible()) {
         LoadDayCalls(tvDay->text());
+    } else {
+        m_dayListStale = true;
+    }
 }
 
-void QmMain::dayChanged()
+QTreeWidgetItem *QmMain::itemOfCall(qint64 rowId) const
 {
-    if (isVisible())
-        LoadDayCalls(tvDay->text());
-    else
+    return m_rows.value(rowId);
+}
+
+int QmMain::placeOf(const QString &dateTime, qint64 id) const
+{
+    // Newer calls come before it: those after it in the oldest-first keys.
+    const auto after = std::upper_bound(m_keys.begin(), m_keys.end(), CallKey { dateTime, id });
+    return int(m_keys.end() - after) + 1;
+}
+
+void QmMain::addRow(QTreeWidgetItem *item, const QString &dateTime, qint64 id)
+{
+    const CallKey key { dateTime, id };
+    m_keys.insert(std::upper_bound(m_keys.begin(), m_keys.end(), key), key);
+    m_rows.insert(id, item);
+}
+
+void QmMain::countRows()
+{
+    ldian->setText(QString::number(ListView3->topLevelItemCount()));
+    ListView3->viewport()->update(); // the numbers of the rows shown
+}
+
+void QmMain::updateCall(qint64 rowId)
+{
+    if (m_dayListStale)
+        return;
+    QTreeWidgetItem *item = itemOfCall(rowId);
+    if (!item)
+        return; // not a call of the day shown
+    try {
+        if (const std::optional<CallRecord> call = CallLog::callById(Db::main(), rowId)) {
+            item->setText(5, textOf(call->contant));
+            if (ListView3->columnCount() > 7)
+                item->setText(7, textOf(call->wavFile));
+            resort();
+        }
+    } catch (const DbError &) {
         m_dayListStale = true;
+        if (isVisible())
+            LoadDayCalls(tvDay->text());
+    }
+}
+
+void QmMain::removeCall(qint64 rowId)
+{
+    if (m_dayListStale)
+        return;
+    QTreeWidgetItem *item = itemOfCall(rowId);
+    if (!item)
+        return;
+    // The rows after it in the day's order move up one place.
+    for (auto it = m_keys.begin(); it != m_keys.end(); ++it)
+        if (it->id == rowId) {
+            m_keys.erase(it);
+            break;
+        }
+    m_rows.remove(rowId);
+    delete item;
+    countRows();
+}
+
+void QmMain::customerChanged(const QString &key)
+{
+    if (m_dayListStale || ListView3->topLevelItemCount() == 0)
+        return;
+    // The customer as stored now: none when it was removed.
+    qint64 id = 0;
+    QStringList phones;
+    try {
+        QSqlQuery q = Db::run(Db::main(),
+            QStringLiteral("select id, company_tel, company_mobil from company where company_key = ?"), { key });
+        if (q.next()) {
+            id = q.value(0).toLongLong();
+            phones << q.value(1).toString() << q.value(2).toString();
+        }
+    } catch (const DbError &) {
+        m_dayListStale = true;
+        if (isVisible())
+            LoadDayCalls(tvDay->text());
+        return;
+    }
+    // Rows it matched may match another customer now; rows whose number its telephones
+    // hold may match it, where no customer of a lower id matched them.
+    QStringList numbers;
+    for (int i = 0; i < ListView3->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = ListView3->topLevelItem(i);
+        const QString number = item->text(1).trimmed();
+        const qint64 matched = item->data(0, kCustomerIdRole).toLongLong();
+        bool affected = item->data(0, kCustomerKeyRole).toString().compare(key, Qt::CaseInsensitive) == 0
+            || (id > 0 && matched == id);
+        if (!affected && id > 0 && !number.isEmpty() && (matched == 0 || matched > id))
+            for (const QString &phone : std::as_const(phones))
+                affected = affected || phone.contains(number, Qt::CaseInsensitive);
+        if (affected && !numbers.contains(number))
+            numbers.append(number);
+    }
+    if (numbers.isEmpty())
+        return;
+    QHash<QString, std::optional<PhoneMatch>> matches;
+    try {
+        matches = CustomerPhoneLookup(Db::main()).findAll(numbers);
+    } catch (const DbError &) {
+        return;
+    }
+    for (int i = 0; i < ListView3->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = ListView3->topLevelItem(i);
+        const QString number = item->text(1).trimmed();
+        if (matches.contains(number))
+            showCustomer(item, matches.value(number));
+    }
+    resort();
 }
 
 void QmMain::showRecording(qint64 rowId)
 {
     if (ListView3->columnCount() <= 7)
         return; // recordings are not shown to this operator
-    for (int i = 0; i < ListView3->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = ListView3->topLevelItem(i);
-        if (item->data(0, Qt::UserRole).toLongLong() != rowId)
-            continue;
+    if (QTreeWidgetItem *item = itemOfCall(rowId)) {
         try {
             if (const std::optional<CallRecord> call = CallLog::callById(Db::main(), rowId))
                 item->setText(7, textOf(call->wavFile));
         } catch (const DbError &) {
         }
-        return;
+        resort();
     }
 }
 
@@ -365,19 +549,40 @@ void QmMain::addNewCall(const LoggedCall &logged)
     if (known)
         call.userNo = logged.customerName;
     call.cidName = logged.operatorName;
-    auto *item = new QTreeWidgetItem;
-    item->setData(0, Qt::UserRole, call.id);
+    // The newest call comes first in the day's order; the others move down one place.
+    auto *item = new DayCallItem(this, call.dateTime, call.id);
     item->setText(1, call.callerId);
-    item->setText(2, listMoment(call));
-    item->setText(3, known ? logged.customerName : QString::fromUtf8(CallLog::kStrangerName));
+    item->setText(2, MomentText()(call.dateTime));
+    // The intake matched the number just now, by the rule the day list uses.
+    std::optional<PhoneMatch> match;
+    if (known)
+        match = PhoneMatch { logged.customerId, logged.customerKey, logged.customerName };
+    showCustomer(item, match);
     item->setText(4, textOf(call.userNo));
     item->setText(6, textOf(call.cidName));
-    ListView3->insertTopLevelItem(0, item);
-    // Numbers follow the newest-first order of the load.
-    const QString point = QLocale().decimalPoint();
-    for (int i = 0; i < ListView3->topLevelItemCount(); ++i)
-        ListView3->topLevelItem(i)->setText(0, QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')) + point);
-    ldian->setText(QString::number(ListView3->topLevelItemCount()));
+    addRow(item, call.dateTime, call.id);
+    if (m_sortOn)
+        resort();
+    else
+        ListView3->insertTopLevelItem(placeOf(call.dateTime, call.id) - 1, item);
+    countRows();
+}
+
+void QmMain::resort()
+{
+    if (!m_sortOn)
+        return;
+    // From the day's own order, as a reload sorts it, so that rows of equal texts keep
+    // the order a reload gives them.
+    QList<QTreeWidgetItem *> items;
+    items.reserve(qsizetype(m_keys.size()));
+    for (auto it = m_keys.rbegin(); it != m_keys.rend(); ++it)
+        if (QTreeWidgetItem *item = m_rows.value(it->id))
+            items.append(item);
+    while (ListView3->topLevelItemCount() > 0)
+        ListView3->takeTopLevelItem(ListView3->topLevelItemCount() - 1);
+    ListView3->addTopLevelItems(items);
+    ListView3->sortItems(m_sortColumn, m_sortOrder);
 }
 
 QDate QmMain::shownDay() const
@@ -411,6 +616,8 @@ void QmMain::LoadDayCalls(const QString &dayText)
 {
     m_dayListStale = false;
     ListView3->clear();
+    m_keys.clear();
+    m_rows.clear();
     QList<DayCall> calls;
     try {
         calls = CallLog::dayCalls(Db::main(), Operator::current(), parseShownDay(dayText));
@@ -418,16 +625,21 @@ void QmMain::LoadDayCalls(const QString &dayText)
         // A log that cannot be read shows an empty day.
     }
     const bool withRecordings = ListView3->columnCount() > 7;
-    const QString point = QLocale().decimalPoint();
+    const MomentText moment;
     QList<QTreeWidgetItem *> items;
     items.reserve(calls.size());
+    m_keys.reserve(size_t(calls.size()));
+    m_rows.reserve(calls.size());
     for (const DayCall &row : std::as_const(calls)) {
-        auto *item = new QTreeWidgetItem;
-        item->setText(0, QStringLiteral("%1").arg(items.size() + 1, 2, 10, QLatin1Char('0')) + point);
-        item->setData(0, Qt::UserRole, row.call.id);
+        auto *item = new DayCallItem(this, row.call.dateTime, row.call.id);
+        // Keyed here and sorted once after the loop (an insert each would move them all).
+        m_keys.push_back({ row.call.dateTime, row.call.id });
+        m_rows.insert(row.call.id, item);
         item->setText(1, row.call.callerId);
-        item->setText(2, listMoment(row.call));
+        item->setText(2, moment(row.call.dateTime));
         item->setText(3, row.customerName);
+        item->setData(0, kCustomerIdRole, row.customerId);
+        item->setData(0, kCustomerKeyRole, row.customerKey);
         item->setText(4, textOf(row.call.userNo));
         item->setText(5, textOf(row.call.contant));
         item->setText(6, textOf(row.call.cidName));
@@ -435,9 +647,9 @@ void QmMain::LoadDayCalls(const QString &dayText)
             item->setText(7, textOf(row.call.wavFile));
         items.append(item);
     }
+    std::sort(m_keys.begin(), m_keys.end());
     ListView3->addTopLevelItems(items);
-    if (m_sortOn)
-        ListView3->sortItems(m_sortColumn, m_sortOrder);
+    resort();
     ldian->setText(QString::number(items.size()));
 }
 
@@ -449,7 +661,7 @@ void QmMain::sortByColumn(int column)
     m_sortOn = true;
     ListView3->header()->setSortIndicatorShown(true);
     ListView3->header()->setSortIndicator(column, m_sortOrder);
-    ListView3->sortItems(column, m_sortOrder);
+    resort();
 }
 
 void QmMain::showEvent(QShowEvent *event)

@@ -9,9 +9,11 @@
 #include "core/ChangeNotices.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QFrame;
@@ -20,6 +22,7 @@ class QLineEdit;
 class QTableWidget;
 class QTimer;
 class QTreeWidget;
+class QTreeWidgetItem;
 class TelephoneBoxMonitor;
 
 namespace callerid
@@ -69,11 +72,15 @@ public:
     void reloadShownDay();
     // The day that tvDay shows.
     QDate shownDay() const;
+    // The place of a listed call in the day's newest-first order (1 for the newest): the
+    // number its row shows.
+    int placeOf(const QString &dateTime, qint64 id) const;
 
     // The caller-ID intake (CallIntake) of the raw number the box delivered; keeps the
     // cleaned number, the digits and the recording switch of this call.
     void LogIncomingCall(const QString &raw);
-    // Puts a call just logged at the top of today's list, numbered with the others.
+    // Puts a call just logged at the top of today's list, numbered with the others (and
+    // in its place when the list is sorted).
     void addNewCall(const LoggedCall &call);
 
     // Opens the telephone box at start-up: its channels idle with caller-ID detection
@@ -87,11 +94,19 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // A call was logged: today's calls, the new one read alone where the list allows it.
+    // A call was logged: today's calls, the new one added alone where today is listed.
     void showLoggedCall(const LoggedCall &call);
-    // The rows of the day changed: read again now, or when the window is next shown.
-    void dayChanged();
+    // One call's note changed, or the call went: that row alone.
+    void updateCall(qint64 rowId);
+    void removeCall(qint64 rowId);
+    // A customer added, changed or removed: the rows whose number it may match now are
+    // looked up again, and no other.
+    void customerChanged(const QString &key);
     void showRecording(qint64 rowId);
+    QTreeWidgetItem *itemOfCall(qint64 rowId) const;
+    void addRow(QTreeWidgetItem *item, const QString &dateTime, qint64 id);
+    void countRows();
+    void resort();
     void stepDay(int days);
     void sortByColumn(int column);
     void unload();
@@ -106,6 +121,16 @@ private:
     bool m_dayListStale = false;
     // The call-log row of the last caller ID (0 when none was written).
     qint64 m_lastCallRow = 0;
+    // The listed calls in the day's order (oldest first), by which each row shows its
+    // number, and each call's row: a new or deleted call moves the numbers of the others
+    // without a write to any of them.
+    struct CallKey {
+        QString dateTime;
+        qint64 id = 0;
+        bool operator<(const CallKey &o) const { return dateTime != o.dateTime ? dateTime < o.dateTime : id < o.id; }
+    };
+    std::vector<CallKey> m_keys;
+    QHash<qint64, QTreeWidgetItem *> m_rows;
 };
 
 // The day text of tvDay back as a date (the short date with a four-digit year).

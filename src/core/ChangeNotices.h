@@ -16,6 +16,7 @@ struct LoggedCall {
     QString callerId; // the cleaned number as logged
     QDateTime moment;
     QString customerKey; // "" when no customer has the number
+    qint64 customerId = 0;
     QString customerName;
     QString operatorName;
     // Why the call is not in the log yet ("" when rowId names its row); it waits and is

@@ -5,34 +5,10 @@
 
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace
 {
-// The query without its final ORDER BY: the order changes no count, and a count over an
-// ordered subquery makes SQLite read every row of it first.
-QString countQuery(const QString &sql)
-{
-    int depth = 0;
-    bool quoted = false;
-    int orderAt = -1;
-    for (int i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        else if (quoted)
-            continue;
-        else if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')'))
-            --depth;
-        else if (depth == 0 && sql.mid(i, 10).compare(QLatin1String(" order by "), Qt::CaseInsensitive) == 0)
-            orderAt = i;
-    }
-    QString body = sql;
-    if (orderAt >= 0 && !sql.mid(orderAt).contains(QLatin1String(" limit "), Qt::CaseInsensitive))
-        body = sql.left(orderAt);
-    return QStringLiteral("select count(*) from (%1)").arg(body);
-}
-
 QString bareQuery(const QString &sql)
 {
     QString q = sql.trimmed();
@@ -48,27 +24,73 @@ ListGridModel::ListGridModel(
     , m_sql(bareQuery(sql))
     , m_values(values)
     , m_captions(captions)
+    , m_paging(m_sql, values)
 {
     QSqlDatabase db = Db::main();
-    // The first page comes first: a list shorter than a page needs no count query.
-    QVariantList pageValues = m_values;
-    pageValues << kPageSize << 0;
-    QSqlQuery q = Db::run(db, QStringLiteral("select * from (%1) limit ? offset ?").arg(m_sql), pageValues);
-    // The field list comes with the first page, also when the list is empty.
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
-        m_fields.append(rec.fieldName(i));
-    Page first;
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(rec.count());
+    if (!m_paging.pageable()) {
+        // A query that cannot be read by key is read whole, and its statement ends here.
+        QSqlQuery q = Db::run(db, m_sql, m_values);
+        const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i)
-            row.append(q.value(i));
-        first.append(row);
+            m_fields.append(rec.fieldName(i));
+        Page all;
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(rec.count());
+            for (int i = 0; i < rec.count(); ++i)
+                row.append(q.value(i));
+            all.append(row);
+        }
+        m_rows = int(all.size());
+        for (int p = 0; p * kPageSize < all.size(); ++p)
+            m_pages.insert(p, all.mid(p * kPageSize, kPageSize));
+        return;
     }
-    q.finish();
-    m_rows = first.size() < kPageSize ? int(first.size()) : Db::scalar(db, countQuery(m_sql), m_values, 0).toInt();
+    // The first page comes first: a list shorter than a page needs no count query.
+    QList<QVariantList> keys;
+    const Page first = readRows({}, false, kPageSize, keys, &m_fields);
+    m_rows = first.size() < kPageSize ? int(first.size())
+                                      : Db::scalar(db, m_paging.count().sql, m_paging.count().values, 0).toInt();
     m_pages.insert(0, first);
+    remember(0, keys);
+}
+
+ListGridModel::Page ListGridModel::readRows(
+    const QVariantList &key, bool backward, int limit, QList<QVariantList> &keys, QStringList *fields) const
+{
+    Page out;
+    const int keyCount = m_paging.keyCount();
+    for (const ListPaging::Statement &st : m_paging.pageAfter(key, backward)) {
+        if (out.size() >= limit)
+            break;
+        QSqlQuery q = Db::run(
+            Db::main(), st.sql + QStringLiteral(" limit ?"), st.values + QVariantList { qint64(limit - out.size()) });
+        const QSqlRecord rec = q.record();
+        const int shown = rec.count() - keyCount;
+        // The field list comes with the first read, also when the list is empty.
+        if (fields && fields->isEmpty())
+            for (int i = 0; i < shown; ++i)
+                fields->append(rec.fieldName(i));
+        while (q.next()) {
+            QVariantList row, k;
+            row.reserve(shown);
+            for (int i = 0; i < shown; ++i)
+                row.append(q.value(i));
+            for (int i = shown; i < rec.count(); ++i)
+                k.append(q.value(i));
+            out.append(row);
+            keys.append(k);
+        }
+    }
+    return out;
+}
+
+void ListGridModel::remember(int firstRow, const QList<QVariantList> &keys) const
+{
+    if (keys.isEmpty())
+        return;
+    m_keys.insert(firstRow, keys.first());
+    m_keys.insert(firstRow + int(keys.size()) - 1, keys.last());
 }
 
 int ListGridModel::rowCount(const QModelIndex &parent) const
@@ -82,23 +104,54 @@ int ListGridModel::columnCount(const QModelIndex &parent) const
 
 ListGridModel::Page ListGridModel::readPage(int number) const
 {
-    Page out;
+    const int first = number * kPageSize;
+    const int size = qMin(kPageSize, m_rows - first);
+    if (size <= 0 || !m_paging.pageable())
+        return {};
+    Page rows;
+    QList<QVariantList> keys;
     try {
-        QVariantList pageValues = m_values;
-        pageValues << kPageSize << qint64(number) * kPageSize;
-        QSqlQuery q = Db::run(Db::main(), QStringLiteral("select * from (%1) limit ? offset ?").arg(m_sql), pageValues);
-        const int columns = q.record().count();
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(columns);
-            for (int i = 0; i < columns; ++i)
-                row.append(q.value(i));
-            out.append(row);
+        const int end = first + size; // the row after the page
+        if (number == 0) {
+            rows = readRows({}, false, size, keys);
+        } else if (m_keys.contains(first - 1)) {
+            rows = readRows(m_keys.value(first - 1), false, size, keys);
+        } else if (m_keys.contains(end) || end == m_rows) {
+            // From the row after the page (or from the end of the list), backward.
+            rows = readRows(end == m_rows ? QVariantList() : m_keys.value(end), true, size, keys);
+            std::reverse(rows.begin(), rows.end());
+            std::reverse(keys.begin(), keys.end());
+        } else {
+            // A jump far from every row read: the key of the row before the page, found by
+            // counting over the keys alone from the nearer end of the list.
+            const bool fromEnd = m_rows - end < first - 1;
+            const ListPaging::Statement seek
+                = m_paging.keyAt(fromEnd ? qint64(m_rows - 1 - end) : qint64(first - 1), fromEnd);
+            QSqlQuery q = Db::run(Db::main(), seek.sql, seek.values);
+            QVariantList key;
+            if (q.next())
+                for (int i = 0; i < m_paging.keyCount(); ++i)
+                    key.append(q.value(i));
+            q.finish();
+            if (key.isEmpty())
+                return {};
+            if (fromEnd) {
+                m_keys.insert(end, key);
+                rows = readRows(key, true, size, keys);
+                std::reverse(rows.begin(), rows.end());
+                std::reverse(keys.begin(), keys.end());
+            } else {
+                m_keys.insert(first - 1, key);
+                rows = readRows(key, false, size, keys);
+            }
         }
     } catch (const DbError &) {
         // Rows that cannot be read show empty; the next bind reads the list again.
+        return {};
     }
-    return out;
+    if (rows.size() == size)
+        remember(first, keys);
+    return rows;
 }
 
 const ListGridModel::Page *ListGridModel::page(int number) const
@@ -107,7 +160,7 @@ const ListGridModel::Page *ListGridModel::page(int number) const
     if (it != m_pages.constEnd())
         return &*it;
     // Keep memory bounded on long scrolls: drop what was read before, except the first page.
-    if (m_pages.size() > 50) {
+    if (m_pages.size() > 50 && m_paging.pageable()) {
         const Page first = m_pages.value(0);
         m_pages.clear();
         m_pages.insert(0, first);

@@ -1,11 +1,16 @@
 #pragma once
 // The rows behind a list grid. The count comes from a count query and the rows are read a
-// page at a time as the grid shows them, so a list of 100,000 customers opens at once and
-// no statement stays open between pages (a held read would block writers on a shared file).
+// page at a time as the grid shows them, each page by key after the row before it (or
+// before the row after it), so a list of 1,000,000 orders opens at once and its last page
+// costs what its first does. Every read is one statement run to its end: nothing stays
+// open while the grid idles (a held read would block the writers of a shared file).
+
+#include "ListPaging.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
@@ -43,12 +48,20 @@ private:
     using Page = QList<QVariantList>;
     const Page *page(int number) const;
     Page readPage(int number) const;
+    // Up to `limit` rows after `key` in the list's order (or before it, backward), with
+    // their keys; the rows come in the order read.
+    Page readRows(const QVariantList &key, bool backward, int limit, QList<QVariantList> &keys,
+        QStringList *fields = nullptr) const;
+    void remember(int firstRow, const QList<QVariantList> &keys) const;
 
     QString m_sql;
     QVariantList m_values;
     QStringList m_captions;
     QStringList m_fields;
+    ListPaging m_paging;
     int m_rows = 0;
     mutable QHash<int, Page> m_pages;
+    // Keys of rows already read (the first and last of each page): where the next page starts.
+    mutable QMap<int, QVariantList> m_keys;
     CellWriter m_writer;
 };

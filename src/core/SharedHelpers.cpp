@@ -95,6 +95,18 @@ QString CompanyKeyByName(const QString &name)
     }
 }
 
+namespace
+{
+QTreeWidgetItem *todayCallItem(qint64 rowId, const QDateTime &when, const QString &number)
+{
+    auto *item = new QTreeWidgetItem;
+    item->setText(0, when.toString(QStringLiteral("HH:mm")));
+    item->setText(1, number);
+    item->setData(0, Qt::UserRole, rowId);
+    return item;
+}
+}
+
 void LoadTodayCalls(QTreeWidget *list)
 {
     if (!list)
@@ -108,8 +120,9 @@ void LoadTodayCalls(QTreeWidget *list)
     list->setAllColumnsShowFocus(true); // full-row select
     list->setAlternatingRowColors(false);
     list->header()->setStretchLastSection(true);
+    const QDate today = appClock().today();
+    list->setProperty("tavCallsDay", today);
     try {
-        const QDate today = appClock().today();
         QSqlQuery q = Db::run(Db::main(),
             QStringLiteral("select DateTime, CallerID, id from Tv_Cidlist where DateTime >= ? "
                            "order by DateTime desc, id desc"),
@@ -117,16 +130,40 @@ void LoadTodayCalls(QTreeWidget *list)
         QList<QTreeWidgetItem *> items;
         while (q.next()) {
             const QDateTime when = QDateTime::fromString(q.value(0).toString(), Qt::ISODate);
-            auto *item = new QTreeWidgetItem;
-            item->setText(0, when.isValid() ? when.toString(QStringLiteral("HH:mm")) : q.value(0).toString());
-            item->setText(1, q.value(1).toString());
-            item->setData(0, Qt::UserRole, q.value(2)); // the row id, handed to the call-content window
-            items.append(item);
+            QTreeWidgetItem *item = todayCallItem(q.value(2).toLongLong(), when, q.value(1).toString());
+            if (!when.isValid())
+                item->setText(0, q.value(0).toString());
+            items.append(item); // the row id goes to the call-content window
         }
         list->addTopLevelItems(items);
     } catch (const DbError &) {
         // No database: the list keeps its two headers and no items.
     }
+}
+
+void AddTodayCall(QTreeWidget *list, qint64 rowId, const QDateTime &moment, const QString &number)
+{
+    if (!list || rowId <= 0)
+        return; // a call the log does not hold is not listed
+    if (list->property("tavCallsDay").toDate() != moment.date()) {
+        LoadTodayCalls(list);
+        return;
+    }
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->data(0, Qt::UserRole).toLongLong() == rowId)
+            return; // listed already
+    list->insertTopLevelItem(0, todayCallItem(rowId, moment, number));
+}
+
+void RemoveTodayCall(QTreeWidget *list, qint64 rowId)
+{
+    if (!list)
+        return;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->data(0, Qt::UserRole).toLongLong() == rowId) {
+            delete list->takeTopLevelItem(i);
+            return;
+        }
 }
 
 void ReplaceText(QString &text, const QString &find, const QString &replacement)
@@ -222,8 +259,52 @@ QString isoMoment(const QDateTime &moment)
     return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace
+{
+// Digits at [from, from + count) as a number; -1 when one of them is not a digit.
+int digitsAt(const QString &t, qsizetype from, qsizetype count)
+{
+    if (from + count > t.size())
+        return -1;
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const QChar c = t.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    return n;
+}
+
+// The stored forms "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss", read at once (the purge reads
+// every order's date); nullopt for any other text, which the general reading then takes.
+std::optional<QDateTime> readStoredForm(const QString &t)
+{
+    if ((t.size() != 10 && t.size() != 19) || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-'))
+        return std::nullopt;
+    const int y = digitsAt(t, 0, 4), m = digitsAt(t, 5, 2), d = digitsAt(t, 8, 2);
+    if (y < 0 || m < 0 || d < 0)
+        return std::nullopt;
+    QTime time(0, 0);
+    if (t.size() == 19) {
+        if (t.at(10) != QLatin1Char(' ') || t.at(13) != QLatin1Char(':') || t.at(16) != QLatin1Char(':'))
+            return std::nullopt;
+        const int h = digitsAt(t, 11, 2), mi = digitsAt(t, 14, 2), s = digitsAt(t, 17, 2);
+        if (h < 0 || mi < 0 || s < 0)
+            return std::nullopt;
+        time = QTime(h, mi, s);
+    }
+    const QDate day(y, m, d);
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(day, time);
+}
+}
+
 std::optional<QDateTime> readUserDateTimeWith(const QString &shortDatePattern, const QString &text)
 {
+    if (const std::optional<QDateTime> stored = readStoredForm(text))
+        return stored;
     QString t = text.simplified();
     if (t.isEmpty())
         return std::nullopt;

@@ -33,6 +33,11 @@ QString CompanyKeyByName(const QString &name);
 // Today's calls into the main window's list: headers "时间" and "最近来电", newest first.
 // Each item keeps its call's row id in column 0 under Qt::UserRole.
 void LoadTodayCalls(QTreeWidget *list);
+// A call just logged, at the top of that list: the list is read again only when it holds
+// another day's calls (the program ran past midnight).
+void AddTodayCall(QTreeWidget *list, qint64 rowId, const QDateTime &moment, const QString &number);
+// A call deleted: its row goes.
+void RemoveTodayCall(QTreeWidget *list, qint64 rowId);
 
 // The program's short date (Chinese, China: 2026/12/14) with the year forced to four digits when `fourDigitYear`.
 QString FormatShortDate(const QDate &date, bool fourDigitYear = true);

@@ -3,10 +3,7 @@
 #include "core/Database.h"
 #include "core/SharedHelpers.h"
 
-#include <QHeaderView>
 #include <QLabel>
-#include <QSqlQueryModel>
-#include <QTableView>
 
 CustomerFormWindow::CustomerFormWindow(QWidget *parent, const QString &topHolderName, const QString &bottomHolderName)
     : SkinnedWindow(parent, topHolderName, bottomHolderName)
@@ -130,53 +127,4 @@ QPushButton *CustomerFormWindow::addButton(
     b->setCursor(Qt::PointingHandCursor);
     place(b, left, top, width, height);
     return b;
-}
-
-namespace CustomerGrid
-{
-
-QTableView *create(QWidget *parent, const QString &name)
-{
-    auto *grid = new QTableView(parent);
-    grid->setObjectName(name);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->setDefaultSectionSize(FormSkin::px(285));
-    grid->setModel(new QSqlQueryModel(grid));
-    return grid;
-}
-
-bool bind(QTableView *grid, const QString &sql, const QVariantList &values, const QList<Column> &columns)
-{
-    auto *model = qobject_cast<QSqlQueryModel *>(grid->model());
-    if (!model)
-        return false;
-    QSqlQuery q;
-    try {
-        // The model seeks back and forth while it fetches lazily: not forward-only.
-        q = QSqlQuery(Db::main());
-        if (!q.prepare(sql))
-            return false;
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            return false;
-    } catch (const DbError &) {
-        return false;
-    }
-    model->setQuery(std::move(q));
-    for (int i = 0; i < columns.size(); ++i) {
-        model->setHeaderData(i, Qt::Horizontal, columns.at(i).caption);
-        if (columns.at(i).widthTwips == 0) {
-            grid->setColumnHidden(i, true);
-        } else {
-            grid->setColumnHidden(i, false);
-            grid->setColumnWidth(i, FormSkin::px(columns.at(i).widthTwips));
-        }
-    }
-    if (model->rowCount() > 0)
-        grid->setCurrentIndex(model->index(0, 1));
-    return true;
-}
 }

@@ -13,8 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-class QTableView;
-
 class CustomerFormWindow : public SkinnedWindow
 {
     Q_OBJECT
@@ -54,15 +52,3 @@ protected:
     QPushButton *addButton(const QString &name, const QString &caption, int left, int top, int width, int height);
     static void chooseEntry(QComboBox *list, const QString &value);
 };
-
-// A read-only list grid bound to a query, the row id (or key) hidden in column 0.
-namespace CustomerGrid
-{
-struct Column {
-    QString caption;
-    int widthTwips;
-};
-QTableView *create(QWidget *parent, const QString &name);
-// Shows the rows of `sql`; a query that cannot be opened leaves the grid as it was.
-bool bind(QTableView *grid, const QString &sql, const QVariantList &values, const QList<Column> &columns);
-}

@@ -49,6 +49,16 @@ namespace
     }
 }
 
+const QList<GridColumn> &columns()
+{
+    static const QList<GridColumn> c { { "company_key", "company_key", 0 }, { "客户名称", "company_name", 1000 },
+        { "送餐地址", "company_address", 3000 }, { "配送员", "company_industry", 800 },
+        { "客户来源", "company_clientsource", 1000 }, { "电话", "company_tel", 1500 },
+        { "送餐地址2", "company_fax", 1500 }, { "客户状态", "company_client_status", 1500 },
+        { "手机", "company_mobil", 1200 }, { "客户分类", "company_client_type", 1500 }, { "操作者", "KH_CZZ", 1000 } };
+    return c;
+}
+
 const QStringList &fieldItems()
 {
     static const QStringList items { QStringLiteral("客户名称"), QStringLiteral("送餐地址"),

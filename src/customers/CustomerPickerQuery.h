@@ -2,6 +2,7 @@
 // The customer picker's list: the customers in the operator's record scope, newest
 // first, narrowed by one field.
 
+#include "core/ListGrid.h"
 #include "core/ListQuery.h"
 #include "core/Rights.h"
 
@@ -17,6 +18,8 @@ struct PickerQuery {
 
 namespace CustomerPickerQuery
 {
+// The eleven list columns: caption, field, width; the customer key hidden first.
+const QList<GridColumn> &columns();
 // The items of the field box, in order.
 const QStringList &fieldItems();
 // The column searched for a field item; "" for text that is no item.

@@ -4,14 +4,14 @@
 #include "CustomerPickerQuery.h"
 
 #include "core/Database.h"
+#include "core/ListGrid.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/WindowRegistry.h"
 
+#include <QHeaderView>
 #include <QLabel>
-#include <QSqlQueryModel>
 #include <QStyle>
-#include <QTableView>
 
 namespace
 {
@@ -51,7 +51,9 @@ frmSelectKH::frmSelectKH(QWidget *parent)
     command5->setToolTip(QStringLiteral("查询"));
     place(command5, 3360, 450, 360, 360);
 
-    DataGrid1 = CustomerGrid::create(this, QStringLiteral("DataGrid1"));
+    DataGrid1 = new ListGrid(this);
+    DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    DataGrid1->verticalHeader()->setDefaultSectionSize(FormSkin::px(285));
     place(DataGrid1, 0, 960, 7935, 6615);
 
     command1 = new QPushButton(QStringLiteral("选 择"), this);
@@ -64,7 +66,7 @@ frmSelectKH::frmSelectKH(QWidget *parent)
     connect(command5, &QPushButton::clicked, this, &frmSelectKH::search);
     connect(strKey, &QLineEdit::returnPressed, this, &frmSelectKH::search);
     connect(command1, &QPushButton::clicked, this, &frmSelectKH::pick);
-    connect(DataGrid1, &QTableView::doubleClicked, this, &frmSelectKH::pick);
+    connect(DataGrid1, &ListGrid::doubleClicked, this, &frmSelectKH::pick);
     connect(command2, &QPushButton::clicked, this, &QWidget::close);
 
     const PickerQuery all = CustomerPickerQuery::all(Operator::current());
@@ -83,13 +85,8 @@ frmSelectKH *frmSelectKH::openFor(QObject *opener, Receiver take)
 
 void frmSelectKH::DataGrid1Fresh(const QString &sql, const QVariantList &values)
 {
-    CustomerGrid::bind(DataGrid1, sql, values,
-        { { QStringLiteral("company_key"), 0 }, { QStringLiteral("客户名称"), 1000 },
-            { QStringLiteral("送餐地址"), 3000 }, { QStringLiteral("配送员"), 800 },
-            { QStringLiteral("客户来源"), 1000 }, { QStringLiteral("电话"), 1500 },
-            { QStringLiteral("送餐地址2"), 1500 }, { QStringLiteral("客户状态"), 1500 },
-            { QStringLiteral("手机"), 1200 }, { QStringLiteral("客户分类"), 1500 },
-            { QStringLiteral("操作者"), 1000 } });
+    // A page at a time, each read to its end: an open picker holds no lock on the file.
+    BindListGrid(DataGrid1, sql, values, CustomerPickerQuery::columns());
 }
 
 void frmSelectKH::search()

@@ -4,13 +4,12 @@
 // and to no other.
 
 #include "core/FormSkin.h"
+#include "core/ListGrid.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <functional>
-
-class QTableView;
 
 struct PickedCustomer {
     QString key; // company_key
@@ -33,7 +32,7 @@ public:
     QComboBox *strField;
     QLineEdit *strKey;
     QPushButton *command5; // search
-    QTableView *DataGrid1;
+    ListGrid *DataGrid1;
     QPushButton *command1; // 选 择
     QPushButton *command2; // 关闭
 

@@ -186,7 +186,7 @@ namespace
     // A typed amount as a number to bind: whole numbers as such, others as decimals.
     std::optional<QVariant> number(const QString &typed)
     {
-        for (const QLocale &l : { QLocale::c(), QLocale::system() }) {
+        for (const QLocale &l : { QLocale::c(), QLocale() }) {
             bool ok = false;
             const qlonglong whole = l.toLongLong(typed, &ok);
             if (ok)

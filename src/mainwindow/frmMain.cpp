@@ -581,8 +581,8 @@ void frmMain::connectCommands()
                 : QString());
         CallLogWaiting->setVisible(waiting > 0);
     });
-    connect(&n, &ChangeNotices::callChanged, this, [this] { LoadTodayCalls(ListView3); });
-    connect(&n, &ChangeNotices::callDeleted, this, [this] { LoadTodayCalls(ListView3); });
+    // A note changes nothing this list shows; a deleted call leaves it.
+    connect(&n, &ChangeNotices::callDeleted, this, [this](qint64 rowId) { RemoveTodayCall(ListView3, rowId); });
 }
 
 void frmMain::load()
@@ -1021,7 +1021,8 @@ void frmMain::showCall(const LoggedCall &call)
     RecTel->setText(call.number);
     Label15->setText(QStringLiteral("来电时间:") + call.moment.toString(QStringLiteral("HH:mm")));
     Label14->setText(call.customerKey.isEmpty() ? QStringLiteral("未知") : call.customerName);
-    LoadTodayCalls(ListView3);
+    // The new call at the top; the day is not read again.
+    AddTodayCall(ListView3, call.rowId, call.moment, call.callerId);
 }
 
 void frmMain::redraw()

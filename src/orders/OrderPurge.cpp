@@ -4,7 +4,16 @@
 #include "core/Rights.h"
 #include "core/SharedHelpers.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
+
+namespace
+{
+// The stored form "yyyy-MM-dd..." sorts as its date. A row of that form whose first ten
+// characters lie after the day cannot be due, so the reads pass over it without reading
+// it as a date; every other row (older ones, and any other form) is read as a date.
+const char *const kStoredForm = "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*";
+}
 
 QDate OrderPurge::defaultDay(const QDate &today)
 {
@@ -23,27 +32,179 @@ std::optional<QDate> OrderPurge::parseDay(const QString &text)
     return std::nullopt;
 }
 
-Result<OrderPurge::Outcome> OrderPurge::run(const QSqlDatabase &db, const Operator &op, const QDate &day)
+bool OrderPurge::due(const QVariant &stored, const QDate &day)
 {
-    if (!op.may(QStringLiteral("per")))
-        return Result<Outcome>::failure(noRightMessage());
-    if (!day.isValid())
-        return Result<Outcome>::failure(badDateMessage());
-    // Midnight at the start of the day: an order stamped then goes, one stamped later stays.
-    const QString cutOff = isoMoment(QDateTime(day, QTime(0, 0)));
-    Outcome out;
+    if (stored.isNull() || !day.isValid())
+        return false;
+    const std::optional<QDateTime> when = readUserDateTime(stored.toString());
+    return when && *when <= QDateTime(day, QTime(0, 0));
+}
+
+OrderPurge::OrderPurge(const QSqlDatabase &db, const Operator &op, const QDate &day, Steps steps)
+    : m_db(db)
+    , m_op(op)
+    , m_day(day)
+    , m_steps(steps)
+    , m_batch(qMax(1, steps.firstBatch))
+{
+}
+
+qint64 OrderPurge::maxId(const char *table) const
+{
+    return Db::scalar(m_db, QStringLiteral("select coalesce(max(id), 0) from %1").arg(QLatin1String(table)), {}, 0)
+        .toLongLong();
+}
+
+Status OrderPurge::start()
+{
+    if (!m_op.may(QStringLiteral("per")))
+        return Status::failure(noRightMessage());
+    if (!m_day.isValid())
+        return Status::failure(badDateMessage());
     try {
-        Db::Transaction tx(db);
-        // Headers and lines each by their own date; a row without a date is kept.
-        out.orders
-            = Db::run(db, QStringLiteral("delete from sales where salesdate <> '' and salesdate <= ?"), { cutOff })
-                  .numRowsAffected();
-        out.lines
-            = Db::run(db, QStringLiteral("delete from SalesMX where salesdate <> '' and salesdate <= ?"), { cutOff })
-                  .numRowsAffected();
-        tx.commit();
+        // Orders added after this moment are newer than any day a purge takes.
+        m_headerEnd = maxId("sales");
+        m_lineEnd = maxId("SalesMX");
     } catch (const DbError &) {
-        return Result<Outcome>::failure(failedMessage());
+        return Status::failure(failedMessage());
     }
-    return out;
+    m_phase = Phase::Headers;
+    m_position = 0;
+    m_end = m_headerEnd;
+    return {};
+}
+
+int OrderPurge::progress() const
+{
+    auto part = [](qint64 at, qint64 end) { return end <= 0 ? 1.0 : qBound(0.0, double(at) / double(end), 1.0); };
+    switch (m_phase) {
+    case Phase::NotStarted:
+        return 0;
+    case Phase::Headers:
+        return int(500 * part(m_position, m_headerEnd));
+    case Phase::Lines:
+        return 500 + int(500 * part(m_position, m_lineEnd));
+    case Phase::Done:
+        break;
+    }
+    return 1000;
+}
+
+bool OrderPurge::step()
+{
+    if (m_phase == Phase::NotStarted || m_phase == Phase::Done || !m_error.isEmpty())
+        return false;
+    try {
+        if (!m_due.isEmpty())
+            write();
+        else
+            read();
+    } catch (const DbError &) {
+        m_error = m_outcome.orders + m_outcome.lines == 0 ? failedMessage() : partlyDoneMessage(m_outcome.orders);
+        return false;
+    }
+    return m_phase != Phase::Done;
+}
+
+void OrderPurge::read()
+{
+    if (m_position >= m_end) {
+        if (m_phase == Phase::Headers) {
+            m_phase = Phase::Lines;
+            m_position = 0;
+            m_end = m_lineEnd;
+        } else {
+            m_phase = Phase::Done;
+        }
+        return;
+    }
+    const qint64 to = qMin(m_end, m_position + m_steps.readSpan);
+    const QString nextDay = isoDate(m_day.addDays(1));
+    const bool headers = m_phase == Phase::Headers;
+    // One short read of a stretch of ids, finished before any write.
+    QSqlQuery q = Db::run(m_db,
+        QStringLiteral("select id, salesdate%1 from %2 where id > ? and id <= ? "
+                       "and (salesdate < ? or not (salesdate glob ?)) order by id")
+            .arg(headers ? QStringLiteral(", indexflag") : QString(),
+                headers ? QStringLiteral("sales") : QStringLiteral("SalesMX")),
+        { m_position, to, nextDay, QString::fromLatin1(kStoredForm) });
+    while (q.next()) {
+        const QVariant date = q.value(1);
+        if (due(date, m_day))
+            m_due.append({ q.value(0).toLongLong(), date, headers ? q.value(2).toString() : QString() });
+    }
+    q.finish();
+    m_position = to;
+}
+
+void OrderPurge::write()
+{
+    const bool headers = m_phase == Phase::Headers;
+    const int count = qMin(m_batch, int(m_due.size()));
+    Outcome done;
+    QElapsedTimer held;
+    held.start();
+    {
+        Db::Transaction tx(m_db);
+        for (int i = 0; i < count; ++i) {
+            const Due &row = m_due.at(i);
+            // The date is checked again: a row changed since it was read stays.
+            const int gone = Db::run(m_db,
+                headers ? QStringLiteral("delete from sales where id = ? and salesdate is ?")
+                        : QStringLiteral("delete from SalesMX where id = ? and salesdate is ?"),
+                { row.id, row.date })
+                                 .numRowsAffected();
+            if (gone <= 0)
+                continue;
+            if (!headers) {
+                ++done.lines;
+                continue;
+            }
+            ++done.orders;
+            // The order's lines that are due go with it.
+            QSqlQuery lines = Db::run(
+                m_db, QStringLiteral("select id, salesdate from SalesMX where indexflag = ?"), { row.indexflag });
+            QList<qint64> dueLines;
+            while (lines.next())
+                if (due(lines.value(1), m_day))
+                    dueLines.append(lines.value(0).toLongLong());
+            lines.finish();
+            for (qint64 line : std::as_const(dueLines))
+                done.lines
+                    += Db::run(m_db, QStringLiteral("delete from SalesMX where id = ?"), { line }).numRowsAffected();
+        }
+        tx.commit();
+    }
+    const double ms = held.nsecsElapsed() / 1e6;
+    m_longestLockMs = qMax(m_longestLockMs, ms);
+    // The batch's pages go back into the file now, outside any transaction, so that the
+    // log stays small and no later commit (another PC's call among them) has to copy a
+    // long run of batches back first. Nothing to do in rollback-journal mode.
+    QElapsedTimer copying;
+    copying.start();
+    QSqlQuery checkpoint(m_db);
+    checkpoint.exec(QStringLiteral("pragma wal_checkpoint(PASSIVE)"));
+    checkpoint.finish();
+    m_longestCheckpointMs = qMax(m_longestCheckpointMs, copying.nsecsElapsed() / 1e6);
+    m_due.remove(0, count);
+    m_outcome.orders += done.orders;
+    m_outcome.lines += done.lines;
+    // The next batch holds the lock about as long as the target, whatever the machine; a
+    // batch of at most a thousand orders keeps each commit's pages (and the checkpoint that
+    // may follow it) small.
+    if (ms < m_steps.lockTargetMs / 2.0)
+        m_batch = qMin(m_batch * 2, 1000);
+    else if (ms > m_steps.lockTargetMs * 1.5)
+        m_batch = qMax(1, m_batch / 2);
+}
+
+Result<OrderPurge::Outcome> OrderPurge::run(const QSqlDatabase &db, const Operator &op, const QDate &day, Steps steps)
+{
+    OrderPurge purge(db, op, day, steps);
+    if (const Status s = purge.start(); !s)
+        return Result<Outcome>::failure(s.error());
+    while (purge.step()) { }
+    if (!purge.error().isEmpty())
+        return Result<Outcome>::failure(purge.error());
+    return purge.outcome();
 }

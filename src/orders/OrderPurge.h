@@ -1,15 +1,31 @@
 #pragma once
 // Deleting old orders: every order header and every order line whose own date is not
 // later than the chosen day (its midnight). Stock, balances, points and customers stay.
+//
+// Dates are compared as dates: a stored date is read the way a typed one is
+// (readUserDateTime), and one that does not read as a date is never purged. The purge runs in
+// short steps so that the window, the telephone poll and other PCs go on between them:
+// each step either reads the next stretch of rows or deletes one batch of orders in a
+// transaction of its own that holds the write lock briefly. An order's header goes
+// together with those of its lines that are due, so an interruption leaves whole orders;
+// lines due on their own date whose header stays (or that have none) go afterwards.
 
 #include "core/Result.h"
 #include "core/Rights.h"
 
-#include <QSqlDatabase>
-
 #include <QDate>
+#include <QList>
+#include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 #include <optional>
+
+// How much one step of the purge does (tests make them small; the window keeps the defaults).
+struct OrderPurgeSteps {
+    int readSpan = 20000; // row ids looked at by one read
+    int firstBatch = 200; // orders in the first write; later batches follow the time taken
+    int lockTargetMs = 60; // each write aims to hold the lock about this long
+};
 
 class OrderPurge
 {
@@ -18,21 +34,76 @@ public:
     static QDate defaultDay(const QDate &today);
     // The date box's text: the user's short date with a four-digit year.
     static QString dayText(const QDate &day);
-    // Reads the date box: the short date as shown, or an ISO date; nullopt when it is none.
+    // Reads the date box (a date as readUserDateTime reads it); nullopt when it is none.
     static std::optional<QDate> parseDay(const QString &text);
+    // Whether a row with this stored date goes in a purge up to `day`: it reads as a date
+    // and is not later than the day's midnight.
+    static bool due(const QVariant &stored, const QDate &day);
 
     struct Outcome {
         qint64 orders = 0;
         qint64 lines = 0;
     };
-    // Headers and lines together in one transaction: all of them go, or none.
-    // Refused for an operator who is not an administrator.
-    static Result<Outcome> run(const QSqlDatabase &db, const Operator &op, const QDate &day);
+
+    using Steps = OrderPurgeSteps;
+
+    explicit OrderPurge(const QSqlDatabase &db, const Operator &op, const QDate &day, Steps steps = {});
+
+    // Checks the right and the day; a refusal is the message to show and nothing is deleted.
+    Status start();
+    // One step; false once there is nothing more to do (done, or failed: see error()).
+    bool step();
+    bool finished() const { return m_phase == Phase::Done; }
+    // The failure of the last step ("" for none); what earlier steps deleted stays deleted.
+    QString error() const { return m_error; }
+    // Progress in thousandths.
+    int progress() const;
+    Outcome outcome() const { return m_outcome; }
+    // The longest write transaction so far, in milliseconds.
+    double longestLockMs() const { return m_longestLockMs; }
+    // The longest copy of a batch's pages from the write-ahead log into the file (0 in
+    // rollback-journal mode), outside any transaction.
+    double longestCheckpointMs() const { return m_longestCheckpointMs; }
+
+    // The whole purge at once, step after step.
+    static Result<Outcome> run(const QSqlDatabase &db, const Operator &op, const QDate &day, Steps steps = {});
 
     static QString title() { return QStringLiteral("数据维护"); }
     static QString questionMessage() { return QStringLiteral("清除将无法恢复，你真要清除数据吗？"); }
     static QString doneMessage() { return QStringLiteral("数据已成功清理"); }
     static QString badDateMessage() { return QStringLiteral("日期格式不正确，没有清除任何数据"); }
     static QString failedMessage() { return QStringLiteral("数据清理失败，没有清除任何数据"); }
+    static QString partlyDoneMessage(qint64 orders)
+    {
+        return QStringLiteral("数据清理没有完成：已清除 %1 张订单，其余数据没有清除").arg(orders);
+    }
     static QString noRightMessage() { return QStringLiteral("您无权清除历史数据"); }
+    static QString progressText() { return QStringLiteral("正在清除历史数据..."); }
+    static QString cancelText() { return QStringLiteral("停止"); }
+
+private:
+    enum class Phase { NotStarted, Headers, Lines, Done };
+    struct Due {
+        qint64 id;
+        QVariant date;
+        QString indexflag;
+    };
+    void read();
+    void write();
+    qint64 maxId(const char *table) const;
+
+    QSqlDatabase m_db;
+    Operator m_op;
+    QDate m_day;
+    Steps m_steps;
+    Phase m_phase = Phase::NotStarted;
+    qint64 m_position = 0; // last row id looked at in this phase
+    qint64 m_end = 0; // highest row id of the phase's table at its start
+    qint64 m_headerEnd = 0, m_lineEnd = 0;
+    QList<Due> m_due; // rows read and due, not deleted yet
+    int m_batch = 0;
+    QString m_error;
+    Outcome m_outcome;
+    double m_longestLockMs = 0;
+    double m_longestCheckpointMs = 0;
 };

@@ -5,7 +5,9 @@
 #include "core/Seams.h"
 #include "orders/OrderPurge.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 
 using FormSkin::px;
@@ -60,14 +62,40 @@ void delData::purge()
     if (prompts().ask({ OrderPurge::questionMessage(), QString(), PromptIcon::None, PromptButtons::OkCancel })
         != PromptAnswer::Ok)
         return;
-    Result<OrderPurge::Outcome> done = Result<OrderPurge::Outcome>::failure(OrderPurge::failedMessage());
+    QSqlDatabase db;
     try {
-        done = OrderPurge::run(Db::main(), Operator::current(), *day);
+        db = Db::main();
     } catch (const DbError &) {
-    }
-    if (!done) {
-        prompts().critical(done.error(), OrderPurge::title());
+        prompts().critical(OrderPurge::failedMessage(), OrderPurge::title());
         return;
     }
-    prompts().message(OrderPurge::doneMessage());
+    OrderPurge job(db, Operator::current(), *day);
+    if (const Status s = job.start(); !s) {
+        prompts().critical(s.error(), OrderPurge::title());
+        return;
+    }
+    // Step by step, the window's events (and the telephone poll) served between steps;
+    // a stop between two steps keeps what is deleted, whole orders only.
+    QProgressDialog progress(OrderPurge::progressText(), OrderPurge::cancelText(), 0, 1000, this);
+    progress.setWindowTitle(OrderPurge::title());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    Command1->setEnabled(false);
+    bool stopped = false;
+    while (job.step()) {
+        progress.setValue(job.progress());
+        QCoreApplication::processEvents();
+        if (progress.wasCanceled()) {
+            stopped = true;
+            break;
+        }
+    }
+    progress.reset();
+    Command1->setEnabled(true);
+    if (!job.error().isEmpty())
+        prompts().critical(job.error(), OrderPurge::title());
+    else if (stopped)
+        prompts().message(OrderPurge::partlyDoneMessage(job.outcome().orders));
+    else
+        prompts().message(OrderPurge::doneMessage());
 }

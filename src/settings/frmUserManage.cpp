@@ -94,6 +94,9 @@ frmUserManage::frmUserManage(QWidget *parent)
     connect(command3, &QPushButton::clicked, this, &frmUserManage::change);
     connect(command4, &QPushButton::clicked, this, &frmUserManage::remove);
     connect(command2, &QPushButton::clicked, this, &QWidget::close);
+    // A click on a row fills the boxes, also on the row that is current already (the first
+    // row is current from the start, so a change of row alone never fills them for it).
+    connect(DataGrid1, &ListGrid::clicked, this, &frmUserManage::showCurrentRow);
 
     DataGridFresh();
 }

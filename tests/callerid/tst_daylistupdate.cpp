@@ -1,12 +1,17 @@
-// A call that comes in while the call-record window shows today's list is added at the
-// top: the list then reads exactly as a full reload of the day would.
+// The day list of the call-record window: its customers found for all calls in one pass
+// give what a lookup per row gives, and the list kept up to date from the notices (a call
+// logged, a customer added, changed or removed, a note, a recording, a deleted call) reads
+// exactly as a full reload of the day, shown or hidden, sorted or not.
 #include "TestHome.h"
 
+#include "callerid/CallLog.h"
 #include "callerid/QmMain.h"
 #include "core/AppState.h"
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
 #include "core/SharedHelpers.h"
-#include "core/WindowOpeners.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -15,7 +20,9 @@ class TestDayListUpdate : public QObject
 {
     Q_OBJECT
 private slots:
-    void newCallReadsAsAReload();
+    void oneLookupForTheDayGivesThePerRowLookup();
+    void updatesReadAsAReload_data();
+    void updatesReadAsAReload();
     void otherDayShownIsReplacedByToday();
 };
 
@@ -32,28 +39,158 @@ static QStringList rowsOf(QTreeWidget *list)
     return out;
 }
 
-void TestDayListUpdate::newCallReadsAsAReload()
+// Customers and today's calls: numbers found by telephone, by mobile, inside a longer
+// text, in two customers (the lower id wins), in no customer, short numbers with an "X",
+// letter case, blanks around a number, and a customer added after some of the calls.
+static void fillDay(const TestHome &home)
+{
+    const QDate today = home.clock->today();
+    home.addCustomer("甲", { { "company_tel", "051880012345" }, { "company_mobil", "13900001111" } });
+    home.addCustomer("乙", { { "company_tel", "0518-80012345/0518-80099999" } });
+    home.addCustomer("丙", { { "company_mobil", "13900001111" } }); // same mobile as 甲, higher id
+    home.addCustomer("丁", { { "company_tel", "1234X" } });
+    home.addCustomer("戊", { { "company_mobil", "+86 13712345678" } });
+    int minute = 0;
+    auto call = [&](const QString &number, const QVariantMap &cols = {}) {
+        return home.addCall(QDateTime(today, QTime(8, 0).addSecs(60 * minute++)), number, cols);
+    };
+    call("051880012345");
+    call("80012345");
+    call("80099999", { { "Contant", "送两份" } });
+    call("13900001111");
+    call("13712345678", { { "WavFile", "a.wav" } });
+    call("1234x");
+    call("1234X");
+    call("13855554444");
+    call(" 13900001111 ");
+    call("");
+    call("66667777");
+    // Added at noon: the calls before it now match it too.
+    home.addCustomer("己", { { "company_tel", "020-66667777" } });
+    call("66667777");
+    call("13855554444");
+}
+
+void TestDayListUpdate::oneLookupForTheDayGivesThePerRowLookup()
 {
     TestHome home;
-    home.addCustomer("张三", { { "company_tel", "12345678" } });
-    const QDate today = home.clock->today();
-    home.addCall(QDateTime(today, QTime(9, 0)), "13900000000", { { "CidName", "system" } });
-    home.addCall(QDateTime(today, QTime(10, 0)), "12345678", { { "UserNO", "张三" }, { "CidName", "system" } });
+    fillDay(home);
+    // What the rule says, row by row: the first customer (lowest id) whose telephone or
+    // mobile holds the trimmed number, letter case ignored.
+    QStringList perRow;
+    QSqlQuery q = Db::run(home.db(),
+        "select c.id, coalesce((select company_name from company where "
+        "instr(lower(company_tel), lower(trim(c.CallerID))) > 0 or instr(lower(company_mobil), "
+        "lower(trim(c.CallerID))) > 0 order by id limit 1), '陌生电话') from Tv_Cidlist c "
+        "order by c.DateTime desc, c.id desc");
+    while (q.next())
+        perRow << q.value(0).toString() + '|' + q.value(1).toString();
+    q.finish();
+    // A number that is empty matches no one.
+    for (QString &row : perRow)
+        if (home.value("select trim(CallerID) from Tv_Cidlist where id = ?", { row.section('|', 0, 0) })
+                .toString()
+                .isEmpty())
+            row = row.section('|', 0, 0) + "|陌生电话";
+
+    QStringList setBased;
+    const QList<DayCall> calls = CallLog::dayCalls(home.db(), Operator::current(), home.clock->today());
+    for (const DayCall &c : calls)
+        setBased << QString::number(c.call.id) + '|' + c.customerName;
+    QCOMPARE(setBased, perRow);
+    QCOMPARE(calls.size(), 13);
+    // The cases the fixture is for.
+    QVERIFY(setBased.contains(QString("2|甲"))); // inside 甲's and 乙's telephones: the lower id
+    QVERIFY(setBased.contains(QString("3|乙"))); // the second number of a text with two
+    QVERIFY(setBased.contains(QString("4|甲"))); // 甲's mobile, 丙's too
+    QVERIFY(setBased.contains(QString("5|戊"))); // inside "+86 ..."
+    QVERIFY(setBased.contains(QString("7|丁"))); // short, with its "X"
+    QVERIFY(setBased.contains(QString("11|己"))); // called before 己 was added
+}
+
+namespace
+{
+enum class Change { NewCall, CustomerAdded, PhoneMoved, CustomerRemoved, NoteChanged, Recording, CallDeleted };
+}
+Q_DECLARE_METATYPE(Change)
+
+void TestDayListUpdate::updatesReadAsAReload_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("sortColumn"); // -1: not sorted
+    const QList<QPair<const char *, Change>> changes { { "new call", Change::NewCall },
+        { "customer added", Change::CustomerAdded }, { "telephone moved", Change::PhoneMoved },
+        { "customer removed", Change::CustomerRemoved }, { "note changed", Change::NoteChanged },
+        { "recording finished", Change::Recording }, { "call deleted", Change::CallDeleted } };
+    for (const auto &c : changes) {
+        QTest::addRow("%s, shown", c.first) << c.second << true << -1;
+        QTest::addRow("%s, hidden", c.first) << c.second << false << -1;
+        QTest::addRow("%s, sorted by customer", c.first) << c.second << true << 3;
+        QTest::addRow("%s, sorted by number, hidden", c.first) << c.second << false << 1;
+    }
+}
+
+void TestDayListUpdate::updatesReadAsAReload()
+{
+    QFETCH(Change, change);
+    QFETCH(bool, shown);
+    QFETCH(int, sortColumn);
+    TestHome home;
+    fillDay(home);
     auto *w = new QmMain;
-    w->show();
-    w->showToday();
-    QCOMPARE(w->ListView3->topLevelItemCount(), 2);
+    if (shown)
+        w->show();
+    if (sortColumn >= 0)
+        emit w->ListView3->header()->sectionClicked(sortColumn);
+    const int before = w->ListView3->topLevelItemCount();
+    QCOMPARE(before, 13);
 
-    w->LogIncomingCall("12345678");
-    w->LogIncomingCall("0518-8000"); // a stranger
-    const QStringList added = rowsOf(w->ListView3);
-    QCOMPARE(added.size(), 4);
-    QVERIFY(added.first().contains("0518800"));
-    QVERIFY(added.first().contains(QString::fromUtf8("陌生电话")));
-    QCOMPARE(w->ldian->text(), QString("4"));
-
+    const qint64 olderCall = home.value("select min(id) from Tv_Cidlist").toLongLong();
+    switch (change) {
+    case Change::NewCall:
+        w->LogIncomingCall("13900001111");
+        w->LogIncomingCall("0518-9999"); // a stranger
+        break;
+    case Change::CustomerAdded: {
+        const QString key = "K-new";
+        home.addCustomer("庚", { { "company_key", key }, { "company_mobil", "0086-13855554444" } });
+        emit notices().customerAdded(key);
+        break;
+    }
+    case Change::PhoneMoved: {
+        // 甲's telephone changes: its calls go to 乙 or 丙, and 甲 takes 66667777 from 己.
+        const QString key = home.value("select company_key from company where company_name = '甲'").toString();
+        home.exec("update company set company_tel = '66667777', company_name = '甲二' where company_key = ?", { key });
+        emit notices().customerChanged(key);
+        break;
+    }
+    case Change::CustomerRemoved: {
+        const QString key = home.value("select company_key from company where company_name = '乙'").toString();
+        home.exec("delete from company where company_key = ?", { key });
+        emit notices().customerDeleted(key);
+        break;
+    }
+    case Change::NoteChanged:
+        QCOMPARE(CallLog::saveNote(home.db(), olderCall, "改了"), CallLog::NoteOutcome::Saved);
+        emit notices().callChanged(olderCall);
+        break;
+    case Change::Recording:
+        QVERIFY(CallLog::nameRecording(home.db(), olderCall, {}, "b.wav"));
+        emit notices().recordingFinished(olderCall);
+        break;
+    case Change::CallDeleted:
+        QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, olderCall + 3).outcome,
+            CallLog::DeleteOutcome::Deleted);
+        emit notices().callDeleted(olderCall + 3);
+        break;
+    }
+    const QStringList updated = rowsOf(w->ListView3);
+    QVERIFY(!updated.isEmpty());
+    // What the window would show had it read the whole day now.
     w->LoadDayCalls(w->tvDay->text());
-    QCOMPARE(rowsOf(w->ListView3), added);
+    QCOMPARE(updated, rowsOf(w->ListView3));
+    QCOMPARE(w->ldian->text(), QString::number(w->ListView3->topLevelItemCount()));
     delete w;
 }
 

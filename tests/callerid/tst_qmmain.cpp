@@ -33,6 +33,7 @@ private slots:
     void withoutRightNoRecordingColumn();
     void rowsNumberedPastNinetyNine();
     void emptyDayCountsZero();
+    void storedMomentsShownInOneForm();
     void dayStepping_data();
     void dayStepping();
     void headerClickSortsDescendingThenAscendingAsText();
@@ -156,6 +157,40 @@ void TestQmMain::rowsNumberedPastNinetyNine()
     QCOMPARE(numbers.last(), nr("100"));
     QCOMPARE(w->ldian->text(), QString("100"));
     QCOMPARE(w->ListView3->topLevelItem(0)->text(1), QString("88880099")); // newest first
+}
+
+void TestQmMain::storedMomentsShownInOneForm()
+{
+    // Whatever form a row's moment was stored in, the list shows "yyyy/mm/dd hh:mm:ss"
+    // when it reads as a moment, and the stored text as it is when it does not.
+    TestHome home;
+    const QList<std::pair<QString, QString>> rows {
+        { "2026-12-14 09:05:07", "2026/12/14 09:05:07" },
+        { "2026-12-14T09:06:08", "2026/12/14 09:06:08" },
+        { "2026-12-14T09:07", "2026/12/14 09:07:00" },
+        { "2026-12-14 25:00:00", "2026-12-14 25:00:00" },
+        { "2026-12-14 late", "2026-12-14 late" },
+    };
+    QChar separator = QLatin1Char('/');
+    for (const QChar c : ShortDatePattern())
+        if (!c.isLetter() && !c.isSpace()) {
+            separator = c;
+            break;
+        }
+    QStringList expected;
+    for (int i = 0; i < rows.size(); ++i) {
+        home.insert("Tv_Cidlist", { { "DateTime", rows.at(i).first }, { "CallerID", QString("8888000%1").arg(i) } });
+        QString shown = rows.at(i).second;
+        if (shown.contains(QLatin1Char('/')))
+            shown.replace(QLatin1Char('/'), separator);
+        expected << shown;
+    }
+    QmMain *w = openQmMain();
+    QStringList shown = column(w->ListView3, 2);
+    QCOMPARE(shown.size(), rows.size());
+    std::sort(shown.begin(), shown.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(shown, expected);
 }
 
 void TestQmMain::emptyDayCountsZero()

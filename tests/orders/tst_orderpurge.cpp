@@ -2,6 +2,7 @@
 // own date, one transaction, and what stays untouched.
 #include "TestHome.h"
 
+#include "core/Database.h"
 #include "core/Rights.h"
 #include "core/SharedHelpers.h"
 #include "core/WindowOpeners.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 class TestOrderPurge : public QObject
 {
@@ -23,6 +25,9 @@ private slots:
     void refusedOrCancelled_data();
     void refusedOrCancelled();
     void headersAndLinesGoTogether();
+    void storedDatesAreReadAsDates();
+    void stoppedBetweenStepsLeavesWholeOrders();
+    void windowServesEventsWhilePurging();
     void parseDay_data();
     void parseDay();
 };
@@ -148,6 +153,139 @@ void TestOrderPurge::headersAndLinesGoTogether()
     QCOMPARE(home.count("SalesMX"), 2);
 }
 
+namespace
+{
+// Stored dates of old and imported rows, and whether a purge up to 2025-12-13 takes them.
+struct Stored {
+    QVariant date;
+    bool goes;
+};
+QList<Stored> storedDates()
+{
+    const QVariant null(QMetaType(QMetaType::QString));
+    return {
+        { "2025-12-12 18:00:00", true },
+        { "2025-12-13 00:00:00", true }, // the day's midnight
+        { "2025-12-13", true },
+        { "2025-12-13T00:00:00", true },
+        { "2025-12-13 00:00:01", false },
+        { "2025/12/1 10:00", true }, // sorted as a text it came after the day
+        { "1/5/2026 12:30", false }, // sorted as a text it came before; no form reads it as an old date
+        { "2025-1-5", true },
+        { "2025.3.9 8:05", true },
+        { FormatShortDate(QDate(2025, 12, 1), true) + " 09:00", true },
+        { "2026-01-05 12:00:00", false },
+        { "2024-02-30", false }, // no such day: kept, as every row that is no date
+        { "2025-12-12 25:00", false },
+        { "not a date", false },
+        { "", false },
+        { null, false },
+    };
+}
+
+// One order per stored date, its lines carrying the same date, and one order of many
+// lines whose own dates differ from their header's.
+void fillOrders(const TestHome &home)
+{
+    const QList<Stored> dates = storedDates();
+    Db::Transaction tx(home.db());
+    for (int i = 0; i < dates.size(); ++i) {
+        const QString key = QStringLiteral("o%1").arg(i);
+        home.insert("sales", { { "salesdate", dates.at(i).date }, { "indexflag", key }, { "company_key", "k1" } });
+        for (int l = 0; l < 3; ++l)
+            home.insert(
+                "SalesMX", { { "salesdate", dates.at(i).date }, { "indexflag", key }, { "productname", "饭" } });
+    }
+    home.insert("sales", { { "salesdate", "2025-06-01 12:00:00" }, { "indexflag", "many" } });
+    for (int l = 0; l < 60; ++l)
+        home.insert("SalesMX",
+            { { "salesdate", l % 3 == 0 ? QVariant("2026-06-01 12:00:00") : QVariant("2025-06-01 12:00:00") },
+                { "indexflag", "many" }, { "mxOther", l } });
+    tx.commit();
+}
+
+QString left(const TestHome &home, const QString &table)
+{
+    return home
+        .value(QStringLiteral("select group_concat(indexflag || ':' || n, ',') from (select indexflag, "
+                              "count(*) n from %1 group by indexflag order by indexflag)")
+                   .arg(table))
+        .toString();
+}
+}
+
+void TestOrderPurge::storedDatesAreReadAsDates()
+{
+    // The same rows go in one step as in the smallest steps: one order a write, three ids a read.
+    const OrderPurge::Steps tiny { 3, 1, 0 };
+    QStringList results;
+    for (const OrderPurge::Steps &steps : { OrderPurge::Steps {}, tiny }) {
+        TestHome home;
+        fillOrders(home);
+        const auto done = OrderPurge::run(home.db(), Operator::current(), QDate(2025, 12, 13), steps);
+        QVERIFY2(done.ok(), qPrintable(done.error()));
+        const QList<Stored> dates = storedDates();
+        int gone = 0;
+        for (int i = 0; i < dates.size(); ++i) {
+            const QString key = QStringLiteral("o%1").arg(i);
+            const QString what = dates.at(i).date.isNull() ? QStringLiteral("null") : dates.at(i).date.toString();
+            QVERIFY2(home.count("sales", "indexflag = ?", { key }) == (dates.at(i).goes ? 0 : 1), qPrintable(what));
+            QVERIFY2(home.count("SalesMX", "indexflag = ?", { key }) == (dates.at(i).goes ? 0 : 3), qPrintable(what));
+            gone += dates.at(i).goes ? 1 : 0;
+        }
+        // The order of many lines goes, but not its lines of a later date.
+        QCOMPARE(home.count("sales", "indexflag = 'many'"), 0);
+        QCOMPARE(home.count("SalesMX", "indexflag = 'many'"), 20);
+        QCOMPARE(done->orders, qint64(gone + 1));
+        QCOMPARE(done->lines, qint64(3 * gone + 40));
+        results << left(home, "sales") + '/' + left(home, "SalesMX");
+    }
+    QCOMPARE(results.at(1), results.at(0));
+}
+
+void TestOrderPurge::stoppedBetweenStepsLeavesWholeOrders()
+{
+    // However many steps ran before the stop (or a kill), each order is there whole, or
+    // gone with its lines that were due.
+    for (int stopAfter = 1; stopAfter < 40; stopAfter += 3) {
+        TestHome home;
+        fillOrders(home);
+        OrderPurge purge(home.db(), Operator::current(), QDate(2025, 12, 13), { 4, 1, 0 });
+        QVERIFY(purge.start().ok());
+        for (int i = 0; i < stopAfter && purge.step(); ++i) { }
+        const QList<Stored> dates = storedDates();
+        for (int i = 0; i < dates.size(); ++i) {
+            const QString key = QStringLiteral("o%1").arg(i);
+            const int header = home.count("sales", "indexflag = ?", { key });
+            const int lines = home.count("SalesMX", "indexflag = ?", { key });
+            QVERIFY2((header == 1 && lines == 3) || (header == 0 && lines == 0),
+                qPrintable(QStringLiteral("stopped after %1 steps: order %2 has %3 header, %4 lines")
+                               .arg(stopAfter)
+                               .arg(i)
+                               .arg(header)
+                               .arg(lines)));
+        }
+        QVERIFY(purge.progress() >= 0 && purge.progress() <= 1000);
+    }
+}
+
+void TestOrderPurge::windowServesEventsWhilePurging()
+{
+    TestHome home;
+    fillOrders(home);
+    auto *w = WindowRegistry::instance().open<delData>();
+    w->Text1->setText("2025-12-13");
+    // Queued before the click: it runs while the purge is under way, after the question
+    // and before the message that ends it.
+    QStringList seenDuring;
+    QTimer::singleShot(0, w, [&] { seenDuring = home.prompts->texts(); });
+    w->Command1->click();
+    QCOMPARE(seenDuring, QStringList { OrderPurge::questionMessage() });
+    QCOMPARE(home.prompts->lastText(), OrderPurge::doneMessage());
+    QCOMPARE(home.count("sales", "indexflag = 'o0'"), 0);
+    QVERIFY(w->Command1->isEnabled());
+}
+
 void TestOrderPurge::parseDay_data()
 {
     QTest::addColumn<QString>("text");
@@ -155,6 +293,8 @@ void TestOrderPurge::parseDay_data()
     QTest::newRow("shown form") << FormatShortDate(QDate(2025, 3, 9), true) << QDate(2025, 3, 9);
     QTest::newRow("ISO with blanks") << " 2025-03-09 " << QDate(2025, 3, 9);
     QTest::newRow("slashes") << "2025/3/9" << QDate(2025, 3, 9);
+    QTest::newRow("with a time") << "2025-03-09 10:30" << QDate(2025, 3, 9);
+    QTest::newRow("no such day") << "2025-02-29" << QDate();
     QTest::newRow("empty") << "" << QDate();
     QTest::newRow("words") << "yesterday" << QDate();
 }

@@ -43,6 +43,7 @@ private slots:
     void addRefusals_data();
     void addRefusals();
     void rowChangeFillsBoxesButNeverThePassword();
+    void clickOnAnyRowFillsTheBoxes();
     void changeKeepsThePassword_data();
     void changeKeepsThePassword();
     void deleteRefusesTheAdministrator();
@@ -70,6 +71,29 @@ static void selectUser(frmUserManage *w, const QString &name)
             return;
         }
     QFAIL("operator not listed");
+}
+
+// A click of the mouse on the operator's row, as a person makes it.
+static void clickUser(frmUserManage *w, const QString &name)
+{
+    for (int r = 0; r < w->DataGrid1->rowTotal(); ++r)
+        if (w->DataGrid1->cell(r, 1).toString() == name) {
+            const QRect at = w->DataGrid1->visualRect(w->DataGrid1->model()->index(r, 1));
+            QTest::mouseClick(w->DataGrid1->viewport(), Qt::LeftButton, {}, at.center());
+            return;
+        }
+    QFAIL("operator not listed");
+}
+
+static QString ticked(frmUserManage *w)
+{
+    QString out;
+    for (const QString &key : OperatorAdmin::flagKeys())
+        out += w->findChild<QCheckBox *>(key)->isChecked() ? '1' : '0';
+    for (int i = 0; i < 3; ++i)
+        if (w->Option1[i]->isChecked())
+            out += '|' + QString::number(i + 1);
+    return out;
 }
 
 static QString flags(const TestHome &home, const QString &name)
@@ -163,6 +187,41 @@ void TestOperators::rowChangeFillsBoxesButNeverThePassword()
     selectUser(w, "eve");
     QCOMPARE(w->User_pwd->text(), QString());
     QVERIFY(w->Option1[1]->isChecked());
+}
+
+void TestOperators::clickOnAnyRowFillsTheBoxes()
+{
+    TestHome home;
+    QVariantMap bob { { "Uright", "3" } };
+    for (const QString &k : OperatorAdmin::flagKeys())
+        bob.insert(k, k == "b_rept" ? "1" : "0");
+    home.addUser("bob", PasswordHash::hash("x"), bob);
+    frmUserManage *w = openUsers();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // The first row is current from the start; a click on it fills the boxes all the same.
+    QCOMPARE(w->DataGrid1->currentIndex().row(), 0);
+    QCOMPARE(ticked(w), QString("000000000000|1"));
+    clickUser(w, "system");
+    QCOMPARE(w->User_name->text(), QString("system"));
+    QCOMPARE(ticked(w), QString("111111111111|1"));
+    if (!shotsFolder().isEmpty())
+        QVERIFY(saveShot(w, "operators"));
+    // Boxes changed by hand, then a second click on the same row: filled again.
+    w->e_cust->setChecked(false);
+    w->User_name->setText("x");
+    clickUser(w, "system");
+    QCOMPARE(w->User_name->text(), QString("system"));
+    QCOMPARE(ticked(w), QString("111111111111|1"));
+    clickUser(w, "bob");
+    QCOMPARE(ticked(w), QString("000000000010|3"));
+    clickUser(w, "system");
+    QCOMPARE(ticked(w), QString("111111111111|1"));
+    // The name typed again and 修改: the administrator keeps every right.
+    w->User_name->clear();
+    QTest::keyClicks(w->User_name, "system");
+    w->command3->click();
+    QCOMPARE(home.prompts->texts(), QStringList { "用户权限已成功修改" });
+    QCOMPARE(flags(home, "system"), QString("111|111111111111|1"));
 }
 
 void TestOperators::changeKeepsThePassword_data()

@@ -1,0 +1,120 @@
+#include "BenchSteps.h"
+
+#include "core/Database.h"
+#include "core/ListGrid.h"
+#include "core/ListGridModel.h"
+#include "core/ListPaging.h"
+#include "core/ListQuery.h"
+#include "mainwindow/MainLists.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <memory>
+
+namespace
+{
+// The floor of a read by key: the statements the model runs, each up to the rows still
+// wanted.
+void barePage(Bare &bare, const ListPaging &paging, const QVariantList &key, bool backward, int wanted)
+{
+    for (const ListPaging::Statement &st : paging.pageAfter(key, backward)) {
+        if (wanted <= 0)
+            break;
+        wanted -= bare.rows(st.sql, st.values, wanted);
+    }
+}
+
+QVariantList keyOf(const ListPaging &paging, qint64 offset, bool backward)
+{
+    const ListPaging::Statement st = paging.keyAt(offset, backward);
+    QSqlQuery q = Db::run(Db::main(), st.sql, st.values);
+    QVariantList key;
+    if (q.next())
+        for (int i = 0; i < paging.keyCount(); ++i)
+            key.append(q.value(i));
+    return key;
+}
+
+// What painting a screen of the grid from this row asks of its model: every cell of the
+// rows a screen holds (the grids here are not shown, so nothing else asks for them).
+void readScreen(ListGrid *grid, int row)
+{
+    QAbstractItemModel *model = grid->model();
+    if (!model || row < 0)
+        return;
+    const int end = qMin(model->rowCount(), row + 30);
+    for (int r = row; r < end; ++r)
+        for (int c = 0; c < model->columnCount(); ++c)
+            (void)model->data(model->index(r, c));
+}
+
+// Shows the row in the grid as a person scrolling there sees it: the page read and painted.
+void showRow(ListGrid *grid, int row)
+{
+    if (!grid->model() || row < 0)
+        return;
+    const QModelIndex at = grid->model()->index(row, 1);
+    grid->scrollTo(at, QAbstractItemView::PositionAtTop);
+    readScreen(grid, row);
+    grid->viewport()->repaint();
+}
+}
+
+void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QString &name, const ListQuery &query,
+    const QList<GridColumn> &columns, ListAccess access)
+{
+    auto *grid = new ListGrid(ctx.owner);
+    grid->resize(1000, 600);
+    const QString sql = query.sql();
+    const QVariantList values = query.values;
+    auto paging = std::make_shared<ListPaging>(sql, values);
+    Bare *bare = ctx.bare;
+    const int page = ListGridModel::kPageSize;
+    auto bind = [grid, sql, values, columns] { BindListGrid(grid, sql, values, columns); };
+    // The list's length and the key the next page starts after, found before the timing.
+    auto rows = std::make_shared<int>(0);
+    auto key = std::make_shared<QVariantList>();
+    auto prepare = [=] {
+        bind();
+        *rows = grid->rowTotal();
+        if (access == ListAccess::NextPage)
+            *key = keyOf(*paging, page - 1, false);
+        else if (access == ListAccess::MiddlePage)
+            *key = keyOf(*paging, *rows / 2 - 1, false);
+    };
+    switch (access) {
+    case ListAccess::FirstScreen:
+        cases.append({ name,
+            [=] {
+                bind();
+                (void)MainLists::countText(grid->rowTotal());
+                readScreen(grid, 0);
+                grid->viewport()->repaint();
+            },
+            [=] {
+                barePage(*bare, *paging, {}, false, page);
+                bare->rows(paging->count().sql, paging->count().values);
+            },
+            {}, 50, 0 });
+        break;
+    case ListAccess::NextPage:
+        cases.append({ name, [=] { showRow(grid, page); }, [=] { barePage(*bare, *paging, *key, false, page); },
+            prepare, 50, 0 });
+        break;
+    case ListAccess::LastPage:
+        // The last screen, within the last page (the page the floor reads).
+        cases.append({ name, [=] { showRow(grid, *rows - qMin(30, *rows % page ? *rows % page : page)); },
+            [=] { barePage(*bare, *paging, {}, true, *rows % page ? *rows % page : page); }, prepare, 50, 0 });
+        break;
+    case ListAccess::MiddlePage:
+        cases.append({ name, [=] { showRow(grid, *rows / 2); },
+            [=] {
+                // The jump: the key of the row before the page, then the page after it.
+                const ListPaging::Statement seek = paging->keyAt(*rows / 2 - 1, false);
+                bare->rows(seek.sql, seek.values);
+                barePage(*bare, *paging, *key, false, page);
+            },
+            prepare, 50, 0 });
+        break;
+    }
+}
