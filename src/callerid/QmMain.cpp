@@ -439,9 +439,19 @@ void QmMain::updateCall(qint64 rowId)
     if (m_dayListStale)
         return;
     QTreeWidgetItem *item = itemOfCall(rowId);
-    if (!item)
-        return; // not a call of the day shown
     try {
+        if (!item) {
+            // A call of the day shown that is not listed was written after it had waited:
+            // the day is read again, so that it stands where a reload puts it.
+            const std::optional<CallRecord> call = CallLog::callById(Db::main(), rowId);
+            if (call && call->moment().date() == shownDay()) {
+                if (isVisible())
+                    LoadDayCalls(tvDay->text());
+                else
+                    m_dayListStale = true;
+            }
+            return;
+        }
         if (const std::optional<CallRecord> call = CallLog::callById(Db::main(), rowId)) {
             item->setText(5, textOf(call->contant));
             if (ListView3->columnCount() > 7)

@@ -105,12 +105,15 @@ SqliteImportSource::SqliteImportSource(const QString &path)
         return;
     }
     // Ordinary tables only: table_list tells them from views, virtual tables and the
-    // shadow tables behind a full-text index; sqlite_ names are the engine's own.
+    // shadow tables behind a full-text index; sqlite_ names are the engine's own, and
+    // the phone-ending index and its position table are this program's, rebuilt from the
+    // customers.
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("select m.name from sqlite_master m join pragma_table_list t "
                                "on t.schema = 'main' and t.name = m.name "
                                "where m.type = 'table' and t.type = 'table' "
-                               "and m.name not like 'sqlite\\_%' escape '\\' order by m.rowid"))) {
+                               "and m.name not like 'sqlite\\_%' escape '\\' "
+                               "and m.name not in ('company_phone_suffix', 'text_positions') order by m.rowid"))) {
         m_error = q.lastError().text();
         return;
     }

@@ -581,7 +581,14 @@ void frmMain::connectCommands()
                 : QString());
         CallLogWaiting->setVisible(waiting > 0);
     });
-    // A note changes nothing this list shows; a deleted call leaves it.
+    // A note changes nothing this list shows; a deleted call leaves it. A call that is not
+    // listed was written after it had waited: today's calls are read again.
+    connect(&n, &ChangeNotices::callChanged, this, [this](qint64 rowId) {
+        for (int i = 0; i < ListView3->topLevelItemCount(); ++i)
+            if (ListView3->topLevelItem(i)->data(0, Qt::UserRole).toLongLong() == rowId)
+                return;
+        LoadTodayCalls(ListView3);
+    });
     connect(&n, &ChangeNotices::callDeleted, this, [this](qint64 rowId) { RemoveTodayCall(ListView3, rowId); });
 }
 

@@ -88,7 +88,8 @@ SMSsend::SMSsend(QWidget *parent)
     Label4->setWordWrap(true);
     Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette hint = Label4->palette();
-    hint.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
+    // A dark blue: the style's highlight blue is too light to read on the skin.
+    hint.setColor(QPalette::WindowText, QColor(0, 70, 140));
     Label4->setPalette(hint);
 
     caption(QStringLiteral("发送内容"), this, QRect(right, 238, 90, 24));

@@ -4,6 +4,7 @@
 #include "MainWindowSpy.h"
 #include "TestHome.h"
 
+#include "callerid/CallLogQueue.h"
 #include "callerid/CallerIdIntake.h"
 #include "callerid/QmMain.h"
 #include "core/Database.h"
@@ -131,9 +132,12 @@ void TestIdleReaders::otherPcWritesWhileListsAreOpen()
     const Result<SavedDeliveryOrder> saved
         = DeliveryOrderSave(other.db(), *home.clock).save(Operator::current(), order(QStringLiteral("K7")));
     QVERIFY2(saved.ok(), qPrintable(saved.ok() ? QString() : saved.error()));
-    const IntakeOutcome call
-        = CallerIdIntake::take(other.db(), QStringLiteral("051880000007"), home.clock->now(), QStringLiteral("system"));
+    // A call that cannot be written would wait in the queue: it must be written now.
+    CallLogQueue queue;
+    const IntakeOutcome call = CallerIdIntake::take(
+        other.db(), QStringLiteral("051880000007"), home.clock->now(), QStringLiteral("system"), queue);
     QVERIFY(call.rowWritten);
+    QCOMPARE(queue.waiting(), 0);
     QCOMPARE(home.count("Tv_Cidlist"), 301);
 }
 

@@ -242,7 +242,8 @@ void TestImportSource::ownHomeFileCopiedAlone()
             QVERIFY2(tables.contains(t), t);
         // The phone index behind the customers is no table of the shop's.
         for (const QString &t : tables)
-            QVERIFY2(!t.startsWith("company_phone") && !t.startsWith("sqlite_"), qPrintable(t));
+            QVERIFY2(
+                !t.startsWith("company_phone") && !t.startsWith("sqlite_") && t != "text_positions", qPrintable(t));
         auto rows = (*source)->rows("company");
         int n = 0;
         while (rows->next())

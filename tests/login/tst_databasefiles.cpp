@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+#include <algorithm>
 
 namespace
 {
@@ -133,7 +134,7 @@ void TestDatabaseFiles::damagedDatabaseStopsTheStartUntouched_data()
 {
     QTest::addColumn<QString>("file"); // under the home
     QTest::addColumn<QString>("damage");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("reason"); // alternatives separated by "|"
     QTest::newRow("main file empty") << "tavio/tavio.tvd"
                                      << "empty"
                                      << "文件是空的";
@@ -143,9 +144,10 @@ void TestDatabaseFiles::damagedDatabaseStopsTheStartUntouched_data()
     QTest::newRow("main file truncated") << "tavio/tavio.tvd"
                                          << "truncated"
                                          << "database disk image is malformed";
+    // Which check finds damaged pages first depends on the pages hit.
     QTest::newRow("main file with damaged pages") << "tavio/tavio.tvd"
                                                   << "pages"
-                                                  << "database disk image is malformed";
+                                                  << "database disk image is malformed|数据库检查发现错误";
     QTest::newRow("main file of another program") << "tavio/tavio.tvd"
                                                   << "foreign"
                                                   << "缺少表 DriveInfo";
@@ -208,7 +210,9 @@ void TestDatabaseFiles::damagedDatabaseStopsTheStartUntouched()
     QVERIFY2(shown.text.startsWith("数据库文件已损坏或无法读取：\n" + QDir::toNativeSeparators(path) + "\n"),
         qPrintable(shown.text));
     QVERIFY2(shown.text.contains("用备份的整个 tavio 文件夹替换"), qPrintable(shown.text));
-    QVERIFY2(shown.text.contains(reason), qPrintable(shown.text));
+    const QStringList reasons = reason.split('|');
+    QVERIFY2(std::any_of(reasons.begin(), reasons.end(), [&](const QString &r) { return shown.text.contains(r); }),
+        qPrintable(shown.text));
     QCOMPARE(w->text1->count(), 0);
     QVERIFY(!w->command1->isEnabled());
     QTRY_COMPARE(m_ends, 1);

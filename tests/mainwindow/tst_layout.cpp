@@ -283,9 +283,10 @@ void TestLayout::labelsAtFirstShow()
     QCOMPARE(w->RecTel->font().family(), FormSkin::heiTi(26.25, true).family());
     QVERIFY(w->RecTel->font().bold());
     QCOMPARE(w->RecTel->font().pointSizeF(), 26.25);
-    QCOMPARE(w->RecTel->palette().color(QPalette::WindowText), QColor(0, 192, 0));
-    QCOMPARE(w->Label15->palette().color(QPalette::WindowText), QColor(0, 128, 0));
-    QCOMPARE(w->Label14->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    // The design's greens, darkened so that they read on the band.
+    QCOMPARE(w->RecTel->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    QCOMPARE(w->Label15->palette().color(QPalette::WindowText), FormSkin::noteColour());
+    QCOMPARE(w->Label14->palette().color(QPalette::WindowText), FormSkin::noteColour());
     QCOMPARE(w->Label1->text(), QString("快速查询："));
     QCOMPARE(w->DataGrid1->toolTip(), QString("双击打开记录详细信息"));
     QCOMPARE(w->picSplitter->geometry(), QRect(px(2280), px(1200), px(72), px(4800)));
