@@ -110,7 +110,7 @@ void TestDayListUpdate::oneLookupForTheDayGivesThePerRowLookup()
 
 namespace
 {
-enum class Change { NewCall, CustomerAdded, PhoneMoved, CustomerRemoved, NoteChanged, Recording, CallDeleted };
+enum class Change { NewCall, LateRow, CustomerAdded, PhoneMoved, CustomerRemoved, NoteChanged, Recording, CallDeleted };
 }
 Q_DECLARE_METATYPE(Change)
 
@@ -120,6 +120,7 @@ void TestDayListUpdate::updatesReadAsAReload_data()
     QTest::addColumn<bool>("shown");
     QTest::addColumn<int>("sortColumn"); // -1: not sorted
     const QList<QPair<const char *, Change>> changes { { "new call", Change::NewCall },
+        { "call written after it waited", Change::LateRow },
         { "customer added", Change::CustomerAdded }, { "telephone moved", Change::PhoneMoved },
         { "customer removed", Change::CustomerRemoved }, { "note changed", Change::NoteChanged },
         { "recording finished", Change::Recording }, { "call deleted", Change::CallDeleted } };
@@ -152,6 +153,12 @@ void TestDayListUpdate::updatesReadAsAReload()
         w->LogIncomingCall("13900001111");
         w->LogIncomingCall("0518-9999"); // a stranger
         break;
+    case Change::LateRow: {
+        // Rung at 08:03:30, written to the log only now: it belongs between older rows.
+        const qint64 late = home.addCall(QDateTime(home.clock->today(), QTime(8, 3, 30)), "13712345678");
+        emit notices().callChanged(late);
+        break;
+    }
     case Change::CustomerAdded: {
         const QString key = "K-new";
         home.addCustomer("庚", { { "company_key", key }, { "company_mobil", "0086-13855554444" } });
@@ -185,6 +192,9 @@ void TestDayListUpdate::updatesReadAsAReload()
         emit notices().callDeleted(olderCall + 3);
         break;
     }
+    // What the operator sees: a hidden window may leave the day to be read when it shows.
+    if (!shown)
+        w->show();
     const QStringList updated = rowsOf(w->ListView3);
     QVERIFY(!updated.isEmpty());
     // What the window would show had it read the whole day now.
