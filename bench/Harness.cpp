@@ -1,5 +1,7 @@
 #include "Harness.h"
 
+#include "core/Database.h"
+
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
@@ -81,6 +83,7 @@ Bare::Bare(const QString &path)
     sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(m_db, 5000);
     exec("pragma synchronous=FULL");
+    exec(Db::kPageCachePragma); // the program's own connection settings
 }
 
 Bare::~Bare()

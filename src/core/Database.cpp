@@ -105,6 +105,7 @@ QSqlDatabase open(const QString &path, Wait wait)
         q.exec(QStringLiteral("pragma journal_mode=DELETE"));
     q.exec(QStringLiteral("pragma synchronous=FULL"));
     q.exec(QStringLiteral("pragma busy_timeout=%1").arg(busyMs));
+    q.exec(QString::fromLatin1(kPageCachePragma));
     if (!openedNames().contains(name))
         openedNames().append(name);
     return db;

@@ -50,6 +50,10 @@ enum class Wait {
 };
 constexpr int kBusyMs = 5000;
 constexpr int kBriefBusyMs = 20;
+// Each connection's page cache: the pages of a day's callers and their customers stay
+// read from one load of a list to the next (SQLite's default of 2 MB reads them from
+// the file again each time at a large shop). It grows only as pages are read.
+constexpr const char *kPageCachePragma = "pragma cache_size=-65536";
 
 // An open connection to an existing file; throws DbError when it cannot be opened.
 // A missing file is never created here. Each kind of wait has its own connection.
