@@ -106,30 +106,12 @@ public:
     }
     QString operator()(const QString &stored) const
     {
-        // The usual form "yyyy-MM-dd HH:mm:ss" (or with a "T") read by hand: a regular
-        // expression for each of thousands of rows costs more than the rest of the row.
-        if (stored.size() != 19 || stored.at(4) != QLatin1Char('-') || stored.at(7) != QLatin1Char('-')
-            || (stored.at(10) != QLatin1Char(' ') && stored.at(10) != QLatin1Char('T'))
-            || stored.at(13) != QLatin1Char(':') || stored.at(16) != QLatin1Char(':'))
-            return other(stored);
-        const auto number = [&stored](int at, int digits) {
-            int v = 0;
-            for (int i = at; i < at + digits; ++i) {
-                const char16_t c = stored.at(i).unicode();
-                if (c < u'0' || c > u'9')
-                    return -1;
-                v = v * 10 + (c - u'0');
-            }
-            return v;
-        };
-        const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
-        const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
-        if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0
-            || !QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
+        // The usual stored form, read at once (a day is thousands of rows); the text of
+        // the moment is the stored one with the locale's separators.
+        if (stored.size() != 19 || !readStoredDayAndTime(stored))
             return other(stored);
         QString shown = stored;
         shown[4] = shown[7] = m_date;
-        shown[10] = QLatin1Char(' ');
         shown[13] = shown[16] = m_time;
         return shown;
     }

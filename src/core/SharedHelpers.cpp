@@ -276,9 +276,9 @@ int digitsAt(const QString &t, qsizetype from, qsizetype count)
     return n;
 }
 
-// The stored forms "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss", read at once (the purge reads
-// every order's date); nullopt for any other text, which the general reading then takes.
-std::optional<QDateTime> readStoredForm(const QString &t)
+}
+
+std::optional<std::pair<QDate, QTime>> readStoredDayAndTime(const QString &t)
 {
     if ((t.size() != 10 && t.size() != 19) || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-'))
         return std::nullopt;
@@ -297,13 +297,19 @@ std::optional<QDateTime> readStoredForm(const QString &t)
     const QDate day(y, m, d);
     if (!day.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(day, time);
+    return std::pair { day, time };
 }
+
+std::optional<QDateTime> readStoredDateTime(const QString &t)
+{
+    if (const auto parts = readStoredDayAndTime(t))
+        return QDateTime(parts->first, parts->second);
+    return std::nullopt;
 }
 
 std::optional<QDateTime> readUserDateTimeWith(const QString &shortDatePattern, const QString &text)
 {
-    if (const std::optional<QDateTime> stored = readStoredForm(text))
+    if (const std::optional<QDateTime> stored = readStoredDateTime(text))
         return stored;
     QString t = text.simplified();
     if (t.isEmpty())

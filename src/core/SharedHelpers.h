@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantList>
 #include <optional>
+#include <utility>
 
 class QComboBox;
 class QTreeWidget;
@@ -56,6 +57,13 @@ QString shownDateText(const QString &stored);
 // ISO forms in which dates and moments are stored.
 QString isoDate(const QDate &date);
 QString isoMoment(const QDateTime &moment);
+
+// The stored forms "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss", read at once (the purge and
+// the call lists read thousands); nullopt for any other text, which readUserDateTime takes.
+std::optional<QDateTime> readStoredDateTime(const QString &text);
+// The same as a day and a time of day, without the cost of a local moment (a list's
+// thousands of rows only need to know that the text reads).
+std::optional<std::pair<QDate, QTime>> readStoredDayAndTime(const QString &text);
 
 // Reading a date that an operator typed or that an older row holds. Forms read: the
 // user's short date (also with its year written in four digits), ISO (2026-01-05, also
