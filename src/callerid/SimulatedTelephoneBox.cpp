@@ -123,14 +123,19 @@ bool SimulatedTelephoneBox::incomingCall(int channel, const QString &number)
     ring(channel);
     fskCallerId(channel, number);
     // The box may be closed before the call ends; then the rest of the call is dropped.
+    // The hang-up is timed from the answer, so that it never comes before it: a zero
+    // timer is a posted call, which a busy loop may run after a later timer.
     QTimer::singleShot(m_answerAfterMs, this, [this, channel] {
-        if (m_open)
-            offHook(channel);
-    });
-    QTimer::singleShot(m_answerAfterMs + m_talkMs, this, [this, channel] {
-        if (m_open)
-            hangUp(channel);
-        m_busy.remove(channel);
+        if (!m_open) {
+            m_busy.remove(channel);
+            return;
+        }
+        offHook(channel);
+        QTimer::singleShot(m_talkMs, this, [this, channel] {
+            if (m_open)
+                hangUp(channel);
+            m_busy.remove(channel);
+        });
     });
     return true;
 }
