@@ -8,7 +8,9 @@
 #include "mainwindow/MainLists.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QSqlQuery>
+#include <QTimer>
 #include <memory>
 
 namespace
@@ -48,6 +50,20 @@ void readScreen(ListGrid *grid, int row)
             (void)model->data(model->index(r, c));
 }
 
+// Waits until the grid's list is counted (a long list's count runs beside the window).
+void waitForCount(ListGrid *grid)
+{
+    if (!grid->rowsCounting())
+        return;
+    QEventLoop loop;
+    QObject::connect(grid, &ListGrid::rowTotalChanged, &loop, [&loop](int, bool counting) {
+        if (!counting)
+            loop.quit();
+    });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Shows the row in the grid as a person scrolling there sees it: the page read and painted.
 void showRow(ListGrid *grid, int row)
 {
@@ -71,11 +87,16 @@ void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QStri
     Bare *bare = ctx.bare;
     const int page = ListGridModel::kPageSize;
     auto bind = [grid, sql, values, columns] { BindListGrid(grid, sql, values, columns); };
+    // The later pages are timed on a list whose length is known: bound with its count.
+    auto bindCounted = [grid, bind] {
+        bind();
+        waitForCount(grid);
+    };
     // The list's length and the key the next page starts after, found before the timing.
     auto rows = std::make_shared<int>(0);
     auto key = std::make_shared<QVariantList>();
     auto prepare = [=] {
-        bind();
+        bindCounted();
         *rows = grid->rowTotal();
         if (access == ListAccess::NextPage)
             *key = keyOf(*paging, page - 1, false);
@@ -84,10 +105,12 @@ void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QStri
     };
     switch (access) {
     case ListAccess::FirstScreen:
+        // The window's own work: the first page, and the count when it ends within the few
+        // milliseconds the window gives it (else it goes on beside the window).
         cases.append({ name,
             [=] {
                 bind();
-                (void)MainLists::countText(grid->rowTotal());
+                (void)MainLists::countText(grid->rowTotal(), grid->rowsCounting());
                 readScreen(grid, 0);
                 grid->viewport()->repaint();
             },
@@ -96,6 +119,17 @@ void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QStri
                 bare->rows(paging->count().sql, paging->count().values);
             },
             {}, 50, 0 });
+        // Until the count shown beside it is whole.
+        cases.append({ QStringLiteral("   its count, beside the window"),
+            [=] {
+                bindCounted();
+                (void)MainLists::countText(grid->rowTotal(), grid->rowsCounting());
+            },
+            [=] {
+                barePage(*bare, *paging, {}, false, page);
+                bare->rows(paging->count().sql, paging->count().values);
+            },
+            {}, 0, 0 });
         break;
     case ListAccess::NextPage:
         cases.append({ name, [=] { showRow(grid, page); }, [=] { barePage(*bare, *paging, *key, false, page); },

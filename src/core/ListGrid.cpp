@@ -33,6 +33,10 @@ int ListGrid::rowTotal() const
 {
     return rows() ? rows()->rowCount() : 0;
 }
+bool ListGrid::rowsCounting() const
+{
+    return rows() && rows()->counting();
+}
 
 bool ListGrid::bind(const QString &sql, const QVariantList &values, const QList<GridColumn> &columns)
 {
@@ -47,8 +51,11 @@ bool ListGrid::bind(const QString &sql, const QVariantList &values, const QList<
     }
     QAbstractItemModel *old = model();
     setModel(fresh);
-    if (old && old->parent() == this)
+    if (old && old->parent() == this) {
+        old->disconnect(this); // a count still running speaks of a list no longer shown
         old->deleteLater();
+    }
+    connect(fresh, &ListGridModel::rowTotalChanged, this, &ListGrid::rowTotalChanged);
     for (int i = 0; i < fresh->columnCount(); ++i) {
         setColumnHidden(i, false);
         if (i < columns.size()) {
@@ -72,8 +79,10 @@ void ListGrid::clearRows()
 {
     QAbstractItemModel *old = model();
     setModel(nullptr);
-    if (old && old->parent() == this)
+    if (old && old->parent() == this) {
+        old->disconnect(this); // a count still running speaks of a list no longer shown
         old->deleteLater();
+    }
 }
 
 QVariant ListGrid::currentId() const

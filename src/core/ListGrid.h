@@ -34,12 +34,18 @@ public:
     void clearRows();
 
     ListGridModel *rows() const;
+    // The rows of the list; while its count still runs (a long list), the rows read so far.
     int rowTotal() const;
+    bool rowsCounting() const;
     // The value in column 0 of the current row; null when there is none.
     QVariant currentId() const;
     // The value of one cell as stored.
     QVariant cell(int row, int column) const;
     QString caption(int column) const;
+
+signals:
+    // The shown list's number of rows changed after its bind (a long list's count came).
+    void rowTotalChanged(int rows, bool counting);
 };
 
 // Binds `grid` to the query with the column table. Returns false when the query could

@@ -3,12 +3,77 @@
 #include "Database.h"
 #include "SharedHelpers.h"
 
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QSqlDriver>
 #include <QSqlRecord>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
+#include <sqlite3.h>
 
 namespace
 {
+std::atomic<int> g_countBudgetMs { 20 };
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.data());
+    return nullptr;
+}
+
+struct Deadline {
+    QElapsedTimer clock;
+    qint64 ms = 0;
+    bool passed = false;
+};
+
+int stopAtDeadline(void *data)
+{
+    auto *d = static_cast<Deadline *>(data);
+    if (d->clock.elapsed() >= d->ms)
+        d->passed = true;
+    return d->passed ? 1 : 0;
+}
+
+// The count, or nothing when it did not end within `ms` (SQLite stops it there).
+std::optional<qint64> countWithin(const QSqlDatabase &db, const ListPaging::Statement &count, int ms)
+{
+    sqlite3 *h = handleOf(db);
+    if (!h)
+        return Db::scalar(db, count.sql, count.values, 0).toLongLong();
+    if (ms <= 0)
+        return std::nullopt;
+    Deadline d;
+    d.ms = ms;
+    d.clock.start();
+    sqlite3_progress_handler(h, 1000, stopAtDeadline, &d);
+    try {
+        const qint64 n = Db::scalar(db, count.sql, count.values, 0).toLongLong();
+        sqlite3_progress_handler(h, 0, nullptr, nullptr);
+        return n;
+    } catch (const DbError &) {
+        sqlite3_progress_handler(h, 0, nullptr, nullptr);
+        if (d.passed)
+            return std::nullopt;
+        throw;
+    }
+}
+
+// Only a file in WAL lets a reader run beside the writers; under a rollback journal (a
+// file shared with other PCs) a long read in the background would hold off this PC's own
+// saves, so the count there stays the window's own work.
+bool readersBesideWriters(const QSqlDatabase &db)
+{
+    return Db::scalar(db, QStringLiteral("pragma journal_mode"))
+               .toString()
+               .compare(QLatin1String("wal"), Qt::CaseInsensitive)
+        == 0;
+}
 QString bareQuery(const QString &sql)
 {
     QString q = sql.trimmed();
@@ -49,10 +114,143 @@ ListGridModel::ListGridModel(
     // The first page comes first: a list shorter than a page needs no count query.
     QList<QVariantList> keys;
     const Page first = readRows({}, false, kPageSize, keys, &m_fields);
-    m_rows = first.size() < kPageSize ? int(first.size())
-                                      : Db::scalar(db, m_paging.count().sql, m_paging.count().values, 0).toInt();
+    m_rows = int(first.size());
     m_pages.insert(0, first);
     remember(0, keys);
+    if (first.size() < kPageSize)
+        return;
+    const ListPaging::Statement count = m_paging.count();
+    if (!readersBesideWriters(db)) {
+        m_rows = Db::scalar(db, count.sql, count.values, 0).toInt();
+        return;
+    }
+    if (const std::optional<qint64> n = countWithin(db, count, g_countBudgetMs.load()))
+        m_rows = int(*n);
+    else
+        countInThread(count);
+}
+
+struct ListGridModel::CountJob {
+    QMutex lock;
+    sqlite3 *handle = nullptr; // the counting connection while its statement runs
+    bool stopped = false;
+};
+
+void ListGridModel::countInThread(const ListPaging::Statement &count)
+{
+    m_counting = true;
+    m_job = std::make_shared<CountJob>();
+    const std::shared_ptr<CountJob> job = m_job;
+    const QString path = Db::mainPath();
+    ListGridModel *self = this;
+    m_counter = QThread::create([job, path, count, self] {
+        qint64 total = -1;
+        try {
+            const QSqlDatabase db = Db::open(path);
+            bool go = false;
+            {
+                QMutexLocker hold(&job->lock);
+                go = !job->stopped;
+                if (go)
+                    job->handle = handleOf(db);
+            }
+            if (go) {
+                try {
+                    total = Db::scalar(db, count.sql, count.values, 0).toLongLong();
+                } catch (const DbError &) {
+                    total = -1;
+                }
+                QMutexLocker hold(&job->lock);
+                job->handle = nullptr;
+            }
+        } catch (const DbError &) {
+            total = -1;
+        }
+        Db::closeAll();
+        // The model waits for this thread before it goes, so it is still there to post to.
+        QMetaObject::invokeMethod(
+            self, [self, total] { self->counted(total); }, Qt::QueuedConnection);
+    });
+    m_counter->start();
+}
+
+void ListGridModel::stopCount()
+{
+    if (!m_counter)
+        return;
+    {
+        QMutexLocker hold(&m_job->lock);
+        m_job->stopped = true;
+        if (m_job->handle)
+            sqlite3_interrupt(m_job->handle);
+    }
+    m_counter->wait();
+    delete m_counter;
+    m_counter = nullptr;
+}
+
+ListGridModel::~ListGridModel()
+{
+    stopCount();
+}
+
+void ListGridModel::counted(qint64 total)
+{
+    if (!m_counting)
+        return;
+    stopCount(); // the thread has ended or is ending
+    if (total < 0)
+        return; // the count failed: the rows still come a page at a time
+    m_counting = false;
+    // Rows deleted since the first page leave the rows read as they are; the window reads
+    // its list again on the change.
+    if (total > m_rows) {
+        beginInsertRows({}, m_rows, int(total) - 1);
+        m_rows = int(total);
+        endInsertRows();
+    }
+    emit rowTotalChanged(m_rows, false);
+}
+
+bool ListGridModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_counting && m_rows > 0 && m_rows % kPageSize == 0;
+}
+
+void ListGridModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent) || !m_keys.contains(m_rows - 1))
+        return;
+    QList<QVariantList> keys;
+    Page rows;
+    try {
+        rows = readRows(m_keys.value(m_rows - 1), false, kPageSize, keys);
+    } catch (const DbError &) {
+        return;
+    }
+    if (!rows.isEmpty()) {
+        beginInsertRows({}, m_rows, m_rows + int(rows.size()) - 1);
+        m_pages.insert(m_rows / kPageSize, rows);
+        remember(m_rows, keys);
+        m_rows += int(rows.size());
+        endInsertRows();
+    }
+    if (rows.size() < kPageSize) {
+        // The end of the list: its length is known without the count.
+        stopCount();
+        m_counting = false;
+    }
+    emit rowTotalChanged(m_rows, m_counting);
+}
+
+void ListGridModel::setCountBudget(int milliseconds)
+{
+    g_countBudgetMs.store(qMax(0, milliseconds));
+}
+
+int ListGridModel::countBudget()
+{
+    return g_countBudgetMs.load();
 }
 
 ListGridModel::Page ListGridModel::readRows(
@@ -116,7 +314,7 @@ ListGridModel::Page ListGridModel::readPage(int number) const
             rows = readRows({}, false, size, keys);
         } else if (m_keys.contains(first - 1)) {
             rows = readRows(m_keys.value(first - 1), false, size, keys);
-        } else if (m_keys.contains(end) || end == m_rows) {
+        } else if (m_keys.contains(end) || (end == m_rows && !m_counting)) {
             // From the row after the page (or from the end of the list), backward.
             rows = readRows(end == m_rows ? QVariantList() : m_keys.value(end), true, size, keys);
             std::reverse(rows.begin(), rows.end());
@@ -124,7 +322,8 @@ ListGridModel::Page ListGridModel::readPage(int number) const
         } else {
             // A jump far from every row read: the key of the row before the page, found by
             // counting over the keys alone from the nearer end of the list.
-            const bool fromEnd = m_rows - end < first - 1;
+            // (While the count runs, the end of the list is not yet known.)
+            const bool fromEnd = !m_counting && m_rows - end < first - 1;
             const ListPaging::Statement seek
                 = m_paging.keyAt(fromEnd ? qint64(m_rows - 1 - end) : qint64(first - 1), fromEnd);
             QSqlQuery q = Db::run(Db::main(), seek.sql, seek.values);

@@ -4,6 +4,10 @@
 // before the row after it), so a list of 1,000,000 orders opens at once and its last page
 // costs what its first does. Every read is one statement run to its end: nothing stays
 // open while the grid idles (a held read would block the writers of a shared file).
+//
+// A count that does not end within a few milliseconds goes on in a thread of its own on a
+// connection of its own: the grid shows the first page at once, reads on by page as it is
+// scrolled to its end, and takes the whole length when the count comes (rowTotalChanged).
 
 #include "ListPaging.h"
 
@@ -14,6 +18,9 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
+
+class QThread;
 
 class ListGridModel : public QAbstractTableModel
 {
@@ -22,12 +29,17 @@ public:
     // Runs the count and the first page; throws DbError when the query cannot run.
     ListGridModel(
         const QString &sql, const QVariantList &values, const QStringList &captions, QObject *parent = nullptr);
+    // Stops a count still running (its thread ends before the model goes).
+    ~ListGridModel() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // While the count runs, the rows after those read come a page at a time.
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     // In-place editing for the lists that allow it: with a writer set, every cell but the
@@ -42,7 +54,19 @@ public:
     QString sql() const { return m_sql; }
     QVariantList values() const { return m_values; }
 
+    // True while the list's length is still being counted: rowCount() gives the rows read.
+    bool counting() const { return m_counting; }
+    // How long the count may hold the window before it goes on in its own thread (0: always
+    // in its own thread once the list is longer than a page).
+    static void setCountBudget(int milliseconds);
+    static int countBudget();
+
     static constexpr int kPageSize = 200;
+
+signals:
+    // The number of rows changed after the model was made: the count came, or more rows
+    // were read while it ran. `counting` says whether the number is still not the whole.
+    void rowTotalChanged(int rows, bool counting);
 
 private:
     using Page = QList<QVariantList>;
@@ -53,6 +77,9 @@ private:
     Page readRows(const QVariantList &key, bool backward, int limit, QList<QVariantList> &keys,
         QStringList *fields = nullptr) const;
     void remember(int firstRow, const QList<QVariantList> &keys) const;
+    void countInThread(const ListPaging::Statement &count);
+    void counted(qint64 total);
+    void stopCount();
 
     QString m_sql;
     QVariantList m_values;
@@ -64,4 +91,8 @@ private:
     // Keys of rows already read (the first and last of each page): where the next page starts.
     mutable QMap<int, QVariantList> m_keys;
     CellWriter m_writer;
+    bool m_counting = false;
+    struct CountJob;
+    std::shared_ptr<CountJob> m_job;
+    QThread *m_counter = nullptr;
 };

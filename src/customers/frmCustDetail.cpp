@@ -87,6 +87,11 @@ frmCustDetail::frmCustDetail(QWidget *parent)
     DataGrid5 = tab(QStringLiteral("订餐明细"), QStringLiteral("DataGrid5"));
     DataGrid6 = tab(QStringLiteral("相关反馈"), QStringLiteral("DataGrid6"));
     DataGrid7 = tab(QStringLiteral("来电记录"), QStringLiteral("DataGrid7"));
+    // A customer with very many calls: the number in the tip once their count has come.
+    connect(DataGrid7, &ListGrid::rowTotalChanged, this, [this](int rows, bool counting) {
+        if (!counting)
+            DataGrid7->setToolTip(CustomerTabs::callCountTooltip(rows));
+    });
     for (QWidget *surface : { static_cast<QWidget *>(this), static_cast<QWidget *>(Frame1) }) {
         surface->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(surface, &QWidget::customContextMenuRequested, this,

@@ -93,8 +93,10 @@ QStringList commandsDisabledFor(const QString &rights)
     return off;
 }
 
-QString countText(qint64 rows)
+QString countText(qint64 rows, bool counting)
 {
+    if (counting)
+        return QStringLiteral("正在计算记录数…");
     return QStringLiteral("显示共 %1 条记录").arg(rows);
 }
 

@@ -29,6 +29,6 @@ QString addWindowFor(const QString &kind);
 // The menu items and toolbar controls that the load disables for these rights.
 QStringList commandsDisabledFor(const QString &rights);
 
-// "显示共 N 条记录"
-QString countText(qint64 rows);
+// "显示共 N 条记录"; while a long list is still being counted, says so.
+QString countText(qint64 rows, bool counting = false);
 }

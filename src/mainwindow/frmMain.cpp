@@ -357,6 +357,9 @@ void frmMain::buildControls()
     imgSplitter->setCursor(Qt::SizeHorCursor);
     imgSplitter->installEventFilter(this);
     DataGrid1 = new ListGrid(c);
+    // A long list's count comes after its first page.
+    connect(DataGrid1, &ListGrid::rowTotalChanged, this,
+        [this](int rows, bool counting) { Label2->setText(MainLists::countText(rows, counting)); });
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
     DataGrid1->setToolTip(QStringLiteral("双击打开记录详细信息"));
     fraBottom = new QFrame(c);
@@ -667,7 +670,7 @@ bool frmMain::bindList(const QString &kind, const QString &sqlstr, const QVarian
     }
     m_shownKind = kind;
     SelectFun->setText(kind);
-    Label2->setText(MainLists::countText(DataGrid1->rowTotal()));
+    Label2->setText(MainLists::countText(DataGrid1->rowTotal(), DataGrid1->rowsCounting()));
     return true;
 }
 

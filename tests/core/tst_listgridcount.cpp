@@ -1,9 +1,12 @@
-// The list grid's row count on lists longer than a page, where it comes from a count query.
+// The list grid's row count on lists longer than a page, where it comes from a count query,
+// and the count of a long list that goes on beside the grid.
 #include "TestHome.h"
 
 #include "core/Database.h"
 #include "core/ListGrid.h"
+#include "core/ListGridModel.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 class TestListGridCount : public QObject
@@ -12,7 +15,147 @@ class TestListGridCount : public QObject
 private slots:
     void countMatchesRows_data();
     void countMatchesRows();
+    void longCountComesAfterTheFirstPage_data();
+    void longCountComesAfterTheFirstPage();
+    void scrolledToTheEndBeforeTheCount();
+    void rebindWhileCounting();
+    void cleanup() { ListGridModel::setCountBudget(20); }
 };
+
+namespace
+{
+void addCustomers(TestHome &home, int n)
+{
+    home.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                             "insert into company(company_key, company_name, company_address) "
+                             "select 'K' || i, '客户' || i, '路' || (i % 7) || '号' from n")
+                  .arg(n));
+}
+
+const QString kByAddress = QStringLiteral("select id, company_name, company_address from company "
+                                          "where company_name like '客户%' order by company_address, id desc");
+
+QStringList ids(ListGrid &grid)
+{
+    QStringList out;
+    for (int r = 0; r < grid.rowTotal(); ++r)
+        out.append(grid.cell(r, 0).toString());
+    return out;
+}
+
+// The rows a list shows when its count ends at once.
+QStringList idsCountedAtOnce(const QString &sql)
+{
+    ListGridModel::setCountBudget(60000);
+    ListGrid grid;
+    if (!BindListGrid(&grid, sql, {}, { { "编号", "id", 0 } }))
+        return {};
+    return ids(grid);
+}
+}
+
+void TestListGridCount::longCountComesAfterTheFirstPage_data()
+{
+    QTest::addColumn<QString>("journal");
+    QTest::addColumn<bool>("beside");
+    // A file other PCs share keeps a rollback journal: a long read beside this PC's own
+    // saves would hold them off, so the window counts there itself.
+    QTest::newRow("one PC (WAL)") << "wal" << true;
+    QTest::newRow("shared file (rollback journal)") << "delete" << false;
+}
+
+void TestListGridCount::longCountComesAfterTheFirstPage()
+{
+    QFETCH(QString, journal);
+    QFETCH(bool, beside);
+    TestHome home;
+    home.exec("pragma journal_mode=" + journal);
+    addCustomers(home, 1234);
+    const QStringList whole = idsCountedAtOnce(kByAddress);
+    QCOMPARE(whole.size(), 1234);
+
+    ListGridModel::setCountBudget(0);
+    ListGrid grid;
+    QSignalSpy changed(&grid, &ListGrid::rowTotalChanged);
+    QVERIFY(BindListGrid(&grid, kByAddress, {}, { { "编号", "id", 0 } }));
+    if (!beside) {
+        QVERIFY(!grid.rowsCounting());
+        QCOMPARE(grid.rowTotal(), 1234);
+        QCOMPARE(ids(grid), whole);
+        return;
+    }
+    // The first page at once, the length when the count comes.
+    QVERIFY(grid.rowsCounting());
+    QCOMPARE(grid.rowTotal(), ListGridModel::kPageSize);
+    QCOMPARE(grid.cell(0, 0).toString(), whole.first());
+    QTRY_VERIFY(!grid.rowsCounting());
+    QCOMPARE(grid.rowTotal(), 1234);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(0).toInt(), 1234);
+    QCOMPARE(changed.first().at(1).toBool(), false);
+    // Every row as a count that ended at once gives it, the far ones read by a jump.
+    QCOMPARE(grid.cell(1233, 0).toString(), whole.last());
+    QCOMPARE(grid.cell(700, 0).toString(), whole.at(700));
+    QCOMPARE(ids(grid), whole);
+}
+
+void TestListGridCount::scrolledToTheEndBeforeTheCount()
+{
+    TestHome home;
+    addCustomers(home, 450);
+    const QStringList whole = idsCountedAtOnce(kByAddress);
+    ListGridModel::setCountBudget(0);
+    ListGrid grid;
+    QSignalSpy changed(&grid, &ListGrid::rowTotalChanged);
+    QVERIFY(BindListGrid(&grid, kByAddress, {}, { { "编号", "id", 0 } }));
+    QVERIFY(grid.rowsCounting());
+    // The count's answer waits in the event queue; the grid reads on by page meanwhile.
+    ListGridModel *rows = grid.rows();
+    QVERIFY(rows->canFetchMore({}));
+    rows->fetchMore({});
+    QCOMPARE(grid.rowTotal(), 400);
+    QVERIFY(grid.rowsCounting());
+    rows->fetchMore({});
+    // A short page is the end: the length is known without the count.
+    QCOMPARE(grid.rowTotal(), 450);
+    QVERIFY(!grid.rowsCounting());
+    QVERIFY(!rows->canFetchMore({}));
+    QCOMPARE(ids(grid), whole);
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    QCOMPARE(grid.rowTotal(), 450);
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.last().at(0).toInt(), 450);
+    QCOMPARE(changed.last().at(1).toBool(), false);
+}
+
+void TestListGridCount::rebindWhileCounting()
+{
+    TestHome home;
+    addCustomers(home, 900);
+    ListGridModel::setCountBudget(0);
+    ListGrid grid;
+    QSignalSpy changed(&grid, &ListGrid::rowTotalChanged);
+    QVERIFY(BindListGrid(&grid, kByAddress, {}, { { "编号", "id", 0 } }));
+    QVERIFY(grid.rowsCounting());
+    // Another list in the grid before the first count came: only the new list's count
+    // reaches the grid.
+    const QString few = QStringLiteral("select id, company_name from company where company_name like '客户1%' "
+                                       "order by id");
+    QVERIFY(BindListGrid(&grid, few, {}, { { "编号", "id", 0 } }));
+    const int expected = home.value("select count(*) from company where company_name like '客户1%'").toInt();
+    QTRY_VERIFY(!grid.rowsCounting());
+    QTest::qWait(50);
+    QCOMPARE(grid.rowTotal(), expected);
+    QVERIFY(changed.isEmpty()); // the new list is shorter than a page: counted at once
+    // A grid that goes while its count runs stops the count (no crash, no late answer).
+    {
+        ListGrid gone;
+        QVERIFY(BindListGrid(&gone, kByAddress, {}, { { "编号", "id", 0 } }));
+        QVERIFY(gone.rowsCounting());
+    }
+    QTest::qWait(50);
+}
 
 void TestListGridCount::countMatchesRows_data()
 {

@@ -8,6 +8,7 @@
 #include "core/Database.h"
 #include "core/FormSkin.h"
 #include "core/ListGrid.h"
+#include "core/ListGridModel.h"
 #include "core/PasswordHash.h"
 #include "core/ProgramExit.h"
 #include "core/SharedHelpers.h"
@@ -113,6 +114,7 @@ private slots:
     void initTestCase();
     void init();
     void startupFillsListsAndLabels();
+    void longListCountComesAfterItsFirstPage();
     void startupListFollowsTheScope_data();
     void startupListFollowsTheScope();
     void rightsGating_data();
@@ -221,6 +223,24 @@ void TestMainWindow::startupFillsListsAndLabels()
     home.exec("delete from Tv_Cidlist where id = ?", { call.rowId });
     emit notices().callDeleted(call.rowId);
     QCOMPARE(w->ListView3->topLevelItemCount(), 2);
+}
+
+void TestMainWindow::longListCountComesAfterItsFirstPage()
+{
+    TestHome home;
+    registerFakes();
+    home.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1500) "
+              "insert into company(company_key, company_name) select 'K' || i, '客户' || i from n");
+    // A count that does not end at once goes on beside the window.
+    ListGridModel::setCountBudget(0);
+    frmMain *w = openMain();
+    ListGridModel::setCountBudget(20);
+    QVERIFY(w->DataGrid1->rowsCounting());
+    QCOMPARE(w->Label2->text(), QString("正在计算记录数…"));
+    QCOMPARE(w->DataGrid1->cell(0, 1).toString(), QString("客户1500"));
+    QTRY_COMPARE(w->Label2->text(), QString("显示共 1500 条记录"));
+    QCOMPARE(w->DataGrid1->rowTotal(), 1500);
+    QCOMPARE(w->DataGrid1->cell(1499, 1).toString(), QString("客户1"));
 }
 
 void TestMainWindow::startupListFollowsTheScope_data()
