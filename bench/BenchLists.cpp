@@ -64,6 +64,14 @@ void waitForCount(ListGrid *grid)
     loop.exec();
 }
 
+// Waits until the keys of a long list's pages are at hand (read beside the window after
+// its count): the list as it stands a moment after it opened.
+void waitForKeys(ListGrid *grid)
+{
+    while (grid->rows() && grid->rows()->readingKeys())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // Shows the row in the grid as a person scrolling there sees it: the page read and painted.
 void showRow(ListGrid *grid, int row)
 {
@@ -95,13 +103,17 @@ void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QStri
     // The list's length and the key the next page starts after, found before the timing.
     auto rows = std::make_shared<int>(0);
     auto key = std::make_shared<QVariantList>();
+    auto keyed = std::make_shared<bool>(false); // the model has the key before every page
     auto prepare = [=] {
         bindCounted();
         *rows = grid->rowTotal();
         if (access == ListAccess::NextPage)
             *key = keyOf(*paging, page - 1, false);
-        else if (access == ListAccess::MiddlePage)
+        else if (access == ListAccess::MiddlePage) {
+            waitForKeys(grid);
+            *keyed = grid->rows() && grid->rows()->everyPageKeyed();
             *key = keyOf(*paging, *rows / 2 - 1, false);
+        }
     };
     switch (access) {
     case ListAccess::FirstScreen:
@@ -118,7 +130,7 @@ void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QStri
                 barePage(*bare, *paging, {}, false, page);
                 bare->rows(paging->count().sql, paging->count().values);
             },
-            {}, 50, 0 });
+            [grid] { grid->clearRows(); }, 50, 0 });
         // Until the count shown beside it is whole.
         cases.append({ QStringLiteral("   its count, beside the window"),
             [=] {
@@ -129,7 +141,7 @@ void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QStri
                 barePage(*bare, *paging, {}, false, page);
                 bare->rows(paging->count().sql, paging->count().values);
             },
-            {}, 0, 0 });
+            [grid] { grid->clearRows(); }, 0, 0 });
         break;
     case ListAccess::NextPage:
         cases.append({ name, [=] { showRow(grid, page); }, [=] { barePage(*bare, *paging, *key, false, page); },
@@ -143,9 +155,12 @@ void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QStri
     case ListAccess::MiddlePage:
         cases.append({ name, [=] { showRow(grid, *rows / 2); },
             [=] {
-                // The jump: the key of the row before the page, then the page after it.
-                const ListPaging::Statement seek = paging->keyAt(*rows / 2 - 1, false);
-                bare->rows(seek.sql, seek.values);
+                // The jump: the key of the row before the page (at hand in a long list once
+                // its keys are read), then the page after it.
+                if (!*keyed) {
+                    const ListPaging::Statement seek = paging->keyAt(*rows / 2 - 1, false);
+                    bare->rows(seek.sql, seek.values);
+                }
                 barePage(*bare, *paging, *key, false, page);
             },
             prepare, 50, 0 });

@@ -447,16 +447,19 @@ int runSize(const QString &shopDir, const ShopSize &size, int runs, bool smoke, 
 
     addMainWindowCase(ctx, cases);
 
-    cases.removeIf([](const BenchCase &c) {
-        return std::any_of(leftOut.begin(), leftOut.end(), [&](const QString &p) { return c.name.startsWith(p); });
-    });
+    const auto isLeftOut = [](const QString &name) {
+        return std::any_of(leftOut.begin(), leftOut.end(), [&](const QString &p) { return name.startsWith(p); });
+    };
+    cases.removeIf([&](const BenchCase &c) { return isLeftOut(c.name); });
     printHeader();
     const Verdict v = runCases(cases, runs, smoke ? 0 : 2);
     int over = v.over;
-    reportRename(ctx);
-    if (!reportPurge(ctx))
+    // The runs that happen once, left out by their numbers too ("10", "9", "8").
+    if (!isLeftOut(QStringLiteral("10 rename")))
+        reportRename(ctx);
+    if (!isLeftOut(QStringLiteral("9 purge")) && !reportPurge(ctx))
         over += 1;
-    if (!reportStartup(ctx))
+    if (!isLeftOut(QStringLiteral("8 start-up")) && !reportStartup(ctx))
         return -1;
     return over;
 }

@@ -52,7 +52,10 @@ bool ListGrid::bind(const QString &sql, const QVariantList &values, const QList<
     QAbstractItemModel *old = model();
     setModel(fresh);
     if (old && old->parent() == this) {
-        old->disconnect(this); // a count still running speaks of a list no longer shown
+        // A count still running speaks of a list no longer shown.
+        old->disconnect(this);
+        if (auto *rows = qobject_cast<ListGridModel *>(old))
+            rows->stopCount();
         old->deleteLater();
     }
     connect(fresh, &ListGridModel::rowTotalChanged, this, &ListGrid::rowTotalChanged);
@@ -80,7 +83,10 @@ void ListGrid::clearRows()
     QAbstractItemModel *old = model();
     setModel(nullptr);
     if (old && old->parent() == this) {
-        old->disconnect(this); // a count still running speaks of a list no longer shown
+        // A count still running speaks of a list no longer shown.
+        old->disconnect(this);
+        if (auto *rows = qobject_cast<ListGridModel *>(old))
+            rows->stopCount();
         old->deleteLater();
     }
 }

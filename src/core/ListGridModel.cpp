@@ -142,9 +142,13 @@ void ListGridModel::countInThread(const ListPaging::Statement &count)
     m_job = std::make_shared<CountJob>();
     const std::shared_ptr<CountJob> job = m_job;
     const QString path = Db::mainPath();
+    const ListPaging::Statement keys = m_paging.keys();
+    const int keyCount = m_paging.keyCount();
     ListGridModel *self = this;
-    m_counter = QThread::create([job, path, count, self] {
+    m_counter = QThread::create([job, path, count, keys, keyCount, self] {
         qint64 total = -1;
+        qint64 keyRows = -1;
+        QMap<int, QVariantList> ladder; // the key of each page's last row, by its row
         try {
             const QSqlDatabase db = Db::open(path);
             bool go = false;
@@ -156,20 +160,42 @@ void ListGridModel::countInThread(const ListPaging::Statement &count)
             }
             if (go) {
                 try {
+                    // The count and the keys from one snapshot of the file.
+                    Db::run(db, QStringLiteral("begin"));
                     total = Db::scalar(db, count.sql, count.values, 0).toLongLong();
+                    QMetaObject::invokeMethod(
+                        self, [self, total] { self->counted(total); }, Qt::QueuedConnection);
+                    QSqlQuery q = Db::run(db, keys.sql, keys.values);
+                    qint64 rows = 0;
+                    while (q.next()) {
+                        if (++rows % kPageSize == 0) {
+                            QVariantList key;
+                            key.reserve(keyCount);
+                            for (int i = 0; i < keyCount; ++i)
+                                key.append(q.value(i));
+                            ladder.insert(int(rows - 1), key);
+                        }
+                    }
+                    // A statement stopped half-way leaves an error behind.
+                    if (!q.lastError().isValid())
+                        keyRows = rows;
+                    q.finish();
+                    Db::run(db, QStringLiteral("commit"));
                 } catch (const DbError &) {
-                    total = -1;
                 }
                 QMutexLocker hold(&job->lock);
                 job->handle = nullptr;
             }
         } catch (const DbError &) {
-            total = -1;
         }
-        Db::closeAll();
+        Db::closeAll(); // (a read left open ends with its connection)
         // The model waits for this thread before it goes, so it is still there to post to.
-        QMetaObject::invokeMethod(
-            self, [self, total] { self->counted(total); }, Qt::QueuedConnection);
+        if (total < 0)
+            QMetaObject::invokeMethod(
+                self, [self] { self->counted(-1); }, Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(
+                self, [self, keyRows, ladder] { self->keyed(int(keyRows), ladder); }, Qt::QueuedConnection);
     });
     m_counter->start();
 }
@@ -198,9 +224,10 @@ void ListGridModel::counted(qint64 total)
 {
     if (!m_counting)
         return;
-    stopCount(); // the thread has ended or is ending
-    if (total < 0)
+    if (total < 0) {
+        stopCount(); // the thread is ending
         return; // the count failed: the rows still come a page at a time
+    }
     m_counting = false;
     // Rows deleted since the first page leave the rows read as they are; the window reads
     // its list again on the change.
@@ -210,6 +237,19 @@ void ListGridModel::counted(qint64 total)
         endInsertRows();
     }
     emit rowTotalChanged(m_rows, false);
+}
+
+void ListGridModel::keyed(int rows, const QMap<int, QVariantList> &keys)
+{
+    stopCount(); // the thread is ending
+    // Only keys of the list as counted: a list whose rows were read to their end while
+    // the count ran, or that changed since, keeps finding its pages as before.
+    if (rows < 0 || rows != m_rows || m_counting)
+        return;
+    for (auto it = keys.constBegin(); it != keys.constEnd(); ++it)
+        m_keys.insert(it.key(), it.value());
+    m_everyPageKeyed = true;
+    emit everyPageKeyedNow();
 }
 
 bool ListGridModel::canFetchMore(const QModelIndex &parent) const

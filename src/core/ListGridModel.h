@@ -8,6 +8,8 @@
 // A count that does not end within a few milliseconds goes on in a thread of its own on a
 // connection of its own: the grid shows the first page at once, reads on by page as it is
 // scrolled to its end, and takes the whole length when the count comes (rowTotalChanged).
+// The same thread then reads the keys of the whole list in its order and keeps the key
+// before each page, so a jump anywhere in the list is one read by key.
 
 #include "ListPaging.h"
 
@@ -56,6 +58,12 @@ public:
 
     // True while the list's length is still being counted: rowCount() gives the rows read.
     bool counting() const { return m_counting; }
+    // True once the key before every page is at hand (a long list counted beside the grid).
+    bool everyPageKeyed() const { return m_everyPageKeyed; }
+    // Stops the count and the reading of keys (a list no longer shown); the rows read stay.
+    void stopCount();
+    // True while the thread that counts and reads the keys still runs.
+    bool readingKeys() const { return m_counter != nullptr; }
     // How long the count may hold the window before it goes on in its own thread (0: always
     // in its own thread once the list is longer than a page).
     static void setCountBudget(int milliseconds);
@@ -67,6 +75,8 @@ signals:
     // The number of rows changed after the model was made: the count came, or more rows
     // were read while it ran. `counting` says whether the number is still not the whole.
     void rowTotalChanged(int rows, bool counting);
+    // The key before every page is at hand.
+    void everyPageKeyedNow();
 
 private:
     using Page = QList<QVariantList>;
@@ -79,7 +89,7 @@ private:
     void remember(int firstRow, const QList<QVariantList> &keys) const;
     void countInThread(const ListPaging::Statement &count);
     void counted(qint64 total);
-    void stopCount();
+    void keyed(int rows, const QMap<int, QVariantList> &keys);
 
     QString m_sql;
     QVariantList m_values;
@@ -92,6 +102,7 @@ private:
     mutable QMap<int, QVariantList> m_keys;
     CellWriter m_writer;
     bool m_counting = false;
+    bool m_everyPageKeyed = false;
     struct CountJob;
     std::shared_ptr<CountJob> m_job;
     QThread *m_counter = nullptr;

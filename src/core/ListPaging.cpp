@@ -318,6 +318,14 @@ QList<ListPaging::Statement> ListPaging::pageAfter(const QVariantList &key, bool
     return out;
 }
 
+ListPaging::Statement ListPaging::keys() const
+{
+    Statement out = keyAt(0, false);
+    out.sql.chop(QStringLiteral(" limit 1 offset ?").size());
+    out.values.removeLast();
+    return out;
+}
+
 ListPaging::Statement ListPaging::keyAt(qint64 offset, bool backward) const
 {
     QStringList keys;

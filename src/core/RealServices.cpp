@@ -2,8 +2,8 @@
 
 #include "AppPaths.h"
 #include "AppState.h"
-#include "ProcessRecordingPlayer.h"
 #include "DocumentPrint.h"
+#include "ProcessRecordingPlayer.h"
 #include "PromptBox.h"
 #include "Seams.h"
 

@@ -11,17 +11,27 @@ namespace
                                 "company_tel,company_fax,company_client_status,company_mobil,company_client_type,KH_CZZ"
                                 " from company";
 
-    bool phoneIndexExists(const QSqlDatabase &db)
+    bool tableExists(const QSqlDatabase &db, const QString &name)
     {
         try {
             return Db::scalar(db,
-                       QStringLiteral(
-                           "select count(*) from sqlite_master where type = 'table' and name = 'company_phone'"))
+                       QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ?"), { name })
                        .toInt()
                 > 0;
         } catch (const DbError &) {
             return false;
         }
+    }
+
+    // The trigram index that holds the column, "" for none.
+    QString textIndexOf(const QString &column)
+    {
+        if (column == QLatin1String("company_tel") || column == QLatin1String("company_mobil"))
+            return QStringLiteral("company_phone");
+        if (column == QLatin1String("company_name") || column == QLatin1String("company_address")
+            || column == QLatin1String("company_fax"))
+            return QStringLiteral("company_text");
+        return {};
     }
 
     PickerQuery build(const QSqlDatabase *db, const Operator &op, const QString &column, const QString &key)
@@ -32,13 +42,13 @@ namespace
         if (!q.list.allowed)
             return q;
         if (!column.isEmpty()) {
-            // Telephone searches go through the trigram index first (a large shop's
-            // table is not read row by row); the LIKE keeps the match exact.
-            if ((column == QLatin1String("company_tel") || column == QLatin1String("company_mobil")) && key.size() >= 3
-                && db && phoneIndexExists(*db)) {
+            // Telephones, names and addresses are searched through their trigram index first
+            // (a large shop's table is not read row by row); the LIKE keeps the match exact.
+            const QString index = textIndexOf(column);
+            if (!index.isEmpty() && key.toUcs4().size() >= 3 && db && tableExists(*db, index)) {
                 QString phrase = key;
                 phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-                q.list.where(QStringLiteral("id in (select rowid from company_phone where company_phone match ?)"),
+                q.list.where(QStringLiteral("id in (select rowid from %1 where %1 match ?)").arg(index),
                     { QStringLiteral("%1 : \"%2\"").arg(column, phrase) });
             }
             q.list.where(column + QStringLiteral(" like ? escape '\\'"), { Db::likeContains(key) });

@@ -93,9 +93,13 @@ void TestListGridCount::longCountComesAfterTheFirstPage()
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().at(0).toInt(), 1234);
     QCOMPARE(changed.first().at(1).toBool(), false);
-    // Every row as a count that ended at once gives it, the far ones read by a jump.
-    QCOMPARE(grid.cell(1233, 0).toString(), whole.last());
+    // Then the key before every page: a jump anywhere reads after it. Every row as a
+    // count that ended at once gives it, the far ones read first.
+    QTRY_VERIFY(grid.rows()->everyPageKeyed());
     QCOMPARE(grid.cell(700, 0).toString(), whole.at(700));
+    QCOMPARE(grid.cell(1233, 0).toString(), whole.last());
+    QCOMPARE(grid.cell(1000, 0).toString(), whole.at(1000));
+    QCOMPARE(grid.cell(399, 0).toString(), whole.at(399));
     QCOMPARE(ids(grid), whole);
 }
 

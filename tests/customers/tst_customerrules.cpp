@@ -61,6 +61,8 @@ private slots:
     void detailSaveRefusals();
     void detailSaveWritesOnlyChangedFields();
     void pickerQueries_data();
+    void pickerTextSearchAgreesWithAScan_data();
+    void pickerTextSearchAgreesWithAScan();
     void pickerQueries();
     void pickerRefusesThinConditions();
 };
@@ -468,6 +470,75 @@ void TestCustomerRules::pickerQueries()
         = field.isEmpty() ? CustomerPickerQuery::all(op) : CustomerPickerQuery::search(home.db(), op, field, key);
     QCOMPARE(q.state, PickerQuery::State::Ready);
     QCOMPARE(names(q.list.sql(), q.list.values), expected);
+}
+
+void TestCustomerRules::pickerTextSearchAgreesWithAScan_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("name, three characters") << "客户名称"
+                                            << "company_name"
+                                            << "王小明";
+    QTest::newRow("name, inside a longer name") << "客户名称"
+                                                << "company_name"
+                                                << "小明子";
+    QTest::newRow("name, longer than any") << "客户名称"
+                                           << "company_name"
+                                           << "老王小明子的朋友们";
+    QTest::newRow("name, latin in another case") << "客户名称"
+                                                 << "company_name"
+                                                 << "abc";
+    QTest::newRow("name, a quote and a mark") << "客户名称"
+                                              << "company_name"
+                                              << "O\"Neil's";
+    QTest::newRow("name, two characters (no index)") << "客户名称"
+                                                     << "company_name"
+                                                     << "小明";
+    QTest::newRow("address, percent literally") << "送餐地址"
+                                                << "company_address"
+                                                << "100%";
+    QTest::newRow("address, underscore literally") << "送餐地址"
+                                                   << "company_address"
+                                                   << "a_b";
+    QTest::newRow("address, with a space") << "送餐地址"
+                                           << "company_address"
+                                           << "路 1";
+    QTest::newRow("second address") << "送餐地址2"
+                                    << "company_fax"
+                                    << "东风路";
+    QTest::newRow("telephone") << "电话"
+                               << "company_tel"
+                               << "5120";
+    QTest::newRow("nothing matches") << "客户名称"
+                                     << "company_name"
+                                     << "无此人";
+}
+
+// The index narrows the rows only: a search gives what reading every row would.
+void TestCustomerRules::pickerTextSearchAgreesWithAScan()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, column);
+    QFETCH(QString, key);
+    TestHome home;
+    const QList<QPair<QString, QString>> rows { { "王小明", "东风路1号" }, { "老王小明子", "东风路 10 号" },
+        { "王小", "100%" }, { "ABC Road", "a_b" }, { "xabcx", "axb" }, { "O\"Neil's", "1000" }, { "小明", "路 1 号" },
+        { "王小明", "东风路" } };
+    for (const auto &[name, address] : rows)
+        home.addCustomer(
+            name, { { "company_address", address }, { "company_fax", address }, { "company_tel", "0518-" + address } });
+    // Then changed and removed rows: the index follows the table.
+    home.exec("update company set company_name = '王小明明' where company_name = 'xabcx'");
+    home.exec("delete from company where company_name = '王小' ");
+    const PickerQuery q = CustomerPickerQuery::search(home.db(), Operator::current(), field, key);
+    QCOMPARE(q.state, PickerQuery::State::Ready);
+    const QStringList scanned
+        = names("select id, company_name from company where " + column + " like ? escape '\\' order by id desc",
+            { Db::likeContains(key) });
+    QCOMPARE(names(q.list.sql(), q.list.values), scanned);
+    if (key.toUcs4().size() >= 3)
+        QVERIFY(q.list.sql().contains(" match ?"));
 }
 
 void TestCustomerRules::pickerRefusesThinConditions()
