@@ -450,7 +450,13 @@ int runSize(const QString &shopDir, const ShopSize &size, int runs, bool smoke, 
     const auto isLeftOut = [](const QString &name) {
         return std::any_of(leftOut.begin(), leftOut.end(), [&](const QString &p) { return name.startsWith(p); });
     };
-    cases.removeIf([&](const BenchCase &c) { return isLeftOut(c.name); });
+    // An indented row (a part of the path above it) goes with that path.
+    bool previousLeftOut = false;
+    cases.removeIf([&](const BenchCase &c) {
+        if (!c.name.startsWith(QLatin1Char(' ')))
+            previousLeftOut = isLeftOut(c.name);
+        return previousLeftOut;
+    });
     printHeader();
     const Verdict v = runCases(cases, runs, smoke ? 0 : 2);
     int over = v.over;
