@@ -115,6 +115,7 @@ void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QStri
             *key = keyOf(*paging, *rows / 2 - 1, false);
         }
     };
+    const qsizetype first = cases.size();
     switch (access) {
     case ListAccess::FirstScreen:
         // The window's own work: the first page, and the count when it ends within the few
@@ -166,4 +167,8 @@ void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QStri
             prepare, 50, 0 });
         break;
     }
+    // A long list's count and keys may still be read beside it: stopped before the next
+    // path, which would otherwise share the machine with them.
+    for (qsizetype i = first; i < cases.size(); ++i)
+        cases[i].after = [grid] { grid->clearRows(); };
 }

@@ -48,6 +48,8 @@ Verdict runCases(const QVector<BenchCase> &cases, int runs, int warmups)
             if (c.baseline)
                 base.append(once(c, c.baseline));
         }
+        if (c.after)
+            c.after();
         const Timing s = summary(sys);
         const Timing b = summary(base);
         const double ratio = b.median > 0 ? s.median / b.median : 0;

@@ -150,6 +150,7 @@ void TestMainWindow::initTestCase()
 
 void TestMainWindow::init()
 {
+    ListGridModel::setCountBudget(20);
     m_ends = 0;
     journal() = Journal {};
 }
@@ -234,13 +235,22 @@ void TestMainWindow::longListCountComesAfterItsFirstPage()
     // A count that does not end at once goes on beside the window.
     ListGridModel::setCountBudget(0);
     frmMain *w = openMain();
-    ListGridModel::setCountBudget(20);
     QVERIFY(w->DataGrid1->rowsCounting());
     QCOMPARE(w->Label2->text(), QString("正在计算记录数…"));
     QCOMPARE(w->DataGrid1->cell(0, 1).toString(), QString("客户1500"));
     QTRY_COMPARE(w->Label2->text(), QString("显示共 1500 条记录"));
     QCOMPARE(w->DataGrid1->rowTotal(), 1500);
     QCOMPARE(w->DataGrid1->cell(1499, 1).toString(), QString("客户1"));
+    // The list asked for again in the shown window: the label says it counts, whole.
+    w->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->mnuCustList->trigger();
+    QCOMPARE(w->Label2->text(), QString("正在计算记录数…"));
+    QVERIFY(w->Label2->fontMetrics().horizontalAdvance(w->Label2->text()) <= w->Label2->width());
+    if (!shotsFolder().isEmpty())
+        QVERIFY(saveShot(w, "main-list-counting")); // before any event runs: the count not yet in
+    // (This list holds the dine-in customer too.)
+    QTRY_COMPARE(w->Label2->text(), QString("显示共 1501 条记录"));
 }
 
 void TestMainWindow::startupListFollowsTheScope_data()
