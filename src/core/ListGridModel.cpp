@@ -249,7 +249,6 @@ void ListGridModel::keyed(int rows, const QMap<int, QVariantList> &keys)
     for (auto it = keys.constBegin(); it != keys.constEnd(); ++it)
         m_keys.insert(it.key(), it.value());
     m_everyPageKeyed = true;
-    emit everyPageKeyedNow();
 }
 
 bool ListGridModel::canFetchMore(const QModelIndex &parent) const

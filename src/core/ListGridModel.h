@@ -75,8 +75,6 @@ signals:
     // The number of rows changed after the model was made: the count came, or more rows
     // were read while it ran. `counting` says whether the number is still not the whole.
     void rowTotalChanged(int rows, bool counting);
-    // The key before every page is at hand.
-    void everyPageKeyedNow();
 
 private:
     using Page = QList<QVariantList>;
