@@ -25,6 +25,17 @@ ListGrid::ListGrid(QWidget *parent)
     horizontalHeader()->setSectionsClickable(true);
 }
 
+void ListGrid::dropModel(QAbstractItemModel *old)
+{
+    if (!old || old->parent() != this)
+        return;
+    // A count still running speaks of a list no longer shown.
+    old->disconnect(this);
+    if (auto *rows = qobject_cast<ListGridModel *>(old))
+        rows->stopCount();
+    old->deleteLater();
+}
+
 ListGridModel *ListGrid::rows() const
 {
     return qobject_cast<ListGridModel *>(model());
@@ -51,13 +62,7 @@ bool ListGrid::bind(const QString &sql, const QVariantList &values, const QList<
     }
     QAbstractItemModel *old = model();
     setModel(fresh);
-    if (old && old->parent() == this) {
-        // A count still running speaks of a list no longer shown.
-        old->disconnect(this);
-        if (auto *rows = qobject_cast<ListGridModel *>(old))
-            rows->stopCount();
-        old->deleteLater();
-    }
+    dropModel(old);
     connect(fresh, &ListGridModel::rowTotalChanged, this, &ListGrid::rowTotalChanged);
     for (int i = 0; i < fresh->columnCount(); ++i) {
         setColumnHidden(i, false);
@@ -82,13 +87,7 @@ void ListGrid::clearRows()
 {
     QAbstractItemModel *old = model();
     setModel(nullptr);
-    if (old && old->parent() == this) {
-        // A count still running speaks of a list no longer shown.
-        old->disconnect(this);
-        if (auto *rows = qobject_cast<ListGridModel *>(old))
-            rows->stopCount();
-        old->deleteLater();
-    }
+    dropModel(old);
 }
 
 QVariant ListGrid::currentId() const

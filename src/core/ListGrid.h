@@ -46,6 +46,10 @@ public:
 signals:
     // The shown list's number of rows changed after its bind (a long list's count came).
     void rowTotalChanged(int rows, bool counting);
+
+private:
+    // The model this grid made and no longer shows: its count stopped, then deleted.
+    void dropModel(QAbstractItemModel *old);
 };
 
 // Binds `grid` to the query with the column table. Returns false when the query could

@@ -222,11 +222,18 @@ ListGridModel::~ListGridModel()
 
 void ListGridModel::counted(qint64 total)
 {
-    if (!m_counting)
+    // A count stopped with its list (rebound, closed) is not finished here.
+    if (!m_counting || !m_job || m_job->stopped)
         return;
     if (total < 0) {
         stopCount(); // the thread is ending
-        return; // the count failed: the rows still come a page at a time
+        // The count failed in its thread: counted in the window, so that the label never
+        // stays at counting; a failure here too leaves the rows coming a page at a time.
+        try {
+            total = Db::scalar(Db::main(), m_paging.count().sql, m_paging.count().values, 0).toLongLong();
+        } catch (const DbError &) {
+            return;
+        }
     }
     m_counting = false;
     // Rows deleted since the first page leave the rows read as they are; the window reads
@@ -285,11 +292,6 @@ void ListGridModel::fetchMore(const QModelIndex &parent)
 void ListGridModel::setCountBudget(int milliseconds)
 {
     g_countBudgetMs.store(qMax(0, milliseconds));
-}
-
-int ListGridModel::countBudget()
-{
-    return g_countBudgetMs.load();
 }
 
 ListGridModel::Page ListGridModel::readRows(

@@ -67,7 +67,6 @@ public:
     // How long the count may hold the window before it goes on in its own thread (0: always
     // in its own thread once the list is longer than a page).
     static void setCountBudget(int milliseconds);
-    static int countBudget();
 
     static constexpr int kPageSize = 200;
 

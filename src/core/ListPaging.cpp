@@ -318,15 +318,7 @@ QList<ListPaging::Statement> ListPaging::pageAfter(const QVariantList &key, bool
     return out;
 }
 
-ListPaging::Statement ListPaging::keys() const
-{
-    Statement out = keyAt(0, false);
-    out.sql.chop(QStringLiteral(" limit 1 offset ?").size());
-    out.values.removeLast();
-    return out;
-}
-
-ListPaging::Statement ListPaging::keyAt(qint64 offset, bool backward) const
+ListPaging::Statement ListPaging::keys(bool backward) const
 {
     QStringList keys;
     for (const Term &t : m_terms)
@@ -335,7 +327,15 @@ ListPaging::Statement ListPaging::keyAt(qint64 offset, bool backward) const
     out.sql = QStringLiteral("select %1 from %2").arg(keys.join(QStringLiteral(", ")), m_from);
     if (!m_where.isEmpty())
         out.sql += QStringLiteral(" where ") + m_where;
-    out.sql += QStringLiteral(" order by ") + orderBy(backward) + QStringLiteral(" limit 1 offset ?");
-    out.values = m_values.mid(m_selectMarks) + QVariantList { offset };
+    out.sql += QStringLiteral(" order by ") + orderBy(backward);
+    out.values = m_values.mid(m_selectMarks);
+    return out;
+}
+
+ListPaging::Statement ListPaging::keyAt(qint64 offset, bool backward) const
+{
+    Statement out = keys(backward);
+    out.sql += QStringLiteral(" limit 1 offset ?");
+    out.values.append(offset);
     return out;
 }

@@ -38,8 +38,8 @@ public:
     // The key of the row `offset` rows from the start (or from the end when `backward`):
     // a jump far into the list, reading the keys alone.
     Statement keyAt(qint64 offset, bool backward) const;
-    // The keys of every row in the list's order.
-    Statement keys() const;
+    // The keys of every row in the list's order (reversed when `backward`).
+    Statement keys(bool backward = false) const;
 
 private:
     struct Term {

@@ -196,7 +196,8 @@ void frmCustDetail::fillTab(int index)
             }
         }
         target->setToolTip(tip);
-    } else if (index == CustomerTabs::Calls && bound) {
+    } else if (index == CustomerTabs::Calls && bound && !target->rowsCounting()) {
+        // (A count still running gives the tip when it comes.)
         target->setToolTip(CustomerTabs::callCountTooltip(target->rowTotal()));
     }
 }
