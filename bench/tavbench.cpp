@@ -55,7 +55,9 @@ QStringList leftOut; // the paths --without names
 class BenchClock : public Clock
 {
 public:
-    QDateTime moment = QDateTime(QDate(2026, 12, 14), QTime(12, 30));
+    // After the day's calls (08:00 to 21:00), so that a call coming in is the newest of
+    // the day, as it is at a shop.
+    QDateTime moment = QDateTime(QDate(2026, 12, 14), QTime(21, 30));
     QDateTime now() const override { return moment; }
 };
 

@@ -156,7 +156,7 @@ public:
         , m_dateTime(dateTime)
         , m_id(id)
     {
-        setData(0, Qt::UserRole, id);
+        setFlags(flags() | Qt::ItemNeverHasChildren); // spares the list's layout a look for children
     }
     QVariant data(int column, int role) const override
     {
@@ -229,12 +229,12 @@ QmMain::QmMain(QWidget *parent)
     Label1_5 = caption(QStringLiteral("当天总共来电:"), this, 3000, 1440, QStringLiteral("Label1_5"));
     ldian = dayBox(this, QStringLiteral("ldian"), 4440, 1320, 855, 330);
 
-    ListView3 = new QTreeWidget(this);
+    ListView3 = new CallListView(this);
     ListView3->setObjectName(QStringLiteral("ListView3"));
     ListView3->setGeometry(px(120), px(1800), px(5535), px(6135));
     ListView3->setRootIsDecorated(false); // report view
     ListView3->setAllColumnsShowFocus(true); // full-row select
-    ListView3->setAlternatingRowColors(true);
+    ListView3->setPlaceColumns({ 0 }); // "01.", "02.", ...: the row's place in the day
     ListView3->setUniformRowHeights(true);
     ListView3->setSortingEnabled(false); // header clicks sort as the list itself decides
     ListView3->header()->setSectionsClickable(true);
@@ -397,7 +397,8 @@ void QmMain::showLoggedCall(const LoggedCall &logged)
     // list not filled yet) is read anew, at once when shown, else when next shown.
     const QString todayText = FormatShortDate(appClock().today(), true);
     const bool holdsToday = tvDay->text() == todayText && !m_dayListStale;
-    tvDay->setText(todayText);
+    if (tvDay->text() != todayText)
+        tvDay->setText(todayText);
     if (holdsToday) {
         if (logged.rowId > 0 && !itemOfCall(logged.rowId))
             addNewCall(logged);
@@ -430,7 +431,6 @@ void QmMain::addRow(QTreeWidgetItem *item, const QString &dateTime, qint64 id)
 void QmMain::countRows()
 {
     ldian->setText(QString::number(ListView3->topLevelItemCount()));
-    ListView3->viewport()->update(); // the numbers of the rows shown
 }
 
 void QmMain::updateCall(qint64 rowId)
@@ -560,6 +560,7 @@ void QmMain::addNewCall(const LoggedCall &logged)
     call.cidName = logged.operatorName;
     // The newest call comes first in the day's order; the others move down one place.
     auto *item = new DayCallItem(this, call.dateTime, call.id);
+    item->setData(0, Qt::UserRole, call.id);
     item->setText(1, call.callerId);
     item->setText(2, MomentText()(call.dateTime));
     // The intake matched the number just now, by the rule the day list uses.
@@ -573,7 +574,7 @@ void QmMain::addNewCall(const LoggedCall &logged)
     if (m_sortOn)
         resort();
     else
-        ListView3->insertTopLevelItem(placeOf(call.dateTime, call.id) - 1, item);
+        ListView3->insertCall(placeOf(call.dateTime, call.id) - 1, item);
     countRows();
 }
 
@@ -639,8 +640,14 @@ void QmMain::LoadDayCalls(const QString &dayText)
     items.reserve(calls.size());
     m_keys.reserve(size_t(calls.size()));
     m_rows.reserve(calls.size());
-    for (const DayCall &row : std::as_const(calls)) {
-        auto *item = new DayCallItem(this, row.call.dateTime, row.call.id);
+    // The rows first, side by side in memory (a layout of the list reads every one of them
+    // on each new call), then their texts.
+    for (const DayCall &row : std::as_const(calls))
+        items.append(new DayCallItem(this, row.call.dateTime, row.call.id));
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const DayCall &row = calls.at(i);
+        QTreeWidgetItem *item = items.at(i);
+        item->setData(0, Qt::UserRole, row.call.id);
         // Keyed here and sorted once after the loop (an insert each would move them all).
         m_keys.push_back({ row.call.dateTime, row.call.id });
         m_rows.insert(row.call.id, item);
@@ -654,7 +661,6 @@ void QmMain::LoadDayCalls(const QString &dayText)
         item->setText(6, textOf(row.call.cidName));
         if (withRecordings)
             item->setText(7, textOf(row.call.wavFile));
-        items.append(item);
     }
     std::sort(m_keys.begin(), m_keys.end());
     ListView3->addTopLevelItems(items);

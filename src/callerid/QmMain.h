@@ -6,6 +6,7 @@
 // day it shows follows the notices of calls, recordings and customers.
 
 #include "CallerIdIntake.h"
+#include "core/CallListView.h"
 #include "core/ChangeNotices.h"
 
 #include <QDate>
@@ -21,7 +22,6 @@ class QLabel;
 class QLineEdit;
 class QTableWidget;
 class QTimer;
-class QTreeWidget;
 class QTreeWidgetItem;
 class TelephoneBoxMonitor;
 
@@ -58,7 +58,7 @@ public:
     QLineEdit *tvDay;
     QLabel *Label1_5;
     QLineEdit *ldian;
-    QTreeWidget *ListView3;
+    CallListView *ListView3;
     QLabel *Label1_4;
     QComboBox *cboMODEM;
     QTableWidget *StatusGridV;

@@ -1,5 +1,6 @@
 #include "SharedHelpers.h"
 
+#include "CallListView.h"
 #include "ChangeNotices.h"
 #include "Database.h"
 #include "FormSkin.h"
@@ -100,6 +101,7 @@ namespace
 QTreeWidgetItem *todayCallItem(qint64 rowId, const QDateTime &when, const QString &number)
 {
     auto *item = new QTreeWidgetItem;
+    item->setFlags(item->flags() | Qt::ItemNeverHasChildren); // spares the list's layout a look for children
     item->setText(0, when.toString(QStringLiteral("HH:mm")));
     item->setText(1, number);
     item->setData(0, Qt::UserRole, rowId);
@@ -141,7 +143,7 @@ void LoadTodayCalls(QTreeWidget *list)
     }
 }
 
-void AddTodayCall(QTreeWidget *list, qint64 rowId, const QDateTime &moment, const QString &number)
+void AddTodayCall(CallListView *list, qint64 rowId, const QDateTime &moment, const QString &number)
 {
     if (!list || rowId <= 0)
         return; // a call the log does not hold is not listed
@@ -149,21 +151,17 @@ void AddTodayCall(QTreeWidget *list, qint64 rowId, const QDateTime &moment, cons
         LoadTodayCalls(list);
         return;
     }
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->data(0, Qt::UserRole).toLongLong() == rowId)
-            return; // listed already
-    list->insertTopLevelItem(0, todayCallItem(rowId, moment, number));
+    if (list->itemOfRow(rowId))
+        return; // listed already
+    list->insertCall(0, todayCallItem(rowId, moment, number));
 }
 
-void RemoveTodayCall(QTreeWidget *list, qint64 rowId)
+void RemoveTodayCall(CallListView *list, qint64 rowId)
 {
     if (!list)
         return;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->data(0, Qt::UserRole).toLongLong() == rowId) {
-            delete list->takeTopLevelItem(i);
-            return;
-        }
+    if (QTreeWidgetItem *item = list->itemOfRow(rowId))
+        delete list->takeTopLevelItem(list->indexOfTopLevelItem(item));
 }
 
 void ReplaceText(QString &text, const QString &find, const QString &replacement)

@@ -10,6 +10,7 @@
 #include <utility>
 
 class QComboBox;
+class CallListView;
 class QTreeWidget;
 
 // Runs one SQL text on the database in use. INSERT, DELETE and UPDATE are executed
@@ -36,9 +37,9 @@ QString CompanyKeyByName(const QString &name);
 void LoadTodayCalls(QTreeWidget *list);
 // A call just logged, at the top of that list: the list is read again only when it holds
 // another day's calls (the program ran past midnight).
-void AddTodayCall(QTreeWidget *list, qint64 rowId, const QDateTime &moment, const QString &number);
+void AddTodayCall(CallListView *list, qint64 rowId, const QDateTime &moment, const QString &number);
 // A call deleted: its row goes.
-void RemoveTodayCall(QTreeWidget *list, qint64 rowId);
+void RemoveTodayCall(CallListView *list, qint64 rowId);
 
 // The program's short date (Chinese, China: 2026/12/14) with the year forced to four digits when `fourDigitYear`.
 QString FormatShortDate(const QDate &date, bool fourDigitYear = true);

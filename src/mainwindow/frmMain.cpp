@@ -366,7 +366,7 @@ void frmMain::buildControls()
     fraBottom->setObjectName(QStringLiteral("fraBottom"));
     // Under the tree, no height until a layout gives it room (never over the toolbar).
     fraBottom->setGeometry(0, px(MainLayout::kTreeTop + MainLayout::kTreeHeight), px(MainLayout::kDesignSplit), 0);
-    ListView3 = new QTreeWidget(fraBottom);
+    ListView3 = new CallListView(fraBottom);
     ListView3->setObjectName(QStringLiteral("ListView3"));
     ListView3->setRootIsDecorated(false);
     ListView3->setHeaderLabels({ QStringLiteral("时间"), QStringLiteral("最近来电") });
@@ -587,10 +587,8 @@ void frmMain::connectCommands()
     // A note changes nothing this list shows; a deleted call leaves it. A call that is not
     // listed was written after it had waited: today's calls are read again.
     connect(&n, &ChangeNotices::callChanged, this, [this](qint64 rowId) {
-        for (int i = 0; i < ListView3->topLevelItemCount(); ++i)
-            if (ListView3->topLevelItem(i)->data(0, Qt::UserRole).toLongLong() == rowId)
-                return;
-        LoadTodayCalls(ListView3);
+        if (!ListView3->itemOfRow(rowId))
+            LoadTodayCalls(ListView3);
     });
     connect(&n, &ChangeNotices::callDeleted, this, [this](qint64 rowId) { RemoveTodayCall(ListView3, rowId); });
 }

@@ -3,6 +3,7 @@
 // every other window, today's calls and the call labels. Created once, by the login;
 // closing it ends the program.
 
+#include "core/CallListView.h"
 #include "core/ChangeNotices.h"
 #include "core/ListQuery.h"
 #include "customers/CustomerList.h"
@@ -135,7 +136,7 @@ public:
     QFrame *picSplitter; // the drag bar, shown while the handle is dragged
     ListGrid *DataGrid1;
     QFrame *fraBottom;
-    QTreeWidget *ListView3;
+    CallListView *ListView3;
 
     // Status bar.
     QLabel *Image8, *Label2, *Image9, *Label4, *Image6, *Label16;

@@ -13,8 +13,10 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 class TestDayListUpdate : public QObject
 {
@@ -24,6 +26,7 @@ private slots:
     void updatesReadAsAReload_data();
     void updatesReadAsAReload();
     void otherDayShownIsReplacedByToday();
+    void newCallsOnTheScreenAsARepaint();
 };
 
 static QStringList rowsOf(QTreeWidget *list)
@@ -219,6 +222,38 @@ void TestDayListUpdate::otherDayShownIsReplacedByToday()
     QCOMPARE(w->ListView3->topLevelItemCount(), 1);
     QVERIFY(w->ListView3->topLevelItem(0)->text(1).contains("13700000000"));
     delete w;
+}
+
+// A call coming in moves the rows on the screen down rather than painting them again: the
+// screen then holds what a full repaint of the window paints, numbers included.
+void TestDayListUpdate::newCallsOnTheScreenAsARepaint()
+{
+    TestHome home;
+    const QDate today = home.clock->today();
+    for (int i = 0; i < 60; ++i)
+        home.addCall(QDateTime(today, QTime(8, 0).addSecs(60 * i)), QString("1390000%1").arg(i, 4, 10, QChar('0')));
+    QmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    auto screen = [&w] { return w.windowHandle()->screen()->grabWindow(w.winId()).toImage(); };
+    settle();
+    const QStringList numbers { "13712345678", "05189999", "13900000007", "13512340000" };
+    for (const QString &number : numbers) {
+        w.LogIncomingCall(number);
+        settle();
+        QCOMPARE(w.ListView3->topLevelItem(0)->text(1), number); // the newest, on top
+        const QImage shown = screen();
+        w.update();
+        w.ListView3->viewport()->update();
+        settle();
+        QCOMPARE(screen(), shown);
+    }
+    QCOMPARE(w.ListView3->topLevelItem(0)->text(0), QString("01") + QLocale().decimalPoint());
+    QCOMPARE(w.ldian->text(), QString::number(60 + numbers.size()));
 }
 
 QTEST_MAIN(TestDayListUpdate)

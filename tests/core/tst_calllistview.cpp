@@ -1,0 +1,230 @@
+// The list of calls that takes a new call at its top by moving the rows on the screen:
+// after every kind of insert, what the screen holds is exactly what a full repaint paints,
+// and a new first row of a list shown from its top paints only that row and the current
+// row.
+#include "core/CallListView.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPaintEvent>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
+
+namespace
+{
+
+// Rows whose first column is their place counted from the top, as the call-record window
+// numbers its calls (1 for the newest).
+class PlaceItem : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && role == Qt::DisplayRole && treeWidget())
+            return QStringLiteral("%1.").arg(treeWidget()->indexOfTopLevelItem(const_cast<PlaceItem *>(this)) + 1,
+                2, 10, QLatin1Char('0'));
+        return QTreeWidgetItem::data(column, role);
+    }
+};
+
+QTreeWidgetItem *call(int n)
+{
+    auto *item = new PlaceItem;
+    item->setText(1, QStringLiteral("1391234%1").arg(n, 4, 10, QLatin1Char('0')));
+    item->setText(2, QStringLiteral("2026-12-14 10:%1").arg(n % 60, 2, 10, QLatin1Char('0')));
+    item->setText(3, n % 3 ? QStringLiteral("张三丰快餐店") : QStringLiteral("陌生人"));
+    item->setText(4, QStringLiteral("客户"));
+    return item;
+}
+
+// Counts the area painted in a widget.
+class PaintedArea : public QObject
+{
+public:
+    explicit PaintedArea(QWidget *w) { w->installEventFilter(this); }
+    qint64 pixels = 0;
+    int events = 0;
+    void reset() { pixels = 0, events = 0; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++events;
+            for (const QRect &r : static_cast<QPaintEvent *>(e)->region())
+                pixels += qint64(r.width()) * r.height();
+        }
+        return false;
+    }
+};
+
+// Counts the scroll bars the style draws.
+class ScrollBarPaints : public QProxyStyle
+{
+public:
+    int count = 0;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+        const QWidget *widget = nullptr) const override
+    {
+        if (control == CC_ScrollBar)
+            ++const_cast<ScrollBarPaints *>(this)->count;
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+};
+
+struct Window {
+    QWidget top;
+    CallListView *list;
+    explicit Window(int rows, bool stripes = false)
+    {
+        top.resize(420, 460);
+        list = new CallListView(&top);
+        list->setGeometry(10, 40, 400, 400);
+        list->setRootIsDecorated(false);
+        list->setUniformRowHeights(true);
+        list->setAllColumnsShowFocus(true);
+        list->setColumnCount(5);
+        list->setHeaderLabels({ "序号", "来电号码", "来电时间", "相关客户", "联系人" });
+        list->setPlaceColumns({ 0 });
+        list->setAlternatingRowColors(stripes);
+        QList<QTreeWidgetItem *> items;
+        for (int i = 0; i < rows; ++i)
+            items.append(call(i));
+        list->addTopLevelItems(items);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        settle();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    // What the window's backing store holds: the pixels on the screen.
+    QImage screen() const
+    {
+        return top.windowHandle()->screen()->grabWindow(top.winId()).toImage();
+    }
+    QImage repainted()
+    {
+        top.update();
+        list->viewport()->update();
+        list->verticalScrollBar()->update();
+        settle();
+        return screen();
+    }
+};
+
+}
+
+class TestCallListView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void screenAsAFullRepaint_data();
+    void screenAsAFullRepaint();
+    void newFirstRowPaintsOneRow();
+    void rowsFoundByLogRowAfterEveryChange();
+};
+
+void TestCallListView::screenAsAFullRepaint_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("scrollTo"); // the row at the top before the inserts; -1: none
+    QTest::addColumn<int>("selected"); // -1: none
+    QTest::addColumn<int>("at"); // where the inserts go
+    QTest::addColumn<bool>("stripes"); // Qt's alternating row colours
+    QTest::newRow("a long list from its top") << 3000 << -1 << -1 << 0 << false;
+    QTest::newRow("a selected row moves down") << 3000 << -1 << 2 << 0 << false;
+    QTest::newRow("scrolled down") << 3000 << 1500 << 1502 << 0 << false;
+    QTest::newRow("inserted below the top") << 3000 << -1 << 1 << 3 << false;
+    QTest::newRow("a short list") << 5 << -1 << -1 << 0 << false;
+    QTest::newRow("the list fills up: the scroll bar comes") << 18 << -1 << 0 << 0 << false;
+    QTest::newRow("an empty list") << 0 << -1 << -1 << 0 << false;
+    QTest::newRow("alternating colours") << 3000 << -1 << 1 << 0 << true;
+}
+
+void TestCallListView::screenAsAFullRepaint()
+{
+    QFETCH(int, rows);
+    QFETCH(int, scrollTo);
+    QFETCH(int, selected);
+    QFETCH(int, at);
+    QFETCH(bool, stripes);
+    Window w(rows, stripes);
+    if (scrollTo >= 0)
+        w.list->scrollToItem(w.list->topLevelItem(scrollTo), QAbstractItemView::PositionAtTop);
+    if (selected >= 0)
+        w.list->setCurrentItem(w.list->topLevelItem(selected));
+    Window::settle();
+    for (int i = 0; i < 8; ++i) {
+        w.list->insertCall(qMin(at, w.list->topLevelItemCount()), call(rows + i));
+        Window::settle();
+        const QImage shown = w.screen();
+        const QImage full = w.repainted();
+        if (full != shown && qEnvironmentVariableIsSet("CLV_SAVE")) { shown.save("/tmp/clv-shown.png"); full.save("/tmp/clv-full.png"); }
+        QCOMPARE(full, shown);
+    }
+}
+
+void TestCallListView::newFirstRowPaintsOneRow()
+{
+    // The scroll bars are painted from their pictures: the style draws neither again.
+    ScrollBarPaints style;
+    Window w(3000);
+    PaintedArea list(w.list->viewport());
+    w.list->verticalScrollBar()->setStyle(&style);
+    w.list->horizontalScrollBar()->setStyle(&style);
+    Window::settle();
+    style.count = 0;
+    list.reset();
+    w.list->insertCall(0, call(3000));
+    Window::settle();
+    const int rowHeight = w.list->visualItemRect(w.list->topLevelItem(0)).height();
+    const qint64 port = qint64(w.list->viewport()->width()) * w.list->viewport()->height();
+    // The new row and the current row (the first before) with a row either side.
+    const qint64 fourRows = qint64(w.list->viewport()->width()) * rowHeight * 4;
+    QVERIFY2(list.pixels > 0 && list.pixels <= fourRows,
+        qPrintable(QString("%1 of %2 pixels painted").arg(list.pixels).arg(port)));
+    QCOMPARE(style.count, 0);
+    QCOMPARE(w.list->topLevelItem(0)->text(1), QString("13912343000"));
+}
+
+void TestCallListView::rowsFoundByLogRowAfterEveryChange()
+{
+    CallListView list;
+    auto logged = [](qint64 id) {
+        QTreeWidgetItem *item = call(int(id));
+        item->setData(0, Qt::UserRole, id);
+        return item;
+    };
+    QList<QTreeWidgetItem *> items;
+    for (qint64 id = 1; id <= 5; ++id)
+        items.append(logged(id));
+    list.addTopLevelItems(items);
+    QCOMPARE(list.itemOfRow(3), items.at(2));
+    QCOMPARE(list.itemOfRow(9), nullptr);
+    // A new row is found at once; a removed one is not.
+    QTreeWidgetItem *nine = logged(9);
+    list.insertCall(0, nine);
+    QCOMPARE(list.itemOfRow(9), nine);
+    delete list.takeTopLevelItem(list.indexOfTopLevelItem(items.at(2)));
+    QCOMPARE(list.itemOfRow(3), nullptr);
+    QCOMPARE(list.itemOfRow(4), items.at(3));
+    // A row that takes another log row.
+    items.at(3)->setData(0, Qt::UserRole, 44);
+    QCOMPARE(list.itemOfRow(4), nullptr);
+    QCOMPARE(list.itemOfRow(44), items.at(3));
+    list.clear();
+    QCOMPARE(list.itemOfRow(9), nullptr);
+    QCOMPARE(list.itemOfRow(1), nullptr);
+    list.insertCall(0, logged(1));
+    QVERIFY(list.itemOfRow(1));
+}
+
+QTEST_MAIN(TestCallListView)
+#include "tst_calllistview.moc"
