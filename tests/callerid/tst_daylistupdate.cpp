@@ -12,6 +12,7 @@
 #include "core/SharedHelpers.h"
 
 #include <QHeaderView>
+#include <QDir>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
@@ -254,6 +255,9 @@ void TestDayListUpdate::newCallsOnTheScreenAsARepaint()
     }
     QCOMPARE(w.ListView3->topLevelItem(0)->text(0), QString("01") + QLocale().decimalPoint());
     QCOMPARE(w.ldian->text(), QString::number(60 + numbers.size()));
+    const QString shots = qEnvironmentVariable("TAVDESK_SHOTS");
+    if (!shots.isEmpty())
+        QVERIFY(screen().save(QDir(shots).filePath("call-record-new-calls.png")));
 }
 
 QTEST_MAIN(TestDayListUpdate)
