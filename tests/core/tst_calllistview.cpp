@@ -31,9 +31,15 @@ public:
     }
 };
 
+// Whether column 0 shows the row's place (the call-record window) or a text of the call's
+// own that moves with it (the main window's times).
+bool placesShown = true;
+
 QTreeWidgetItem *call(int n)
 {
-    auto *item = new PlaceItem;
+    QTreeWidgetItem *item = placesShown ? new PlaceItem : new QTreeWidgetItem;
+    if (!placesShown)
+        item->setText(0, QStringLiteral("10:%1").arg(n % 60, 2, 10, QLatin1Char('0')));
     item->setText(1, QStringLiteral("1391234%1").arg(n, 4, 10, QLatin1Char('0')));
     item->setText(2, QStringLiteral("2026-12-14 10:%1").arg(n % 60, 2, 10, QLatin1Char('0')));
     item->setText(3, n % 3 ? QStringLiteral("张三丰快餐店") : QStringLiteral("陌生人"));
@@ -79,7 +85,7 @@ public:
 struct Window {
     QWidget top;
     CallListView *list;
-    explicit Window(int rows, bool stripes = false)
+    explicit Window(int rows, bool stripes = false, bool places = true)
     {
         top.resize(420, 460);
         list = new CallListView(&top);
@@ -89,7 +95,9 @@ struct Window {
         list->setAllColumnsShowFocus(true);
         list->setColumnCount(5);
         list->setHeaderLabels({ "序号", "来电号码", "来电时间", "相关客户", "联系人" });
-        list->setPlaceColumns({ 0 });
+        placesShown = places;
+        if (places)
+            list->setPlaceColumns({ 0 });
         list->setAlternatingRowColors(stripes);
         QList<QTreeWidgetItem *> items;
         for (int i = 0; i < rows; ++i)
@@ -138,14 +146,17 @@ void TestCallListView::screenAsAFullRepaint_data()
     QTest::addColumn<int>("selected"); // -1: none
     QTest::addColumn<int>("at"); // where the inserts go
     QTest::addColumn<bool>("stripes"); // Qt's alternating row colours
-    QTest::newRow("a long list from its top") << 3000 << -1 << -1 << 0 << false;
-    QTest::newRow("a selected row moves down") << 3000 << -1 << 2 << 0 << false;
-    QTest::newRow("scrolled down") << 3000 << 1500 << 1502 << 0 << false;
-    QTest::newRow("inserted below the top") << 3000 << -1 << 1 << 3 << false;
-    QTest::newRow("a short list") << 5 << -1 << -1 << 0 << false;
-    QTest::newRow("the list fills up: the scroll bar comes") << 18 << -1 << 0 << 0 << false;
-    QTest::newRow("an empty list") << 0 << -1 << -1 << 0 << false;
-    QTest::newRow("alternating colours") << 3000 << -1 << 1 << 0 << true;
+    QTest::addColumn<bool>("places"); // column 0 holds the row's place
+    QTest::newRow("a long list from its top") << 3000 << -1 << -1 << 0 << false << true;
+    QTest::newRow("a selected row moves down") << 3000 << -1 << 2 << 0 << false << true;
+    QTest::newRow("scrolled down") << 3000 << 1500 << 1502 << 0 << false << true;
+    QTest::newRow("inserted below the top") << 3000 << -1 << 1 << 3 << false << true;
+    QTest::newRow("a short list") << 5 << -1 << -1 << 0 << false << true;
+    QTest::newRow("the list fills up: the scroll bar comes") << 18 << -1 << 0 << 0 << false << true;
+    QTest::newRow("an empty list") << 0 << -1 << -1 << 0 << false << true;
+    QTest::newRow("alternating colours") << 3000 << -1 << 1 << 0 << true << true;
+    QTest::newRow("no place column (the main window's list)") << 3000 << -1 << -1 << 0 << false << false;
+    QTest::newRow("a short list without a place column") << 4 << -1 << 0 << 0 << false << false;
 }
 
 void TestCallListView::screenAsAFullRepaint()
@@ -155,7 +166,8 @@ void TestCallListView::screenAsAFullRepaint()
     QFETCH(int, selected);
     QFETCH(int, at);
     QFETCH(bool, stripes);
-    Window w(rows, stripes);
+    QFETCH(bool, places);
+    Window w(rows, stripes, places);
     if (scrollTo >= 0)
         w.list->scrollToItem(w.list->topLevelItem(scrollTo), QAbstractItemView::PositionAtTop);
     if (selected >= 0)
