@@ -144,6 +144,13 @@ CallListView::CallListView(QWidget *parent)
     setHorizontalScrollBar(new CallListScrollBar(Qt::Horizontal, this));
 }
 
+CallListView::~CallListView()
+{
+    // The tree clears its rows as it goes, after this part of it has gone: the index of
+    // rows no longer listens.
+    disconnect(model(), nullptr, this, nullptr);
+}
+
 QTreeWidgetItem *CallListView::itemOfRow(qint64 rowId) const
 {
     if (!m_byRowKept) {

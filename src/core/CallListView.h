@@ -13,6 +13,7 @@ class CallListView : public QTreeWidget
     Q_OBJECT
 public:
     explicit CallListView(QWidget *parent = nullptr);
+    ~CallListView() override;
 
     // Puts `item` at `index` of the top level, as insertTopLevelItem does. A new first row
     // of a list shown from its top moves the rows on the screen; any other insert (or a
