@@ -185,7 +185,7 @@ void addMainWindowCase(const BenchContext &ctx, QVector<BenchCase> &cases)
         200, 0 });
 }
 
-bool reportStartup(const BenchContext &ctx)
+int reportStartup(const BenchContext &ctx)
 {
     // A separate process, so its memory is its own, with a runtime folder of its own, so
     // that no other copy of the program holds its single-instance socket.
@@ -223,13 +223,14 @@ bool reportStartup(const BenchContext &ctx)
         std::fprintf(stderr, "start-up could not be measured (%lld of %d starts reached the login window; %s)\n%s\n",
             qint64(startMs.size()), runs, peak < 0 ? "no memory figures after login" : "memory read",
             qPrintable(errors.left(2000)));
-        return false;
+        return -1;
     }
     std::sort(startMs.begin(), startMs.end());
     const double median = startMs.at(startMs.size() / 2);
+    const bool slow = median >= 500, large = peak / 1024.0 >= 200;
     std::printf("%-50s %9.1f ms (median of %d starts)  target < 500 ms  %s\n", "8 start-up to the login window", median,
-        runs, median < 500 ? "ok" : "OVER");
+        runs, slow ? "OVER" : "ok");
     std::printf("%-50s %9.1f MB  target < 200 MB  %s\n", "8 peak memory after login", peak / 1024.0,
-        peak / 1024.0 < 200 ? "ok" : "OVER");
-    return true;
+        large ? "OVER" : "ok");
+    return int(slow) + int(large);
 }

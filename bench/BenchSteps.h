@@ -45,5 +45,6 @@ bool reportPurge(const BenchContext &ctx);
 // An operator renamed with the records it owns, once.
 void reportRename(const BenchContext &ctx);
 // Start-up to the login window, and peak memory after login, in a separate process with
-// its own runtime folder. False (and a message) when it could not be measured.
-bool reportStartup(const BenchContext &ctx);
+// its own runtime folder: how many of the two are over their targets, or -1 (and a
+// message) when they could not be measured.
+int reportStartup(const BenchContext &ctx);

@@ -467,8 +467,12 @@ int runSize(const QString &shopDir, const ShopSize &size, int runs, bool smoke, 
         reportRename(ctx);
     if (!isLeftOut(QStringLiteral("9 purge")) && !reportPurge(ctx))
         over += 1;
-    if (!isLeftOut(QStringLiteral("8 start-up")) && !reportStartup(ctx))
-        return -1;
+    if (!isLeftOut(QStringLiteral("8 start-up"))) {
+        const int startup = reportStartup(ctx);
+        if (startup < 0)
+            return -1;
+        over += startup;
+    }
     return over;
 }
 

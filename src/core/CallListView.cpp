@@ -210,11 +210,12 @@ void CallListView::insertCall(int index, QTreeWidgetItem *item)
     if (last.top() < port->height())
         port->update(QRegion(0, last.top(), port->width(), last.height()) - moving);
     // The current row's frame and a selection are painted over their neighbours' edges:
-    // they, and the rows beside them, are painted where they now stand.
+    // they, and the rows beside them, are painted where they now stand (a row that has
+    // just moved off the screen leaves its look in a place column above).
     auto paintAround = [&](QTreeWidgetItem *row) {
         const QRect r = visualItemRect(row);
-        if (r.isValid() && r.bottom() >= 0 && r.top() < port->height())
-            port->update(QRect(0, r.top() - r.height(), port->width(), 3 * r.height()));
+        if (r.isValid())
+            port->update(QRect(0, r.top() - r.height(), port->width(), 3 * r.height()) & port->rect());
     };
     if (QTreeWidgetItem *current = currentItem())
         paintAround(current);

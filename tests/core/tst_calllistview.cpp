@@ -147,16 +147,19 @@ void TestCallListView::screenAsAFullRepaint_data()
     QTest::addColumn<int>("at"); // where the inserts go
     QTest::addColumn<bool>("stripes"); // Qt's alternating row colours
     QTest::addColumn<bool>("places"); // column 0 holds the row's place
-    QTest::newRow("a long list from its top") << 3000 << -1 << -1 << 0 << false << true;
-    QTest::newRow("a selected row moves down") << 3000 << -1 << 2 << 0 << false << true;
-    QTest::newRow("scrolled down") << 3000 << 1500 << 1502 << 0 << false << true;
-    QTest::newRow("inserted below the top") << 3000 << -1 << 1 << 3 << false << true;
-    QTest::newRow("a short list") << 5 << -1 << -1 << 0 << false << true;
-    QTest::newRow("the list fills up: the scroll bar comes") << 18 << -1 << 0 << 0 << false << true;
-    QTest::newRow("an empty list") << 0 << -1 << -1 << 0 << false << true;
-    QTest::newRow("alternating colours") << 3000 << -1 << 1 << 0 << true << true;
-    QTest::newRow("no place column (the main window's list)") << 3000 << -1 << -1 << 0 << false << false;
-    QTest::newRow("a short list without a place column") << 4 << -1 << 0 << 0 << false << false;
+    QTest::addColumn<int>("burst"); // calls that come in before the screen is painted
+    QTest::newRow("a long list from its top") << 3000 << -1 << -1 << 0 << false << true << 1;
+    QTest::newRow("a selected row moves down") << 3000 << -1 << 2 << 0 << false << true << 1;
+    QTest::newRow("scrolled down") << 3000 << 1500 << 1502 << 0 << false << true << 1;
+    QTest::newRow("inserted below the top") << 3000 << -1 << 1 << 3 << false << true << 1;
+    QTest::newRow("a short list") << 5 << -1 << -1 << 0 << false << true << 1;
+    QTest::newRow("the list fills up: the scroll bar comes") << 18 << -1 << 0 << 0 << false << true << 1;
+    QTest::newRow("an empty list") << 0 << -1 << -1 << 0 << false << true << 1;
+    QTest::newRow("alternating colours") << 3000 << -1 << 1 << 0 << true << true << 1;
+    QTest::newRow("no place column (the main window's list)") << 3000 << -1 << -1 << 0 << false << false << 1;
+    QTest::newRow("a short list without a place column") << 4 << -1 << 0 << 0 << false << false << 1;
+    QTest::newRow("three calls before one paint") << 3000 << -1 << 1 << 0 << false << true << 3;
+    QTest::newRow("three calls before one paint, no place column") << 3000 << -1 << -1 << 0 << false << false << 3;
 }
 
 void TestCallListView::screenAsAFullRepaint()
@@ -167,6 +170,7 @@ void TestCallListView::screenAsAFullRepaint()
     QFETCH(int, at);
     QFETCH(bool, stripes);
     QFETCH(bool, places);
+    QFETCH(int, burst);
     Window w(rows, stripes, places);
     if (scrollTo >= 0)
         w.list->scrollToItem(w.list->topLevelItem(scrollTo), QAbstractItemView::PositionAtTop);
@@ -174,7 +178,8 @@ void TestCallListView::screenAsAFullRepaint()
         w.list->setCurrentItem(w.list->topLevelItem(selected));
     Window::settle();
     for (int i = 0; i < 8; ++i) {
-        w.list->insertCall(qMin(at, w.list->topLevelItemCount()), call(rows + i));
+        for (int j = 0; j < burst; ++j)
+            w.list->insertCall(qMin(at, w.list->topLevelItemCount()), call(rows + i * burst + j));
         Window::settle();
         const QImage shown = w.screen();
         const QImage full = w.repainted();
