@@ -230,7 +230,7 @@ int reportStartup(const BenchContext &ctx)
     const bool slow = median >= 500, large = peak / 1024.0 >= 200;
     std::printf("%-50s %9.1f ms (median of %d starts)  target < 500 ms  %s\n", "8 start-up to the login window", median,
         runs, slow ? "OVER" : "ok");
-    std::printf("%-50s %9.1f MB  target < 200 MB  %s\n", "8 peak memory after login", peak / 1024.0,
-        large ? "OVER" : "ok");
+    std::printf(
+        "%-50s %9.1f MB  target < 200 MB  %s\n", "8 peak memory after login", peak / 1024.0, large ? "OVER" : "ok");
     return int(slow) + int(large);
 }

@@ -18,7 +18,7 @@ struct BenchCase {
     std::function<void()> before; // untimed set-up before each run (may be empty)
     double limitMs = 0; // target: the median under this (0: none)
     double limitRatio = 0; // target: at most this many times the floor (0: none)
-    std::function<void()> after; // untimed, once after the last run (may be empty)
+    std::function<void()> after = {}; // untimed, once after the last run (may be empty)
 };
 
 struct Timing {

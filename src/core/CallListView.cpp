@@ -1,11 +1,11 @@
 #include "CallListView.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
-#include <QPaintEvent>
 #include <QStyleOptionSlider>
+#include <QStyledItemDelegate>
 
 namespace
 {
@@ -72,9 +72,8 @@ private:
     {
         QStyleOptionSlider opt;
         initStyleOption(&opt);
-        auto part = [&](QStyle::SubControl sc) {
-            return style()->subControlRect(QStyle::CC_ScrollBar, &opt, sc, this);
-        };
+        auto part
+            = [&](QStyle::SubControl sc) { return style()->subControlRect(QStyle::CC_ScrollBar, &opt, sc, this); };
         Look l;
         l.rect = opt.rect;
         l.slider = part(QStyle::SC_ScrollBarSlider);

@@ -11,8 +11,8 @@
 #include "core/Database.h"
 #include "core/SharedHelpers.h"
 
-#include <QHeaderView>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
@@ -124,10 +124,10 @@ void TestDayListUpdate::updatesReadAsAReload_data()
     QTest::addColumn<bool>("shown");
     QTest::addColumn<int>("sortColumn"); // -1: not sorted
     const QList<QPair<const char *, Change>> changes { { "new call", Change::NewCall },
-        { "call written after it waited", Change::LateRow },
-        { "customer added", Change::CustomerAdded }, { "telephone moved", Change::PhoneMoved },
-        { "customer removed", Change::CustomerRemoved }, { "note changed", Change::NoteChanged },
-        { "recording finished", Change::Recording }, { "call deleted", Change::CallDeleted } };
+        { "call written after it waited", Change::LateRow }, { "customer added", Change::CustomerAdded },
+        { "telephone moved", Change::PhoneMoved }, { "customer removed", Change::CustomerRemoved },
+        { "note changed", Change::NoteChanged }, { "recording finished", Change::Recording },
+        { "call deleted", Change::CallDeleted } };
     for (const auto &c : changes) {
         QTest::addRow("%s, shown", c.first) << c.second << true << -1;
         QTest::addRow("%s, hidden", c.first) << c.second << false << -1;

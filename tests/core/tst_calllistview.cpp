@@ -25,8 +25,8 @@ public:
     QVariant data(int column, int role) const override
     {
         if (column == 0 && role == Qt::DisplayRole && treeWidget())
-            return QStringLiteral("%1.").arg(treeWidget()->indexOfTopLevelItem(const_cast<PlaceItem *>(this)) + 1,
-                2, 10, QLatin1Char('0'));
+            return QStringLiteral("%1.").arg(
+                treeWidget()->indexOfTopLevelItem(const_cast<PlaceItem *>(this)) + 1, 2, 10, QLatin1Char('0'));
         return QTreeWidgetItem::data(column, role);
     }
 };
@@ -113,10 +113,7 @@ struct Window {
             QApplication::processEvents();
     }
     // What the window's backing store holds: the pixels on the screen.
-    QImage screen() const
-    {
-        return top.windowHandle()->screen()->grabWindow(top.winId()).toImage();
-    }
+    QImage screen() const { return top.windowHandle()->screen()->grabWindow(top.winId()).toImage(); }
     QImage repainted()
     {
         top.update();
@@ -183,7 +180,6 @@ void TestCallListView::screenAsAFullRepaint()
         Window::settle();
         const QImage shown = w.screen();
         const QImage full = w.repainted();
-        if (full != shown && qEnvironmentVariableIsSet("CLV_SAVE")) { shown.save("/tmp/clv-shown.png"); full.save("/tmp/clv-full.png"); }
         QCOMPARE(full, shown);
     }
 }
