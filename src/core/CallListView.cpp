@@ -20,12 +20,6 @@ public:
     using QScrollBar::QScrollBar;
 
 protected:
-    void sliderChange(SliderChange change) override
-    {
-        if (change == SliderRangeChange && !m_picture.isNull() && look() == m_pictureLook)
-            return;
-        QScrollBar::sliderChange(change);
-    }
     void paintEvent(QPaintEvent *event) override
     {
         if (underMouse() || isSliderDown()) {
