@@ -1,8 +1,6 @@
 #include "BenchSteps.h"
 
 #include "callerid/CallLog.h"
-#include "callerid/CallerIdButton.h"
-#include "callerid/QmMain.h"
 #include "core/AppState.h"
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
@@ -10,9 +8,11 @@
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
-#include "core/WindowRegistry.h"
 #include "customers/CustomerList.h"
-#include "mainwindow/frmMain.h"
+#include "ui/callerid/CallerIdButton.h"
+#include "ui/callerid/QmMain.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/mainwindow/frmMain.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "BenchSteps.h"
 
 #include "core/Database.h"
-#include "core/ListGrid.h"
 #include "core/ListGridModel.h"
 #include "core/ListPaging.h"
 #include "core/ListQuery.h"
 #include "mainwindow/MainLists.h"
+#include "ui/core/ListGrid.h"
 
 #include <QApplication>
 #include <QEventLoop>

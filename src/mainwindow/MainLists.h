@@ -2,7 +2,7 @@
 // The main window's record lists: their column tables, the window a row opens, and which
 // commands the rights leave enabled. The queries are their records' owners'.
 
-#include "core/ListGrid.h"
+#include "core/GridColumn.h"
 #include "core/ListQuery.h"
 
 #include <QList>

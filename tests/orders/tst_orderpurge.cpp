@@ -5,10 +5,10 @@
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/SharedHelpers.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
 #include "orders/OrderPurge.h"
-#include "settings/delData.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/settings/delData.h"
 
 #include <QLineEdit>
 #include <QPushButton>
