@@ -49,13 +49,15 @@ Timing summary(QVector<double> ms)
 }
 
 // How many timed runs a path gets: all it is given, unless one run (with its floor) is so
-// slow that they would take more than the budget; then fewer, three at least.
+// slow that they would take more than the budget; then fewer: three at least, or one
+// when a single run takes a third of the budget.
 int runsFor(const RunPlan &plan, double firstMs)
 {
     if (firstMs <= 0)
         return plan.runs;
     const int fit = int(plan.budgetMs / firstMs);
-    return qBound(qMin(3, plan.runs), fit, plan.runs);
+    const int least = firstMs * 3 > plan.budgetMs ? 1 : qMin(3, plan.runs);
+    return qBound(least, fit, plan.runs);
 }
 
 QString joined(const QString &a, const QString &b)
