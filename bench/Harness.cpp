@@ -45,7 +45,9 @@ Timing summary(QVector<double> ms)
     if (ms.isEmpty())
         return {};
     std::sort(ms.begin(), ms.end());
-    return { ms.at(ms.size() / 2), ms.first(), ms.last() };
+    const qsizetype mid = ms.size() / 2;
+    const double median = ms.size() % 2 ? ms.at(mid) : (ms.at(mid - 1) + ms.at(mid)) / 2;
+    return { median, ms.first(), ms.last() };
 }
 
 // How many timed runs a path gets: all it is given, unless one run (with its floor) is so
