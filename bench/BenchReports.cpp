@@ -332,7 +332,9 @@ int reportIntakeDuringAnalysis(const BenchContext &ctx, Cache cache)
     gc->SSTab1->setCurrentIndex(0);
     if (cache == Cache::Cold)
         ctx.makeCold();
-    // Started as its button starts it; the calls ring in meanwhile.
+    // Started as its button starts it, done when it shows its chart; the calls ring in
+    // meanwhile and are taken whenever the window's event loop runs: at once while the
+    // analysis reads beside the window, only after it when it reads on the window's thread.
     const IntakeDuring during = runWithCalls(
         ctx, [gc] { gc->command3->click(); }, [gc] { return gc->SSTab1->currentIndex() == 1; }, 100);
     const QString suffix = cache == Cache::Cold ? QStringLiteral(" (cold)") : QString();

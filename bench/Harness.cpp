@@ -62,6 +62,8 @@ int runsFor(const RunPlan &plan, double firstMs)
     return qBound(least, fit, plan.runs);
 }
 
+constexpr double kOnceMs = 60000;
+
 QString joined(const QString &a, const QString &b)
 {
     return a.isEmpty() ? b : a + QStringLiteral(", ") + b;
@@ -115,16 +117,27 @@ Verdict runCases(const QVector<BenchCase> &cases, const RunPlan &plan)
             return total;
         };
         int runs = plan.runs;
-        if (warm) {
-            for (int i = 0; i < plan.warmups; ++i) {
-                double ms = once(c, c.system, plan, false).ms;
-                if (c.baseline)
-                    ms += once(c, c.baseline, plan, false).ms;
-                if (i == 0)
-                    runs = runsFor(plan, ms);
-                if (ms > 1000)
-                    break; // one slow run has read all it reads
+        if (warm && plan.warmups > 0) {
+            // The first warm-up tells how slow the path is. A path of minutes runs no
+            // more: its cold start is a small part of it, and that run is its figure.
+            const double first = timed();
+            if (first > kOnceMs) {
+                runs = 1;
+            } else {
+                sys.clear();
+                base.clear();
+                peak = 0;
+                runs = runsFor(plan, first);
+                for (int i = 1; i < plan.warmups && first <= 1000; ++i) {
+                    // (one slow run has read all it reads)
+                    (void)once(c, c.system, plan, false);
+                    if (c.baseline)
+                        (void)once(c, c.baseline, plan, false);
+                }
+                for (int i = 0; i < runs; ++i)
+                    timed();
             }
+        } else if (warm) {
             for (int i = 0; i < runs; ++i)
                 timed();
         } else {

@@ -50,7 +50,8 @@ enum class Cache { Warm, Cold };
 struct RunPlan {
     Cache cache = Cache::Warm;
     int runs = 15; // at most; a slow path runs fewer times (see budgetMs)
-    int warmups = 2; // warm only; a path slower than a second warms up once
+    int warmups = 2; // warm only; a path slower than a second warms up once, and one
+                     // slower than a minute runs no more (that run is its figure)
     double budgetMs = 30000; // the timed runs of one path take about this long at most
     std::function<void()> makeCold; // cold only: before each timed run, untimed
 };
