@@ -75,11 +75,11 @@ void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases);
 int reportIntakeDuringAnalysis(const BenchContext &ctx, Cache cache);
 
 // The order purge, run once on the copy: its time, the longest lock it held, the longest
-// wait of the window's events, and another PC's writes meanwhile. False when it failed
-// or held the lock too long.
-bool reportPurge(const BenchContext &ctx, Cache cache);
+// wait of the window's events, and another PC's writes meanwhile. How many figures are
+// over their targets, or -1 (and a message) when it failed.
+int reportPurge(const BenchContext &ctx, Cache cache);
 // An operator renamed with the records it owns, through its window, once: how many
-// figures are over their targets.
+// figures are over their targets (the lock, another PC's writes, the calls meanwhile).
 int reportRename(const BenchContext &ctx, Cache cache);
 // A 10k-customer shop imported with its orders through the import window, once, beside
 // its floor; the write lock, another PC and the calls meanwhile: how many figures are

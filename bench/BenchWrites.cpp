@@ -43,24 +43,26 @@ void printLine(const QString &name, const QString &text)
     std::fflush(stdout);
 }
 
-// The figures of a long write seen from beside it; whether the lock is over its target.
-bool printBeside(const char *path, Cache cache, double lockMs, const OtherPc &other)
+// The figures of a long write seen from beside it: how many are over their targets (the
+// lock held under 250 ms at a time, no write of the other PC failing).
+int printBeside(const char *path, Cache cache, double lockMs, const OtherPc &other)
 {
     const bool over = lockMs >= 250;
     printLine(rowName(path, "longest write lock", cache),
         QStringLiteral("%1 ms  target < 250 ms  %2").arg(lockMs, 0, 'f', 1).arg(over ? "OVER" : "ok"));
     printLine(rowName(path, "another PC's call logged", cache),
-        QStringLiteral("%1 ms  longest of %2, %3 failed (busy timeout %4 ms)%5")
+        QStringLiteral("%1 ms  longest of %2, %3 failed (busy timeout %4 ms)  target: none failed  %5%6")
             .arg(other.longest(), 0, 'f', 1)
             .arg(other.writes())
             .arg(other.failed())
             .arg(Db::kBusyMs)
-            .arg(other.failed() ? QStringLiteral(": ") + other.firstFailure() : QString()));
-    return over;
+            .arg(other.failed() ? "OVER" : "ok")
+            .arg(other.failed() ? QStringLiteral(" (") + other.firstFailure() + QLatin1Char(')') : QString()));
+    return int(over) + int(other.failed() > 0);
 }
 }
 
-bool reportPurge(const BenchContext &ctx, Cache cache)
+int reportPurge(const BenchContext &ctx, Cache cache)
 {
     const QDate day = OrderPurge::defaultDay(ctx.today);
     const qint64 orders = Db::scalar(Db::main(), QStringLiteral("select count(*) from sales")).toLongLong();
@@ -79,7 +81,7 @@ bool reportPurge(const BenchContext &ctx, Cache cache)
     OrderPurge purge(Db::main(), Operator::current(), day);
     if (!purge.start().ok()) {
         std::fprintf(stderr, "the purge did not start\n");
-        return false;
+        return -1;
     }
     QElapsedTimer total;
     int steps = 0;
@@ -98,7 +100,7 @@ bool reportPurge(const BenchContext &ctx, Cache cache)
     const double seconds = total.nsecsElapsed() / 1e9;
     if (!purge.error().isEmpty()) {
         std::fprintf(stderr, "the purge failed: %s\n", qPrintable(purge.error()));
-        return false;
+        return -1;
     }
     printLine(rowName("9 purge", "up to a year ago", cache),
         QStringLiteral("%1 s: %2 of %3 orders, %4 lines, %5 steps, peak %6 MB")
@@ -118,8 +120,7 @@ bool reportPurge(const BenchContext &ctx, Cache cache)
     printLine(rowName("9 purge", "longest wait of the events", cache),
         QStringLiteral("%1 ms  (events served between steps)").arg(longestGap, 0, 'f', 1));
     QApplication::processEvents();
-    const bool lockOver = printBeside("9 purge", cache, lock, other);
-    return !lockOver && other.failed() == 0;
+    return printBeside("9 purge", cache, lock, other);
 }
 
 namespace
@@ -181,7 +182,7 @@ int reportRename(const BenchContext &ctx, Cache cache)
         const Timing floor { t.nsecsElapsed() / 1e6, 0, 0 };
         printRow(pathName("10 operator renamed with a third of the records", cache),
             { during.workMs, during.workMs, during.workMs }, &floor, 1, during.peakMb, outcome);
-        over += printBeside("10 rename", cache, probe.longestMs(), other) ? 1 : 0;
+        over += printBeside("10 rename", cache, probe.longestMs(), other);
         over += printIntakeRow(
                     rowName("10 rename", "call intake meanwhile", cache), during, floorCallMs, cache == Cache::Warm)
             ? 1
@@ -339,7 +340,7 @@ int reportImport(const BenchContext &ctx, Cache cache)
             { during.workMs, during.workMs, during.workMs }, &floor, 1, during.peakMb,
             addedText(added) + (same ? QString() : QStringLiteral("; the floor wrote ") + addedText(floorAdded))
                 + (outcome.startsWith(ImportRun::doneText()) ? QString() : QStringLiteral("; ") + outcome));
-        over += printBeside("11 import", cache, probe.longestMs(), other) ? 1 : 0;
+        over += printBeside("11 import", cache, probe.longestMs(), other);
         over += printIntakeRow(
                     rowName("11 import", "call intake meanwhile", cache), during, floorCallMs, cache == Cache::Warm)
             ? 1

@@ -234,7 +234,7 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
     BenchContext ctx { runHome, dbPath, size, smoke, clock, &owner, &bare, clock->moment.date(), makeCold,
         importSource };
     if (options.purgeOnly)
-        return reportPurge(ctx, Cache::Warm) ? 0 : 1;
+        return reportPurge(ctx, Cache::Warm);
     QVector<BenchCase> cases;
     addCallCases(ctx, cases);
 
@@ -531,15 +531,16 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
     // The purge last, for it takes most of the orders away: warm on this copy, cold on a
     // fresh one.
     if (!isLeftOut(QStringLiteral("9 purge"))) {
-        if (!reportPurge(ctx, Cache::Warm))
-            over += 1;
+        const int warm = reportPurge(ctx, Cache::Warm);
         Db::closeAll();
         bare.close();
-        if (!freshCopy(shopDir, runHome))
+        if (warm < 0 || !freshCopy(shopDir, runHome))
             return -1;
         addOperator();
-        if (!reportPurge(ctx, Cache::Cold))
-            over += 1;
+        const int cold = reportPurge(ctx, Cache::Cold);
+        if (cold < 0)
+            return -1;
+        over += warm + cold;
     }
     return over;
 }
@@ -684,9 +685,11 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the %s benchmark could not run\n", qPrintable(size.name));
             return 1;
         }
+        std::printf("\n%s: %d path(s) over their targets\n", qPrintable(size.name), result);
         over += result;
     }
-    std::printf("\n%d path(s) over their targets\n", over);
+    if (options.sizes.size() > 1)
+        std::printf("\n%d path(s) over their targets in all\n", over);
     // The smoke run checks that every path runs; the figures are the full run's business.
     return 0;
 }
