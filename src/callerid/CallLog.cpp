@@ -1,6 +1,7 @@
 #include "CallLog.h"
 
 #include "CustomerPhoneLookup.h"
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/SharedHelpers.h"
 
@@ -116,7 +117,10 @@ NoteOutcome saveNote(const QSqlDatabase &db, qint64 id, const QString &note)
     if (id <= 0)
         return NoteOutcome::NotFound;
     QSqlQuery q = Db::run(db, QStringLiteral("update Tv_Cidlist set Contant = ? where id = ?"), { note, id });
-    return q.numRowsAffected() > 0 ? NoteOutcome::Saved : NoteOutcome::NotFound;
+    if (q.numRowsAffected() < 1)
+        return NoteOutcome::NotFound;
+    emit notices().callChanged(id);
+    return NoteOutcome::Saved;
 }
 
 DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QString &recordingFolder, qint64 id)
@@ -146,6 +150,7 @@ DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QStrin
         = isRecordingFileName(result.recording) ? recordingPath(recordingFolder, result.recording) : QString();
     if (!path.isEmpty() && QFile::exists(path))
         result.fileRemoved = QFile::remove(path);
+    emit notices().callDeleted(id);
     return result;
 }
 

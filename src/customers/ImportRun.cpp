@@ -3,6 +3,7 @@
 #include "CustomerForm.h"
 #include "JetDate.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/RecordKey.h"
 #include "core/SharedHelpers.h"
@@ -573,6 +574,7 @@ Result<ImportRun::Outcome> ImportRun::run(
 {
     if (const auto refused = check(source, request))
         return Result<Outcome>::failure(refused->message);
+    Outcome out;
     try {
         // A large import touches far more pages than the usual 2 MB cache holds; with 16 MB
         // (still a fixed size) the indexes are not written out and read back again as often.
@@ -589,12 +591,20 @@ Result<ImportRun::Outcome> ImportRun::run(
             q.exec(QStringLiteral("pragma temp_store = %1").arg(temp.toLongLong()));
         });
         Db::Transaction tx(target);
-        Outcome out = Runner(target, source, request, progress).run();
+        out = Runner(target, source, request, progress).run();
         tx.commit();
-        return out;
     } catch (const DbError &e) {
         return Result<Outcome>::failure(QStringLiteral("导入失败，没有导入任何数据。\n") + e.message());
     }
+    // Once for the whole run: the open lists read again once, not once a row.
+    ChangeNotices &n = notices();
+    if (out.customers > 0)
+        emit n.customerAdded(QString());
+    if (out.orders > 0)
+        emit n.orderSaved(0);
+    if (out.categories > 0)
+        emit n.lookupListChanged(QStringLiteral("client_type"));
+    return out;
 }
 
 QString ImportRun::doneMessage(const Outcome &outcome)

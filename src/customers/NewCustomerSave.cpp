@@ -2,6 +2,7 @@
 
 #include "FindDuplicatePhone.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/RecordKey.h"
 #include "core/Seams.h"
@@ -26,6 +27,7 @@ Result<NewCustomerSave::Saved> NewCustomerSave::save(const Operator &op, const C
 {
     if (form.company_address.trimmed().isEmpty())
         return Result<Saved>::failure(addressMissingText());
+    Saved saved;
     try {
         QStringList names;
         QStringList marks;
@@ -38,7 +40,6 @@ Result<NewCustomerSave::Saved> NewCustomerSave::save(const Operator &op, const C
             values.append(*c.value);
         }
         Db::Transaction tx(m_db);
-        Saved saved;
         saved.key = NewUniqueRecordKey(m_db, QStringLiteral("company"), QStringLiteral("company_key"), m_clock);
         names << QStringLiteral("company_key") << QStringLiteral("KH_CZZ") << QStringLiteral("company_createtime");
         marks << QStringLiteral("?") << QStringLiteral("?") << QStringLiteral("?");
@@ -47,8 +48,9 @@ Result<NewCustomerSave::Saved> NewCustomerSave::save(const Operator &op, const C
             m_db, QStringLiteral("insert into company(%1) values(%2)").arg(names.join(','), marks.join(',')), values);
         saved.id = q.lastInsertId().toLongLong();
         tx.commit();
-        return saved;
     } catch (const DbError &e) {
         return Result<Saved>::failure(e.message());
     }
+    emit notices().customerAdded(saved.key);
+    return saved;
 }

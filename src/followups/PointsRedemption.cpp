@@ -1,6 +1,7 @@
 #include "PointsRedemption.h"
 
 #include "FollowUpDates.h"
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/NumberText.h"
 #include "core/SharedHelpers.h"
@@ -38,6 +39,7 @@ FollowUpOutcome redeem(const QSqlDatabase &db, const Operator &op, const Redempt
         return FollowUpOutcome::refused(QStringLiteral("使用积分不能为负数"));
     if (*points > 32767)
         return FollowUpOutcome::refused(short_);
+    qint64 id = 0;
     try {
         Db::Transaction tx(db);
         QSqlQuery c = Db::run(db,
@@ -60,11 +62,12 @@ FollowUpOutcome redeem(const QSqlDatabase &db, const Operator &op, const Redempt
                            " chance_GK, chance_CZZ) values (?,?,?,?,?,?,?)"),
             { f.gift, f.customerKey, f.points, date ? isoDate(date->date()) : f.date, f.remarks,
                 f.isPublic ? QStringLiteral("1") : QStringLiteral("0"), op.name });
-        const qint64 id = q.lastInsertId().toLongLong();
+        id = q.lastInsertId().toLongLong();
         tx.commit();
-        return FollowUpOutcome::done(QStringLiteral("兑换积分录入操作成功！"), id);
     } catch (const DbError &e) {
         return FollowUpOutcome::refused(QString::fromUtf8(kFollowUpSaveFailed).arg(e.message()), PromptIcon::Critical);
     }
+    emit notices().redemptionAdded(id);
+    return FollowUpOutcome::done(QStringLiteral("兑换积分录入操作成功！"), id);
 }
 }

@@ -1,5 +1,6 @@
 #include "RecordDelete.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/ListQuery.h"
 #include "core/RecordKey.h"
@@ -122,8 +123,18 @@ Outcome remove(const QSqlDatabase &db, const Operator &op, const QString &kind, 
         return outcome(Outcome::Failed, QStringLiteral("删除失败，资料没有任何改动。\n%1").arg(e.message()));
     }
     Outcome done = outcome(Outcome::Deleted);
-    if (kind == ListKind::Cust)
-        done.customerKey = key;
+    ChangeNotices &n = notices();
+    if (kind == ListKind::Cust) {
+        emit n.customerDeleted(key);
+    } else if (kind == ListKind::Sales) {
+        emit n.orderDeleted(rowId);
+    } else if (kind == ListKind::Action) {
+        emit n.interactionDeleted(rowId);
+    } else if (kind == ListKind::Chance) {
+        emit n.redemptionDeleted(rowId);
+    } else if (kind == ListKind::Service) {
+        emit n.serviceDeleted(rowId);
+    }
     return done;
 }
 

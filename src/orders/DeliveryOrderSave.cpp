@@ -6,6 +6,7 @@
 #include "SmsQueue.h"
 #include "TotalCheck.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/RecordKey.h"
 #include "core/Seams.h"
@@ -136,6 +137,9 @@ Result<SavedDeliveryOrder> DeliveryOrderSave::save(const Operator &op, const Del
     } catch (const DbError &e) {
         return R::failure(kFailed + e.message());
     }
+    if (saved.customerCreated)
+        emit notices().customerAdded(saved.customerKey);
+    emit notices().orderSaved(saved.id);
 
     TicketOrder ticket;
     ticket.deliveryPerson = order.deliveryPerson;

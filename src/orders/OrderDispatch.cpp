@@ -3,6 +3,7 @@
 #include "Money.h"
 #include "OrderEditSave.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 
@@ -32,6 +33,7 @@ Result<Dispatched> OrderDispatch::dispatch(const DispatchRequest &request)
     } catch (const DbError &e) {
         return Result<Dispatched>::failure(QStringLiteral("订单配送失败：") + e.message());
     }
+    emit notices().orderChanged(request.orderId);
 
     TicketOrder order;
     order.deliveryPerson = done.deliveryPerson;

@@ -4,6 +4,7 @@
 #include "OrderRecords.h"
 #include "StockRule.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
@@ -127,6 +128,7 @@ Result<SavedEdit> OrderEditSave::save(const Operator &op, const OrderEdit &edit)
     } catch (const DbError &e) {
         return Result<SavedEdit>::failure(QStringLiteral("订单修改失败：") + e.message());
     }
+    emit notices().orderChanged(edit.orderId);
 
     // The ticket shows the customer as stored, not as typed into the window.
     TicketOrder order;

@@ -1,5 +1,6 @@
 #include "ReferenceLists.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 
@@ -194,6 +195,7 @@ Status add(const QSqlDatabase &db, const Operator &op, const ReferenceList &list
     } catch (const DbError &) {
         return Status::failure(addFailedMessage());
     }
+    emit notices().lookupListChanged(list.table);
     return {};
 }
 
@@ -233,6 +235,23 @@ Status updateCell(const QSqlDatabase &db, const Operator &op, const ReferenceLis
     } catch (const DbError &) {
         return Status::failure(changeFailedMessage());
     }
+    emit notices().lookupListChanged(list.table);
+    return {};
+}
+
+Status remove(const QSqlDatabase &db, const Operator &op, const ReferenceList &list, const QVariant &rowId)
+{
+    if (!mayChange(op, list))
+        return Status::failure(noRightMessage());
+    if (rowId.isNull())
+        return Status::failure(deleteFailedMessage());
+    try {
+        if (Db::run(db, QStringLiteral("delete from %1 where id = ?").arg(list.table), { rowId }).numRowsAffected() < 1)
+            return Status::failure(deleteFailedMessage());
+    } catch (const DbError &) {
+        return Status::failure(deleteFailedMessage());
+    }
+    emit notices().lookupListChanged(list.table);
     return {};
 }
 }

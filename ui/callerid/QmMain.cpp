@@ -318,10 +318,6 @@ QmMain::QmMain(QWidget *parent)
             // The row stays without a file name; the recording still starts.
         }
     };
-    m_monitor->recordingEnded = [](const TelephoneBoxMonitor::PendingCall &call) {
-        if (call.rowId > 0)
-            emit notices().recordingFinished(call.rowId);
-    };
     connect(Timer1, &QTimer::timeout, this, [this] { m_monitor->tick(); });
 
     ChangeNotices &n = notices();

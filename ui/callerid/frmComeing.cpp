@@ -5,7 +5,6 @@
 #include "callerid/CallLog.h"
 #include "callerid/CustomerPhoneLookup.h"
 #include "core/AppState.h"
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
@@ -175,7 +174,6 @@ void frmComeing::saveNote()
         close();
         return;
     }
-    emit notices().callChanged(m_callId);
     prompts().message(QStringLiteral("来电内容已加入"));
     close();
 }
@@ -202,7 +200,6 @@ void frmComeing::deleteCall()
     if (result.outcome == CallLog::DeleteOutcome::NotFound) {
         prompts().message(QString::fromUtf8(kCallGoneAtDelete));
     } else {
-        emit notices().callDeleted(m_callId);
         prompts().message(QStringLiteral("记录已成功删除"));
     }
     close();

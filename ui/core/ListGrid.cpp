@@ -149,10 +149,15 @@ GridDelete DeleteGridRow(
     if (options.refuse && options.refuse(row))
         return GridDelete::Refused;
     GridDelete result = GridDelete::Deleted;
-    try {
-        Db::run(Db::main(), QStringLiteral("delete from %1 where %2 = ?").arg(table, options.idColumn), { id });
-    } catch (const DbError &) {
-        result = GridDelete::Failed; // the rebound grid still shows the row
+    if (options.remove) {
+        if (!options.remove(id))
+            result = GridDelete::Failed;
+    } else {
+        try {
+            Db::run(Db::main(), QStringLiteral("delete from %1 where %2 = ?").arg(table, options.idColumn), { id });
+        } catch (const DbError &) {
+            result = GridDelete::Failed; // the rebound grid still shows the row
+        }
     }
     if (refresh)
         refresh();

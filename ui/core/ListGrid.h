@@ -53,6 +53,9 @@ struct GridDeleteOptions {
     QString idColumn = QStringLiteral("id"); // the operator list keys by User_id
     // Looks at the found row before it goes; true refuses the delete (the check shows its own message).
     std::function<bool(const QSqlRecord &row)> refuse;
+    // The rule that deletes the row (and announces it); true when the row is gone. Without
+    // one the row is deleted here.
+    std::function<bool(const QVariant &id)> remove;
 };
 
 // Deletes the grid's current row from `table` after "真要删除当前记录吗？", then calls

@@ -3,7 +3,6 @@
 #include "customers/NewCustomerSave.h"
 
 #include "core/AppState.h"
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
@@ -89,7 +88,6 @@ bool frmCustAdd::save()
     if (key.isEmpty())
         return false;
     close();
-    emit notices().customerAdded(key);
     return true;
 }
 
@@ -131,6 +129,5 @@ void frmCustAdd::saveAndNew()
     const QString key = store();
     if (key.isEmpty())
         return;
-    emit notices().customerAdded(key);
     load();
 }

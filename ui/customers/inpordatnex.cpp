@@ -5,7 +5,6 @@
 #include "inpordat.h"
 
 #include "core/AppState.h"
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "ui/core/WindowRegistry.h"
@@ -311,13 +310,6 @@ void inpordatnex::startImport()
         prompts().critical(done.error(), ImportRun::title());
         return;
     }
-    // Committed: the open lists read again, once for the whole run.
-    if (done->customers > 0)
-        emit notices().customerAdded(QString());
-    if (done->orders > 0)
-        emit notices().orderSaved(0);
-    if (done->categories > 0)
-        emit notices().lookupListChanged(QStringLiteral("client_type"));
     prompts().message(ImportRun::doneMessage(*done));
     close();
 }

@@ -1,7 +1,6 @@
 #include "ActionDetal.h"
 
 #include "core/AppState.h"
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/ListHelpers.h"
@@ -59,6 +58,5 @@ void ActionDetal::save()
     outcome.show();
     if (!outcome.saved)
         return;
-    emit notices().interactionChanged(m_id);
     close();
 }

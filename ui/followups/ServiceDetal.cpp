@@ -1,7 +1,6 @@
 #include "ServiceDetal.h"
 
 #include "core/AppState.h"
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 
 ServiceDetal::ServiceDetal(QWidget *parent)
@@ -51,6 +50,5 @@ void ServiceDetal::save()
     outcome.show();
     if (!outcome.saved)
         return;
-    emit notices().serviceChanged(m_id);
     close();
 }

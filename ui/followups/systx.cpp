@@ -3,7 +3,6 @@
 #include "RecordWindowParts.h"
 #include "followups/Reminders.h"
 
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 
 systx::systx(QWidget *parent)
@@ -50,9 +49,7 @@ void systx::save()
         o = Reminders::saveSettings(Db::main(), Sys_alert->isChecked(), alertpl->text());
     } catch (const DbError &) {
     }
-    // The timer follows at once, before the message.
-    if (o.saved)
-        emit notices().settingsChanged(SettingsPart::Reminders);
+    // The reminder timer, armed again by the save's notice, follows before the message.
     o.show();
     if (o.saved)
         close();

@@ -46,6 +46,7 @@
 #include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -578,6 +579,28 @@ void frmMain::connectCommands()
         if (q.allowed)
             ServiceList(q.sql(), q.values);
     });
+    // Rows edited, dispatched, added without a list of their own, or deleted elsewhere:
+    // the list shown follows when it is of their kind (a dispatched order leaves the
+    // pending list at once).
+    const auto follow = [this](const QString &kind) { return [this, kind] { readShownAgain(kind); }; };
+    connect(&n, &ChangeNotices::customerDeleted, this, follow(ListKind::Cust));
+    connect(&n, &ChangeNotices::orderChanged, this, follow(ListKind::Sales));
+    connect(&n, &ChangeNotices::orderDeleted, this, follow(ListKind::Sales));
+    connect(&n, &ChangeNotices::interactionChanged, this, follow(ListKind::Action));
+    connect(&n, &ChangeNotices::interactionDeleted, this, follow(ListKind::Action));
+    connect(&n, &ChangeNotices::serviceChanged, this, follow(ListKind::Service));
+    connect(&n, &ChangeNotices::serviceDeleted, this, follow(ListKind::Service));
+    connect(&n, &ChangeNotices::redemptionAdded, this, follow(ListKind::Chance));
+    connect(&n, &ChangeNotices::redemptionDeleted, this, follow(ListKind::Chance));
+    // An operator renamed: the rows shown carry the new name, and a list narrowed to that
+    // operator (by scope or by a search) keeps its rows.
+    connect(&n, &ChangeNotices::operatorRenamed, this, [this](const QString &from, const QString &to) {
+        for (QVariant &value : m_shownValues) {
+            if (value.typeId() == QMetaType::QString && value.toString() == from)
+                value = to;
+        }
+        readShownAgain(m_shownKind);
+    });
     connect(&n, &ChangeNotices::callLogged, this, &frmMain::showCall);
     connect(&n, &ChangeNotices::callLogWaiting, this, [this](int waiting, const QString &reason) {
         CallLogWaiting->setText(waiting > 0
@@ -668,6 +691,8 @@ bool frmMain::bindList(const QString &kind, const QString &sqlstr, const QVarian
         return false;
     }
     m_shownKind = kind;
+    m_shownSql = sqlstr;
+    m_shownValues = values;
     SelectFun->setText(kind);
     Label2->setText(MainLists::countText(DataGrid1->rowTotal(), DataGrid1->rowsCounting()));
     return true;
@@ -721,6 +746,16 @@ void frmMain::refuseList(const QString &kind)
         return;
     DataGrid1->clearRows();
     m_shownKind.clear();
+}
+
+void frmMain::readShownAgain(const QString &kind)
+{
+    if (m_deleting || m_shownKind.isEmpty() || m_shownKind != kind)
+        return;
+    // Over the rows shown, as DataGridFresh binds: the grid is never empty meanwhile, and a
+    // query that fails now leaves them.
+    bindList(kind, m_shownSql, m_shownValues, false);
+    redraw();
 }
 
 void frmMain::loadFieldList(const QString &kind)
@@ -795,6 +830,7 @@ void frmMain::DeleteCurrentRecord()
         return;
     const QString kind = selectFun();
     RecordDelete::Outcome out;
+    const QScopedValueRollback deleting(m_deleting, true);
     try {
         out = RecordDelete::remove(Db::main(), Operator::current(), kind, DataGrid1->currentId());
     } catch (const DbError &) {
@@ -814,8 +850,6 @@ void frmMain::DeleteCurrentRecord()
     case RecordDelete::Outcome::Deleted:
         break;
     }
-    if (!out.customerKey.isEmpty())
-        emit notices().customerDeleted(out.customerKey);
     // The kind's list again; the search fields and the export's query stay.
     const ListQuery q = MainListQueries::afterDelete(kind, Operator::current());
     if (q.allowed)

@@ -8,7 +8,6 @@
 #include "orders/PeriodDiscount.h"
 
 #include "core/AppState.h"
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
@@ -325,8 +324,5 @@ void SalesAdd::saveClicked()
             prompts().warning(queued.error(), DeliveryOrderSave::kTitle);
     }
     close();
-    if (saved->customerCreated)
-        emit notices().customerAdded(saved->customerKey);
-    emit notices().orderSaved(saved->id);
     clipboard().setText(saved->ticket);
 }

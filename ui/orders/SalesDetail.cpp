@@ -6,7 +6,6 @@
 #include "orders/OrderDispatch.h"
 
 #include "core/AppState.h"
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
@@ -182,7 +181,6 @@ void SalesDetail::saveClicked()
         prompts().critical(saved.error(), OrderEditSave::kTitle);
         return;
     }
-    emit notices().orderChanged(edit.orderId);
     prompts().message(OrderEditSave::kSaved);
     if (ckflag->isChecked())
         reportPrint(TicketPrinter().print(TicketForm::Edit, saved->ticket, saved->settings), OrderEditSave::kTitle);
@@ -203,7 +201,6 @@ void SalesDetail::dispatchClicked()
         prompts().critical(done.error());
         return;
     }
-    emit notices().orderChanged(request.orderId);
     prompts().message(OrderEditSave::kSaved);
     if (ckflag->isChecked())
         reportPrint(TicketPrinter().print(TicketForm::Dispatch, done->ticket, done->settings), QString());

@@ -6,7 +6,6 @@
 #include "orders/OrderNumbering.h"
 
 #include "core/AppState.h"
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
@@ -99,6 +98,5 @@ void Tangchi::saveClicked()
     if (ckflag->isChecked())
         reportPrint(TicketPrinter().print(TicketForm::DineIn, saved->ticket, saved->settings), DineInSave::kTitle);
     close();
-    emit notices().orderSaved(saved->id);
     clipboard().setText(saved->ticket);
 }

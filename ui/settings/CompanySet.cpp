@@ -1,6 +1,5 @@
 #include "CompanySet.h"
 
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "core/SettingsRow.h"
@@ -100,7 +99,6 @@ void CompanySet::save()
         prompts().critical(saved.error());
         return;
     }
-    emit notices().settingsChanged(SettingsPart::TicketPrint);
     prompts().message(TicketPrintSettings::savedMessage());
     close();
 }

@@ -1,6 +1,5 @@
 #include "sysOther.h"
 
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "core/SettingsRow.h"
@@ -127,7 +126,6 @@ void sysOther::save()
             prompts().message(saved.error());
         return;
     }
-    emit notices().settingsChanged(SettingsPart::Recording);
     prompts().message(RecordingSettings::savedMessage());
     close();
 }
