@@ -523,7 +523,7 @@ const QList<RuleNoticeCase> &cases()
             .prepare = addBob,
             .run = [](const QSqlDatabase &db) { return renameBob(db, "old"); },
             .refused = [](const QSqlDatabase &db) { return renameBob(db, "wrong"); },
-            .look = "select KH_CZZ from company",
+            .look = "select KH_CZZ from company where company_key = 'K1'",
             .expected = just({ "operatorRenamed:bob>robert" }) },
 
         // Calls
