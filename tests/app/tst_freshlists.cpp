@@ -219,6 +219,8 @@ void TestFreshLists::dispatchedOrderLeavesThePendingList()
         order->industry->setCurrentIndex(-1);
         order->totalMx->setText(QStringLiteral("20"));
         order->command1->click();
+        QCOMPARE(home.prompts->lastText(), QString("订单录入操作成功！"));
+        home.clock->moment = home.clock->moment.addSecs(60); // the next order's key is its own
     }
     QCOMPARE(main.kind(), QString("SalesList"));
     QCOMPARE(main.column(3), QStringList({ "西山路2号", "东风路1号" }));
