@@ -176,7 +176,7 @@ int runSize(const QString &shopDir, const ShopSize &size, int runs, bool smoke, 
                                       "d_cust=1;d_conn=1;d_acti=1;d_chan=1;d_sals=1;d_serv=1;b_rept=1;b_work=1;");
     app().RecordingFolder = QDir(runHome).filePath(QStringLiteral("WavFile"));
     // Another operator, who owns a third of the records: the list of own and public ones, the rename.
-    Db::run(Db::main(),
+    Db::exec(Db::main(),
         QStringLiteral("insert or ignore into sys_user(user_name, user_pwd, permission, Uright) "
                        "values ('小王', ?, '0', '2')"),
         { PasswordHash::hash(QString()) });
@@ -415,20 +415,20 @@ int runSize(const QString &shopDir, const ShopSize &size, int runs, bool smoke, 
         auto copyBig = [=] {
             QSqlDatabase db = Db::main();
             Db::Transaction tx(db);
-            Db::run(db, QStringLiteral("drop table if exists temp.bench_copy"));
-            Db::run(db, QStringLiteral("create temp table bench_copy as select * from company where company_key = ?"),
+            Db::exec(db, QStringLiteral("drop table if exists temp.bench_copy"));
+            Db::exec(db, QStringLiteral("create temp table bench_copy as select * from company where company_key = ?"),
                 { bigCustomerKey() });
-            Db::run(db, QStringLiteral("update temp.bench_copy set id = null, company_key = ?"), { copyKey });
-            Db::run(db, QStringLiteral("insert into company select * from temp.bench_copy"));
+            Db::exec(db, QStringLiteral("update temp.bench_copy set id = null, company_key = ?"), { copyKey });
+            Db::exec(db, QStringLiteral("insert into company select * from temp.bench_copy"));
             for (const QString &t : tables) {
-                Db::run(db, QStringLiteral("drop table temp.bench_copy"));
-                Db::run(db,
+                Db::exec(db, QStringLiteral("drop table temp.bench_copy"));
+                Db::exec(db,
                     QStringLiteral("create temp table bench_copy as select * from %1 where company_key = ?").arg(t),
                     { bigCustomerKey() });
-                Db::run(db, QStringLiteral("update temp.bench_copy set id = null, company_key = ?"), { copyKey });
-                Db::run(db, QStringLiteral("insert into %1 select * from temp.bench_copy").arg(t));
+                Db::exec(db, QStringLiteral("update temp.bench_copy set id = null, company_key = ?"), { copyKey });
+                Db::exec(db, QStringLiteral("insert into %1 select * from temp.bench_copy").arg(t));
             }
-            Db::run(db, QStringLiteral("drop table temp.bench_copy"));
+            Db::exec(db, QStringLiteral("drop table temp.bench_copy"));
             tx.commit();
         };
         cases.append({ QStringLiteral("8 customer delete, 500 orders"),

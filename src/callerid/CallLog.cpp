@@ -135,7 +135,7 @@ DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QStrin
             return result;
         result.recording = q.value(0).toString();
         q.finish();
-        Db::run(db, QStringLiteral("delete from Tv_Cidlist where id = ?"), { id });
+        Db::exec(db, QStringLiteral("delete from Tv_Cidlist where id = ?"), { id });
         tx.commit();
     }
     result.outcome = DeleteOutcome::Deleted;

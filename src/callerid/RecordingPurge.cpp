@@ -75,7 +75,7 @@ RecordingPurge::Outcome RecordingPurge::run(
             return out;
         Db::Transaction tx(db);
         for (const Row &r : std::as_const(rows))
-            Db::run(db, QStringLiteral("update Tv_Cidlist set WavFile = '' where id = ?"), { r.id });
+            Db::exec(db, QStringLiteral("update Tv_Cidlist set WavFile = '' where id = ?"), { r.id });
         tx.commit();
         out.rowsCleared = int(rows.size());
     } catch (const DbError &) {

@@ -161,7 +161,7 @@ void ListGridModel::countInThread(const ListPaging::Statement &count)
             if (go) {
                 try {
                     // The count and the keys from one snapshot of the file.
-                    Db::run(db, QStringLiteral("begin"));
+                    Db::exec(db, QStringLiteral("begin"));
                     total = Db::scalar(db, count.sql, count.values, 0).toLongLong();
                     QMetaObject::invokeMethod(
                         self, [self, total] { self->counted(total); }, Qt::QueuedConnection);
@@ -180,7 +180,7 @@ void ListGridModel::countInThread(const ListPaging::Statement &count)
                     if (!q.lastError().isValid())
                         keyRows = rows;
                     q.finish();
-                    Db::run(db, QStringLiteral("commit"));
+                    Db::exec(db, QStringLiteral("commit"));
                 } catch (const DbError &) {
                 }
                 QMutexLocker hold(&job->lock);

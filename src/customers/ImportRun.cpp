@@ -218,8 +218,8 @@ public:
         : m_db(db)
         , m_name(name)
     {
-        Db::run(db, QStringLiteral("drop table if exists temp.%1").arg(name));
-        Db::run(db,
+        Db::exec(db, QStringLiteral("drop table if exists temp.%1").arg(name));
+        Db::exec(db,
             QStringLiteral("create temp table %1(old text primary key collate nocase, new text not null)").arg(name));
         m_add.emplace(db, QStringLiteral("insert or ignore into temp.%1(old, new) values(?, ?)").arg(name));
         m_find.emplace(db, QStringLiteral("select new from temp.%1 where old = ?").arg(name));
@@ -246,7 +246,7 @@ public:
     {
         m_add.reset();
         m_find.reset();
-        Db::run(m_db, QStringLiteral("drop table temp.%1").arg(m_name));
+        Db::exec(m_db, QStringLiteral("drop table temp.%1").arg(m_name));
     }
 
 private:
@@ -581,8 +581,8 @@ Result<ImportRun::Outcome> ImportRun::run(
         // every time; kept in memory it is dropped when the statement ends.
         const QVariant cache = Db::scalar(target, QStringLiteral("pragma cache_size"));
         const QVariant temp = Db::scalar(target, QStringLiteral("pragma temp_store"));
-        Db::run(target, QStringLiteral("pragma cache_size = -16384"));
-        Db::run(target, QStringLiteral("pragma temp_store = memory"));
+        Db::exec(target, QStringLiteral("pragma cache_size = -16384"));
+        Db::exec(target, QStringLiteral("pragma temp_store = memory"));
         const auto restore = qScopeGuard([&] {
             QSqlQuery q(target);
             q.exec(QStringLiteral("pragma cache_size = %1").arg(cache.toLongLong()));

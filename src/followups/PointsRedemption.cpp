@@ -52,7 +52,7 @@ FollowUpOutcome redeem(const QSqlDatabase &db, const Operator &op, const Redempt
         if (!numeric || available < double(*points))
             return FollowUpOutcome::refused(short_);
         const double left = available - double(*points);
-        Db::run(db, QStringLiteral("update company set company_income = ? where id = ?"),
+        Db::exec(db, QStringLiteral("update company set company_income = ? where id = ?"),
             { left == std::floor(left) ? QVariant(qint64(left)) : QVariant(left), customerId });
         const auto date = FollowUpDates::parse(f.date);
         const QSqlQuery q = Db::run(db,

@@ -94,7 +94,7 @@ Result<OperatorLogin::Session> OperatorLogin::logIn(
         const QString hashed = PasswordHash::hash(typed);
         if (!hashed.isEmpty()) {
             try {
-                Db::run(db, QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), { hashed, userId });
+                Db::exec(db, QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), { hashed, userId });
             } catch (const DbError &) {
                 // Stays in the clear until a later login manages to store the hash.
             }

@@ -76,7 +76,7 @@ bool ApplyBalanceAndPoints(
     const AccountValues before { q.value(1), q.value(2), q.value(3), q.value(4) };
     q.finish();
     const AccountValues after = applied(before, orderTotal, pointsOn, moneyPerPoint);
-    Db::run(db,
+    Db::exec(db,
         QStringLiteral("update company set company_field1 = ?, company_income = ?, company_zgrs = ?, "
                        "company_prestige = ? where id = ?"),
         { after.balance, after.income, after.zgrs, after.prestige, id });

@@ -26,7 +26,7 @@ QString createCustomer(
     const QSqlDatabase &db, const Clock &clock, const QString &owner, const DeliveryOrderInput &order)
 {
     const QString key = NewUniqueRecordKey(db, QStringLiteral("company"), QStringLiteral("company_key"), clock);
-    Db::run(db,
+    Db::exec(db,
         QStringLiteral("insert into company(company_name, company_address, company_mobil, company_tel, KH_CZZ, "
                        "company_key, company_createtime) values(?,?,?,?,?,?,?)"),
         { order.name, order.address, order.mobil, order.tel, owner, key, isoDate(clock.today()) });

@@ -32,7 +32,7 @@ namespace
         }
         q.finish();
         for (const auto &c : changes)
-            Db::run(db, QStringLiteral("update product set kcl = ? where id = ?"), { c.second.toVariant(), c.first });
+            Db::exec(db, QStringLiteral("update product set kcl = ? where id = ?"), { c.second.toVariant(), c.first });
         tx.commit();
         return int(changes.size());
     }

@@ -295,8 +295,8 @@ void TestLogin::loadListsOperatorsOfTheDatabaseInUse()
     QVERIFY(QFile::copy(home.file("tavio/tavio.tvd"), QDir(share.path()).filePath("tavio.tvd")));
     {
         QSqlDatabase shared = Db::open(QDir(share.path()).filePath("tavio.tvd"));
-        Db::run(shared, "delete from sys_user where user_name='local-only'");
-        Db::run(shared, "insert into sys_user(user_name, user_pwd, Uright) values('on-share', '', '1')");
+        Db::exec(shared, "delete from sys_user where user_name='local-only'");
+        Db::exec(shared, "insert into sys_user(user_name, user_pwd, Uright) values('on-share', '', '1')");
     }
     home.exec("update DriveInfo set Workmodel='1', WorkPath=?", { share.path() });
     frmLogin *w = openLogin();

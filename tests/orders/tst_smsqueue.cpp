@@ -157,7 +157,7 @@ void TestSmsQueue::blankNumberIsRefused()
 void TestSmsQueue::unusableQueueIsReported()
 {
     TestHome home;
-    Db::run(home.smsDb(), QStringLiteral("drop table sms"));
+    Db::exec(home.smsDb(), QStringLiteral("drop table sms"));
     Status s = queue(QStringLiteral("13800000001"), QStringLiteral("内容"));
     QVERIFY(!s.ok());
     QCOMPARE(s.error(), SmsQueue::queueFailedMessage());

@@ -150,7 +150,7 @@ GridDelete DeleteGridRow(
         return GridDelete::Refused;
     GridDelete result = GridDelete::Deleted;
     try {
-        Db::run(Db::main(), QStringLiteral("delete from %1 where %2 = ?").arg(table, options.idColumn), { id });
+        Db::exec(Db::main(), QStringLiteral("delete from %1 where %2 = ?").arg(table, options.idColumn), { id });
     } catch (const DbError &) {
         result = GridDelete::Failed; // the rebound grid still shows the row
     }

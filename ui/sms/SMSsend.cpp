@@ -155,7 +155,7 @@ void SMSsend::DataGridFresh(const QString &sql, const QVariantList &values)
     // The bind keeps no reason; asking the database again gives its own words.
     QString why = QStringLiteral("查询失败");
     try {
-        Db::run(Db::main(), sql, values);
+        Db::exec(Db::main(), sql, values);
     } catch (const DbError &e) {
         why = e.message();
     }
