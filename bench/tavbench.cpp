@@ -211,7 +211,8 @@ int runSize(const QString &shopDir, const ShopSize &size, int runs, bool smoke, 
                     return;
                 }
                 TicketPrinter().print(TicketForm::Delivery, r->ticket, r->settings);
-                (void)save.queueNotice(Db::sms(), op, *r);
+                if (const Status queued = save.queueNotice(Db::sms(), op, *r); !queued)
+                    std::fprintf(stderr, "notice not queued: %s\n", qPrintable(queued.error()));
                 const ListQuery q = PendingOrders::query(op, since);
                 BindListGrid(pending, q.sql(), q.values, MainLists::salesColumns());
                 clipboard().setText(r->ticket);

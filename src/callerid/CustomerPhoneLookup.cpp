@@ -133,5 +133,6 @@ QHash<QString, std::optional<PhoneMatch>> CustomerPhoneLookup::findAll(const QSt
         out.insert(n, m);
         m_known.insert(n, m);
     }
+    Db::checkRead(q);
     return out;
 }

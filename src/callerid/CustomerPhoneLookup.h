@@ -35,6 +35,7 @@ public:
     // database cannot be read.
     std::optional<PhoneMatch> find(const QString &number);
     // The matches of many numbers at once (a day of calls): one statement for all of them.
+    // Throws DbError like find.
     QHash<QString, std::optional<PhoneMatch>> findAll(const QStringList &numbers);
 
     // Shortest number that the index of endings answers.

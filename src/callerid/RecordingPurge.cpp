@@ -70,6 +70,7 @@ RecordingPurge::Outcome RecordingPurge::run(
                 ++out.skipped;
             rows.append({ q.value(0).toLongLong(), name, ours });
         }
+        Db::checkRead(q);
         out.ran = true;
         if (rows.isEmpty())
             return out;

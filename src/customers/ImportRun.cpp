@@ -200,6 +200,7 @@ QString insertSql(const QSqlDatabase &db, const QString &table, const QStringLis
     while (info.next())
         if (!info.value(1).isNull())
             defaults.insert(info.value(0).toString().toLower(), info.value(1).toString());
+    Db::checkRead(info);
     QStringList marks;
     for (const QString &c : columns) {
         const auto d = defaults.constFind(c.toLower());

@@ -95,8 +95,9 @@ Result<OperatorLogin::Session> OperatorLogin::logIn(
         if (!hashed.isEmpty()) {
             try {
                 Db::exec(db, QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), { hashed, userId });
-            } catch (const DbError &) {
+            } catch (const DbError &e) {
                 // Stays in the clear until a later login manages to store the hash.
+                qWarning("password hash not stored: %s", qPrintable(e.message()));
             }
         }
     }

@@ -59,6 +59,7 @@ namespace
             QList<QPair<QString, QVariant>> taken;
             while (lines.next())
                 taken.append({ lines.value(0).toString(), lines.value(1) });
+            Db::checkRead(lines);
             lines.finish();
             for (const auto &line : taken)
                 StockRule::ReturnStockForLine(db, line.first, line.second);

@@ -38,6 +38,7 @@ QList<OrderLine> StoredOrder::loadLines(const QSqlDatabase &db, const QString &i
         line.unit = cellText(q.value(7));
         lines.append(line);
     }
+    Db::checkRead(q);
     return lines;
 }
 

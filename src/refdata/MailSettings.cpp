@@ -17,8 +17,10 @@ MailAccount load(const QSqlDatabase &db)
             a.password = q.value(2).toString();
             a.smtp = q.value(3).toString();
         }
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // Unreadable: the boxes open empty.
+        qWarning("mail account not read: %s", qPrintable(e.message()));
+        a = MailAccount();
     }
     return a;
 }

@@ -124,8 +124,10 @@ void frmComeing::load()
         const QSqlDatabase db = Db::main();
         call = byNumber ? CallLog::newestCallOf(db, app().SelectedCallerNumber)
                         : CallLog::callById(db, app().CurrentRecordId);
-    } catch (const DbError &) {
-        // Unreadable: the window opens empty, like a call that is gone.
+    } catch (const DbError &e) {
+        // Unreadable: the window opens empty, like a call that is gone, and says why.
+        prompts().message(e.message());
+        return;
     }
     if (!call) {
         prompts().message(QString::fromUtf8(kCallGone));
@@ -216,8 +218,10 @@ void frmComeing::openCustomer()
         try {
             CustomerPhoneLookup lookup(Db::main(), CustomerPhoneLookup::Columns::TelSecondAddressAndMobile);
             match = lookup.find(number);
-        } catch (const DbError &) {
-            // Treated as no customer.
+        } catch (const DbError &e) {
+            // Not "no customer": the customers could not be read.
+            prompts().message(e.message());
+            return;
         }
     }
     if (!match) {

@@ -192,7 +192,8 @@ void frmCustDetail::fillTab(int index)
         if (bound) {
             try {
                 tip = CustomerTabs::spendingTooltipFor(Db::main(), index, KH_ID->text());
-            } catch (const DbError &) {
+            } catch (const DbError &e) {
+                qWarning("spending total not read: %s", qPrintable(e.message())); // the tip stays at 0
             }
         }
         target->setToolTip(tip);

@@ -77,7 +77,10 @@ void OpenCustomerDetail(const QString &custName, const QString &key)
     try {
         id = Db::scalar(
             Db::main(), QStringLiteral("select id from company where company_key = ? order by id limit 1"), { key });
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // Not "no such customer": the customers could not be read.
+        prompts().message(e.message());
+        return;
     }
     if (!id.isValid() || id.isNull()) {
         prompts().message(QStringLiteral("找不到客户记录"));

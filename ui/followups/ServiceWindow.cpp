@@ -97,7 +97,10 @@ void ServiceWindow::fillLists()
                  QSqlQuery q = Db::run(Db::main(), QStringLiteral("select product from product order by id"));
                  while (q.next())
                      names << q.value(0).toString();
-             } catch (const DbError &) {
+                 Db::checkRead(q);
+             } catch (const DbError &e) {
+                 qWarning("dish list not read: %s", qPrintable(e.message())); // the list stays empty
+                 names.clear();
              }
              return names;
          }())

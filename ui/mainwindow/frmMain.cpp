@@ -633,7 +633,8 @@ void frmMain::readSettingsRow()
     std::optional<SettingsRow::Values> row;
     try {
         row = SettingsRow::read(Db::main());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("settings row not read: %s", qPrintable(e.message()));
     }
     if (!row)
         return; // no checks this run; the timer keeps its period of 0

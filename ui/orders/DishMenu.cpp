@@ -195,8 +195,11 @@ QStringList DishMenu::historyNames() const
             { key });
         while (q.next())
             names.append(q.value(0).toString());
-    } catch (const DbError &) {
+        Db::checkRead(q);
+    } catch (const DbError &e) {
         // No history: no shading.
+        qWarning("dish history not read: %s", qPrintable(e.message()));
+        names.clear();
     }
     return names;
 }
@@ -210,6 +213,7 @@ void DishMenu::LoadMenuGrid(const DishQuery &query)
         while (q.next())
             rows.append({ cellText(q.value(0)), cellText(q.value(1)), cellText(q.value(2)), cellText(q.value(3)),
                 cellText(q.value(4)) });
+        Db::checkRead(q);
     } catch (const DbError &) {
         rows.clear(); // the menu shows its header and no dishes
     }

@@ -188,8 +188,9 @@ void SalesAdd::load()
     QString discount = QStringLiteral("100");
     try {
         discount = PeriodDiscount::CurrentPeriodDiscount(Db::main(), appClock().now().time());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // No periods to read: no discount.
+        qWarning("discount periods not read: %s", qPrintable(e.message()));
     }
     Allzk->setText(discount);
 
@@ -200,7 +201,9 @@ void SalesAdd::load()
         std::optional<OrderCustomer> customer;
         try {
             customer = OrderCustomer::load(Db::main(), KH_ID->text());
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            // The window opens as for a key without a customer.
+            qWarning("order customer not read: %s", qPrintable(e.message()));
         }
         if (customer) {
             setWindowTitle(customer->caption());
@@ -222,7 +225,9 @@ void SalesAdd::load()
     try {
         const Result<QString> number = OrderNumbering(Db::main(), appClock()).prepare();
         orderno->setText(number ? *number : QString());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // The box stays empty, as for a counter that cannot be read.
+        qWarning("order number not prepared: %s", qPrintable(e.message()));
     }
     m_menu->setCustomerKeySource([this] { return KH_ID->text(); });
     m_menu->showAll();
@@ -317,8 +322,9 @@ void SalesAdd::saveClicked()
         QSqlDatabase smsDb;
         try {
             smsDb = Db::sms();
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
             // The queue reports that it cannot be written.
+            qWarning("SMS file not opened: %s", qPrintable(e.message()));
         }
         const Status queued = saver.queueNotice(smsDb, op, *saved);
         if (!queued)

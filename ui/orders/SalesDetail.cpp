@@ -177,7 +177,14 @@ void SalesDetail::saveClicked()
     edit.invoice = invoicetype->isChecked();
     edit.lines = m_lines->lines();
 
-    const Result<SavedEdit> saved = OrderEditSave(Db::main(), appClock()).save(Operator::current(), edit);
+    QSqlDatabase db;
+    try {
+        db = Db::main();
+    } catch (const DbError &e) {
+        prompts().critical(e.message(), OrderEditSave::kTitle);
+        return;
+    }
+    const Result<SavedEdit> saved = OrderEditSave(db, appClock()).save(Operator::current(), edit);
     if (!saved) {
         prompts().critical(saved.error(), OrderEditSave::kTitle);
         return;
@@ -198,7 +205,14 @@ void SalesDetail::dispatchClicked()
     request.total = totalMx->text();
     request.remark = HtContent->toPlainText();
 
-    const Result<Dispatched> done = OrderDispatch(Db::main(), appClock()).dispatch(request);
+    QSqlDatabase db;
+    try {
+        db = Db::main();
+    } catch (const DbError &e) {
+        prompts().critical(e.message());
+        return;
+    }
+    const Result<Dispatched> done = OrderDispatch(db, appClock()).dispatch(request);
     if (!done) {
         prompts().critical(done.error());
         return;

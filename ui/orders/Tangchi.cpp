@@ -65,8 +65,13 @@ void Tangchi::load()
     KH_ID->setText(DineInSave::kCustomerKey);
     app().CurrentCustomerKey.clear();
     salesdate->setText(shownDateText(isoMoment(appClock().now()))); // read back as ISO on save
-    const Result<QString> number = OrderNumbering(Db::main(), appClock()).prepare();
-    orderno->setText(number ? *number : QString());
+    try {
+        const Result<QString> number = OrderNumbering(Db::main(), appClock()).prepare();
+        orderno->setText(number ? *number : QString());
+    } catch (const DbError &e) {
+        // The box stays empty, as for a counter that cannot be read.
+        qWarning("order number not prepared: %s", qPrintable(e.message()));
+    }
     m_menu->showAll();
     m_lines->buildEmptyGrid();
 }
@@ -88,7 +93,14 @@ void Tangchi::saveClicked()
     order.invoice = invoicetype->isChecked();
     order.lines = m_lines->lines();
 
-    const Result<SavedDineIn> saved = DineInSave(Db::main(), appClock()).save(Operator::current(), order);
+    QSqlDatabase db;
+    try {
+        db = Db::main();
+    } catch (const DbError &e) {
+        prompts().critical(e.message(), DineInSave::kTitle);
+        return;
+    }
+    const Result<SavedDineIn> saved = DineInSave(db, appClock()).save(Operator::current(), order);
     if (!saved) {
         prompts().critical(saved.error(), DineInSave::kTitle);
         return;

@@ -70,6 +70,7 @@ bool ProductGridModel::load(const DishQuery &query)
                 row.append(q.value(c));
             rows.append(row);
         }
+        Db::checkRead(q);
     } catch (const DbError &) {
         rows.clear();
         ok = false;
@@ -194,7 +195,14 @@ productmgr::productmgr(QWidget *parent)
     command4->setGeometry(px(3120), px(8520), px(735), px(330));
 
     // Load: the rights hold until the window closes.
-    m_catalogue = std::make_unique<ProductCatalogue>(Db::main(), HasRight(QStringLiteral("per")));
+    QSqlDatabase db;
+    try {
+        db = Db::main();
+    } catch (const DbError &e) {
+        // The catalogue then fails each change with its message; the grid stays empty.
+        qWarning("catalogue not opened: %s", qPrintable(e.message()));
+    }
+    m_catalogue = std::make_unique<ProductCatalogue>(db, HasRight(QStringLiteral("per")));
     m_model = new ProductGridModel(this);
     m_model->setCatalogue(m_catalogue.get());
     DataGrid1->setModel(m_model);

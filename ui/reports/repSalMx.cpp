@@ -173,8 +173,9 @@ void repSalMx::exportClicked()
             SpreadsheetExport sheet(title);
             try {
                 DeliveryDetailQuery(db).exportRows(f, [&sheet](const QVariantList &row) { return sheet.append(row); });
-            } catch (const DbError &) {
+            } catch (const DbError &e) {
                 // The new sheet opens with what was written, as the list does with a failed query.
+                qWarning("delivery details not exported: %s", qPrintable(e.message()));
             }
             const Result<QString> done = sheet.finish();
             return done ? *done : QString();

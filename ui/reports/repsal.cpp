@@ -228,7 +228,8 @@ void repsal::exportClicked()
                 try {
                     SalesStatistics(db).exportRows(
                         *kind, *from, *to, [&sheet](const QVariantList &row) { return sheet.append(row); });
-                } catch (const DbError &) {
+                } catch (const DbError &e) {
+                    qWarning("sales statistics not exported: %s", qPrintable(e.message()));
                 }
             }
             const Result<QString> done = sheet.finish();

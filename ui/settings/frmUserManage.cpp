@@ -131,7 +131,8 @@ void frmUserManage::showCurrentRow()
     std::optional<OperatorAdmin::Shown> shown;
     try {
         shown = OperatorAdmin::fetch(Db::main(), id);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("operator not read: %s", qPrintable(e.message())); // the boxes stay as they are
     }
     if (!shown)
         return;
@@ -168,7 +169,8 @@ void frmUserManage::add()
     OperatorAdmin::Outcome o { false, OperatorAdmin::addFailedMessage(), true };
     try {
         o = OperatorAdmin::add(Db::main(), Operator::current(), User_name->text(), User_pwd->text(), rights);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("operator not added: %s", qPrintable(e.message())); // the failure above is shown
     }
     showOutcome(o);
     if (o.ok)
@@ -184,7 +186,8 @@ void frmUserManage::change()
     OperatorAdmin::Outcome o { false, OperatorAdmin::changeFailedMessage(), true };
     try {
         o = OperatorAdmin::change(Db::main(), Operator::current(), User_name->text(), rights);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("operator not changed: %s", qPrintable(e.message())); // the failure above is shown
     }
     showOutcome(o);
     if (o.ok)

@@ -274,8 +274,9 @@ void SMSsend::send()
     QSqlDatabase smsDb;
     try {
         smsDb = Db::sms();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // The queue reports that it cannot be written.
+        qWarning("SMS file not opened: %s", qPrintable(e.message()));
     }
     const Status queued = SmsQueue::QueueSmsMessage(smsDb, Operator::current().name, appClock().today(),
         SmsQueue::recipientsFromNumberBox(Text1->toPlainText()), content, sendAt);
