@@ -1,5 +1,6 @@
 #include "SpreadsheetExport.h"
 
+#include "core/Database.h"
 #include "core/Seams.h"
 
 #include <QDateTime>
@@ -109,4 +110,20 @@ Result<QString> SpreadsheetExport::finishAndOpen()
     if (const Status opened = open(*done); !opened)
         return Result<QString>::failure(opened.error());
     return done;
+}
+
+Result<QString> SpreadsheetExport::write(const QString &title, const std::function<void(const Sink &)> &rows)
+{
+    SpreadsheetExport sheet(title);
+    try {
+        rows([&sheet](const QVariantList &row) { return sheet.append(row); });
+    } catch (const DbError &e) {
+        return Result<QString>::failure(e.message()); // the sheet gives its name back
+    }
+    return sheet.finish();
+}
+
+QString SpreadsheetExport::failedMessage(const QString &why)
+{
+    return QStringLiteral("导出到Excel文件失败，没有写入文件。\n%1").arg(why);
 }

@@ -1,33 +1,23 @@
-// Compiled by the test core.droppedResultFailsTheBuild, never built into a program: each
-// PROBE value drops one kind of result unread, which must stop the build; PROBE 0 reads
-// them all and must compile, so that a failure is known to come from the dropped value.
+// Built by the tests build.dropped*FailsTheBuild, never into a program: each DROP_ define
+// drops one kind of result unread, which must stop the build. Everything else here reads
+// what it is given, so a failure comes from the dropped value alone.
 #include "core/Database.h"
 #include "core/Result.h"
 
-Result<int> answer()
-{
-    return 42;
-}
+Result<int> answer();
+Status done();
 
-Status done()
+bool probe(const QSqlDatabase &db)
 {
-    return {};
-}
-
-int probe(const QSqlDatabase &db)
-{
-#if PROBE == 1
+#if defined(DROP_Result)
     answer();
-#elif PROBE == 2
+#elif defined(DROP_Status)
     done();
-#elif PROBE == 3
+#elif defined(DROP_Query)
     Db::run(db, QStringLiteral("select 1"));
-#elif PROBE == 4
+#elif defined(DROP_Scalar)
     Db::scalar(db, QStringLiteral("select 1"));
-#else
-    Db::exec(db, QStringLiteral("select 1")); // the helper for a statement whose rows are not read
-    return answer().ok() && done().ok() && Db::run(db, QStringLiteral("select 1")).isActive()
-        && Db::scalar(db, QStringLiteral("select 1")).isValid();
 #endif
-    return 0;
+    Db::exec(db, QStringLiteral("select 1")); // the helper for a statement whose rows are not read
+    return answer().ok() && done().ok();
 }

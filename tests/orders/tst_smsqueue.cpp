@@ -24,6 +24,7 @@ static Status queue(
     try {
         smsDb = Db::sms();
     } catch (const DbError &) {
+        // A file that cannot be opened: the queue reports that it cannot be written.
     }
     return SmsQueue::QueueSmsMessage(smsDb, app().CurrentUserName, appClock().today(), recipients, content, sendAt);
 }

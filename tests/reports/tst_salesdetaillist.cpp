@@ -6,6 +6,7 @@
 
 #include "core/SharedHelpers.h"
 #include "reports/DeliveryDetailModel.h"
+#include "reports/SpreadsheetExport.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/mainwindow/frmMain.h"
@@ -146,6 +147,7 @@ private slots:
     void linesWithoutOrderOrCustomerAreLeftOut();
     void exportWritesTheFilteredLines();
     void exportJoinsOnTheLinesCustomer();
+    void failedExportSaysSoAndOpensNothing();
     void closingWhileListingIsSafe();
     void screenshot();
 };
@@ -444,6 +446,23 @@ void TestSalesDetailList::screenshot()
     QApplication::processEvents();
     QCOMPARE(cutTexts(w), QStringList());
     shoot(w, QStringLiteral("repSalMx"));
+}
+
+void TestSalesDetailList::failedExportSaysSoAndOpensNothing()
+{
+    TestHome home;
+    addShop(home);
+    repSalMx *w = openWindow();
+    home.exec("alter table SalesMX rename to SalesMX_gone"); // the lines can no longer be read
+    exportSheet(w);
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QVERIFY2(home.prompts->lastText().startsWith(QStringLiteral("导出到Excel文件失败，没有写入文件。\n")),
+        qPrintable(home.prompts->lastText()));
+    QVERIFY(home.launcher->opened.isEmpty());
+    const QStringList left = QDir(SpreadsheetExport::exportFolder())
+                                 .entryList({ QStringLiteral("*销售明细表*") }, QDir::Files | QDir::Hidden);
+    QCOMPARE(left, QStringList());
+    QVERIFY(!w->busy());
 }
 
 QTEST_MAIN(TestSalesDetailList)

@@ -219,26 +219,24 @@ void repsal::exportClicked()
     const auto to = text2->value();
     const auto kind = chosen();
     const QString title = windowTitle();
-    m_export->start<QString>(
+    // Empty when the database could not be opened: the work never ran.
+    using Written = std::optional<Result<QString>>;
+    m_export->start<Written>(
         Db::mainPath(),
-        [from, to, kind, title](const QSqlDatabase &db) {
-            SpreadsheetExport sheet(title);
-            // Without both dates or a statistic there is nothing to total: the sheet stays empty.
-            if (from && to && kind) {
-                try {
-                    SalesStatistics(db).exportRows(
-                        *kind, *from, *to, [&sheet](const QVariantList &row) { return sheet.append(row); });
-                } catch (const DbError &e) {
-                    qWarning("sales statistics not exported: %s", qPrintable(e.message()));
-                }
-            }
-            const Result<QString> done = sheet.finish();
-            return done ? *done : QString();
+        [from, to, kind, title](const QSqlDatabase &db) -> Written {
+            return SpreadsheetExport::write(title, [&](const SpreadsheetExport::Sink &sink) {
+                // Without both dates or a statistic there is nothing to total: the sheet stays empty.
+                if (from && to && kind)
+                    SalesStatistics(db).exportRows(*kind, *from, *to, sink);
+            });
         },
-        [this](QString file) {
-            // Like a spreadsheet program that would not start, a failure shows nothing.
-            if (!file.isEmpty())
-                (void)SpreadsheetExport::open(file);
+        [this](Written written) {
+            const Result<QString> file = written.value_or(Result<QString>::failure(QString()));
+            // Like a spreadsheet program that would not start, an unopened workbook shows nothing.
+            if (file)
+                (void)SpreadsheetExport::open(*file);
+            else
+                prompts().critical(SpreadsheetExport::failedMessage(file.error()));
             emit exported();
         });
 }
