@@ -11,6 +11,7 @@
 #include "reports/SpreadsheetExport.h"
 #include "ui/core/ListHelpers.h"
 #include "ui/core/WindowRegistry.h"
+#include "ui/core/WrittenFileNotice.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -181,9 +182,9 @@ void repSalMx::exportClicked()
         },
         [this](QString file) {
             // Like a spreadsheet program that would not start, a failure shows nothing.
-            if (!file.isEmpty())
-                (void)SpreadsheetExport::open(file);
             setBusy(false);
+            if (!file.isEmpty())
+                showWhereWritten(file);
             emit exported();
         });
     if (started)

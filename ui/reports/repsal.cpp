@@ -7,6 +7,7 @@
 #include "reports/ReportWorker.h"
 #include "reports/SpreadsheetExport.h"
 #include "ui/core/WindowRegistry.h"
+#include "ui/core/WrittenFileNotice.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -237,7 +238,7 @@ void repsal::exportClicked()
         [this](QString file) {
             // Like a spreadsheet program that would not start, a failure shows nothing.
             if (!file.isEmpty())
-                (void)SpreadsheetExport::open(file);
+                showWhereWritten(file);
             emit exported();
         });
 }
