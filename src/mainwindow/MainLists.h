@@ -13,10 +13,7 @@
 namespace MainLists
 {
 const QList<GridColumn> &customerColumns();
-const QList<GridColumn> &actionColumns();
-const QList<GridColumn> &chanceColumns();
 const QList<GridColumn> &salesColumns();
-const QList<GridColumn> &serviceColumns();
 // The column table of a list kind (compared exactly); empty for an unknown kind.
 QList<GridColumn> columnsFor(const QString &kind);
 

@@ -162,7 +162,7 @@ struct Stored {
 };
 QList<Stored> storedDates()
 {
-    const QVariant null(QMetaType(QMetaType::QString));
+    const QVariant null { QMetaType(QMetaType::QString) };
     return {
         { "2025-12-12 18:00:00", true },
         { "2025-12-13 00:00:00", true }, // the day's midnight

@@ -34,9 +34,8 @@ class FrameInput : public QObject
 {
 public:
     enum Drag { NoDrag, MoveDrag, ResizeDrag };
-    FrameInput(cNCCalcSize *host, QWidget *window)
-        : m_host(host)
-        , m_window(window)
+    explicit FrameInput(QWidget *window)
+        : m_window(window)
     {
     }
 
@@ -196,7 +195,6 @@ private:
         m_window->setCursor(*shape);
     }
 
-    cNCCalcSize *m_host;
     QPointer<QWidget> m_window;
     bool m_ncPressed = false;
     Drag m_drag = NoDrag;
@@ -309,7 +307,7 @@ void cNCCalcSize::Attach(INCAreaModifier *iTo)
     mDeclares::RegisterAltKeyHost(this);
 
     // Installed after the engine's filter, so it sees pointer events first.
-    m_input = new FrameInput(this, w);
+    m_input = new FrameInput(w);
     w->installEventFilter(m_input);
     m_savedTracking = w->hasMouseTracking();
     w->setMouseTracking(true);

@@ -79,7 +79,9 @@ QList<QMenu *> cToolbarMenu::watchPopups(QMenu *popup)
     QList<QMenu *> popups;
     QList<std::pair<QMenu *, QMenu *>> pending { { popup, nullptr } };
     while (!pending.isEmpty()) {
-        auto [menu, parent] = pending.takeFirst();
+        const auto next = pending.takeFirst();
+        QMenu *const menu = next.first;
+        QMenu *const parent = next.second;
         if (!menu || popups.contains(menu))
             continue;
         popups << menu;
