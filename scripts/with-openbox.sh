@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command on an X display of its own (Xvfb, 1366x768) under the openbox window
 # manager, so that a test sees what a real window manager does with the program's windows:
-# stacking, frames, focus. Exits 77 (a skipped test) when Xvfb or openbox is missing.
+# stacking, frames, focus. Exits 77 (a skipped test) when Xvfb, openbox or the X tools the
+# test reads and clicks with (xprop, xdotool) are missing.
 set -euo pipefail
-for tool in Xvfb openbox; do
+for tool in Xvfb openbox xprop xdotool; do
   if ! command -v "$tool" >/dev/null; then
     echo "$tool is not installed (scripts/deps.sh installs it)" >&2
     exit 77

@@ -181,7 +181,7 @@ void repSalMx::exportClicked()
             return done ? *done : QString();
         },
         [this](QString file) {
-            // Like a spreadsheet program that would not start, a failure shows nothing.
+            // A workbook that could not be written shows nothing.
             setBusy(false);
             if (!file.isEmpty())
                 showWhereWritten(file);

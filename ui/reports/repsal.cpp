@@ -236,7 +236,7 @@ void repsal::exportClicked()
             return done ? *done : QString();
         },
         [this](QString file) {
-            // Like a spreadsheet program that would not start, a failure shows nothing.
+            // A workbook that could not be written shows nothing.
             if (!file.isEmpty())
                 showWhereWritten(file);
             emit exported();
