@@ -1,10 +1,12 @@
 #include "ImportRun.h"
 
 #include "CustomerForm.h"
+#include "CustomerRecords.h"
 #include "JetDate.h"
 
 #include "core/Database.h"
 #include "core/RecordKey.h"
+#include "core/Seams.h"
 #include "core/SharedHelpers.h"
 
 #include <QDateTime>
@@ -343,7 +345,10 @@ private:
     enum class Holder { Nobody, Shop, ThisRun };
     Holder holder(Statement &held, const QString &key, qint64 lastBeforeRun)
     {
-        const auto id = held.first({ key });
+        return holder(held.first({ key }), lastBeforeRun);
+    }
+    Holder holder(const std::optional<QVariant> &id, qint64 lastBeforeRun)
+    {
         if (!id)
             return Holder::Nobody;
         return id->toLongLong() <= lastBeforeRun ? Holder::Shop : Holder::ThisRun;
@@ -387,7 +392,7 @@ private:
         target << QStringLiteral("company_key") << QStringLiteral("KH_CZZ");
 
         Statement insert(m_db, insertSql(m_db, QStringLiteral("company"), target));
-        Statement held(m_db, QStringLiteral("select id from company where company_key = ? limit 1"));
+        CustomerRecords::Reader held(m_db, { QStringLiteral("id") });
         const qint64 total = cursor->rowCount();
         const QString company = QStringLiteral("company");
         report(ImportRun::Stage::Customers, 0, total);
@@ -405,9 +410,10 @@ private:
                     sourceKey = k->toString();
             }
             const QString wanted = sourceKey.isEmpty() ? QStringLiteral("123456") + QString::number(n) : sourceKey;
-            const Holder h = holder(held, wanted, m_preRunLastCustomer);
-            const QString key
-                = h == Holder::Nobody ? wanted : NewUniqueRecordKey(m_db, company, QStringLiteral("company_key"));
+            const auto heldBy = held.byKey(wanted);
+            const Holder h
+                = holder(heldBy ? std::optional<QVariant>(heldBy->value(0)) : std::nullopt, m_preRunLastCustomer);
+            const QString key = h == Holder::Nobody ? wanted : CustomerRecords::newKey(m_db, appClock());
             // Orders follow a renamed customer; a repeat's orders stay with the first one.
             if (h == Holder::Shop && !sourceKey.isEmpty())
                 m_customerKeys->add(sourceKey, key);

@@ -4,6 +4,7 @@
 #include "Shots.h"
 #include "TestHome.h"
 
+#include "SessionLogIn.h"
 #include "callerid/RecordingPurge.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
@@ -28,17 +29,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
-
-// The login as the login window makes it over the database in use: the session's values
-// go into the program-wide values.
-static Result<OperatorLogin::Session> logIn(const QString &name, const QString &typed)
-{
-    const Result<OperatorLogin::Session> session
-        = OperatorLogin::logIn(Db::main(), name, typed, AppPaths::defaultRecordingFolder());
-    if (session)
-        frmLogin::beginSession(*session);
-    return session;
-}
 
 class TestLogin : public QObject
 {

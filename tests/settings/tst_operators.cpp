@@ -3,6 +3,7 @@
 #include "Shots.h"
 #include "TestHome.h"
 
+#include "SessionLogIn.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/Database.h"
@@ -23,17 +24,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-
-// The login as the login window makes it over the database in use: the session's values
-// go into the program-wide values.
-static Result<OperatorLogin::Session> logIn(const QString &name, const QString &typed)
-{
-    const Result<OperatorLogin::Session> session
-        = OperatorLogin::logIn(Db::main(), name, typed, AppPaths::defaultRecordingFolder());
-    if (session)
-        frmLogin::beginSession(*session);
-    return session;
-}
 
 class TestOperators : public QObject
 {

@@ -490,11 +490,9 @@ void QmMain::customerChanged(const QString &key)
     qint64 id = 0;
     QStringList phones;
     try {
-        QSqlQuery q = Db::run(Db::main(),
-            QStringLiteral("select id, company_tel, company_mobil from company where company_key = ?"), { key });
-        if (q.next()) {
-            id = q.value(0).toLongLong();
-            phones << q.value(1).toString() << q.value(2).toString();
+        if (const auto customer = CustomerPhoneLookup::phonesOf(Db::main(), key)) {
+            id = customer->id;
+            phones << customer->tel << customer->mobil;
         }
     } catch (const DbError &) {
         m_dayListStale = true;

@@ -10,6 +10,7 @@
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
+#include "ui/core/Twips.h"
 #include "ui/core/WindowOpeners.h"
 
 #include <QCloseEvent>
@@ -36,12 +37,11 @@ QFont smallFont()
 QLabel *label(const QString &text, QWidget *parent, const QString &name, int left, int top, int width, int height,
     const QString &colour = {})
 {
-    auto *l = new QLabel(text, parent);
+    QLabel *l = Twips::label(parent, text, left, top, width, height);
     l->setObjectName(name);
     l->setFont(smallFont());
-    l->setGeometry(px(left), px(top), px(width), px(height));
-    l->setStyleSheet(QStringLiteral("background: transparent;%1")
-                         .arg(colour.isEmpty() ? QString() : QStringLiteral(" color: %1;").arg(colour)));
+    if (!colour.isEmpty())
+        l->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(colour));
     return l;
 }
 

@@ -8,11 +8,14 @@
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
+#include "ui/core/Twips.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
+
+using Twips::place;
 
 frmCustDetail::frmCustDetail(QWidget *parent)
     : CustomerFormWindow(parent, QStringLiteral("Image2"), QStringLiteral("Image3"))

@@ -6,6 +6,7 @@
 #include "core/Seams.h"
 #include "reports/ReportWorker.h"
 #include "reports/SpreadsheetExport.h"
+#include "ui/core/Twips.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/core/WrittenFileNotice.h"
 
@@ -16,16 +17,13 @@
 #include <QTreeWidget>
 #include <cmath>
 
+using Twips::place;
+
 namespace
 {
 using FormSkin::px;
 
 constexpr int kTwipsPerPixel = 15;
-
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), px(top), px(width), px(height));
-}
 
 QLabel *label(QWidget *parent, const char *name, const QString &text)
 {

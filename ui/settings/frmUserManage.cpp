@@ -4,6 +4,7 @@
 #include "core/Seams.h"
 #include "settings/OperatorAdmin.h"
 #include "ui/core/ListGrid.h"
+#include "ui/core/Twips.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -27,11 +28,7 @@ frmUserManage::frmUserManage(QWidget *parent)
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
     DataGrid1->setGeometry(px(240), px(960), px(2280), px(3480));
 
-    auto label = [this](const QString &text, int x, int y) {
-        auto *l = new QLabel(text, this);
-        l->setStyleSheet(QStringLiteral("background: transparent;"));
-        l->setGeometry(px(x), px(y), px(900), px(300));
-    };
+    auto label = [this](const QString &text, int x, int y) { Twips::label(this, text, x, y, 900, 300); };
     label(QStringLiteral("用户名："), 2760, 1000);
     User_name = new QLineEdit(this);
     User_name->setObjectName(QStringLiteral("User_name"));
