@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "core/Seams.h"
+#include "core/WrittenFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -97,9 +98,7 @@ Result<QString> SpreadsheetExport::finish()
 
 Status SpreadsheetExport::open(const QString &path)
 {
-    if (!launcher().openFile(path))
-        return Status::failure(QStringLiteral("no program opened %1").arg(path));
-    return {};
+    return WrittenFile::open(path);
 }
 
 Result<QString> SpreadsheetExport::finishAndOpen()

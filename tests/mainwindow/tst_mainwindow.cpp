@@ -169,7 +169,7 @@ void TestMainWindow::startupFillsListsAndLabels()
     QCOMPARE(w->Label7->text(), QString("话机状态：空闲"));
     QCOMPARE(w->Label15->text(), QString("来电时间："));
     QVERIFY(w->RecTel->text().isEmpty());
-    QCOMPARE(w->Label14->text(), QString()); // no call yet, no customer
+    QCOMPARE(w->Label14->text(), QString("来电归属地：")); // no call yet
     QCOMPARE(w->Command2->text(), QString("搜索"));
     // Today's calls, newest first.
     QCOMPARE(w->ListView3->topLevelItemCount(), 2);

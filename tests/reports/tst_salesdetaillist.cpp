@@ -148,6 +148,7 @@ private slots:
     void exportWritesTheFilteredLines();
     void exportJoinsOnTheLinesCustomer();
     void failedExportSaysSoAndOpensNothing();
+    void exportNoProgramOpensIsNamed();
     void closingWhileListingIsSafe();
     void screenshot();
 };
@@ -419,6 +420,24 @@ void TestSalesDetailList::exportJoinsOnTheLinesCustomer()
     QCOMPARE(sheets.first(),
         (QList<QStringList> {
             { "261214-00001", moment(14, "10:00"), "人民路3号", "米饭", "n:1", "n:1", "n:1", "小王" } }));
+}
+
+void TestSalesDetailList::exportNoProgramOpensIsNamed()
+{
+    TestHome home;
+    addShop(home);
+    home.launcher->result = false; // no spreadsheet program on this desktop
+    repSalMx *w = openWindow();
+    exportSheet(w);
+    QCOMPARE(home.launcher->opened.size(), 1);
+    const QString path = home.launcher->opened.first();
+    QVERIFY(QFile::exists(path));
+    // The operator learns where the workbook is.
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const QString said = home.prompts->lastText();
+    QVERIFY2(said.contains(path) && said.contains("没有找到能打开它的程序"), qPrintable(said));
+    QVERIFY(w->Image1->isEnabled());
+    takeExports(home);
 }
 
 void TestSalesDetailList::closingWhileListingIsSafe()

@@ -86,6 +86,15 @@ static QString ticked(frmUserManage *w)
     return out;
 }
 
+// Every right box cleared by hand, and the name box emptied.
+static void clearBoxes(frmUserManage *w)
+{
+    w->User_name->clear();
+    for (const QString &key : OperatorAdmin::flagKeys())
+        if (QCheckBox *box = w->findChild<QCheckBox *>(key); box->isChecked())
+            box->click();
+}
+
 static QString flags(const TestHome &home, const QString &name)
 {
     return home
@@ -104,6 +113,7 @@ void TestOperators::addStoresHashAndRights()
     QCOMPARE(w->windowTitle(), QString("用户管理"));
     QCOMPARE(w->DataGrid1->caption(1), QString("用户名称"));
     QVERIFY(w->Option1[0]->isChecked());
+    clearBoxes(w);
     QTest::keyClicks(w->User_name, " bob ");
     QTest::keyClicks(w->User_pwd, " Pw1 ");
     w->b_rept->click();
@@ -188,9 +198,16 @@ void TestOperators::clickOnAnyRowFillsTheBoxes()
     home.addUser("bob", PasswordHash::hash("x"), bob);
     frmUserManage *w = openUsers();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    // The first row is current from the start; a click on it fills the boxes all the same.
+    // The first row is current and highlighted from the start, and its values show.
     QCOMPARE(w->DataGrid1->currentIndex().row(), 0);
-    QCOMPARE(ticked(w), QString("000000000000|1"));
+    QVERIFY(w->DataGrid1->selectionModel()->isRowSelected(0, {}));
+    QCOMPARE(w->User_name->text(), QString("system"));
+    QCOMPARE(w->User_pwd->text(), QString());
+    QCOMPARE(ticked(w), QString("111111111111|1"));
+    // A click on it fills the boxes again.
+    clearBoxes(w);
+    w->Option1[2]->click();
+    QCOMPARE(ticked(w), QString("000000000000|3"));
     clickUser(w, "system");
     QCOMPARE(w->User_name->text(), QString("system"));
     QCOMPARE(ticked(w), QString("111111111111|1"));
@@ -245,6 +262,7 @@ void TestOperators::changeKeepsThePassword()
         cols.insert(k, "0");
     home.addUser("bob", hash, cols);
     frmUserManage *w = openUsers();
+    clearBoxes(w);
     w->User_name->setText(typed);
     w->User_pwd->setText("other");
     w->e_cust->setChecked(true);

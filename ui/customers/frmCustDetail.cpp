@@ -18,7 +18,7 @@
 using Twips::place;
 
 frmCustDetail::frmCustDetail(QWidget *parent)
-    : CustomerFormWindow(parent, QStringLiteral("imgTop"), QStringLiteral("imgBottom"))
+    : CustomerFormWindow(parent, QStringLiteral("Image2"), QStringLiteral("Image3"))
 {
     setObjectName(QStringLiteral("frmCustDetail"));
     setWindowTitle(QStringLiteral("客户资料"));

@@ -11,6 +11,7 @@
 #include "reports/SpreadsheetExport.h"
 #include "ui/core/ListHelpers.h"
 #include "ui/core/WindowRegistry.h"
+#include "ui/core/WrittenFileNotice.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -178,9 +179,9 @@ void repSalMx::exportClicked()
         [this](Written written) {
             setBusy(false);
             const Result<QString> file = written.value_or(Result<QString>::failure(QString()));
-            // Like a spreadsheet program that would not start, an unopened workbook shows nothing.
+            // A workbook that could not be written says so and shows nothing.
             if (file)
-                (void)SpreadsheetExport::open(*file);
+                showWhereWritten(*file);
             else
                 prompts().critical(SpreadsheetExport::failedMessage(file.error()));
             emit exported();

@@ -8,6 +8,7 @@
 #include "reports/SpreadsheetExport.h"
 #include "ui/core/Twips.h"
 #include "ui/core/WindowRegistry.h"
+#include "ui/core/WrittenFileNotice.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -230,9 +231,9 @@ void repsal::exportClicked()
         },
         [this](Written written) {
             const Result<QString> file = written.value_or(Result<QString>::failure(QString()));
-            // Like a spreadsheet program that would not start, an unopened workbook shows nothing.
+            // A workbook that could not be written says so and shows nothing.
             if (file)
-                (void)SpreadsheetExport::open(*file);
+                showWhereWritten(*file);
             else
                 prompts().critical(SpreadsheetExport::failedMessage(file.error()));
             emit exported();

@@ -96,6 +96,8 @@ frmUserManage::frmUserManage(QWidget *parent)
     connect(DataGrid1, &ListGrid::clicked, this, &frmUserManage::showCurrentRow);
 
     DataGridFresh();
+    // The row highlighted at opening shows its values, as a row chosen later does.
+    showCurrentRow();
 }
 
 void frmUserManage::DataGridFresh()
