@@ -21,8 +21,9 @@ void ReportWorker::launch(
     m_thread = QThread::create([databasePath, work] {
         try {
             work(Db::open(databasePath));
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
             // The result stays empty, as a query that cannot run leaves the list.
+            qWarning("report not read: %s", qPrintable(e.message()));
         }
         Db::closeAll();
     });
