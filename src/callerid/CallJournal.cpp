@@ -153,7 +153,8 @@ QByteArray CallJournal::callRecord(const CallLogQueue::Entry &entry)
     QJsonObject o { { kKind, QStringLiteral("call") }, { kId, entry.id }, { QStringLiteral("at"), entry.moment },
         { QStringLiteral("no"), entry.callerId }, { QStringLiteral("op"), entry.cidName },
         { QStringLiteral("line"), entry.line } };
-    o.insert(QStringLiteral("user"), entry.userNo.isNull() ? QJsonValue() : QJsonValue(entry.userNo.toString()));
+    const QString user = entry.userNo.toString();
+    o.insert(QStringLiteral("user"), user.isNull() ? QJsonValue() : QJsonValue(user));
     if (!entry.wavFile.isEmpty())
         o.insert(QStringLiteral("wav"), entry.wavFile);
     return record(o);

@@ -14,9 +14,9 @@ bool alreadyLogged(const QSqlDatabase &db, const CallLogQueue::Entry &e)
         { e.journalRow });
     if (!q.next())
         return false;
+    // NULL and "" alike: a null text is written as NULL.
     return q.value(0).toString() == e.moment && q.value(1).toString() == e.callerId
-        && q.value(2).toString() == e.cidName && q.value(3).isNull() == e.userNo.isNull()
-        && q.value(3).toString() == e.userNo.toString();
+        && q.value(2).toString() == e.cidName && q.value(3).toString() == e.userNo.toString();
 }
 }
 

@@ -92,9 +92,13 @@ private:
             return;
         }
         const int channel = RingCommand::parseMessage(line)->line;
+        // A call still waiting for its answer on this line is gone from the box, or the
+        // box would not have rung another there: its time ran out.
+        if (m_pending.contains(channel))
+            expire(channel, m_pending.value(channel).timer, false);
         auto *timer = new QTimer(this);
         timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, [this, channel] { expire(channel); });
+        connect(timer, &QTimer::timeout, this, [this, channel, timer] { expire(channel, timer, true); });
         m_pending.insert(channel, Pending { std::move(reply), timer });
         timer->start(int(qMax<qint64>(0, deadline.remainingTime())));
     }
@@ -115,16 +119,17 @@ private:
             p.reply(kTaken);
     }
 
-    void expire(int channel)
+    // The call on `channel` whose time is kept by `timer` (not a later one on that line)
+    // is refused: its caller ID was not taken in time, and now never will be.
+    void expire(int channel, const QTimer *timer, bool withdraw)
     {
         auto it = m_pending.find(channel);
-        if (it == m_pending.end())
+        if (it == m_pending.end() || it->timer != timer)
             return;
         const Pending p = *it;
         m_pending.erase(it);
         p.timer->deleteLater();
-        // The caller ID was not taken in time: it never will be.
-        if (m_box)
+        if (withdraw && m_box)
             m_box->withdrawCall(channel);
         p.reply(kRefused + QLatin1Char(' ') + (m_box && !m_box->isOpen() ? m_box->refusal(channel) : busyText()));
     }
