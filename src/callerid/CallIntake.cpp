@@ -5,7 +5,6 @@
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
-#include "core/WindowOpeners.h"
 
 CallIntake &CallIntake::instance()
 {
@@ -69,7 +68,7 @@ IntakeOutcome CallIntake::take(const QString &raw, int line)
     emit taken(outcome);
     // No settings known: no order window.
     if (outcome.settings && outcome.settings->isPop == QLatin1String("1"))
-        WindowOpeners::open(QStringLiteral("SalesAdd:new"));
+        emit orderWanted();
     return outcome;
 }
 
@@ -110,6 +109,7 @@ void CallIntake::reset()
     m_announcedWaiting = 0;
     m_announcedReason.clear();
     disconnect(this, &CallIntake::taken, nullptr, nullptr);
+    disconnect(this, &CallIntake::orderWanted, nullptr, nullptr);
 }
 
 void CallIntake::written(const QList<qint64> &lateRows)

@@ -3,8 +3,8 @@
 // address set with setWebService. A call that cannot complete (no address, no answer,
 // an error status, a reply that is no result, a reply longer than any account reply, or
 // an exchange not over within the timeout) counts as 0 and leaves its arguments
-// unchanged. The caller waits with a busy cursor; the window
-// keeps painting, and keys and clicks wait until the call is over.
+// unchanged. The caller waits (its window shows the busy cursor); windows keep
+// painting, and keys and clicks wait until the call is over.
 //
 // The account's password travels in these requests as the gateway needs it; it is
 // never written to a log.

@@ -11,7 +11,7 @@
 #include "core/AppState.h"
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
-#include "mainwindow/frmMain.h"
+#include "ui/mainwindow/frmMain.h"
 
 #include <QDir>
 #include <QFile>

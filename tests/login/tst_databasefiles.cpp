@@ -8,8 +8,8 @@
 #include "core/Database.h"
 #include "core/HomeSetup.h"
 #include "core/ProgramExit.h"
-#include "core/WindowRegistry.h"
-#include "login/frmLogin.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/login/frmLogin.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>

@@ -6,8 +6,8 @@
 #include "XlsxReader.h"
 
 #include "core/Database.h"
-#include "mainwindow/ClickLabel.h"
 #include "mainwindow/CustomerExport.h"
+#include "ui/mainwindow/ClickLabel.h"
 
 #include <QAction>
 #include <QDir>
