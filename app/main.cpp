@@ -23,7 +23,8 @@
 
 // The large-shop benchmark starts the program with TAVDESK_BENCH set: "login-shown"
 // ends once the login window is up; "after-login" logs in as the chosen operator with an
-// empty password and prints the process's memory figures once the main window is up.
+// empty password and prints the process's memory figures once the main window is up;
+// "logged-in" logs in so and goes on running (tests of the whole program).
 static void benchmarkHook(frmLogin *login)
 {
     const QByteArray mode = qgetenv("TAVDESK_BENCH");
@@ -39,6 +40,8 @@ static void benchmarkHook(frmLogin *login)
         }
         login->Text2->clear();
         login->logIn();
+        if (mode == "logged-in")
+            return;
         QTimer::singleShot(200, [] {
             QFile status(QStringLiteral("/proc/self/status"));
             QTextStream out(stdout);

@@ -106,6 +106,10 @@ std::optional<QVariant> convert(Kind kind, const QVariant &v)
 {
     if (v.isNull())
         return QVariant();
+    // A NUL character ends a text wherever the shop's text is handed on (the lists, the
+    // spreadsheets, the tickets): such a value would arrive cut short.
+    if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
+        return std::nullopt;
     const int type = v.typeId();
     const bool moment = type == QMetaType::QDateTime;
     const bool number = type == QMetaType::LongLong || type == QMetaType::Double;

@@ -297,8 +297,8 @@ QmMain::QmMain(QWidget *parent)
         StatusGridV->setColumnWidth(c, px(statusWidths.at(c)));
     }
 
-    m_monitor->intake = [this](const QString &raw) {
-        LogIncomingCall(raw);
+    m_monitor->intake = [this](int channel, const QString &raw) {
+        LogIncomingCall(raw, channel);
         return TelephoneBoxMonitor::PendingCall { TelNo, m_lastCallRow };
     };
     m_monitor->recordFlag = [this] { return RecordFlag; };
@@ -345,6 +345,7 @@ QmMain::~QmMain()
 bool QmMain::openTelephoneBox()
 {
     Timer1->stop();
+    CallIntake::instance().resume();
     const TelephoneBoxMonitor::Opened opened = m_monitor->open();
     if (!opened.opened)
         return false;
@@ -377,9 +378,9 @@ void QmMain::showChannel(int channel)
     }
 }
 
-void QmMain::LogIncomingCall(const QString &raw)
+void QmMain::LogIncomingCall(const QString &raw, int line)
 {
-    const IntakeOutcome outcome = CallIntake::instance().take(raw);
+    const IntakeOutcome outcome = CallIntake::instance().take(raw, line);
     TelNo = outcome.number.telNo;
     PhoneID = outcome.number.phoneId;
     if (outcome.settings)
