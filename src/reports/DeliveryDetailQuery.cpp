@@ -126,6 +126,9 @@ void DeliveryDetailQuery::exportRows(
         if (!sink(row))
             break;
     }
+    // A read that failed half-way ends the loop as the last row would.
+    if (q.lastError().isValid())
+        throw DbError(q.lastError());
     q.finish();
 }
 

@@ -203,5 +203,8 @@ void SalesStatistics::exportRows(SalesStatistic kind, const QDate &from, const Q
         if (!sink(row))
             break;
     }
+    // A read that failed half-way ends the loop as the last row would.
+    if (q.lastError().isValid())
+        throw DbError(q.lastError());
     q.finish();
 }

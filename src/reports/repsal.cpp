@@ -219,25 +219,17 @@ void repsal::exportClicked()
     const auto to = text2->value();
     const auto kind = chosen();
     const QString title = windowTitle();
-    m_export->start<QString>(
+    m_export->start<std::optional<Result<QString>>>(
         Db::mainPath(),
-        [from, to, kind, title](const QSqlDatabase &db) {
-            SpreadsheetExport sheet(title);
-            // Without both dates or a statistic there is nothing to total: the sheet stays empty.
-            if (from && to && kind) {
-                try {
-                    SalesStatistics(db).exportRows(
-                        *kind, *from, *to, [&sheet](const QVariantList &row) { return sheet.append(row); });
-                } catch (const DbError &) {
-                }
-            }
-            const Result<QString> done = sheet.finish();
-            return done ? *done : QString();
+        [from, to, kind, title](const QSqlDatabase &db) -> std::optional<Result<QString>> {
+            return SpreadsheetExport::write(title, [&](const SpreadsheetExport::RowSink &sink) {
+                // Without both dates or a statistic there is nothing to total: the sheet stays empty.
+                if (from && to && kind)
+                    SalesStatistics(db).exportRows(*kind, *from, *to, sink);
+            });
         },
-        [this](QString file) {
-            // Like a spreadsheet program that would not start, a failure shows nothing.
-            if (!file.isEmpty())
-                (void)SpreadsheetExport::open(file);
+        [this](std::optional<Result<QString>> outcome) {
+            SpreadsheetExport::present(outcome);
             emit exported();
         });
 }

@@ -146,6 +146,7 @@ private slots:
     void linesWithoutOrderOrCustomerAreLeftOut();
     void exportWritesTheFilteredLines();
     void exportJoinsOnTheLinesCustomer();
+    void exportThatCannotReadSaysSoAndOpensNothing();
     void closingWhileListingIsSafe();
     void screenshot();
 };
@@ -417,6 +418,19 @@ void TestSalesDetailList::exportJoinsOnTheLinesCustomer()
     QCOMPARE(sheets.first(),
         (QList<QStringList> {
             { "261214-00001", moment(14, "10:00"), "人民路3号", "米饭", "n:1", "n:1", "n:1", "小王" } }));
+}
+
+void TestSalesDetailList::exportThatCannotReadSaysSoAndOpensNothing()
+{
+    TestHome home;
+    addShop(home);
+    addLinesAndDamageThem(home, "2026-12-14 09:30:00", 3000);
+    repSalMx *w = openWindow();
+    const QStringList before = exportsNamed(w->windowTitle());
+    exportSheet(w);
+    verifyExportRefused(home);
+    // No workbook, finished or not, under the report's name.
+    QCOMPARE(exportsNamed(w->windowTitle()), before);
 }
 
 void TestSalesDetailList::closingWhileListingIsSafe()

@@ -132,6 +132,7 @@ private slots:
     void proportionalLayout();
     void exports_data();
     void exports();
+    void exportThatCannotReadSaysSoAndOpensNothing();
     void screenshot();
 };
 
@@ -393,6 +394,20 @@ void TestSalesStatistics::exports()
     click(w, w->Image1);
     QCOMPARE(takeExport(home), sheet);
     QVERIFY(home.prompts->asked.isEmpty());
+}
+
+void TestSalesStatistics::exportThatCannotReadSaysSoAndOpensNothing()
+{
+    TestHome home;
+    addYears(home);
+    addLinesAndDamageThem(home, "2008-05-03 10:00:00", 3000);
+    repsal *w = openWindow();
+    run(w, 4, QDate(2008, 5, 3), QDate(2008, 5, 3)); // by dish: the lines of that day
+    home.prompts->clear();
+    const QStringList before = exportsNamed(w->windowTitle());
+    click(w, w->Image1);
+    verifyExportRefused(home);
+    QCOMPARE(exportsNamed(w->windowTitle()), before);
 }
 
 void TestSalesStatistics::screenshot()

@@ -1,5 +1,6 @@
 // The reports' per-click export: a new private workbook for every click, also two in one
-// second, handed to the desktop's program; an unfinished export leaves nothing behind.
+// second, handed to the desktop's program; an unfinished export leaves nothing behind,
+// and nothing is ever under a workbook's name before the workbook is complete.
 #include "TestHome.h"
 #include "XlsxReader.h"
 
@@ -23,12 +24,12 @@ void TestSpreadsheetExport::everyExportIsANewPrivateWorkbook()
     // Two exports of the same report in the same second (the test clock stands still).
     SpreadsheetExport first(QStringLiteral("导出测试"));
     SpreadsheetExport second(QStringLiteral("导出测试"));
-    QVERIFY(first.filePath() != second.filePath());
     QVERIFY(first.append({ QStringLiteral("一"), 1 }));
     QVERIFY(second.append({ QStringLiteral("二"), 2 }));
     const Result<QString> a = second.finishAndOpen();
     const Result<QString> b = first.finishAndOpen();
     QVERIFY(a && b);
+    QVERIFY(*a != *b);
     QCOMPARE(home.launcher->opened, (QStringList { *a, *b }));
     QCOMPARE(XlsxReader::firstSheet(*a), (QList<QStringList> { { "二", "n:2" } }));
     QCOMPARE(XlsxReader::firstSheet(*b), (QList<QStringList> { { "一", "n:1" } }));
@@ -50,7 +51,7 @@ void TestSpreadsheetExport::unfinishedExportLeavesNothing()
         SpreadsheetExport abandoned(QStringLiteral("导出测试"));
         path = abandoned.filePath();
         QVERIFY(abandoned.append({ QStringLiteral("never") }));
-        QVERIFY(QFile::exists(path)); // the name is held while rows are written
+        QVERIFY(!QFile::exists(path)); // no empty or half workbook under its name meanwhile
     }
     QVERIFY(!QFile::exists(path));
     const QStringList left = QDir(SpreadsheetExport::exportFolder())

@@ -7,6 +7,7 @@
 #include "core/Database.h"
 #include "core/DesktopSetup.h"
 #include "core/HomeSetup.h"
+#include "core/IntegrityWatch.h"
 #include "core/WindowOpeners.h"
 #include "core/WindowRegistry.h"
 
@@ -29,6 +30,8 @@ namespace
 // change notices, the connections and the program-wide values go.
 void clearGlobals()
 {
+    // The background check of the last home's files ends before they go.
+    IntegrityWatch::instance().stop();
     // Newest first, each only while it lives: a window's children go with it.
     const QList<QWidget *> open = WindowRegistry::instance().windows();
     QList<QPointer<QWidget>> windows(open.cbegin(), open.cend());
