@@ -243,8 +243,12 @@ std::optional<Finding> readRowsInPieces(
 {
     const QByteArray sql = "select rowid, * from " + quoted(table) + " where rowid > ?1 order by rowid";
     sqlite3_stmt *stmt = nullptr;
-    if (const int code = sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr); code != SQLITE_OK)
+    if (const int code = sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr); code != SQLITE_OK) {
+        // A table without a rowid has no key range to read by; the file goes on.
+        if (code == SQLITE_ERROR)
+            return std::nullopt;
         return judge(path, db, code, table);
+    }
     sqlite3_int64 last = std::numeric_limits<sqlite3_int64>::min();
     int busyRetries = 0;
     std::optional<Finding> outcome;
@@ -269,9 +273,11 @@ std::optional<Finding> readRowsInPieces(
         control.end();
         if (code == SQLITE_DONE)
             break;
-        if (code == SQLITE_BUSY && ++busyRetries < 50) {
+        if (code == SQLITE_ROW) {
+            busyRetries = 0;
+        } else if (code == SQLITE_BUSY && ++busyRetries < 50) {
             // Another PC is committing; the piece is tried again.
-        } else if (code != SQLITE_ROW) {
+        } else {
             // Where the read failed: the last row read whole.
             outcome = judge(path, db, code,
                 last == std::numeric_limits<sqlite3_int64>::min()

@@ -71,11 +71,6 @@ QString create(const QString &target, QString *error)
 {
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
-    if (!QDir().mkpath(folder)) {
-        if (error)
-            *error = QStringLiteral("cannot create folder %1").arg(folder);
-        return {};
-    }
     QTemporaryFile part(QDir(folder).filePath(
         QStringLiteral(".%1.%2.XXXXXX%3").arg(info.fileName()).arg(QCoreApplication::applicationPid()).arg(kSuffix)));
     part.setAutoRemove(false);

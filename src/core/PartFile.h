@@ -8,8 +8,8 @@
 
 namespace PartFile
 {
-// A new empty file beside `target`, readable by its owner alone; "" (and `error`) when
-// it cannot be made.
+// A new empty file beside `target` (in its folder, which must be there), readable by its
+// owner alone; "" (and `error`) when it cannot be made.
 QString create(const QString &target, QString *error = nullptr);
 
 enum class Existing {

@@ -62,6 +62,11 @@ bool SpreadsheetFile::open()
 {
     if (m_book)
         return true;
+    const QString folder = QFileInfo(m_target).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        fail(QStringLiteral("cannot create folder %1").arg(folder));
+        return false;
+    }
     // Beside the target, so the final move is a rename within one folder.
     QString why;
     m_temporary = PartFile::create(m_target, &why);
@@ -69,7 +74,6 @@ bool SpreadsheetFile::open()
         fail(why);
         return false;
     }
-    const QString folder = QFileInfo(m_temporary).absolutePath();
     m_temporaryName = QFile::encodeName(m_temporary);
     // The library's own row spill files stay in the target's (private) folder too.
     m_scratchFolder = QFile::encodeName(folder);
