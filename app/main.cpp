@@ -5,14 +5,15 @@
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/Database.h"
-#include "core/DesktopSetup.h"
 #include "core/HomeSetup.h"
 #include "core/IntegrityWatch.h"
 #include "core/ProgramExit.h"
 #include "core/Seams.h"
 #include "core/SingleInstance.h"
-#include "core/WindowRegistry.h"
-#include "login/frmLogin.h"
+#include "ui/core/DesktopSetup.h"
+#include "ui/core/RealServices.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/login/frmLogin.h"
 
 #include <QApplication>
 #include <QFile>

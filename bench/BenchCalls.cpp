@@ -1,18 +1,20 @@
+#include "BenchLoad.h"
 #include "BenchSteps.h"
 
 #include "callerid/CallLog.h"
-#include "callerid/CallerIdButton.h"
-#include "callerid/QmMain.h"
 #include "core/AppState.h"
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
+#include "core/HomeSetup.h"
 #include "core/ListPaging.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
-#include "core/WindowRegistry.h"
 #include "customers/CustomerList.h"
-#include "mainwindow/frmMain.h"
+#include "ui/callerid/CallerIdButton.h"
+#include "ui/callerid/QmMain.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/mainwindow/frmMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,7 +32,6 @@
 
 namespace
 {
-
 // The floor of one call: the settings row, the customer through the index of phone
 // endings, and the call-log row, as the intake runs them. The lists take the new row as
 // it was logged, so they add no row work of their own.
@@ -77,60 +78,124 @@ void bareDay(Bare &bare, const QDate &day)
         { QString::fromUtf8(QJsonDocument(wanted).toJson(QJsonDocument::Compact)) });
 }
 
-long statusKilobytes(const QString &statusText, const char *key)
+// Callers in turn: mobiles, landlines with and without their area code, strangers.
+QString nextCaller(int customers)
 {
-    for (const QString &line : statusText.split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String(key)))
-            return line.mid(int(qstrlen(key))).trimmed().split(QLatin1Char(' ')).value(0).toLong();
-    return -1;
+    static int n = 0;
+    const int i = n++;
+    const int c = (i * 7919) % customers;
+    switch (i % 4) {
+    case 0:
+        return customerPhone(c);
+    case 1:
+        return customerPhone(c).mid(4);
+    case 2:
+        return QStringLiteral("136%1").arg(i % 100000000, 8, 10, QLatin1Char('0'));
+    default:
+        return customerMobile(c);
+    }
 }
 
+QString nowText(const BenchContext &ctx)
+{
+    return ctx.clock->now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+}
+
+QmMain *callWindow(const BenchContext &ctx)
+{
+    // The program as it runs after login: the main window (today's calls, labels) and the
+    // call-record window it loads hidden, both following the notices.
+    if (QmMain *calls = WindowRegistry::instance().find<QmMain>())
+        return calls;
+    auto *main = new frmMain;
+    main->setParent(ctx.owner, main->windowFlags());
+    QmMain *calls = WindowRegistry::instance().find<QmMain>();
+    if (calls)
+        calls->setParent(ctx.owner, calls->windowFlags());
+    else
+        std::fprintf(stderr, "the call-record window was not loaded\n");
+    return calls;
+}
+
+void takeCall(const BenchContext &ctx)
+{
+    if (QmMain *calls = callWindow(ctx))
+        calls->LogIncomingCall(nextCaller(ctx.size.customers));
+}
+
+double callFloorMs(const BenchContext &ctx)
+{
+    QVector<double> ms;
+    for (int i = 0; i < 15; ++i) {
+        QElapsedTimer t;
+        t.start();
+        bareCall(*ctx.bare, nextCaller(ctx.size.customers), nowText(ctx));
+        ms.append(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms.at(ms.size() / 2);
+}
+
+IntakeDuring runWithCalls(
+    const BenchContext &ctx, const std::function<void()> &start, const std::function<bool()> &done, int ringEveryMs)
+{
+    IntakeDuring out;
+    callWindow(ctx);
+    PeakMemory memory;
+    QElapsedTimer t;
+    Ringer ringer([&ctx] { takeCall(ctx); }, ringEveryMs);
+    t.start();
+    start();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    out.workMs = t.nsecsElapsed() / 1e6;
+    ringer.stop();
+    ringer.drain();
+    out.peakMb = memory.growthMb();
+    out.latenciesMs = ringer.latenciesMs();
+    return out;
+}
+
+bool printIntakeRow(const QString &name, const IntakeDuring &during, double floorMs, bool withTarget)
+{
+    QVector<double> ms = during.latenciesMs;
+    if (ms.isEmpty()) {
+        std::printf("%-50s no call rang while it ran (%.1f ms)\n", qPrintable(name), during.workMs);
+        return false;
+    }
+    std::sort(ms.begin(), ms.end());
+    const Timing t { ms.at(ms.size() / 2), ms.first(), ms.last() };
+    const Timing floor { floorMs, floorMs, floorMs };
+    const bool over = withTarget && t.median > 2 * floorMs;
+    printRow(name, t, &floor, int(ms.size()), during.peakMb,
+        withTarget ? QStringLiteral("<= 2x floor (from the ring to the call logged)  %1").arg(over ? "OVER" : "ok")
+                   : QStringLiteral("(from the ring to the call logged)"));
+    return over;
 }
 
 void addCallCases(const BenchContext &ctx, QVector<BenchCase> &cases)
 {
-    // The program as it runs after login: the main window (today's calls, labels) and the
-    // call-record window it loads hidden, both following the notices.
-    auto *main = new frmMain;
-    main->setParent(ctx.owner, main->windowFlags());
-    QmMain *calls = WindowRegistry::instance().find<QmMain>();
-    if (!calls) {
-        std::fprintf(stderr, "the call-record window was not loaded\n");
-        return;
-    }
-    calls->setParent(ctx.owner, calls->windowFlags());
+    callWindow(ctx);
     Bare *bare = ctx.bare;
     const int customers = ctx.size.customers;
-    // Callers in turn: mobiles, landlines with and without their area code, strangers.
-    auto number = [customers] {
-        static int n = 0;
-        const int i = n++;
-        const int c = (i * 7919) % customers;
-        switch (i % 4) {
-        case 0:
-            return customerPhone(c);
-        case 1:
-            return customerPhone(c).mid(4);
-        case 2:
-            return QStringLiteral("136%1").arg(i % 100000000, 8, 10, QLatin1Char('0'));
-        default:
-            return customerMobile(c);
-        }
-    };
-    const QString now = ctx.clock->now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = nowText(ctx);
+    const BenchContext *c = &ctx;
     cases.append({ QStringLiteral("1a incoming call, call window hidden"),
-        [calls, number] {
-            calls->LogIncomingCall(number());
+        [c] {
+            takeCall(*c);
             QApplication::processEvents();
         },
-        [bare, number, now] { bareCall(*bare, number(), now); }, [calls] { calls->hide(); }, 0, 2 });
+        [bare, customers, now] { bareCall(*bare, nextCaller(customers), now); }, [c] { callWindow(*c)->hide(); }, 0,
+        2 });
     cases.append({ QStringLiteral("1b incoming call, today's list shown"),
-        [calls, number] {
-            calls->LogIncomingCall(number());
+        [c] {
+            takeCall(*c);
             QApplication::processEvents();
         },
-        [bare, number, now] { bareCall(*bare, number(), now); },
-        [calls] {
+        [bare, customers, now] { bareCall(*bare, nextCaller(customers), now); },
+        [c] {
+            QmMain *calls = callWindow(*c);
             if (!calls->isVisible()) {
                 calls->show();
                 QApplication::processEvents();
@@ -138,18 +203,21 @@ void addCallCases(const BenchContext &ctx, QVector<BenchCase> &cases)
         },
         0, 2 });
     const QDate today = ctx.today;
-    cases.append({ QStringLiteral("1c call-record day (\"当天\", 3,000 calls)"),
-        [calls] {
-            calls->showToday();
+    BenchCase day { QStringLiteral("1c call-record day (\"当天\", 3,000 calls)"),
+        [c] {
+            callWindow(*c)->showToday();
             QApplication::processEvents();
         },
-        [bare, today] { bareDay(*bare, today); }, {}, 50, 0 });
+        [bare, today] { bareDay(*bare, today); }, {}, 50, 0 };
+    // The first day read after start-up finds the file cold as well.
+    day.coldLimitMs = 50;
+    cases.append(day);
     cases.append({ QStringLiteral("1d call-record day before (\"上一天\")"),
-        [calls] {
-            calls->image14->click();
+        [c] {
+            callWindow(*c)->image14->click();
             QApplication::processEvents();
         },
-        [bare, today] { bareDay(*bare, today.addDays(-1)); }, [calls] { calls->showToday(); }, 50, 0 });
+        [bare, today] { bareDay(*bare, today.addDays(-1)); }, [c] { callWindow(*c)->showToday(); }, 50, 0 });
 }
 
 void addMainWindowCase(const BenchContext &ctx, QVector<BenchCase> &cases)
@@ -191,7 +259,7 @@ int reportStartup(const BenchContext &ctx)
     // that no other copy of the program holds its single-instance socket.
     QTemporaryDir runtime;
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    auto runOnce = [&](const QString &mode, QString *errors) -> QString {
+    auto runOnce = [&](const QString &home, const QString &mode, QString *errors) -> QString {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAVDESK_BENCH"), mode);
@@ -199,38 +267,68 @@ int reportStartup(const BenchContext &ctx)
         if (env.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TAVDESK_EXE), { QStringLiteral("--home"), ctx.home });
-        if (!p.waitForFinished(120000))
+        p.start(QStringLiteral(TAVDESK_EXE), { QStringLiteral("--home"), home });
+        if (!p.waitForFinished(300000))
             p.kill();
         if (errors)
             *errors = QString::fromUtf8(p.readAllStandardError());
         return QString::fromUtf8(p.readAllStandardOutput());
     };
-    QVector<double> startMs;
+    // The shop's files; the program's own binary and libraries stay in the OS cache.
+    const QDir home(ctx.home);
+    const QStringList files { ctx.databasePath, ctx.databasePath + QStringLiteral("-wal"),
+        home.filePath(QStringLiteral("tavio/SMS.mdb")), home.filePath(QStringLiteral("tavio/SMS.mdb-wal")),
+        home.filePath(QStringLiteral("MobilDB.mdb")) };
     QString errors;
-    const int runs = ctx.smoke ? 1 : 7;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        const QString out = runOnce(QStringLiteral("login-shown"), &errors);
-        if (out.contains(QLatin1String("login-shown")))
-            startMs.append(t.nsecsElapsed() / 1e6);
+    // Starts to the login window: the median of `runs` in ms, or -1.
+    auto starts = [&](const QString &at, int runs, bool cold) -> double {
+        QVector<double> ms;
+        for (int i = 0; i < runs; ++i) {
+            if (cold)
+                dropFromOsCache(files);
+            QElapsedTimer t;
+            t.start();
+            if (runOnce(at, QStringLiteral("login-shown"), &errors).contains(QLatin1String("login-shown")))
+                ms.append(t.nsecsElapsed() / 1e6);
+        }
+        if (ms.size() != runs)
+            return -1;
+        std::sort(ms.begin(), ms.end());
+        return ms.at(ms.size() / 2);
+    };
+    // An empty home, made as a first start makes it, to start against.
+    QTemporaryDir emptyHome;
+    const QString folder = app().ProgramFolder;
+    const bool made = HomeSetup::ensureHome(emptyHome.path(), { false }).ok();
+    app().ProgramFolder = folder;
+    if (!made) {
+        std::fprintf(stderr, "could not make an empty home\n");
+        return -1;
     }
-    const QString after = runOnce(QStringLiteral("after-login"), &errors);
+    const int runs = ctx.smoke ? 1 : 7;
+    // Untimed first starts: the program's own files into the OS cache, and each home's
+    // number-to-place file made as a first start makes it.
+    (void)starts(emptyHome.path(), 1, false);
+    (void)starts(ctx.home, 1, false);
+    const double empty = starts(emptyHome.path(), runs, false);
+    const double warm = starts(ctx.home, runs, false);
+    const double cold = starts(ctx.home, ctx.smoke ? 1 : 3, true);
+    const QString after = runOnce(ctx.home, QStringLiteral("after-login"), &errors);
     const long peak = statusKilobytes(after, "VmHWM:");
-    if (startMs.size() != runs || peak < 0) {
+    if (empty < 0 || warm < 0 || cold < 0 || peak < 0) {
         // Not measured: said plainly, and the run fails.
-        std::fprintf(stderr, "start-up could not be measured (%lld of %d starts reached the login window; %s)\n%s\n",
-            qint64(startMs.size()), runs, peak < 0 ? "no memory figures after login" : "memory read",
+        std::fprintf(stderr, "start-up could not be measured (%s)\n%s\n",
+            peak < 0 ? "no memory figures after login" : "a start did not reach the login window",
             qPrintable(errors.left(2000)));
         return -1;
     }
-    std::sort(startMs.begin(), startMs.end());
-    const double median = startMs.at(startMs.size() / 2);
-    const bool slow = median >= 500, large = peak / 1024.0 >= 200;
-    std::printf("%-50s %9.1f ms (median of %d starts)  target < 500 ms  %s\n", "8 start-up to the login window", median,
-        runs, slow ? "OVER" : "ok");
+    const bool slow = warm > 1.3 * empty, slowCold = cold >= 2000, large = peak / 1024.0 >= 200;
+    const Timing emptyTiming { empty, empty, empty };
+    printRow(QStringLiteral("8 start-up to the login window"), { warm, warm, warm }, &emptyTiming, runs, 0,
+        QStringLiteral("<= 1.3x an empty home's (the floor column)  %1").arg(slow ? "OVER" : "ok"));
+    printRow(QStringLiteral("8 start-up to the login window (cold)"), { cold, cold, cold }, &emptyTiming,
+        ctx.smoke ? 1 : 3, 0, QStringLiteral("< 2000 ms  %1").arg(slowCold ? "OVER" : "ok"));
     std::printf(
         "%-50s %9.1f MB  target < 200 MB  %s\n", "8 peak memory after login", peak / 1024.0, large ? "OVER" : "ok");
-    return int(slow) + int(large);
+    return int(slow) + int(slowCold) + int(large);
 }

@@ -1,14 +1,15 @@
 #include "BenchSteps.h"
 
 #include "core/Database.h"
-#include "core/ListGrid.h"
 #include "core/ListGridModel.h"
 #include "core/ListPaging.h"
 #include "core/ListQuery.h"
 #include "mainwindow/MainLists.h"
+#include "ui/core/ListGrid.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTimer>
 #include <memory>
@@ -84,6 +85,36 @@ void showRow(ListGrid *grid, int row)
 }
 }
 
+namespace
+{
+// The least statement that counts a list: a list of records joined with their customer
+// counts the records alone where no condition reads the customer, over the index of its
+// conditions, when the shop holds no record without its customer (checked once here:
+// otherwise the list's own count is the floor).
+ListPaging::Statement leastCount(Bare &bare, const ListPaging::Statement &count)
+{
+    static const QRegularExpression joined(
+        QStringLiteral("^select count\\(\\*\\) from company a inner join (\\w+) b on a\\.company_key = "
+                       "b\\.company_key( where (.*))?$"));
+    const QRegularExpressionMatch m = joined.match(count.sql);
+    if (!m.hasMatch() || m.captured(3).contains(QLatin1String("a.")))
+        return count;
+    ListPaging::Statement least { QStringLiteral("select count(*) from %1 b").arg(m.captured(1)), count.values };
+    if (!m.captured(3).isEmpty())
+        least.sql += QStringLiteral(" where ") + m.captured(3);
+    static QHash<QString, bool> checked;
+    if (!checked.contains(count.sql)) {
+        const QVariant all = bare.values(count.sql, count.values).value(0).value(0);
+        const QVariant alone = bare.values(least.sql, least.values).value(0).value(0);
+        checked.insert(count.sql, all == alone);
+        if (all != alone)
+            std::fprintf(stderr, "records without their customer: %s counts %s, %s counts %s\n", qPrintable(count.sql),
+                qPrintable(all.toString()), qPrintable(least.sql), qPrintable(alone.toString()));
+    }
+    return checked.value(count.sql) ? least : count;
+}
+}
+
 void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QString &name, const ListQuery &query,
     const QList<GridColumn> &columns, ListAccess access)
 {
@@ -117,9 +148,10 @@ void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QStri
     };
     const qsizetype first = cases.size();
     switch (access) {
-    case ListAccess::FirstScreen:
+    case ListAccess::FirstScreen: {
         // The window's own work: the first page, and the count when it ends within the few
-        // milliseconds the window gives it (else it goes on beside the window).
+        // milliseconds the window gives it (else it goes on beside the window). Its floor
+        // is the page alone.
         cases.append({ name,
             [=] {
                 bind();
@@ -127,12 +159,10 @@ void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QStri
                 readScreen(grid, 0);
                 grid->viewport()->repaint();
             },
-            [=] {
-                barePage(*bare, *paging, {}, false, page);
-                bare->rows(paging->count().sql, paging->count().values);
-            },
-            [grid] { grid->clearRows(); }, 50, 0 });
-        // Until the count shown beside it is whole.
+            [=] { barePage(*bare, *paging, {}, false, page); }, [grid] { grid->clearRows(); }, 50, 0 });
+        // From the bind until the count shown beside it is whole; its floor the page and
+        // the least count.
+        const ListPaging::Statement count = leastCount(*bare, paging->count());
         cases.append({ QStringLiteral("   its count, beside the window"),
             [=] {
                 bindCounted();
@@ -140,10 +170,11 @@ void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QStri
             },
             [=] {
                 barePage(*bare, *paging, {}, false, page);
-                bare->rows(paging->count().sql, paging->count().values);
+                bare->rows(count.sql, count.values);
             },
-            [grid] { grid->clearRows(); }, 0, 0 });
+            [grid] { grid->clearRows(); }, 100, 0 });
         break;
+    }
     case ListAccess::NextPage:
         cases.append({ name, [=] { showRow(grid, page); }, [=] { barePage(*bare, *paging, *key, false, page); },
             prepare, 50, 0 });

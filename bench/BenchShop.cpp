@@ -53,6 +53,9 @@ std::string s(const QString &q)
 {
     return q.toStdString();
 }
+
+// The days of the shop's history, today the last.
+constexpr int kDays = 1000;
 }
 
 ShopSize ShopSize::named(const QString &name)
@@ -76,17 +79,39 @@ ShopSize ShopSize::named(const QString &name)
     return s;
 }
 
+ShopSize ShopSize::importSource(bool small)
+{
+    // Another shop's file: its own keys, so that none of them is one the shop holds (the
+    // usual import; a clash of keys is the import's rare case).
+    ShopSize s = named(small ? QStringLiteral("smoke") : QStringLiteral("10k"));
+    s.name = small ? QStringLiteral("import-smoke") : QStringLiteral("import-10k");
+    if (small)
+        s.customers = s.orders = 300;
+    s.calls = s.callsToday = 0;
+    s.ordersOfBigCustomer = 0;
+    s.keyPrefix = QStringLiteral("M");
+    return s;
+}
+
+QString ShopSize::bigKey() const
+{
+    return keyPrefix == QLatin1String("K") ? QStringLiteral("BIG0000001") : keyPrefix + QStringLiteral("BIG000001");
+}
+
 QString ShopSize::signature() const
 {
-    return QStringLiteral(
-        "shop 2: %1 customers, %2 orders x %3 lines, %4 calls (%5 today), %6 dishes, %7 orders of one")
+    // The first number is the generator's version: a shop made by an older generator is
+    // made anew.
+    return QStringLiteral("shop 3: %1 customers, %2 orders x %3 lines, %4 calls (%5 today), %6 dishes, %7 orders of "
+                          "one, keys %8")
         .arg(customers)
         .arg(orders)
         .arg(linesPerOrder)
         .arg(calls)
         .arg(callsToday)
         .arg(dishes)
-        .arg(ordersOfBigCustomer);
+        .arg(ordersOfBigCustomer)
+        .arg(keyPrefix);
 }
 
 QString customerPhone(int i)
@@ -99,7 +124,7 @@ QString customerMobile(int i)
 }
 QString bigCustomerKey()
 {
-    return QStringLiteral("BIG0000001");
+    return ShopSize().bigKey();
 }
 
 double generateShop(const QString &databasePath, const ShopSize &size, const QString &today)
@@ -132,7 +157,15 @@ double generateShop(const QString &databasePath, const ShopSize &size, const QSt
     sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
     std::mt19937 rng(42);
     const QDate day = QDate::fromString(today, Qt::ISODate);
+    // The shop's history: kDays days up to today, its customers coming in over them (in
+    // the order of their ids) and ordering from the day they came.
+    const QDate firstDay = day.addDays(-(kDays - 1));
     const char *owners[] = { "system", "小王", "小李" };
+    const std::string prefix = s(size.keyPrefix);
+    auto customerKey = [&](int c) { return c == 0 ? s(size.bigKey()) : prefix + std::to_string(1000000 + c); };
+    // The number a customer carries in the statistics' column KH_NO (a number no window
+    // writes; an older program filled it).
+    auto customerNumber = [&](int c) { return prefix + std::to_string(50000000 + c); };
     {
         Stmt dish(db, "insert into product(Product_no, product, dw, price, kcl, category) values(?,?,?,?,?,?)");
         for (int i = 0; i < size.dishes; ++i)
@@ -152,11 +185,10 @@ double generateShop(const QString &databasePath, const ShopSize &size, const QSt
     {
         Stmt c(db,
             "insert into company(company_key, company_name, company_address, company_tel, company_mobil, "
-            "company_client_type, company_industry, company_field1, company_createtime, KH_CZZ, KH_GK) "
-            "values(?,?,?,?,?,?,?,?,?,?,?)");
+            "company_client_type, company_industry, company_field1, company_createtime, KH_CZZ, KH_GK, "
+            "company_postcode, KH_NO) values(?,?,?,?,?,?,?,?,?,?,?,?,?)");
         for (int i = 0; i < size.customers; ++i) {
-            const std::string key = i == 0 ? s(bigCustomerKey()) : "K" + std::to_string(1000000 + i);
-            c.text(1, key)
+            c.text(1, customerKey(i))
                 .text(2, s(QStringLiteral("客户%1").arg(i)))
                 .text(3, s(QStringLiteral("东风路%1号").arg(i)))
                 .text(4, s(customerPhone(i)))
@@ -164,72 +196,110 @@ double generateShop(const QString &databasePath, const ShopSize &size, const QSt
                 .text(6, i % 5 ? "普通" : "VIP")
                 .text(7, s(QStringLiteral("配送员%1").arg(i % 10)))
                 .real(8, (i % 7) * 10)
-                .text(9, s(day.addDays(-(i % 900)).toString(Qt::ISODate)))
+                .text(9, s(firstDay.addDays(qint64(i) * kDays / size.customers).toString(Qt::ISODate)))
                 .text(10, owners[i % 3])
                 .text(11, i % 2 ? "1" : "0")
+                .text(12, std::to_string(222000 + i % 100))
+                .text(13, customerNumber(i))
                 .step();
         }
     }
+    qint64 ordersToday = 0;
     {
+        // Saved as the order windows save them: one day after the other, each day's orders
+        // numbered from 1 in the order they came (yyMMdd-NNNNN, as the daily counter gives
+        // them out), the date the day alone, the moment in ISO form on the order and its
+        // lines; the columns of the statistics that no window writes filled as an older
+        // program did.
         Stmt o(db,
             "insert into sales(company_key, sales_connect, salesdate, orderno, Createtime, totlemoney, "
-            "receivemoney, sal_CZZ, Sal_GK, indexflag, ckflag, description, invoicetype) "
-            "values(?,?,?,?,?,?,?,?,?,?,?,?,'0')");
+            "receivemoney, sal_CZZ, Sal_GK, indexflag, ckflag, description, invoicetype, Sal_DATE, TotalNum, KH_NO) "
+            "values(?,?,?,?,?,?,?,?,?,?,?,?,'0',?,?,?)");
         Stmt l(db,
-            "insert into SalesMX(productname, price, num, zk, unitprice, indexflag, salesdate, company_key, mxOther) "
-            "values(?,?,?,100,?,?,?,?,?)");
-        std::uniform_int_distribution<int> cust(1, size.customers - 1), dish(0, size.dishes - 1), qty(1, 3);
-        for (int i = 0; i < size.orders; ++i) {
-            const int c = i < size.ordersOfBigCustomer ? 0 : cust(rng);
-            const std::string key = c == 0 ? s(bigCustomerKey()) : "K" + std::to_string(1000000 + c);
-            const QDate d = day.addDays(-(i % 1000));
-            // Stored as the order windows store them: the moment, in ISO form.
-            const std::string date = s(
-                QDateTime(d, QTime(10, 0).addSecs((i * 37) % 36000)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-            const std::string flag = "F" + std::to_string(i);
-            double total = 0;
-            for (int k = 0; k < size.linesPerOrder; ++k) {
-                const int di = dish(rng);
-                const int q = qty(rng);
-                const double price = 8 + (di % 40);
-                total += price * q;
-                l.text(1, s(QStringLiteral("菜品%1").arg(di)))
-                    .real(2, price)
-                    .integer(3, q)
-                    .real(4, price * q)
-                    .text(5, flag)
-                    .text(6, date)
-                    .text(7, key)
-                    .text(8, "")
+            "insert into SalesMX(productname, price, num, zk, unitprice, indexflag, salesdate, company_key, mxOther, "
+            "Sal_DATE) values(?,?,?,100,?,?,?,?,?,?)");
+        std::uniform_int_distribution<int> dish(0, size.dishes - 1), qty(1, 3);
+        std::vector<std::string> dishNames, staffNames;
+        for (int k = 0; k < size.dishes; ++k)
+            dishNames.push_back(s(QStringLiteral("菜品%1").arg(k)));
+        for (int k = 0; k < 10; ++k)
+            staffNames.push_back(s(QStringLiteral("配送员%1").arg(k)));
+        // The big customer's orders come at even steps through the whole history.
+        const int bigEvery = size.ordersOfBigCustomer > 0 ? size.orders / size.ordersOfBigCustomer : 0;
+        int bigGiven = 0;
+        int i = 0;
+        for (int k = 0; k < kDays; ++k) {
+            const QDate d = firstDay.addDays(k);
+            // The orders spread evenly over the days; the later days take the remainder.
+            const int n = size.orders / kDays + (k >= kDays - size.orders % kDays ? 1 : 0);
+            // The customers who had come by this day.
+            const int known = int(qMax<qint64>(2, qint64(size.customers) * (k + 1) / kDays));
+            std::uniform_int_distribution<int> cust(1, qMin(known, size.customers) - 1);
+            const std::string dayText = s(d.toString(Qt::ISODate));
+            const std::string numberDay = s(d.toString(QStringLiteral("yyMMdd")));
+            for (int j = 0; j < n; ++j, ++i) {
+                const bool big = bigEvery > 0 && i % bigEvery == 0 && bigGiven < size.ordersOfBigCustomer;
+                bigGiven += big ? 1 : 0;
+                const int c = big ? 0 : cust(rng);
+                const std::string key = customerKey(c);
+                // From 10:00 to 20:00, in the order of their numbers.
+                const std::string date = s(QDateTime(d, QTime(10, 0).addSecs(qint64(j) * 36000 / n))
+                                               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                const std::string flag = prefix + "F" + std::to_string(i);
+                char serial[16];
+                std::snprintf(serial, sizeof serial, "-%05d", j + 1);
+                double total = 0;
+                int quantity = 0;
+                for (int line = 0; line < size.linesPerOrder; ++line) {
+                    const int di = dish(rng);
+                    const int q = qty(rng);
+                    const double price = 8 + (di % 40);
+                    total += price * q;
+                    quantity += q;
+                    l.text(1, dishNames[size_t(di)])
+                        .real(2, price)
+                        .integer(3, q)
+                        .real(4, price * q)
+                        .text(5, flag)
+                        .text(6, date)
+                        .text(7, key)
+                        .text(8, "")
+                        .text(9, date)
+                        .step();
+                }
+                o.text(1, key)
+                    .text(2, staffNames[size_t(i % 10)])
+                    .text(3, date)
+                    .text(4, numberDay + serial)
+                    .text(5, dayText)
+                    .real(6, total)
+                    .real(7, total)
+                    .text(8, owners[i % 3])
+                    .text(9, i % 2 ? "1" : "0")
+                    .text(10, flag)
+                    .text(11, i % 50 ? "1" : "0")
+                    .text(12, "")
+                    .text(13, date)
+                    .integer(14, quantity)
+                    .text(15, customerNumber(c))
                     .step();
             }
-            o.text(1, key)
-                .text(2, s(QStringLiteral("配送员%1").arg(i % 10)))
-                .text(3, date)
-                .text(4,
-                    s(d.toString(QStringLiteral("yyMMdd"))
-                        + QStringLiteral("-%1").arg(i % 500 + 1, 5, 10, QLatin1Char('0'))))
-                .text(5, date)
-                .real(6, total)
-                .real(7, total)
-                .text(8, owners[i % 3])
-                .text(9, i % 2 ? "1" : "0")
-                .text(10, flag)
-                .text(11, i % 50 ? "1" : "0")
-                .text(12, "")
-                .step();
+            if (d == day)
+                ordersToday = n;
         }
     }
+    // The daily counter stands where today's orders left it, so the next order saved
+    // takes the next number.
+    Stmt(db, "update JSQ set Today = ?, LSH = ?").text(1, s(today)).integer(2, ordersToday).step();
     {
         Stmt call(db, "insert into Tv_Cidlist(DateTime, CallerID, UserNO, CidName) values(?,?,?,?)");
-        std::uniform_int_distribution<int> cust(0, size.customers - 1);
+        std::uniform_int_distribution<int> cust(0, qMax(1, size.customers) - 1);
         const int old = size.calls - size.callsToday;
         const int todaySeconds = 13 * 3600; // 08:00 to 21:00
-        for (int i = 0; i < size.calls; ++i) {
+        // Logged as they came: the days before today from 10:00 to 20:00, then today's.
+        int i = 0;
+        auto logCall = [&](const QDateTime &when) {
             const int c = cust(rng);
-            const QDateTime when = i < old
-                ? QDateTime(day.addDays(-1 - (i % 1000)), QTime(10, 0).addSecs(i % 36000))
-                : QDateTime(day, QTime(8, 0).addSecs(qint64(i - old) * todaySeconds / size.callsToday));
             // Mobiles and landlines; some callers are no customer; landlines also ring
             // without their area code (found inside the stored number).
             QString number = i % 4 ? customerMobile(c) : customerPhone(c);
@@ -242,7 +312,16 @@ double generateShop(const QString &databasePath, const ShopSize &size, const QSt
                 .text(3, s(QStringLiteral("客户%1").arg(c)))
                 .text(4, "system")
                 .step();
+            ++i;
+        };
+        for (int k = 0; k < kDays && old > 0; ++k) {
+            const QDate d = day.addDays(-kDays + k);
+            const int n = old / kDays + (k >= kDays - old % kDays ? 1 : 0);
+            for (int j = 0; j < n; ++j)
+                logCall(QDateTime(d, QTime(10, 0).addSecs(qint64(j) * 36000 / n)));
         }
+        for (int j = 0; j < size.callsToday; ++j)
+            logCall(QDateTime(day, QTime(8, 0).addSecs(qint64(j) * todaySeconds / size.callsToday)));
     }
     check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db, "commit");
     // The search indexes of the customers, built once, and their triggers back.

@@ -13,12 +13,17 @@ struct ShopSize {
     int callsToday = 3000;
     int dishes = 500;
     int ordersOfBigCustomer = 500; // one customer with many orders (detail tabs)
+    QString keyPrefix = QStringLiteral("K"); // customer and order keys start so
 
     // "10k", "100k", "1m", or "smoke" (a small shop for the test run); nullopt-like
     // (customers 0) for an unknown name.
     static ShopSize named(const QString &name);
-    // What the generated file records, so a home made for another shape is made again.
+    // The shop a 10k-customer import comes from (a small one for the test run).
+    static ShopSize importSource(bool small);
+    // What the generated file records, so a home made for another shape or by an older
+    // generator is made again.
     QString signature() const;
+    QString bigKey() const; // the customer with many orders
 };
 
 // Fills the main database at `databasePath` (made with HomeSetup first): customers with

@@ -6,9 +6,11 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 class Clock;
 class QWidget;
+class QmMain;
 struct ListQuery;
 struct GridColumn;
 
@@ -21,6 +23,8 @@ struct BenchContext {
     QWidget *owner = nullptr; // the widgets of the cases go with it
     Bare *bare = nullptr; // the floors' connection
     QDate today;
+    std::function<void()> makeCold; // the program's connections and the floor's closed, the files dropped
+    QString importSource; // a 10k-customer shop's file to import (its name ends in ".mdb")
 };
 
 inline QString isoDay(const QDate &d)
@@ -28,23 +32,60 @@ inline QString isoDay(const QDate &d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// The prompts the program showed (the benchmark answers them at once): how many so far,
+// and the text of the last.
+int promptsShown();
+QString lastPrompt();
+
 // An incoming call, hidden and shown; the call-record window's day; the main window
 // ready after login.
 void addCallCases(const BenchContext &ctx, QVector<BenchCase> &cases);
 void addMainWindowCase(const BenchContext &ctx, QVector<BenchCase> &cases);
 
-// A list's first screen (count and first page), its next page, its last page and a page
-// in its middle, each beside the same statements made bare.
+// The call-record window that takes the calls (loaded with a main window when none is).
+QmMain *callWindow(const BenchContext &ctx);
+// One incoming call as the intake takes it, from the next caller in turn.
+void takeCall(const BenchContext &ctx);
+// The floor of one call (the intake's statements made bare): the median of a few runs.
+double callFloorMs(const BenchContext &ctx);
+
+// The calls rung while a long piece of work runs, each served when the window's event
+// loop gets to it: the work is started as its window starts it (`start`), and the loop
+// served until `done`. The row of the intake meanwhile is printed against the call's
+// floor (its target, when given, is twice the floor); true when it is over it.
+struct IntakeDuring {
+    double workMs = 0;
+    double peakMb = 0;
+    QVector<double> latenciesMs;
+};
+IntakeDuring runWithCalls(
+    const BenchContext &ctx, const std::function<void()> &start, const std::function<bool()> &done, int ringEveryMs);
+bool printIntakeRow(const QString &name, const IntakeDuring &during, double floorMs, bool withTarget);
+
+// A list's first screen (its first page), its count beside the window, its next page,
+// its last page and a page in its middle, each beside the least statements that give
+// the same rows.
 enum class ListAccess { FirstScreen, NextPage, LastPage, MiddlePage };
 void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QString &name, const ListQuery &query,
     const QList<GridColumn> &columns, ListAccess access);
 
+// The reports, analyses and previews.
+void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases);
+// Calls rung while a year's sales composition by dish runs: how many are over target.
+int reportIntakeDuringAnalysis(const BenchContext &ctx, Cache cache);
+
 // The order purge, run once on the copy: its time, the longest lock it held, the longest
-// wait of the window's events, and another PC's writes meanwhile. False when it failed.
-bool reportPurge(const BenchContext &ctx);
-// An operator renamed with the records it owns, once.
-void reportRename(const BenchContext &ctx);
-// Start-up to the login window, and peak memory after login, in a separate process with
-// its own runtime folder: how many of the two are over their targets, or -1 (and a
-// message) when they could not be measured.
+// wait of the window's events, and another PC's writes meanwhile. How many figures are
+// over their targets, or -1 (and a message) when it failed.
+int reportPurge(const BenchContext &ctx, Cache cache);
+// An operator renamed with the records it owns, through its window, once: how many
+// figures are over their targets (the lock, another PC's writes, the calls meanwhile).
+int reportRename(const BenchContext &ctx, Cache cache);
+// A 10k-customer shop imported with its orders through the import window, once, beside
+// its floor; the write lock, another PC and the calls meanwhile: how many figures are
+// over their targets.
+int reportImport(const BenchContext &ctx, Cache cache);
+// Start-up to the login window (against an empty home's), warm and cold, and peak
+// memory after login, in a separate process with its own runtime folder: how many are
+// over their targets, or -1 (and a message) when they could not be measured.
 int reportStartup(const BenchContext &ctx);

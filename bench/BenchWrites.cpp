@@ -1,71 +1,73 @@
+#include "BenchLoad.h"
 #include "BenchSteps.h"
 
 #include "core/Database.h"
 #include "core/Rights.h"
+#include "customers/ImportRun.h"
 #include "orders/OrderPurge.h"
 #include "settings/PasswordChange.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/customers/inpordat.h"
+#include "ui/customers/inpordatnex.h"
+#include "ui/settings/changePwd.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
-#include <atomic>
 #include <cstdio>
 #include <sqlite3.h>
-#include <thread>
 
 namespace
 {
-// Another PC: a call logged on a connection of its own every 25 ms, each waiting for the
-// write lock as long as the busy timeout allows.
-class OtherPc
+// "9 purge: longest write lock (cold)" and the like.
+QString rowName(const char *path, const char *what, Cache cache)
 {
-public:
-    explicit OtherPc(const QString &path)
-    {
-        m_thread = std::thread([this, file = path.toUtf8()] {
-            sqlite3 *db = nullptr;
-            sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-            sqlite3_busy_timeout(db, 5000);
-            while (!m_stop) {
-                QElapsedTimer t;
-                t.start();
-                const int rc = sqlite3_exec(db,
-                    "insert into Tv_Cidlist(DateTime, CallerID, CidName) values('2026-12-14 12:31:00', '13600000000', "
-                    "'other')",
-                    nullptr, nullptr, nullptr);
-                const double ms = t.nsecsElapsed() / 1e6;
-                ++m_writes;
-                if (rc != SQLITE_OK)
-                    ++m_failed;
-                double seen = m_longest.load();
-                while (ms > seen && !m_longest.compare_exchange_weak(seen, ms)) { }
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            }
-            sqlite3_exec(db, "delete from Tv_Cidlist where CidName = 'other'", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-        });
-    }
-    ~OtherPc()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    int writes() const { return m_writes; }
-    int failed() const { return m_failed; }
-    double longest() const { return m_longest; }
-
-private:
-    std::thread m_thread;
-    std::atomic<bool> m_stop { false };
-    std::atomic<int> m_writes { 0 }, m_failed { 0 };
-    std::atomic<double> m_longest { 0 };
-};
+    return QStringLiteral("%1: %2").arg(QLatin1String(path), QString::fromUtf8(what))
+        + (cache == Cache::Cold ? QStringLiteral(" (cold)") : QString());
 }
 
-bool reportPurge(const BenchContext &ctx)
+QString pathName(const char *path, Cache cache)
+{
+    return QString::fromUtf8(path) + (cache == Cache::Cold ? QStringLiteral(" (cold)") : QString());
+}
+
+void printLine(const QString &name, const QString &text)
+{
+    const int shown = int(name.size())
+        + int(std::count_if(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0x2E80; }));
+    std::printf("%s%s %s\n", qPrintable(name), QByteArray(qMax(0, 50 - shown), ' ').constData(), qPrintable(text));
+    std::fflush(stdout);
+}
+
+// The figures of a long write seen from beside it: how many are over their targets (the
+// lock held under 250 ms at a time, no write of the other PC failing).
+int printBeside(const char *path, Cache cache, double lockMs, const OtherPc &other)
+{
+    const bool over = lockMs >= 250;
+    printLine(rowName(path, "longest write lock", cache),
+        QStringLiteral("%1 ms  target < 250 ms  %2").arg(lockMs, 0, 'f', 1).arg(over ? "OVER" : "ok"));
+    printLine(rowName(path, "another PC's call logged", cache),
+        QStringLiteral("%1 ms  longest of %2, %3 failed (busy timeout %4 ms)  target: none failed  %5%6")
+            .arg(other.longest(), 0, 'f', 1)
+            .arg(other.writes())
+            .arg(other.failed())
+            .arg(Db::kBusyMs)
+            .arg(other.failed() ? "OVER" : "ok")
+            .arg(other.failed() ? QStringLiteral(" (") + other.firstFailure() + QLatin1Char(')') : QString()));
+    return int(over) + int(other.failed() > 0);
+}
+}
+
+int reportPurge(const BenchContext &ctx, Cache cache)
 {
     const QDate day = OrderPurge::defaultDay(ctx.today);
     const qint64 orders = Db::scalar(Db::main(), QStringLiteral("select count(*) from sales")).toLongLong();
+    if (cache == Cache::Cold)
+        ctx.makeCold();
     // The window's loop: a step, then the events (a 5 ms timer stands for the telephone poll).
     QElapsedTimer sinceTick;
     double longestGap = 0;
@@ -75,54 +77,276 @@ bool reportPurge(const BenchContext &ctx)
         longestGap = qMax(longestGap, sinceTick.nsecsElapsed() / 1e6);
         sinceTick.restart();
     });
+    PeakMemory memory;
     OrderPurge purge(Db::main(), Operator::current(), day);
     if (!purge.start().ok()) {
         std::fprintf(stderr, "the purge did not start\n");
-        return false;
+        return -1;
     }
     QElapsedTimer total;
     int steps = 0;
-    {
-        OtherPc other(ctx.databasePath);
-        poll.start();
-        sinceTick.start();
-        total.start();
-        while (purge.step()) {
-            ++steps;
-            QApplication::processEvents();
-        }
-        poll.stop();
-        const double seconds = total.nsecsElapsed() / 1e9;
-        if (!purge.error().isEmpty()) {
-            std::fprintf(stderr, "the purge failed: %s\n", qPrintable(purge.error()));
-            return false;
-        }
-        std::printf("%-50s %9.1f s: %lld of %lld orders, %lld lines, %d steps\n", "9 purge up to a year ago", seconds,
-            purge.outcome().orders, orders, purge.outcome().lines, steps);
-        std::printf("%-50s %9.1f ms  target < 250 ms  %s\n", "9 purge: longest write lock", purge.longestLockMs(),
-            purge.longestLockMs() < 250 ? "ok" : "OVER");
-        std::printf("%-50s %9.1f ms  (after each batch, no lock held)\n", "9 purge: longest checkpoint",
-            purge.longestCheckpointMs());
-        std::printf(
-            "%-50s %9.1f ms  (events served between steps)\n", "9 purge: longest wait of the events", longestGap);
+    OtherPc other(ctx.databasePath);
+    LockProbe probe(ctx.databasePath);
+    poll.start();
+    sinceTick.start();
+    total.start();
+    // As the purge window runs it.
+    while (purge.step()) {
+        ++steps;
         QApplication::processEvents();
-        std::printf("%-50s %9.1f ms  longest of %d, %d failed\n", "9 purge: another PC's call logged", other.longest(),
-            other.writes(), other.failed());
-        return purge.longestLockMs() < 250 && other.failed() == 0;
     }
+    poll.stop();
+    probe.stop();
+    const double seconds = total.nsecsElapsed() / 1e9;
+    if (!purge.error().isEmpty()) {
+        std::fprintf(stderr, "the purge failed: %s\n", qPrintable(purge.error()));
+        return -1;
+    }
+    printLine(rowName("9 purge", "up to a year ago", cache),
+        QStringLiteral("%1 s: %2 of %3 orders, %4 lines, %5 steps, peak %6 MB")
+            .arg(seconds, 0, 'f', 1)
+            .arg(purge.outcome().orders)
+            .arg(orders)
+            .arg(purge.outcome().lines)
+            .arg(steps)
+            .arg(memory.growthMb(), 0, 'f', 1));
+    const double lock = qMax(purge.longestLockMs(), probe.longestMs());
+    printLine(rowName("9 purge", "its own longest transaction", cache),
+        QStringLiteral("%1 ms  (the probe beside it saw %2 ms)")
+            .arg(purge.longestLockMs(), 0, 'f', 1)
+            .arg(probe.longestMs(), 0, 'f', 1));
+    printLine(rowName("9 purge", "longest checkpoint", cache),
+        QStringLiteral("%1 ms  (after each batch, no lock held)").arg(purge.longestCheckpointMs(), 0, 'f', 1));
+    printLine(rowName("9 purge", "longest wait of the events", cache),
+        QStringLiteral("%1 ms  (events served between steps)").arg(longestGap, 0, 'f', 1));
+    QApplication::processEvents();
+    return printBeside("9 purge", cache, lock, other);
 }
 
-void reportRename(const BenchContext &ctx)
+namespace
 {
-    (void)ctx;
-    PasswordChange::Request r;
-    r.name = QStringLiteral("小王");
-    r.newName = QStringLiteral("小王二");
+// The operator's rename as its window saves it: name, old password (empty), new name,
+// new password twice (empty). True once the window has told its outcome.
+std::function<bool()> renameThroughWindow(changePwd *window, const QString &from, const QString &to)
+{
+    window->Text1->setText(from);
+    window->Text2->clear();
+    window->Text5->setText(to);
+    window->Text3->clear();
+    window->Text4->clear();
+    const int shown = promptsShown();
+    window->command2->click();
+    return [shown] { return promptsShown() > shown; };
+}
+
+// The floor of a rename: the operator's row and the owner column of every owned table
+// in one transaction, through the owner indexes.
+void bareRename(Bare &bare, const QString &from, const QString &to)
+{
+    bare.exec("begin immediate");
+    bare.rows(QStringLiteral("update sys_user set user_name = ? where user_name = ?"), { to, from });
+    for (const auto &owner : PasswordChange::ownerColumns())
+        bare.rows(QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(owner.first, owner.second), { to, from });
+    bare.exec("commit");
+}
+}
+
+int reportRename(const BenchContext &ctx, Cache cache)
+{
+    const QString from = QStringLiteral("小王"), to = QStringLiteral("小王二");
+    const qint64 owned
+        = Db::scalar(Db::main(), QStringLiteral("select count(*) from company where KH_CZZ = ?"), { from })
+              .toLongLong();
+    auto *window = new changePwd(ctx.owner);
+    const double floorCallMs = callFloorMs(ctx);
+    if (cache == Cache::Cold)
+        ctx.makeCold();
+    int over = 0;
+    {
+        OtherPc other(ctx.databasePath);
+        LockProbe probe(ctx.databasePath);
+        std::function<bool()> done;
+        const IntakeDuring during = runWithCalls(
+            ctx, [&] { done = renameThroughWindow(window, from, to); }, [&] { return done && done(); }, 50);
+        probe.stop();
+        const bool renamed = lastPrompt() == PasswordChange::doneMessage();
+        const QString outcome = renamed
+            ? QStringLiteral("(%1 customers and their records; the window hashes the password twice)").arg(owned)
+            : QStringLiteral("failed: ") + lastPrompt();
+        // The floor renames back: the same rows, the other way.
+        if (cache == Cache::Cold)
+            ctx.makeCold();
+        QElapsedTimer t;
+        t.start();
+        bareRename(*ctx.bare, to, from);
+        const Timing floor { t.nsecsElapsed() / 1e6, 0, 0 };
+        printRow(pathName("10 operator renamed with a third of the records", cache),
+            { during.workMs, during.workMs, during.workMs }, &floor, 1, during.peakMb, outcome);
+        over += printBeside("10 rename", cache, probe.longestMs(), other);
+        over += printIntakeRow(
+                    rowName("10 rename", "call intake meanwhile", cache), during, floorCallMs, cache == Cache::Warm)
+            ? 1
+            : 0;
+    }
+    delete window;
+    return over;
+}
+
+namespace
+{
+// What the import writes of each table, as its run maps a source of our own format
+// (the wizard's preset, "数据库对导"): the customer fields, the balance with the figures,
+// the key and the owner; the dishes, the categories, the orders and their lines.
+QStringList customerColumns()
+{
+    QStringList c;
+    for (const ImportRun::Field &f : ImportRun::customerFields())
+        c.append(f.column);
+    return c << QStringLiteral("company_field1") << QStringLiteral("company_key");
+}
+const QStringList kProducts { "Product_no", "product", "dw", "price", "InPrice", "description", "kcl" };
+const QStringList kOrders { "sales_title", "company_key", "sales_connect", "salesdate", "orderno", "Createtime",
+    "moneytype", "totlemoney", "invoicetype", "receivemoney", "invoicemoney", "description", "sal_CZZ", "sales_product",
+    "department", "Sal_GK", "indexflag", "ckflag", "ckdate", "field1", "field2", "field3", "field4" };
+const QStringList kLines { "productname", "price", "num", "zk", "unitprice", "indexflag", "salesdate", "company_key",
+    "mxOther" };
+
+// A source value that is empty takes the column's default, as the import writes it.
+QString withDefaults(Bare &bare, const QString &table, const QStringList &columns)
+{
+    QHash<QString, QString> defaults;
+    for (const QVariantList &r :
+        bare.values(QStringLiteral("select name, dflt_value from pragma_table_info(?)"), { table }))
+        if (!r.value(1).isNull())
+            defaults.insert(r.value(0).toString().toLower(), r.value(1).toString());
+    QStringList out;
+    for (const QString &c : columns)
+        out.append(defaults.contains(c.toLower())
+                ? QStringLiteral("coalesce(%1, %2)").arg(c, defaults.value(c.toLower()))
+                : c);
+    return out.join(QLatin1Char(','));
+}
+
+// The floor of the import: the same rows copied table by table, one statement each, in
+// one transaction (no order key of the source is one the shop holds, so none is replaced).
+void bareImport(Bare &bare, const QString &source, const QString &owner)
+{
+    const QString customers = customerColumns().join(QLatin1Char(','));
+    const QString products = kProducts.join(QLatin1Char(','));
+    const QString orders = kOrders.join(QLatin1Char(','));
+    const QString lines = kLines.join(QLatin1Char(','));
+    // A key the shop holds already (the dine-in customer's) takes a fresh one.
+    const QString c
+        = withDefaults(bare, QStringLiteral("company"), customerColumns().mid(0, customerColumns().size() - 1))
+        + QStringLiteral(",coalesce((select 'B' || s.id || abs(random() % 100000) from main.company m where "
+                         "m.company_key = s.company_key), s.company_key)");
+    const QString p = withDefaults(bare, QStringLiteral("product"), kProducts);
+    const QString o = withDefaults(bare, QStringLiteral("sales"), kOrders);
+    const QString l = withDefaults(bare, QStringLiteral("SalesMX"), kLines);
+    bare.rows(QStringLiteral("attach database ? as src"), { source });
+    bare.exec("begin immediate");
+    bare.rows(
+        QStringLiteral("insert into company(%1, KH_CZZ) select %2, ? from src.company s order by id").arg(customers, c),
+        { owner });
+    bare.rows(QStringLiteral("insert into product(%1) select %2 from src.product order by id").arg(products, p));
+    bare.rows(
+        QStringLiteral("insert into client_type(client_type) select client_type from src.client_type order by id"));
+    bare.rows(QStringLiteral("insert into sales(%1) select %2 from src.sales order by id").arg(orders, o));
+    bare.rows(QStringLiteral("insert into SalesMX(%1) select %2 from src.SalesMX order by id").arg(lines, l));
+    bare.exec("commit");
+    bare.exec("detach database src");
+}
+
+const QStringList kImported { "company", "product", "client_type", "sales", "SalesMX" };
+
+QList<qint64> lastIds(Bare &bare)
+{
+    QList<qint64> ids;
+    for (const QString &t : kImported)
+        ids.append(
+            bare.values(QStringLiteral("select coalesce(max(id), 0) from %1").arg(t)).value(0).value(0).toLongLong());
+    return ids;
+}
+
+// The rows added since `before`, table by table; then removed, so that the next import
+// finds the shop as this one did.
+QList<qint64> takeBack(Bare &bare, const QList<qint64> &before)
+{
+    QList<qint64> added;
+    bare.exec("begin immediate");
+    for (int i = 0; i < kImported.size(); ++i) {
+        added.append(
+            bare.values(QStringLiteral("select count(*) from %1 where id > ?").arg(kImported.at(i)), { before.at(i) })
+                .value(0)
+                .value(0)
+                .toLongLong());
+        bare.rows(QStringLiteral("delete from %1 where id > ?").arg(kImported.at(i)), { before.at(i) });
+    }
+    bare.exec("commit");
+    return added;
+}
+
+QString addedText(const QList<qint64> &added)
+{
+    return QStringLiteral("%1 customers, %2 orders, %3 lines")
+        .arg(added.value(0))
+        .arg(added.value(3))
+        .arg(added.value(4));
+}
+}
+
+int reportImport(const BenchContext &ctx, Cache cache)
+{
+    Bare &bare = *ctx.bare;
+    const double floorCallMs = callFloorMs(ctx);
+    // The floor first, on the shop as it is; its rows are taken back afterwards.
+    const QList<qint64> start = lastIds(bare);
+    if (cache == Cache::Cold)
+        ctx.makeCold();
     QElapsedTimer t;
     t.start();
-    const PasswordChange::Outcome o = PasswordChange::change(Db::main(), QStringLiteral("system"), r);
-    const double ms = t.nsecsElapsed() / 1e6;
-    std::printf("%-50s %9.1f ms  (one transaction: the write lock is held throughout)%s\n",
-        "10 operator renamed with a third of the records", ms,
-        o.ok ? "" : qPrintable(QStringLiteral("  failed: ") + o.text));
+    bareImport(bare, ctx.importSource, QStringLiteral("system"));
+    const Timing floor { t.nsecsElapsed() / 1e6, 0, 0 };
+    const QList<qint64> floorAdded = takeBack(bare, start);
+
+    // The program: the first step given the file, the second step preset for a file of
+    // our own format, with the orders, and started.
+    auto *step1 = new inpordat(ctx.owner);
+    step1->Text1->setText(ctx.importSource);
+    step1->command2->click();
+    QPointer<inpordatnex> step2 = WindowRegistry::instance().find<inpordatnex>();
+    if (!step2) {
+        std::fprintf(stderr, "the import window did not open: %s\n", qPrintable(lastPrompt()));
+        delete step1;
+        return 1;
+    }
+    step2->Check2->click();
+    step2->Check1->setChecked(true);
+    const int prompts = promptsShown();
+    if (cache == Cache::Cold)
+        ctx.makeCold();
+    int over = 0;
+    {
+        OtherPc other(ctx.databasePath);
+        LockProbe probe(ctx.databasePath);
+        const IntakeDuring during = runWithCalls(
+            ctx, [&] { step2->command1->click(); },
+            [&] { return step2.isNull() || !step2->isVisible() || promptsShown() > prompts; }, 100);
+        probe.stop();
+        const QString outcome = lastPrompt();
+        const QList<qint64> added = takeBack(bare, start);
+        const bool same = added == floorAdded;
+        printRow(pathName("11 import of a 10k shop with its orders", cache),
+            { during.workMs, during.workMs, during.workMs }, &floor, 1, during.peakMb,
+            addedText(added) + (same ? QString() : QStringLiteral("; the floor wrote ") + addedText(floorAdded))
+                + (outcome.startsWith(ImportRun::doneText()) ? QString() : QStringLiteral("; ") + outcome));
+        over += printBeside("11 import", cache, probe.longestMs(), other);
+        over += printIntakeRow(
+                    rowName("11 import", "call intake meanwhile", cache), during, floorCallMs, cache == Cache::Warm)
+            ? 1
+            : 0;
+    }
+    delete step2;
+    delete step1;
+    return over;
 }

@@ -1,10 +1,6 @@
-// Times the system's own code paths on large shops, each beside its floor: the same
-// queries the program runs, made bare with the SQLite C API.
-//
-//   tavbench --home DIR [--sizes 10k,100k,1m] [--runs N]
-//   tavbench --smoke                      a small shop, every path once (the test run)
-//   tavbench --home DIR --only purge      the purge alone, on each size's fresh copy
-//   tavbench --home DIR --without 3,4     leaves out the paths whose names start so
+// Times the system's own code paths on large shops, each beside its floor: the least
+// work that gives the same rows, made bare with the SQLite C API. Every path runs warm
+// and cold; see usage() for the options.
 //
 // Each size's shop is generated once in DIR/<size> and kept; every run works on a fresh
 // copy of it (DIR/<size>-run), so the shop does not grow from run to run.
@@ -18,24 +14,26 @@
 #include "core/ConnectionString.h"
 #include "core/Database.h"
 #include "core/HomeSetup.h"
-#include "core/ListGrid.h"
 #include "core/ListPaging.h"
 #include "core/ListQuery.h"
 #include "core/PasswordHash.h"
+#include "core/Result.h"
 #include "core/Seams.h"
-#include "core/WindowRegistry.h"
 #include "customers/CustomerList.h"
 #include "customers/CustomerPickerQuery.h"
 #include "customers/FindDuplicatePhone.h"
-#include "customers/frmCustDetail.h"
-#include "customers/frmSelectKH.h"
 #include "mainwindow/CustomerExport.h"
 #include "mainwindow/MainLists.h"
 #include "mainwindow/RecordDelete.h"
 #include "orders/DeliveryOrderSave.h"
 #include "orders/Money.h"
 #include "orders/PendingOrders.h"
-#include "orders/TicketPrinter.h"
+#include "ui/core/ListGrid.h"
+#include "ui/core/RealServices.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/customers/frmCustDetail.h"
+#include "ui/customers/frmSelectKH.h"
+#include "ui/orders/TicketPrinter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -45,6 +43,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
@@ -78,11 +77,16 @@ public:
 private:
     QString m_text;
 };
+// Answers every prompt at once (yes, or OK) and keeps what it was asked.
+int shownPrompts = 0;
+QString lastPromptText;
 class SilentPrompts : public Prompts
 {
 public:
     PromptAnswer ask(const PromptRequest &r) override
     {
+        ++shownPrompts;
+        lastPromptText = r.text;
         return r.buttons == PromptButtons::YesNo || r.buttons == PromptButtons::YesNoCancel ? PromptAnswer::Yes
                                                                                             : PromptAnswer::Ok;
     }
@@ -151,21 +155,49 @@ DeliveryOrderInput orderInput(const ShopSize &size)
     return in;
 }
 
-// One size: its shop, a fresh copy, every path, the purge and the start-up. The number
-// of paths over their targets, or -1 when something could not run.
-int runSize(const QString &shopDir, const ShopSize &size, int runs, bool smoke, bool purgeOnly, BenchClock *clock)
+struct Options {
+    QString home;
+    QStringList sizes { QStringLiteral("100k") };
+    int runs = 15;
+    int coldRuns = 5;
+    bool smoke = false;
+    bool purgeOnly = false;
+};
+
+// Puts a fresh copy of the generated shop in `runHome`; false when it could not.
+bool freshCopy(const QString &shopDir, const QString &runHome)
 {
-    const QString today = clock->moment.date().toString(Qt::ISODate);
-    if (!ensureShop(shopDir, size, today))
-        return -1;
-    const QString runHome = shopDir + QStringLiteral("-run");
     QDir(runHome).removeRecursively();
-    if (!HomeSetup::ensureHome(runHome, { false })
+    const QString folder = app().ProgramFolder;
+    const bool made = HomeSetup::ensureHome(runHome, { false }).ok();
+    app().ProgramFolder = folder;
+    if (!made
         || !copyFile(QDir(shopDir).filePath(QStringLiteral("tavio/tavio.tvd")),
             QDir(runHome).filePath(QStringLiteral("tavio/tavio.tvd")))) {
         std::fprintf(stderr, "could not copy the shop to %s\n", qPrintable(runHome));
-        return -1;
+        return false;
     }
+    return true;
+}
+
+// One size: its shop, a fresh copy, every path warm and cold, the start-up and the
+// purge. The number of paths over their targets, or -1 when something could not run.
+int runSize(const QString &shopDir, const ShopSize &size, const Options &options, BenchClock *clock)
+{
+    const bool smoke = options.smoke;
+    const QString today = clock->moment.date().toString(Qt::ISODate);
+    // The file an import reads: another shop, generated once beside the sizes.
+    const ShopSize sourceSize = ShopSize::importSource(smoke);
+    const QString sourceDir = QDir(options.home).filePath(sourceSize.name);
+    if (!ensureShop(sourceDir, sourceSize, today) || !ensureShop(shopDir, size, today))
+        return -1;
+    const QString runHome = shopDir + QStringLiteral("-run");
+    if (!freshCopy(shopDir, runHome))
+        return -1;
+    // The import takes a file whose name ends in ".mdb"; its reader goes by the content.
+    const QString importSource = QDir(runHome).filePath(QStringLiteral("import-source.mdb"));
+    if (!copyFile(QDir(sourceDir).filePath(QStringLiteral("tavio/tavio.tvd")), importSource))
+        return -1;
     const QString dbPath = QDir(runHome).filePath(QStringLiteral("tavio/tavio.tvd"));
     Db::closeAll();
     app().ProgramFolder = runHome;
@@ -175,23 +207,35 @@ int runSize(const QString &shopDir, const ShopSize &size, int runs, bool smoke, 
                                       "d_cust=1;d_conn=1;d_acti=1;d_chan=1;d_sals=1;d_serv=1;b_rept=1;b_work=1;");
     app().RecordingFolder = QDir(runHome).filePath(QStringLiteral("WavFile"));
     // Another operator, who owns a third of the records: the list of own and public ones, the rename.
-    Db::run(Db::main(),
-        QStringLiteral("insert or ignore into sys_user(user_name, user_pwd, permission, Uright) "
-                       "values ('小王', ?, '0', '2')"),
-        { PasswordHash::hash(QString()) });
+    const auto addOperator = [] {
+        Db::run(Db::main(),
+            QStringLiteral("insert or ignore into sys_user(user_name, user_pwd, permission, Uright) "
+                           "values ('小王', ?, '0', '2')"),
+            { PasswordHash::hash(QString()) });
+    };
+    addOperator();
 
-    std::printf("\n== %s: %d customers, %d orders with %d lines, %d calls (%d today); WAL (one PC), "
-                "the shop's file in the OS cache; %d warm-up runs, then %d runs of the program and its floor "
-                "alternating\n",
+    std::printf("\n== %s: %d customers, %d orders with %d lines, %d calls (%d today); WAL (one PC); warm: %d "
+                "warm-up runs, then up to %d runs of the program and its floor alternating; cold: up to %d runs\n",
         qPrintable(size.name), size.customers, size.orders, size.orders * size.linesPerOrder, size.calls,
-        size.callsToday, smoke ? 0 : 2, runs);
+        size.callsToday, smoke ? 0 : 2, options.runs, options.coldRuns);
     std::fflush(stdout);
 
     Bare bare(dbPath);
     QWidget owner;
-    BenchContext ctx { runHome, dbPath, size, smoke, clock, &owner, &bare, clock->moment.date() };
-    if (purgeOnly)
-        return reportPurge(ctx) ? 0 : 1;
+    const QDir home(runHome);
+    const QStringList shopFiles { dbPath, dbPath + QStringLiteral("-wal"),
+        home.filePath(QStringLiteral("tavio/SMS.mdb")), home.filePath(QStringLiteral("tavio/SMS.mdb-wal")),
+        home.filePath(QStringLiteral("MobilDB.mdb")), importSource };
+    auto makeCold = [&bare, shopFiles] {
+        Db::closeAll();
+        bare.close();
+        dropFromOsCache(shopFiles);
+    };
+    BenchContext ctx { runHome, dbPath, size, smoke, clock, &owner, &bare, clock->moment.date(), makeCold,
+        importSource };
+    if (options.purgeOnly)
+        return reportPurge(ctx, Cache::Warm);
     QVector<BenchCase> cases;
     addCallCases(ctx, cases);
 
@@ -448,6 +492,7 @@ int runSize(const QString &shopDir, const ShopSize &size, int runs, bool smoke, 
     }
 
     addMainWindowCase(ctx, cases);
+    addReportCases(ctx, cases);
 
     const auto isLeftOut = [](const QString &name) {
         return std::any_of(leftOut.begin(), leftOut.end(), [&](const QString &p) { return name.startsWith(p); });
@@ -459,43 +504,170 @@ int runSize(const QString &shopDir, const ShopSize &size, int runs, bool smoke, 
             previousLeftOut = isLeftOut(c.name);
         return previousLeftOut;
     });
-    printHeader();
-    const Verdict v = runCases(cases, runs, smoke ? 0 : 2);
-    int over = v.over;
-    // The runs that happen once, left out by their numbers too ("10", "9", "8").
-    if (!isLeftOut(QStringLiteral("10 rename")))
-        reportRename(ctx);
-    if (!isLeftOut(QStringLiteral("9 purge")) && !reportPurge(ctx))
-        over += 1;
+    int over = 0;
+    for (const Cache cache : { Cache::Warm, Cache::Cold }) {
+        RunPlan plan;
+        plan.cache = cache;
+        plan.runs = cache == Cache::Warm ? options.runs : options.coldRuns;
+        plan.warmups = smoke ? 0 : 2;
+        plan.makeCold = makeCold;
+        std::printf("\n");
+        printHeader(cache);
+        over += runCases(cases, plan).over;
+        // The paths that run once in each table, left out by their numbers too.
+        if (!isLeftOut(QStringLiteral("10 rename")))
+            over += reportRename(ctx, cache);
+        if (!isLeftOut(QStringLiteral("11 import")))
+            over += reportImport(ctx, cache);
+        if (!isLeftOut(QStringLiteral("16 call intake")))
+            over += reportIntakeDuringAnalysis(ctx, cache);
+    }
+    std::printf("\n");
     if (!isLeftOut(QStringLiteral("8 start-up"))) {
         const int startup = reportStartup(ctx);
         if (startup < 0)
             return -1;
         over += startup;
     }
+    // The purge last, for it takes most of the orders away: warm on this copy, cold on a
+    // fresh one.
+    if (!isLeftOut(QStringLiteral("9 purge"))) {
+        const int warm = reportPurge(ctx, Cache::Warm);
+        Db::closeAll();
+        bare.close();
+        if (warm < 0 || !freshCopy(shopDir, runHome))
+            return -1;
+        addOperator();
+        const int cold = reportPurge(ctx, Cache::Cold);
+        if (cold < 0)
+            return -1;
+        over += warm + cold;
+    }
     return over;
 }
 
 }
 
+int promptsShown()
+{
+    return shownPrompts;
+}
+
+QString lastPrompt()
+{
+    return lastPromptText;
+}
+
+namespace
+{
+const char *const kUsage = R"(usage: tavbench --home DIR [--sizes 10k,100k,1m] [options]
+       tavbench --smoke
+       tavbench --help
+
+Times the program's paths on generated shops, each beside its floor (the least work
+that gives the same rows), warm and cold, and counts the paths over their targets.
+
+  --home DIR        where the generated shops are kept (each size in DIR/<size>, made
+                    once; a run works on a fresh copy in DIR/<size>-run)
+  --sizes LIST      the shop sizes, comma-separated: 10k, 100k, 1m (default 100k)
+  --runs N          timed runs of a path warm, at most (default 15; a slow path runs fewer)
+  --cold-runs N     timed runs of a path cold, at most (default 5)
+  --without LIST    leaves out the paths whose names start so, e.g. 8,9,11
+  --only purge      the purge alone, on each size's fresh copy
+  --plans           prints each floor's statement with its query plan
+  --smoke           a small shop, every path once, in a temporary home (the test run)
+  --help            this text
+)";
+
+// The options, or a message for what is wrong with them (an unknown option, a missing
+// or unreadable value).
+Result<Options> readOptions(const QStringList &args)
+{
+    using R = Result<Options>;
+    Options o;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= args.size() || args.at(i + 1).startsWith(QLatin1String("--")))
+                return std::nullopt;
+            return args.at(++i);
+        };
+        auto number = [&](int &to) {
+            const auto v = value();
+            bool ok = false;
+            const int n = v ? v->toInt(&ok) : 0;
+            if (ok && n > 0)
+                to = n;
+            return ok && n > 0;
+        };
+        if (a == QLatin1String("--smoke")) {
+            o.smoke = true;
+        } else if (a == QLatin1String("--plans")) {
+            Bare::showPlans(true);
+        } else if (a == QLatin1String("--home")) {
+            const auto v = value();
+            if (!v)
+                return R::failure(QStringLiteral("--home needs a folder"));
+            o.home = *v;
+        } else if (a == QLatin1String("--sizes")) {
+            const auto v = value();
+            if (!v)
+                return R::failure(QStringLiteral("--sizes needs a list such as 10k,100k,1m"));
+            o.sizes = v->split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (QString &name : o.sizes) {
+                name = name.trimmed();
+                if (ShopSize::named(name).customers <= 0)
+                    return R::failure(QStringLiteral("unknown size %1 (10k, 100k, 1m)").arg(name));
+            }
+        } else if (a == QLatin1String("--runs")) {
+            if (!number(o.runs))
+                return R::failure(QStringLiteral("--runs needs a number above 0"));
+        } else if (a == QLatin1String("--cold-runs")) {
+            if (!number(o.coldRuns))
+                return R::failure(QStringLiteral("--cold-runs needs a number above 0"));
+        } else if (a == QLatin1String("--without")) {
+            const auto v = value();
+            if (!v)
+                return R::failure(QStringLiteral("--without needs a list of path numbers"));
+            for (const QString &p : v->split(QLatin1Char(','), Qt::SkipEmptyParts))
+                leftOut.append(p.trimmed());
+        } else if (a == QLatin1String("--only")) {
+            const auto v = value();
+            if (v != QStringLiteral("purge"))
+                return R::failure(QStringLiteral("--only takes purge"));
+            o.purgeOnly = true;
+        } else {
+            return R::failure(QStringLiteral("unknown option %1").arg(a));
+        }
+    }
+    if (o.smoke) {
+        o.sizes = { QStringLiteral("smoke") };
+        o.runs = o.coldRuns = 1;
+    }
+    return o;
+}
+}
+
 int main(int argc, char **argv)
 {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    Result<Options> read = readOptions(args);
+    if (!read) {
+        std::fprintf(stderr, "tavbench: %s\n\n%s", qPrintable(read.error()), kUsage);
+        return 2;
+    }
+    Options options = *read;
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication a(argc, argv);
-    const QStringList args = QApplication::arguments();
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
-    auto option = [&](const QString &name, const QString &fallback) {
-        const int at = args.indexOf(name);
-        return at > 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
-    };
     QTemporaryDir temp;
-    const QString home = option(QStringLiteral("--home"), temp.path());
-    const QStringList sizes = smoke ? QStringList { QStringLiteral("smoke") }
-                                    : option(QStringLiteral("--sizes"), QStringLiteral("100k")).split(QLatin1Char(','));
-    for (const QString &p : option(QStringLiteral("--without"), QString()).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        leftOut.append(p.trimmed());
-    const bool purgeOnly = option(QStringLiteral("--only"), QString()) == QLatin1String("purge");
-    const int runs = option(QStringLiteral("--runs"), smoke ? QStringLiteral("1") : QStringLiteral("15")).toInt();
+    if (options.home.isEmpty())
+        options.home = temp.path();
 
     installRealServices();
     auto clock = std::make_shared<BenchClock>();
@@ -506,21 +678,19 @@ int main(int argc, char **argv)
     AppWiring::registerWindows();
 
     int over = 0;
-    for (const QString &name : sizes) {
-        const ShopSize size = ShopSize::named(name.trimmed());
-        if (size.customers <= 0) {
-            std::fprintf(stderr, "unknown size %s (10k, 100k, 1m)\n", qPrintable(name));
-            return 2;
-        }
-        const int result = runSize(QDir(home).filePath(size.name), size, runs, smoke, purgeOnly, clock.get());
+    for (const QString &name : std::as_const(options.sizes)) {
+        const ShopSize size = ShopSize::named(name);
+        const int result = runSize(QDir(options.home).filePath(size.name), size, options, clock.get());
         Db::closeAll();
         if (result < 0) {
             std::fprintf(stderr, "the %s benchmark could not run\n", qPrintable(size.name));
             return 1;
         }
+        std::printf("\n%s: %d path(s) over their targets\n", qPrintable(size.name), result);
         over += result;
     }
-    std::printf("\n%d path(s) over their targets\n", over);
+    if (options.sizes.size() > 1)
+        std::printf("\n%d path(s) over their targets in all\n", over);
     // The smoke run checks that every path runs; the figures are the full run's business.
     return 0;
 }

@@ -4,6 +4,9 @@
 set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
+  # Builds: a compiler cache shared by every build of the machine, a fast linker, and
+  # clang for CI's second compiler check.
+  ccache mold clang clang-format python3
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev libqt6opengl6-dev libxkbcommon-dev libgl-dev
   libqt6sql6-sqlite libsqlite3-dev
   libxlsxwriter-dev zlib1g-dev mdbtools-dev libphonenumber-dev libicu-dev libsodium-dev

@@ -4,7 +4,6 @@
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
-#include "core/WindowOpeners.h"
 
 CallIntake &CallIntake::instance()
 {
@@ -56,7 +55,7 @@ IntakeOutcome CallIntake::take(const QString &raw)
     emit taken(outcome);
     // No settings known: no order window.
     if (outcome.settings && outcome.settings->isPop == QLatin1String("1"))
-        WindowOpeners::open(QStringLiteral("SalesAdd:new"));
+        emit orderWanted();
     return outcome;
 }
 
@@ -94,6 +93,7 @@ void CallIntake::reset()
     m_announcedWaiting = 0;
     m_announcedReason.clear();
     disconnect(this, &CallIntake::taken, nullptr, nullptr);
+    disconnect(this, &CallIntake::orderWanted, nullptr, nullptr);
 }
 
 void CallIntake::written(const QList<qint64> &lateRows)

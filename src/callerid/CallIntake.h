@@ -1,7 +1,7 @@
 #pragma once
 // The caller-ID intake of the run, owned by the application rather than by a window: it
 // takes each raw caller ID the telephone box delivers, logs the call with its customer,
-// keeps the program-wide values of the last call (PhoneID, CurrentCustomerKey), opens a
+// keeps the program-wide values of the last call (PhoneID, CurrentCustomerKey), asks for a
 // new delivery order when the shop works that way, and announces the call on the
 // notifier (callLogged). The windows that show calls listen.
 //
@@ -43,6 +43,9 @@ public:
 signals:
     // Every caller ID the intake took, whatever became of it.
     void taken(const IntakeOutcome &outcome);
+    // A call for which the shop wants a new delivery order opened at once (isPop "1"),
+    // after `taken`; the windows open it.
+    void orderWanted();
 
 private:
     CallIntake();

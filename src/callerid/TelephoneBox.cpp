@@ -35,11 +35,6 @@ TelephoneBox &telephoneBox()
     return *slot();
 }
 
-std::shared_ptr<TelephoneBox> telephoneBoxShared()
-{
-    return slot();
-}
-
 void installTelephoneBox(std::shared_ptr<TelephoneBox> box)
 {
     slot() = box ? std::move(box) : std::make_shared<NoTelephoneBox>();

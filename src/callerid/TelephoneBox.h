@@ -61,7 +61,5 @@ public:
 
 // The box in use; a box that has no channels and does nothing until one is installed.
 TelephoneBox &telephoneBox();
-// The installed box as shared (nullptr never: the do-nothing box at least).
-std::shared_ptr<TelephoneBox> telephoneBoxShared();
 // Installs `box` (nullptr: back to the box that does nothing).
 void installTelephoneBox(std::shared_ptr<TelephoneBox> box);

@@ -260,6 +260,12 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     return q;
 }
 
+void checkRead(const QSqlQuery &query)
+{
+    if (query.lastError().isValid())
+        throw DbError(query.lastError());
+}
+
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values, const QVariant &fallback)
 {
     QSqlQuery q = run(db, sql, values);

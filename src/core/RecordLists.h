@@ -6,9 +6,9 @@
 // the list commands, the search, the tree, the lists shown after a save and the reload
 // after a delete add their own conditions and order to it.
 
-#include "ListGrid.h"
 #include "ListQuery.h"
 #include "Rights.h"
+#include "core/GridColumn.h"
 
 #include <QList>
 #include <QString>

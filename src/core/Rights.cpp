@@ -49,11 +49,6 @@ ListQuery RecordScopeClauseFor(
     return c;
 }
 
-ListQuery RecordScopeClause(const QString &ownerColumn, const QString &publicColumn)
-{
-    return Operator::current().scopeClause(ownerColumn, publicColumn);
-}
-
 Operator Operator::current()
 {
     return { app().CurrentUserName, app().UserRights };

@@ -19,8 +19,6 @@ RecordScope currentRecordScope();
 // columns come from code (qualified with the query's alias where tables are joined).
 ListQuery RecordScopeClauseFor(
     RecordScope scope, const QString &userName, const QString &ownerColumn, const QString &publicColumn);
-// For the logged-in operator (CurrentUserName, UserRights).
-ListQuery RecordScopeClause(const QString &ownerColumn, const QString &publicColumn);
 
 // Who acts: the owner stamp of new rows and the rights a rule checks. Windows hand the
 // logged-in operator (current()) to the rules, which read nothing program-wide themselves.

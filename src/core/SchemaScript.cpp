@@ -3,9 +3,9 @@
 #include <QFile>
 
 // Outside the namespace: the resource initialiser is a global function.
-static void initTavdeskResources()
+static void initSchemaResources()
 {
-    Q_INIT_RESOURCE(tavdesk);
+    Q_INIT_RESOURCE(schema);
 }
 
 namespace SchemaScript
@@ -13,7 +13,7 @@ namespace SchemaScript
 
 void loadResources()
 {
-    initTavdeskResources();
+    initSchemaResources();
 }
 
 QStringList statements(const QString &schemaResource)

@@ -1,5 +1,9 @@
 #include "Seams.h"
 
+#include "AppPaths.h"
+
+#include <QSettings>
+
 Services &services()
 {
     static Services s;
@@ -29,4 +33,15 @@ void Prompts::critical(const QString &text, const QString &title)
 bool Prompts::confirm(const QString &text, const QString &title, PromptIcon icon)
 {
     return ask({ text, title, icon, PromptButtons::YesNo }) == PromptAnswer::Yes;
+}
+
+QString installSetting(const QString &key, const QString &fallback)
+{
+    QSettings s(AppPaths::settingsFile(), QSettings::IniFormat);
+    const QString path = QStringLiteral("Install/") + key;
+    if (!s.contains(path)) {
+        s.setValue(path, fallback); // written once so the shop can see and change it
+        return fallback;
+    }
+    return s.value(path).toString();
 }

@@ -142,8 +142,6 @@ struct Services {
 };
 
 Services &services();
-// Installs the real implementations (the running program).
-void installRealServices();
 
 inline Prompts &prompts()
 {
@@ -184,5 +182,3 @@ inline UserSettings &userSettings()
 
 // Settings of the installation (not per user): the home's settings file, section "Install".
 QString installSetting(const QString &key, const QString &fallback);
-// The database password handed to anything that asks for one; "Marble7364" unless changed.
-QString databasePassword();

@@ -1,35 +1,11 @@
 #include "SharedHelpers.h"
 
-#include "CallListView.h"
-#include "ChangeNotices.h"
 #include "Database.h"
-#include "FormSkin.h"
 #include "Seams.h"
 
-#include <QComboBox>
-#include <QHeaderView>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlError>
-#include <QTreeWidget>
-
-std::optional<QSqlQuery> RunSql(const QString &sql, const QVariantList &values)
-{
-    QSqlDatabase db = Db::main();
-    try {
-        const QString first = sql.split(QLatin1Char(' ')).value(0).toUpper();
-        if (first == QLatin1String("INSERT") || first == QLatin1String("DELETE") || first == QLatin1String("UPDATE")) {
-            Db::run(db, sql, values);
-            return std::nullopt;
-        }
-        const QString text = sql.trimmed();
-        if (text.isEmpty())
-            return std::nullopt;
-        return Db::run(db, text, values);
-    } catch (const DbError &) {
-        return std::nullopt;
-    }
-}
 
 namespace
 {
@@ -57,111 +33,23 @@ QStringList ListFromTable(const QString &table)
     return out;
 }
 
-void FillListFromTable(const QString &table, QComboBox *list)
+QList<TodayCall> ReadTodayCalls(const QDate &today)
 {
-    const QStringList items = ListFromTable(table);
-    if (list)
-        list->addItems(items);
-}
-
-void FollowListTable(const QString &table, QComboBox *list)
-{
-    if (!list || list->property("tavListTable").toString() == table)
-        return; // followed already
-    list->setProperty("tavListTable", table);
-    QObject::connect(&notices(), &ChangeNotices::lookupListChanged, list, [table, list](const QString &changed) {
-        if (changed.compare(table, Qt::CaseInsensitive) != 0)
-            return;
-        const QSignalBlocker quiet(list);
-        const QString chosen = list->currentIndex() >= 0 ? list->currentText() : QString();
-        const QString typed = list->isEditable() ? list->currentText() : QString();
-        list->clear();
-        list->addItems(ListFromTable(table));
-        list->setCurrentIndex(
-            chosen.isEmpty() ? -1 : list->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
-        if (list->isEditable())
-            list->setEditText(typed);
-    });
-}
-
-QString CompanyKeyByName(const QString &name)
-{
-    try {
-        return Db::scalar(Db::main(),
-            QStringLiteral("select company_key from company where company_name = ? order by id limit 1"), { name },
-            QString())
-            .toString();
-    } catch (const DbError &) {
-        return {};
+    QList<TodayCall> calls;
+    QSqlQuery q = Db::run(Db::main(),
+        QStringLiteral("select DateTime, CallerID, id from Tv_Cidlist where DateTime >= ? "
+                       "order by DateTime desc, id desc"),
+        { isoDate(today) });
+    while (q.next()) {
+        TodayCall call;
+        call.rowId = q.value(2).toLongLong();
+        call.stored = q.value(0).toString();
+        call.moment = QDateTime::fromString(call.stored, Qt::ISODate);
+        call.number = q.value(1).toString();
+        calls.append(call);
     }
-}
-
-namespace
-{
-QTreeWidgetItem *todayCallItem(qint64 rowId, const QDateTime &when, const QString &number)
-{
-    auto *item = new QTreeWidgetItem;
-    item->setFlags(item->flags() | Qt::ItemNeverHasChildren); // spares the list's layout a look for children
-    item->setText(0, when.toString(QStringLiteral("HH:mm")));
-    item->setText(1, number);
-    item->setData(0, Qt::UserRole, rowId);
-    return item;
-}
-}
-
-void LoadTodayCalls(QTreeWidget *list)
-{
-    if (!list)
-        return;
-    list->clear();
-    list->setColumnCount(2);
-    list->setHeaderLabels({ QStringLiteral("时间"), QStringLiteral("最近来电") });
-    list->setColumnWidth(0, FormSkin::px(800));
-    list->setColumnWidth(1, FormSkin::px(2000));
-    list->setRootIsDecorated(false); // report view
-    list->setAllColumnsShowFocus(true); // full-row select
-    list->setAlternatingRowColors(false);
-    list->header()->setStretchLastSection(true);
-    const QDate today = appClock().today();
-    list->setProperty("tavCallsDay", today);
-    try {
-        QSqlQuery q = Db::run(Db::main(),
-            QStringLiteral("select DateTime, CallerID, id from Tv_Cidlist where DateTime >= ? "
-                           "order by DateTime desc, id desc"),
-            { isoDate(today) });
-        QList<QTreeWidgetItem *> items;
-        while (q.next()) {
-            const QDateTime when = QDateTime::fromString(q.value(0).toString(), Qt::ISODate);
-            QTreeWidgetItem *item = todayCallItem(q.value(2).toLongLong(), when, q.value(1).toString());
-            if (!when.isValid())
-                item->setText(0, q.value(0).toString());
-            items.append(item); // the row id goes to the call-content window
-        }
-        list->addTopLevelItems(items);
-    } catch (const DbError &) {
-        // No database: the list keeps its two headers and no items.
-    }
-}
-
-void AddTodayCall(CallListView *list, qint64 rowId, const QDateTime &moment, const QString &number)
-{
-    if (!list || rowId <= 0)
-        return; // a call the log does not hold is not listed
-    if (list->property("tavCallsDay").toDate() != moment.date()) {
-        LoadTodayCalls(list);
-        return;
-    }
-    if (list->itemOfRow(rowId))
-        return; // listed already
-    list->insertCall(0, todayCallItem(rowId, moment, number));
-}
-
-void RemoveTodayCall(CallListView *list, qint64 rowId)
-{
-    if (!list)
-        return;
-    if (QTreeWidgetItem *item = list->itemOfRow(rowId))
-        delete list->takeTopLevelItem(list->indexOfTopLevelItem(item));
+    Db::checkRead(q);
+    return calls;
 }
 
 void ReplaceText(QString &text, const QString &find, const QString &replacement)

@@ -1,45 +1,27 @@
 #pragma once
-// Small helpers that windows of several kinds share.
+// Small helpers that rules and windows of several kinds share: lookup tables, today's
+// calls, dates as stored and as shown.
 
 #include <QDate>
 #include <QDateTime>
-#include <QSqlQuery>
+#include <QList>
 #include <QString>
 #include <QVariantList>
 #include <optional>
 #include <utility>
 
-class QComboBox;
-class CallListView;
-class QTreeWidget;
-
-// Runs one SQL text on the database in use. INSERT, DELETE and UPDATE are executed
-// and give nothing; anything else is opened as a query and given back. A failure
-// after the connection opened gives nothing; a connection that cannot be opened
-// throws DbError to the caller. Values are always bound.
-std::optional<QSqlQuery> RunSql(const QString &sql, const QVariantList &values = {});
-
-// Fills a drop-down list from a lookup table, in stored order. The list column is the
-// column named like the table (`user_name` for `sys_user`). A table that cannot be
-// read leaves the list as it was.
-void FillListFromTable(const QString &table, QComboBox *list);
+// The entries of a lookup table, in stored order: the column named like the table
+// (`user_name` for `sys_user`). A table that cannot be read gives none.
 QStringList ListFromTable(const QString &table);
-// Keeps `list` filled from `table` for as long as it lives: when the lookup list changes
-// (its editor announces it), the entries are read again and the chosen one, or the typed
-// text of an editable list, stays.
-void FollowListTable(const QString &table, QComboBox *list);
-
-// The key of the first customer (lowest id) of this name, or "".
-QString CompanyKeyByName(const QString &name);
-
-// Today's calls into the main window's list: headers "时间" and "最近来电", newest first.
-// Each item keeps its call's row id in column 0 under Qt::UserRole.
-void LoadTodayCalls(QTreeWidget *list);
-// A call just logged, at the top of that list: the list is read again only when it holds
-// another day's calls (the program ran past midnight).
-void AddTodayCall(CallListView *list, qint64 rowId, const QDateTime &moment, const QString &number);
-// A call deleted: its row goes.
-void RemoveTodayCall(CallListView *list, qint64 rowId);
+// Today's calls, newest first, as the main window's list shows them. Throws DbError when
+// the log cannot be read.
+struct TodayCall {
+    qint64 rowId = 0;
+    QString stored; // the moment as stored
+    QDateTime moment; // invalid when the stored text is not a moment
+    QString number;
+};
+QList<TodayCall> ReadTodayCalls(const QDate &today);
 
 // The program's short date (Chinese, China: 2026/12/14) with the year forced to four digits when `fourDigitYear`.
 QString FormatShortDate(const QDate &date, bool fourDigitYear = true);

@@ -96,11 +96,4 @@ QVector<CustomerColumn> changedColumns(const CustomerForm &shown, const Customer
     return out;
 }
 
-QString selectList()
-{
-    QStringList names;
-    for (const Field &f : kFields)
-        names.append(QString::fromLatin1(f.column));
-    return names.join(QLatin1Char(','));
-}
 }

@@ -47,7 +47,4 @@ std::optional<QVariant> moneyValue(const QString &typed);
 std::optional<QVariant> pointsValue(const QString &typed);
 // A stored figure as the box shows it (no trailing zeros); empty for no value.
 QString figureText(const QVariant &stored);
-
-// The columns read back into a form, in the order of columns(); for select lists.
-QString selectList();
 }

@@ -3,7 +3,7 @@
 // newest first (the start-up and toolbar list leaves out the reserved dine-in customer,
 // the menu's list shows it) or in the order of a clicked column.
 
-#include "core/ListGrid.h"
+#include "core/GridColumn.h"
 #include "core/ListQuery.h"
 #include "core/Rights.h"
 

@@ -2,7 +2,7 @@
 // The customer picker's list: the customers in the operator's record scope, newest
 // first, narrowed by one field.
 
-#include "core/ListGrid.h"
+#include "core/GridColumn.h"
 #include "core/ListQuery.h"
 #include "core/Rights.h"
 

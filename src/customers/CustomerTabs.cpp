@@ -186,7 +186,7 @@ ListQuery query(int tab, const Operator &op, const Source &source)
 
 QList<GridColumn> columns(int tab)
 {
-    using FormSkin::Usual;
+    using Usual = UsualContent;
     const auto c = [](const char *caption, const char *field, int width, Usual usual = Usual::None) {
         return GridColumn { QString::fromUtf8(caption), QString::fromLatin1(field), width, usual };
     };

@@ -4,7 +4,7 @@
 // service feedback, and the calls from the customer's numbers; their column tables,
 // the spending totals of the two order lists, and what a double-click on a row opens.
 
-#include "core/ListGrid.h"
+#include "core/GridColumn.h"
 #include "core/ListQuery.h"
 #include "core/Rights.h"
 

@@ -11,24 +11,9 @@ const QList<GridColumn> &customerColumns()
     static const QList<GridColumn> c = RecordLists::columns(ListKind::Cust);
     return c;
 }
-const QList<GridColumn> &actionColumns()
-{
-    static const QList<GridColumn> c = RecordLists::columns(ListKind::Action);
-    return c;
-}
-const QList<GridColumn> &chanceColumns()
-{
-    static const QList<GridColumn> c = RecordLists::columns(ListKind::Chance);
-    return c;
-}
 const QList<GridColumn> &salesColumns()
 {
     static const QList<GridColumn> c = RecordLists::columns(ListKind::Sales);
-    return c;
-}
-const QList<GridColumn> &serviceColumns()
-{
-    static const QList<GridColumn> c = RecordLists::columns(ListKind::Service);
     return c;
 }
 

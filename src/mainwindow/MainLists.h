@@ -2,7 +2,7 @@
 // The main window's record lists: their column tables, the window a row opens, and which
 // commands the rights leave enabled. The queries are their records' owners'.
 
-#include "core/ListGrid.h"
+#include "core/GridColumn.h"
 #include "core/ListQuery.h"
 
 #include <QList>
@@ -13,10 +13,7 @@
 namespace MainLists
 {
 const QList<GridColumn> &customerColumns();
-const QList<GridColumn> &actionColumns();
-const QList<GridColumn> &chanceColumns();
 const QList<GridColumn> &salesColumns();
-const QList<GridColumn> &serviceColumns();
 // The column table of a list kind (compared exactly); empty for an unknown kind.
 QList<GridColumn> columnsFor(const QString &kind);
 

@@ -75,12 +75,6 @@ namespace
     }
 }
 
-QString refusalFor(const QString &kind)
-{
-    const KindRule *r = ruleFor(kind);
-    return r ? r->refusal : QString();
-}
-
 Outcome remove(const QSqlDatabase &db, const Operator &op, const QString &kind, const QVariant &id)
 {
     const KindRule *rule = ruleFor(kind);

@@ -25,8 +25,6 @@ struct Outcome {
     QString customerKey; // the key of a deleted customer
 };
 
-// The refusal text of a list kind's delete right; "" for an unknown kind.
-QString refusalFor(const QString &kind);
 // Deletes the row `id` of the kind's table with its dependants, for the operator.
 Outcome remove(const QSqlDatabase &db, const Operator &op, const QString &kind, const QVariant &id);
 }

@@ -3,7 +3,7 @@
 // and the rules of their editor: what a new entry must hold, adding it, changing a cell.
 // Table and field names come from this table only, never from the user.
 
-#include "core/ListGrid.h"
+#include "core/GridColumn.h"
 #include "core/Result.h"
 #include "core/Rights.h"
 

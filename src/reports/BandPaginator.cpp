@@ -1,6 +1,5 @@
 #include "BandPaginator.h"
 
-#include <QPageSize>
 #include <limits>
 
 namespace
@@ -33,8 +32,8 @@ BandPaginator::BandPaginator(BandReport report, QSize paperTwips, int rowCount)
 
 QSize BandPaginator::a4Twips()
 {
-    const QSize points = QPageSize(QPageSize::A4).sizePoints();
-    return QSize(points.width() * 20, points.height() * 20);
+    // A4 in whole points (210 x 297 mm), as the printing system rounds it.
+    return QSize(595 * 20, 842 * 20);
 }
 
 int BandPaginator::detailPages() const

@@ -2,7 +2,7 @@
 // Adding operators, changing their rights and record scope, and the administrator's
 // protection from deletion. Passwords are stored only as hashes and never read back.
 
-#include "core/ListGrid.h"
+#include "core/GridColumn.h"
 #include "core/Rights.h"
 
 #include <QMap>

@@ -2,9 +2,7 @@
 
 #include "core/Seams.h"
 
-#include <QCursor>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -13,29 +11,6 @@
 
 namespace
 {
-// Shows the busy cursor while a call is waited for.
-class BusyCursor
-{
-public:
-    BusyCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            m_set = true;
-        }
-    }
-    ~BusyCursor()
-    {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-
-private:
-    bool m_set = false;
-};
-
 QByteArray formBody(const QList<std::pair<QString, QString>> &fields)
 {
     QByteArray body;
@@ -118,7 +93,6 @@ std::optional<SmsGatewayClient::Reply> SmsGatewayClient::post(const QList<std::p
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
-    BusyCursor busy;
     QNetworkReply *reply = m_network->post(request, formBody(fields));
     QEventLoop loop;
     QTimer timeout;

@@ -2,8 +2,8 @@
 // The SMS gateway's web service, reached over HTTP: one POST per operation to the
 // address set with setWebService. A call that cannot complete (no address, no answer,
 // an error status, a reply that is no result, or no reply within the timeout) counts as
-// 0 and leaves its arguments unchanged. The caller waits with a busy cursor; the window
-// keeps painting, and keys and clicks wait until the call is over.
+// 0 and leaves its arguments unchanged. The caller waits (its window shows the busy
+// cursor); windows keep painting, and keys and clicks wait until the call is over.
 //
 // The account's password travels in these requests as the gateway needs it; it is
 // never written to a log.

@@ -6,12 +6,12 @@
 #include "TestHome.h"
 
 #include "core/AppState.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
-#include "customers/frmCustDetail.h"
-#include "followups/ActionAdd.h"
-#include "mainwindow/frmMain.h"
-#include "orders/SalesAdd.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/customers/frmCustDetail.h"
+#include "ui/followups/ActionAdd.h"
+#include "ui/mainwindow/frmMain.h"
+#include "ui/orders/SalesAdd.h"
 
 #include <QAction>
 #include <QLineEdit>

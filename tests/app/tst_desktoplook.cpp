@@ -9,14 +9,14 @@
 
 #include "core/AppPaths.h"
 #include "core/AppState.h"
-#include "core/DesktopSetup.h"
-#include "core/FocusOrder.h"
-#include "core/FormSkin.h"
-#include "core/PromptBox.h"
 #include "core/SharedHelpers.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
-#include "login/frmLogin.h"
+#include "ui/core/DesktopSetup.h"
+#include "ui/core/FocusOrder.h"
+#include "ui/core/FormSkin.h"
+#include "ui/core/PromptBox.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/login/frmLogin.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -6,17 +6,18 @@
 #include "MainWindowSpy.h"
 #include "TestHome.h"
 
-#include "callerid/QmMain.h"
 #include "callerid/TelephoneBoxMonitor.h"
 #include "core/AppState.h"
-#include "core/WindowOpeners.h"
-#include "customers/frmCustAdd.h"
-#include "followups/ServiceAdd.h"
-#include "mainwindow/ClickLabel.h"
-#include "mainwindow/frmMain.h"
-#include "orders/SalesAdd.h"
-#include "refdata/ReferenceListEditor.h"
-#include "sms/SMSsend.h"
+#include "ui/callerid/QmMain.h"
+#include "ui/core/ListGrid.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/customers/frmCustAdd.h"
+#include "ui/followups/ServiceAdd.h"
+#include "ui/mainwindow/ClickLabel.h"
+#include "ui/mainwindow/frmMain.h"
+#include "ui/orders/SalesAdd.h"
+#include "ui/refdata/ReferenceListEditor.h"
+#include "ui/sms/SMSsend.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -6,14 +6,14 @@
 
 #include "callerid/CallLogQueue.h"
 #include "callerid/CallerIdIntake.h"
-#include "callerid/QmMain.h"
 #include "core/Database.h"
-#include "core/ListGrid.h"
-#include "core/WindowOpeners.h"
 #include "customers/CustomerList.h"
-#include "customers/frmSelectKH.h"
 #include "orders/DeliveryOrderSave.h"
 #include "orders/OrderLine.h"
+#include "ui/callerid/QmMain.h"
+#include "ui/core/ListGrid.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/customers/frmSelectKH.h"
 
 #include <QApplication>
 #include <QSqlError>

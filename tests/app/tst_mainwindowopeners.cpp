@@ -2,7 +2,7 @@
 // start-up, so that no command silently does nothing in the program.
 #include "TestHome.h"
 
-#include "core/WindowOpeners.h"
+#include "ui/core/WindowOpeners.h"
 
 #include <QTest>
 

@@ -5,11 +5,11 @@
 #include "TestHome.h"
 
 #include "callerid/CallLog.h"
-#include "callerid/QmMain.h"
 #include "core/AppState.h"
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/SharedHelpers.h"
+#include "ui/callerid/QmMain.h"
 
 #include <QDir>
 #include <QHeaderView>

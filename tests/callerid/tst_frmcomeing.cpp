@@ -4,14 +4,14 @@
 #include "Shots.h"
 #include "TestHome.h"
 
-#include "callerid/CallerIdButton.h"
-#include "callerid/QmMain.h"
-#include "callerid/RecordingPlayerPanel.h"
-#include "callerid/frmComeing.h"
 #include "core/AppState.h"
-#include "core/FormSkin.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
+#include "ui/callerid/CallerIdButton.h"
+#include "ui/callerid/QmMain.h"
+#include "ui/callerid/RecordingPlayerPanel.h"
+#include "ui/callerid/frmComeing.h"
+#include "ui/core/FormSkin.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
 
 #include <QDir>
 #include <QFile>

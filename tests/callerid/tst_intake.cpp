@@ -5,13 +5,13 @@
 #include "NoticeLog.h"
 #include "TestHome.h"
 
-#include "callerid/CallerIdButton.h"
 #include "callerid/CallerIdIntake.h"
-#include "callerid/QmMain.h"
 #include "core/AppState.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
-#include "mainwindow/frmMain.h"
+#include "ui/callerid/CallerIdButton.h"
+#include "ui/callerid/QmMain.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/mainwindow/frmMain.h"
 
 #include <QLabel>
 

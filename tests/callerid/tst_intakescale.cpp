@@ -4,11 +4,11 @@
 #include "MainWindowSpy.h"
 #include "TestHome.h"
 
-#include "callerid/QmMain.h"
 #include "callerid/TelephoneBoxMonitor.h"
 #include "core/SharedHelpers.h"
-#include "core/WindowOpeners.h"
-#include "mainwindow/frmMain.h"
+#include "ui/callerid/QmMain.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/mainwindow/frmMain.h"
 
 #include <QLabel>
 

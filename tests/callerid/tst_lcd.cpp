@@ -1,6 +1,6 @@
 // The seven-segment display drawn into a picture box, checked pixel by pixel.
-#include "callerid/PictureBox.h"
-#include "callerid/mcLCD.h"
+#include "ui/callerid/PictureBox.h"
+#include "ui/callerid/mcLCD.h"
 
 #include <QTest>
 

@@ -9,7 +9,7 @@
 #include "core/AppState.h"
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
-#include "mainwindow/frmMain.h"
+#include "ui/mainwindow/frmMain.h"
 
 #include <QLabel>
 #include <QSqlError>

@@ -6,11 +6,11 @@
 #include "WaveCheck.h"
 
 #include "callerid/CallLog.h"
-#include "callerid/QmMain.h"
 #include "callerid/TelephoneBoxMonitor.h"
 #include "callerid/WaveFileWriter.h"
 #include "core/AppState.h"
-#include "core/WindowOpeners.h"
+#include "ui/callerid/QmMain.h"
+#include "ui/core/WindowOpeners.h"
 
 #include <QDir>
 #include <QFileInfo>

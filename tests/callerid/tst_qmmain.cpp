@@ -4,15 +4,16 @@
 #include "Shots.h"
 #include "TestHome.h"
 
-#include "callerid/CallRecordList.h"
-#include "callerid/CallerIdButton.h"
-#include "callerid/QmMain.h"
-#include "callerid/frmComeing.h"
 #include "core/AppState.h"
-#include "core/FormSkin.h"
 #include "core/SharedHelpers.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
+#include "ui/callerid/CallRecordList.h"
+#include "ui/callerid/CallerIdButton.h"
+#include "ui/callerid/QmMain.h"
+#include "ui/callerid/frmComeing.h"
+#include "ui/core/FormSkin.h"
+#include "ui/core/ListHelpers.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
 
 #include <QAbstractButton>
 #include <QDir>

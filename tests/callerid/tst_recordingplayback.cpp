@@ -5,13 +5,13 @@
 #include "Shots.h"
 #include "TestHome.h"
 
-#include "callerid/CallerIdButton.h"
-#include "callerid/RecordingPlayerPanel.h"
 #include "callerid/SimulatedTelephoneBox.h"
-#include "callerid/frmComeing.h"
 #include "core/AppState.h"
 #include "core/ProcessRecordingPlayer.h"
-#include "core/WindowOpeners.h"
+#include "ui/callerid/CallerIdButton.h"
+#include "ui/callerid/RecordingPlayerPanel.h"
+#include "ui/callerid/frmComeing.h"
+#include "ui/core/WindowOpeners.h"
 
 #include <QDir>
 #include <QFile>

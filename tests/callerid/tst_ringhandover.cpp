@@ -5,16 +5,16 @@
 #include "TestHome.h"
 #include "WaveCheck.h"
 
-#include "callerid/QmMain.h"
-#include "callerid/RecordingPlayerPanel.h"
 #include "callerid/RingCommand.h"
-#include "callerid/frmComeing.h"
 #include "core/AppState.h"
 #include "core/ProcessRecordingPlayer.h"
 #include "core/Seams.h"
 #include "core/SingleInstance.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
+#include "ui/callerid/QmMain.h"
+#include "ui/callerid/RecordingPlayerPanel.h"
+#include "ui/callerid/frmComeing.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 // the waiting helper that keeps events flowing.
 #include "callerid/CWaitNDispatch.h"
 #include "callerid/ComponentError.h"
-#include "callerid/SimulatedTapiProvider.h"
-#include "callerid/cTAPILine.h"
+#include "ui/callerid/SimulatedTapiProvider.h"
+#include "ui/callerid/cTAPILine.h"
 
 #include <QAtomicPointer>
 #include <QElapsedTimer>

@@ -2,11 +2,11 @@
 // Doubles and pictures shared by the chrome tests: a system-timer double, a pointer double and
 // the two skin pictures with a known colour in every region the caption copies from.
 
-#include "chrome/ChromeColors.h"
-#include "chrome/ChromeSeams.h"
-#include "chrome/MTimer.h"
-#include "chrome/PointerState.h"
-#include "chrome/SystemTimerSource.h"
+#include "ui/chrome/ChromeColors.h"
+#include "ui/chrome/ChromeSeams.h"
+#include "ui/chrome/MTimer.h"
+#include "ui/chrome/PointerState.h"
+#include "ui/chrome/SystemTimerSource.h"
 
 #include <QApplication>
 #include <QDir>

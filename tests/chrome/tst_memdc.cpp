@@ -1,5 +1,5 @@
 // The off-screen surface that only grows: sizes, kept content and pictures copied in.
-#include "chrome/cMemDC.h"
+#include "ui/chrome/cMemDC.h"
 
 #include <QPainter>
 #include <QTest>

@@ -3,14 +3,14 @@
 // mnemonic through the skinned caption.
 #include "ChromeTestSupport.h"
 
-#include "chrome/CTimer.h"
-#include "chrome/ChromeMessage.h"
-#include "chrome/ChromePainting.h"
-#include "chrome/MSubclass.h"
-#include "chrome/PopupItemStyle.h"
-#include "chrome/cMenuBar.h"
-#include "chrome/cNeoCaption.h"
-#include "chrome/cToolbarMenu.h"
+#include "ui/chrome/CTimer.h"
+#include "ui/chrome/ChromeMessage.h"
+#include "ui/chrome/ChromePainting.h"
+#include "ui/chrome/MSubclass.h"
+#include "ui/chrome/PopupItemStyle.h"
+#include "ui/chrome/cMenuBar.h"
+#include "ui/chrome/cNeoCaption.h"
+#include "ui/chrome/cToolbarMenu.h"
 
 #include <QActionGroup>
 #include <QMenu>

@@ -2,12 +2,12 @@
 // between popups as on a real menu bar, and a click on the open item's title keeps its popup.
 #include "ChromeTestSupport.h"
 
-#include "chrome/ChromeMessage.h"
-#include "chrome/ChromePainting.h"
-#include "chrome/MSubclass.h"
-#include "chrome/cMenuBar.h"
-#include "chrome/cToolbarMenu.h"
-#include "chrome/mDeclares.h"
+#include "ui/chrome/ChromeMessage.h"
+#include "ui/chrome/ChromePainting.h"
+#include "ui/chrome/MSubclass.h"
+#include "ui/chrome/cMenuBar.h"
+#include "ui/chrome/cToolbarMenu.h"
+#include "ui/chrome/mDeclares.h"
 
 #include <QKeyEvent>
 #include <QMenu>

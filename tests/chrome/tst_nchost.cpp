@@ -3,12 +3,12 @@
 // system commands, and Alt keys offered to the active host.
 #include "ChromeTestSupport.h"
 
-#include "chrome/ChromeMessage.h"
-#include "chrome/HitTest.h"
-#include "chrome/INCAreaModifier.h"
-#include "chrome/MSubclass.h"
-#include "chrome/cNCCalcSize.h"
-#include "chrome/mDeclares.h"
+#include "ui/chrome/ChromeMessage.h"
+#include "ui/chrome/HitTest.h"
+#include "ui/chrome/INCAreaModifier.h"
+#include "ui/chrome/MSubclass.h"
+#include "ui/chrome/cNCCalcSize.h"
+#include "ui/chrome/mDeclares.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

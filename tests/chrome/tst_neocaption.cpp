@@ -2,14 +2,14 @@
 // defaults; the frame it gives a window; its buttons; and a dressed window as it is shown.
 #include "ChromeTestSupport.h"
 
-#include "chrome/ChromeMessage.h"
-#include "chrome/HitTest.h"
-#include "chrome/MSubclass.h"
-#include "chrome/NeoCaptionLayout.h"
-#include "chrome/cMenuBar.h"
-#include "chrome/cNCCalcSize.h"
-#include "chrome/cNeoCaption.h"
-#include "chrome/mDeclares.h"
+#include "ui/chrome/ChromeMessage.h"
+#include "ui/chrome/HitTest.h"
+#include "ui/chrome/MSubclass.h"
+#include "ui/chrome/NeoCaptionLayout.h"
+#include "ui/chrome/cMenuBar.h"
+#include "ui/chrome/cNCCalcSize.h"
+#include "ui/chrome/cNeoCaption.h"
+#include "ui/chrome/mDeclares.h"
 
 #include <QFontDatabase>
 #include <QLabel>

@@ -1,11 +1,11 @@
 // The subclassing engine: attach and detach with the state kept on the window, the dispatch
 // rules (order, before/after/consume, result, a list shortened while dispatching), nested
 // dispatches and the errors of a refused attach.
-#include "chrome/ChromeError.h"
-#include "chrome/ChromeMessage.h"
-#include "chrome/GSubclass.h"
-#include "chrome/MSubclass.h"
-#include "chrome/SubclassDispatch.h"
+#include "ui/chrome/ChromeError.h"
+#include "ui/chrome/ChromeMessage.h"
+#include "ui/chrome/GSubclass.h"
+#include "ui/chrome/MSubclass.h"
+#include "ui/chrome/SubclassDispatch.h"
 
 #include <QPointer>
 #include <QTest>

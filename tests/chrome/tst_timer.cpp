@@ -2,9 +2,9 @@
 // table of running timers, refusals and the ticks that raise ThatTime.
 #include "ChromeTestSupport.h"
 
-#include "chrome/CTimer.h"
-#include "chrome/ChromeError.h"
-#include "chrome/MTimer.h"
+#include "ui/chrome/CTimer.h"
+#include "ui/chrome/ChromeError.h"
+#include "ui/chrome/MTimer.h"
 
 #include <QSignalSpy>
 #include <QTest>

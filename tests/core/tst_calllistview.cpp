@@ -2,7 +2,7 @@
 // after every kind of insert, what the screen holds is exactly what a full repaint paints,
 // and a new first row of a list shown from its top paints only that row and the current
 // row.
-#include "core/CallListView.h"
+#include "ui/core/CallListView.h"
 
 #include <QApplication>
 #include <QHeaderView>

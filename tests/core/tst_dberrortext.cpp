@@ -3,13 +3,13 @@
 // detail, and writes nothing.
 #include "TestHome.h"
 
-#include "callerid/CallerIdButton.h"
-#include "callerid/frmComeing.h"
 #include "core/AppState.h"
 #include "core/Database.h"
 #include "core/DbErrorText.h"
-#include "core/WindowOpeners.h"
 #include "orders/DeliveryOrderSave.h"
+#include "ui/callerid/CallerIdButton.h"
+#include "ui/callerid/frmComeing.h"
+#include "ui/core/WindowOpeners.h"
 
 #include <QApplication>
 #include <QLineEdit>

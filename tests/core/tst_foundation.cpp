@@ -5,11 +5,12 @@
 #include "core/AppState.h"
 #include "core/ConnectionString.h"
 #include "core/Database.h"
-#include "core/FormSkin.h"
 #include "core/HomeSetup.h"
 #include "core/PasswordHash.h"
 #include "core/SharedHelpers.h"
-#include "settings/frmAbout.h"
+#include "ui/core/FormSkin.h"
+#include "ui/core/ListHelpers.h"
+#include "ui/settings/frmAbout.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -30,8 +31,6 @@ private slots:
     void formatShortDate();
     void readUserDateTime_data();
     void readUserDateTime();
-    void runSqlActsOnTheFirstWord();
-    void companyKeyByNameTakesLowestId();
     void loadTodayCallsTwice();
     void fillListFromTableKeepsStoredOrder();
     void likeEscapeMatchesLiterally();
@@ -250,32 +249,6 @@ void TestFoundation::readUserDateTime()
     // The program's own short date, as it shows one, reads back.
     const QDateTime moment(QDate(2026, 12, 14), QTime(12, 30));
     QCOMPARE(::readUserDateTime(FormatShortDate(moment.date()) + " 12:30"), std::optional<QDateTime>(moment));
-}
-
-void TestFoundation::runSqlActsOnTheFirstWord()
-{
-    TestHome home;
-    home.addCustomer("甲");
-    QVERIFY(!RunSql("Insert into client_type(client_type) values(?)", { "VIP" }).has_value());
-    QCOMPARE(home.count("client_type"), 1);
-    auto q = RunSql(" select client_type from client_type");
-    QVERIFY(q.has_value());
-    QVERIFY(q->next());
-    QCOMPARE(q->value(0).toString(), QString("VIP"));
-    QVERIFY(!RunSql("delete from client_type").has_value());
-    QCOMPARE(home.count("client_type"), 0);
-    QVERIFY(!RunSql("").has_value());
-    QVERIFY(!RunSql("select nonsense from nowhere").has_value());
-}
-
-void TestFoundation::companyKeyByNameTakesLowestId()
-{
-    TestHome home;
-    home.addCustomer("王五", { { "company_key", "K-first" } });
-    home.addCustomer("王五", { { "company_key", "K-second" } });
-    QCOMPARE(CompanyKeyByName("王五"), QString("K-first"));
-    QCOMPARE(CompanyKeyByName("无此人"), QString());
-    QCOMPARE(CompanyKeyByName("' or 1=1 --"), QString());
 }
 
 void TestFoundation::loadTodayCallsTwice()

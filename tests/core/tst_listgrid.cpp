@@ -2,11 +2,11 @@
 // the delete of the current row after a confirmation.
 #include "TestHome.h"
 
-#include "core/FormSkin.h"
-#include "core/ListGrid.h"
 #include "core/ListGridModel.h"
 #include "refdata/ReferenceLists.h"
 #include "settings/OperatorAdmin.h"
+#include "ui/core/FormSkin.h"
+#include "ui/core/ListGrid.h"
 
 #include <QHeaderView>
 #include <QTest>

@@ -3,8 +3,8 @@
 #include "TestHome.h"
 
 #include "core/Database.h"
-#include "core/ListGrid.h"
 #include "core/ListGridModel.h"
+#include "ui/core/ListGrid.h"
 
 #include <QSignalSpy>
 #include <QTest>

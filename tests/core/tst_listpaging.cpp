@@ -4,11 +4,11 @@
 #include "TestHome.h"
 
 #include "core/Database.h"
-#include "core/ListGrid.h"
 #include "core/ListGridModel.h"
 #include "core/ListPaging.h"
 #include "customers/CustomerList.h"
 #include "orders/PendingOrders.h"
+#include "ui/core/ListGrid.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -7,14 +7,14 @@
 
 #include "core/AppState.h"
 #include "core/Database.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
-#include "customers/frmCustAdd.h"
-#include "customers/frmCustDetail.h"
-#include "customers/frmSelectKH.h"
-#include "followups/ActionAdd.h"
-#include "followups/ServiceAdd.h"
-#include "mainwindow/frmMain.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/customers/frmCustAdd.h"
+#include "ui/customers/frmCustDetail.h"
+#include "ui/customers/frmSelectKH.h"
+#include "ui/followups/ActionAdd.h"
+#include "ui/followups/ServiceAdd.h"
+#include "ui/mainwindow/frmMain.h"
 
 #include <QApplication>
 #include <QComboBox>

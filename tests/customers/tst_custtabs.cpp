@@ -7,12 +7,12 @@
 
 #include "core/AppState.h"
 #include "core/Database.h"
-#include "core/FormSkin.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
 #include "customers/CustomerTabs.h"
-#include "customers/frmCustDetail.h"
-#include "mainwindow/frmMain.h"
+#include "ui/core/FormSkin.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/customers/frmCustDetail.h"
+#include "ui/mainwindow/frmMain.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,11 +6,11 @@
 #include "TestHome.h"
 
 #include "core/Database.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
 #include "customers/ImportRun.h"
-#include "customers/inpordat.h"
-#include "customers/inpordatnex.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/customers/inpordat.h"
+#include "ui/customers/inpordatnex.h"
 
 #include <QApplication>
 #include <QCheckBox>

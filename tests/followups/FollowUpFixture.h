@@ -4,8 +4,8 @@
 
 #include "core/Database.h"
 #include "core/ListQuery.h"
-#include "core/WindowRegistry.h"
-#include "customers/frmSelectKH.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/customers/frmSelectKH.h"
 
 #include <QAbstractButton>
 #include <QSqlQuery>

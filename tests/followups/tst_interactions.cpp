@@ -7,14 +7,14 @@
 #include "TestHome.h"
 
 #include "core/AppState.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
-#include "customers/frmCustDetail.h"
-#include "customers/frmSelectKH.h"
-#include "followups/ActionAdd.h"
-#include "followups/ActionDetal.h"
 #include "followups/FollowUpDates.h"
 #include "followups/InteractionRecords.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/customers/frmCustDetail.h"
+#include "ui/customers/frmSelectKH.h"
+#include "ui/followups/ActionAdd.h"
+#include "ui/followups/ActionDetal.h"
 
 #include <QDir>
 #include <QTest>

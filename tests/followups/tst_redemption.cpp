@@ -5,11 +5,11 @@
 
 #include "core/AppState.h"
 #include "core/SharedHelpers.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
-#include "customers/frmSelectKH.h"
-#include "followups/AddChance.h"
 #include "followups/PointsRedemption.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/customers/frmSelectKH.h"
+#include "ui/followups/AddChance.h"
 
 #include <QTest>
 

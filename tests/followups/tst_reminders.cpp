@@ -2,14 +2,14 @@
 #include "TestHome.h"
 
 #include "core/AppState.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
-#include "followups/ActionDetal.h"
-#include "followups/ReminderChecks.h"
 #include "followups/Reminders.h"
-#include "followups/sysalert.h"
-#include "followups/systx.h"
-#include "mainwindow/frmMain.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/followups/ActionDetal.h"
+#include "ui/followups/ReminderChecks.h"
+#include "ui/followups/sysalert.h"
+#include "ui/followups/systx.h"
+#include "ui/mainwindow/frmMain.h"
 
 #include <QTest>
 #include <QTimer>

@@ -5,13 +5,13 @@
 #include "TestHome.h"
 
 #include "core/AppState.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
-#include "customers/frmSelectKH.h"
 #include "followups/FollowUpDates.h"
-#include "followups/ServiceAdd.h"
-#include "followups/ServiceDetal.h"
 #include "followups/ServiceRecords.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/customers/frmSelectKH.h"
+#include "ui/followups/ServiceAdd.h"
+#include "ui/followups/ServiceDetal.h"
 
 #include <QSqlRecord>
 #include <QTest>

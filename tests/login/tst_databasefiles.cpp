@@ -16,11 +16,11 @@
 #include "core/HomeSetup.h"
 #include "core/IntegrityWatch.h"
 #include "core/ProgramExit.h"
-#include "core/WindowRegistry.h"
-#include "login/frmLogin.h"
 #include "orders/DeliveryOrderSave.h"
 #include "orders/OrderLine.h"
-#include "settings/frmNetSet.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/login/frmLogin.h"
+#include "ui/settings/frmNetSet.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>

@@ -13,10 +13,10 @@
 #include "core/ProgramExit.h"
 #include "core/Rights.h"
 #include "core/SingleInstance.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
 #include "login/OperatorLogin.h"
-#include "login/frmLogin.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/login/frmLogin.h"
 
 #include <QApplication>
 #include <QComboBox>

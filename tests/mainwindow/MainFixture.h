@@ -6,11 +6,11 @@
 #include "TestHome.h"
 
 #include "core/AppState.h"
-#include "core/ListGrid.h"
 #include "core/ListGridModel.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
-#include "mainwindow/frmMain.h"
+#include "ui/core/ListGrid.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/mainwindow/frmMain.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -8,8 +8,8 @@
 
 #include "core/Database.h"
 #include "core/DbErrorText.h"
-#include "mainwindow/ClickLabel.h"
 #include "mainwindow/CustomerExport.h"
+#include "ui/mainwindow/ClickLabel.h"
 
 #include <QAction>
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "Shots.h"
 
 #include "core/AppPaths.h"
-#include "core/FormSkin.h"
 #include "mainwindow/MainLayout.h"
+#include "ui/core/FormSkin.h"
 
 #include <QDir>
 #include <QImage>

@@ -4,8 +4,8 @@
 #include "MainFixture.h"
 
 #include "core/Database.h"
-#include "mainwindow/ClickLabel.h"
 #include "mainwindow/QuickSearch.h"
+#include "ui/mainwindow/ClickLabel.h"
 
 #include <QAction>
 #include <QDateEdit>

@@ -2,8 +2,8 @@
 // pictures, the key rules with the customer categories, and what each leaf does.
 #include "MainFixture.h"
 
-#include "mainwindow/NavigationTree.h"
 #include "mainwindow/QuickSearch.h"
+#include "ui/mainwindow/NavigationTree.h"
 
 #include <QDateEdit>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "MainFixture.h"
 
 #include "core/ChangeNotices.h"
-#include "mainwindow/ClickLabel.h"
+#include "ui/mainwindow/ClickLabel.h"
 
 #include <QAction>
 #include <QDateEdit>

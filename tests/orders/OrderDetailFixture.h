@@ -7,8 +7,8 @@
 #include "TestHome.h"
 
 #include "core/AppState.h"
-#include "core/WindowOpeners.h"
-#include "orders/SalesDetail.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/orders/SalesDetail.h"
 
 #include <QDir>
 #include <QPointer>

@@ -3,8 +3,8 @@
 #include "Shots.h"
 #include "TestHome.h"
 
-#include "orders/DishMenu.h"
-#include "orders/OrderLineEditor.h"
+#include "ui/orders/DishMenu.h"
+#include "ui/orders/OrderLineEditor.h"
 
 #include <QDir>
 #include <QHeaderView>

@@ -4,8 +4,8 @@
 #include "OrderDetailFixture.h"
 
 #include "core/Seams.h"
-#include "orders/OrderLineEditor.h"
 #include "orders/TicketComposer.h"
+#include "ui/orders/OrderLineEditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,14 +5,14 @@
 #include "OrderDetailFixture.h"
 
 #include "core/AppState.h"
-#include "core/DesktopSetup.h"
 #include "core/SharedHelpers.h"
-#include "core/WindowOpeners.h"
-#include "orders/OrderLineEditor.h"
 #include "orders/OrderRecords.h"
-#include "orders/SalesAdd.h"
-#include "orders/SalesDetail.h"
-#include "orders/Tangchi.h"
+#include "ui/core/DesktopSetup.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/orders/OrderLineEditor.h"
+#include "ui/orders/SalesAdd.h"
+#include "ui/orders/SalesDetail.h"
+#include "ui/orders/Tangchi.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 // into the cell editors, the whole-order discount and the delete button.
 #include "TestHome.h"
 
-#include "orders/DishMenu.h"
-#include "orders/OrderLineEditor.h"
+#include "ui/orders/DishMenu.h"
+#include "ui/orders/OrderLineEditor.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -5,10 +5,10 @@
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/SharedHelpers.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
 #include "orders/OrderPurge.h"
-#include "settings/delData.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/settings/delData.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -162,7 +162,7 @@ struct Stored {
 };
 QList<Stored> storedDates()
 {
-    const QVariant null(QMetaType(QMetaType::QString));
+    const QVariant null { QMetaType(QMetaType::QString) };
     return {
         { "2025-12-12 18:00:00", true },
         { "2025-12-13 00:00:00", true }, // the day's midnight

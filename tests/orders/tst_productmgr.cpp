@@ -4,10 +4,10 @@
 #include "TestHome.h"
 
 #include "core/AppState.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
-#include "orders/OrderLineEditor.h"
-#include "orders/productmgr.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/orders/OrderLineEditor.h"
+#include "ui/orders/productmgr.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -7,14 +7,14 @@
 #include "TestHome.h"
 
 #include "core/AppState.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
-#include "customers/frmSelectKH.h"
 #include "orders/DeliveryOrderSave.h"
-#include "orders/OrderLineEditor.h"
-#include "orders/SalesAdd.h"
 #include "orders/SmsQueue.h"
 #include "orders/TicketComposer.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/customers/frmSelectKH.h"
+#include "ui/orders/OrderLineEditor.h"
+#include "ui/orders/SalesAdd.h"
 
 #include <QCheckBox>
 #include <QComboBox>

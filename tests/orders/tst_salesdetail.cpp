@@ -4,10 +4,10 @@
 #include "OrderDetailFixture.h"
 
 #include "core/Seams.h"
-#include "core/WindowRegistry.h"
-#include "orders/DishMenu.h"
-#include "orders/OrderLineEditor.h"
 #include "orders/OrderRecords.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/orders/DishMenu.h"
+#include "ui/orders/OrderLineEditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

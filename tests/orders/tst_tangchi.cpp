@@ -7,13 +7,13 @@
 #include "TestHome.h"
 
 #include "core/AppState.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
-#include "mainwindow/frmMain.h"
-#include "orders/DishMenu.h"
-#include "orders/OrderLineEditor.h"
-#include "orders/Tangchi.h"
 #include "orders/TicketComposer.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/mainwindow/frmMain.h"
+#include "ui/orders/DishMenu.h"
+#include "ui/orders/OrderLineEditor.h"
+#include "ui/orders/Tangchi.h"
 
 #include <QAction>
 #include <QCheckBox>

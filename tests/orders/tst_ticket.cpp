@@ -1,9 +1,10 @@
 // The order ticket: text widths, the address wrap, item lines, the four forms against
 // golden texts, and the print run over printers and copies.
 #include "TestHome.h"
+#include "ui/core/DocumentPrint.h"
 
 #include "orders/TicketComposer.h"
-#include "orders/TicketPrinter.h"
+#include "ui/orders/TicketPrinter.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -573,7 +574,20 @@ void TestTicket::quantitiesLineUpOnPaper()
     QFETCH(int, form);
     TestHome home;
     home.printers->names = { QStringLiteral("前台") };
-    home.printers->paint = true;
+    // Each document painted the way the real printers paint it, on a receipt-printer page
+    // (203 dpi, 80 mm wide).
+    QList<QImage> pages;
+    home.printers->onDocument = [&pages](QTextDocument &document) {
+        constexpr int dotsPerMetre = 8000; // 8 dots a millimetre
+        const int width = 80 * dotsPerMetre / 1000;
+        QImage page(width, 3 * width, QImage::Format_RGB32);
+        page.setDotsPerMeterX(dotsPerMetre);
+        page.setDotsPerMeterY(dotsPerMetre);
+        page.fill(Qt::white);
+        // One long page: a roll has no page breaks.
+        DocumentPrint::paint(document, page, QRectF(page.rect()), [] { return false; });
+        pages.append(page);
+    };
     TicketSettings s = shopSettings();
     s.Prtfontsize = QStringLiteral("12");
     s.Serno = QStringLiteral("1");
@@ -587,8 +601,8 @@ void TestTicket::quantitiesLineUpOnPaper()
         line(QStringLiteral("iced tea"), QStringLiteral("6"), QStringLiteral("12")) };
     const QString ticket = TicketComposer::compose(TicketForm(form), o, s);
     QCOMPARE(TicketPrinter().print(TicketForm(form), ticket, s).sent, 1);
-    QCOMPARE(home.printers->pages.size(), 1);
-    const QImage page = home.printers->pages.first();
+    QCOMPARE(pages.size(), 1);
+    const QImage page = pages.first();
 
     // Columns of the font as printed: a half-width sign one column, a Chinese character two.
     const QFontMetricsF metrics(TicketPrinter::font(12.0), &page);

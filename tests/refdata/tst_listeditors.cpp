@@ -5,14 +5,14 @@
 #include "TestHome.h"
 
 #include "core/Database.h"
-#include "core/ListGrid.h"
 #include "core/ListGridModel.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
 #include "orders/DishQuery.h"
 #include "orders/PeriodDiscount.h"
-#include "refdata/ReferenceListEditor.h"
 #include "refdata/ReferenceLists.h"
+#include "ui/core/ListGrid.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/refdata/ReferenceListEditor.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,13 +2,13 @@
 #include "Shots.h"
 #include "TestHome.h"
 
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
 #include "orders/OrderNumbering.h"
 #include "refdata/MailSettings.h"
 #include "refdata/PointsRule.h"
-#include "refdata/SetJiFen.h"
-#include "refdata/SetMoneyType.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/refdata/SetJiFen.h"
+#include "ui/refdata/SetMoneyType.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -3,14 +3,14 @@
 #include "TestHome.h"
 
 #include "core/SharedHelpers.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
-#include "reports/AnalySalesGc.h"
-#include "reports/AnalySalesQs.h"
-#include "reports/AnalysisChartView.h"
-#include "reports/AnalysisDateBox.h"
-#include "reports/AnalysisTextBox.h"
-#include "reports/AnalysisWindows.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/reports/AnalySalesGc.h"
+#include "ui/reports/AnalySalesQs.h"
+#include "ui/reports/AnalysisChartView.h"
+#include "ui/reports/AnalysisDateBox.h"
+#include "ui/reports/AnalysisTextBox.h"
+#include "ui/reports/AnalysisWindows.h"
 
 #include <QAbstractSeries>
 #include <QAction>

@@ -2,9 +2,9 @@
 #include "TestHome.h"
 
 #include "reports/BandPaginator.h"
-#include "reports/BandPainter.h"
-#include "reports/BandPrintDocument.h"
 #include "reports/KeysetRows.h"
+#include "ui/reports/BandPainter.h"
+#include "ui/reports/BandPrintDocument.h"
 
 #include <QFile>
 #include <QFontInfo>

@@ -3,13 +3,13 @@
 #include "TestHome.h"
 
 #include "core/AppState.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
-#include "reports/BandPainter.h"
-#include "reports/CustomerReportWindows.h"
-#include "reports/CustomerReports.h"
-#include "reports/DataReport1.h"
-#include "reports/DataReport2.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/reports/BandPainter.h"
+#include "ui/reports/CustomerReportWindows.h"
+#include "ui/reports/CustomerReports.h"
+#include "ui/reports/DataReport1.h"
+#include "ui/reports/DataReport2.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -5,13 +5,13 @@
 #include "XlsxReader.h"
 
 #include "core/SharedHelpers.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
-#include "mainwindow/frmMain.h"
 #include "reports/DeliveryDetailModel.h"
-#include "reports/DetailReportWindows.h"
-#include "reports/ReportDateBox.h"
-#include "reports/repSalMx.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/mainwindow/frmMain.h"
+#include "ui/reports/DetailReportWindows.h"
+#include "ui/reports/ReportDateBox.h"
+#include "ui/reports/repSalMx.h"
 
 #include <QAction>
 #include <QComboBox>

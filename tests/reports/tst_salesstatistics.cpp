@@ -6,11 +6,11 @@
 #include "XlsxReader.h"
 
 #include "core/SharedHelpers.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
-#include "reports/DetailReportWindows.h"
-#include "reports/ReportDateBox.h"
-#include "reports/repsal.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/reports/DetailReportWindows.h"
+#include "ui/reports/ReportDateBox.h"
+#include "ui/reports/repsal.h"
 
 #include <QFile>
 #include <QHeaderView>

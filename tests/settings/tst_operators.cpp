@@ -6,16 +6,16 @@
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/Database.h"
-#include "core/ListGrid.h"
 #include "core/PasswordHash.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
 #include "login/OperatorLogin.h"
-#include "login/frmLogin.h"
 #include "settings/OperatorAdmin.h"
 #include "settings/PasswordChange.h"
-#include "settings/changePwd.h"
-#include "settings/frmUserManage.h"
+#include "ui/core/ListGrid.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/login/frmLogin.h"
+#include "ui/settings/changePwd.h"
+#include "ui/settings/frmUserManage.h"
 
 #include <QCheckBox>
 #include <QDir>

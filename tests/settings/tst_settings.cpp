@@ -8,12 +8,12 @@
 #include "core/ConnectionString.h"
 #include "core/Database.h"
 #include "core/SettingsRow.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
-#include "settings/CompanySet.h"
 #include "settings/WorkModeSetting.h"
-#include "settings/frmNetSet.h"
-#include "settings/sysOther.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/settings/CompanySet.h"
+#include "ui/settings/frmNetSet.h"
+#include "ui/settings/sysOther.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -5,8 +5,6 @@
 
 #include "sms/SmsGatewayClient.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QHash>
 #include <QMap>
 #include <QSettings>
@@ -14,6 +12,10 @@
 #include <QTcpSocket>
 #include <QUrl>
 #include <functional>
+#ifdef QT_GUI_LIB
+#include <QCursor>
+#include <QGuiApplication>
+#endif
 
 class LocalGateway : public QObject
 {
@@ -80,8 +82,11 @@ private:
             if (eq > 0)
                 r.fields.insert(decode(pair.left(eq)), decode(pair.mid(eq + 1)));
         }
+#ifdef QT_GUI_LIB
+        // A window waits for the gateway with the busy cursor.
         const QCursor *cursor = QGuiApplication::overrideCursor();
         r.busyCursor = cursor && cursor->shape() == Qt::WaitCursor;
+#endif
         requests.append(r);
         m_buffers.remove(s);
         if (silent)

@@ -7,13 +7,13 @@
 #include "core/ConnectionString.h"
 #include "core/Database.h"
 #include "core/HomeSetup.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
-#include "sms/SMSCZ.h"
-#include "sms/SMSSet.h"
-#include "sms/SMSeditpas.h"
 #include "sms/SmsAccount.h"
-#include "sms/SmsWindows.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/sms/SMSCZ.h"
+#include "ui/sms/SMSSet.h"
+#include "ui/sms/SMSeditpas.h"
+#include "ui/sms/SmsWindows.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -210,6 +210,9 @@ void TestSmsAccount::setUpStores()
     QCOMPARE(server.last().path, QString("/NOSmsPlatform/services/BusinessService"));
     QCOMPARE(server.last().fields.value("account"), QString("acc"));
     QCOMPARE(server.last().fields.value("password"), QString("pw"));
+    // The window waited with the busy cursor, and has it back afterwards.
+    QVERIFY(server.last().busyCursor);
+    QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(smsValue("select count(*) from SMSSET"), QString("1"));
     QCOMPARE(smsValue("select RegNO || '/' || RegPass from SMSSET"), QString("acc/pw"));
     QCOMPARE(home.value("select StarSMS from DriveInfo").toString(), QString(start ? "1" : "0"));

@@ -82,9 +82,6 @@ void TestSmsGateway::exchange()
     QCOMPARE(server.requests.size(), 1);
     QCOMPARE(server.last().path, QString("/NOSmsPlatform/services/BusinessService"));
     QCOMPARE(server.last().fields, fields);
-    // The caller waited with the busy cursor, and has it back afterwards.
-    QVERIFY(server.last().busyCursor);
-    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TestSmsGateway::failureCountsAsZero_data()
@@ -124,7 +121,6 @@ void TestSmsGateway::failureCountsAsZero()
     QString info = QStringLiteral("unchanged");
     QCOMPARE(client.getUserInfo("a", "b", info), 0);
     QCOMPARE(info, QString("unchanged"));
-    QVERIFY(!QGuiApplication::overrideCursor());
     if (how == "no address" || how == "not http")
         QVERIFY(server.requests.isEmpty());
 }

@@ -5,14 +5,14 @@
 #include "core/ConnectionString.h"
 #include "core/Database.h"
 #include "core/HomeSetup.h"
-#include "core/ListGrid.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
 #include "followups/FollowUpDates.h"
 #include "orders/SmsQueue.h"
-#include "sms/SMSsend.h"
 #include "sms/SmsRecipients.h"
-#include "sms/SmsWindows.h"
+#include "ui/core/ListGrid.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/sms/SMSsend.h"
+#include "ui/sms/SmsWindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>

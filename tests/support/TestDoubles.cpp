@@ -1,7 +1,5 @@
 #include "TestDoubles.h"
 
-#include "core/DocumentPrint.h"
-
 PromptAnswer RecordingPrompts::ask(const PromptRequest &request)
 {
     asked.append(request);
@@ -37,19 +35,11 @@ bool RecordingPrinters::printDocument(const QString &printerName, QTextDocument 
 {
     if (fail)
         return false;
-    jobs.append({ printerName, document.metaInformation(QTextDocument::DocumentTitle), document.toPlainText(), {}, 0 });
-    if (paint) {
-        // 203 dpi is the receipt printers' 8 dots a millimetre.
-        constexpr int dotsPerMetre = 8000;
-        const int width = 80 * dotsPerMetre / 1000;
-        QImage page(width, 3 * width, QImage::Format_RGB32);
-        page.setDotsPerMeterX(dotsPerMetre);
-        page.setDotsPerMeterY(dotsPerMetre);
-        page.fill(Qt::white);
-        // One long page: a roll has no page breaks.
-        DocumentPrint::paint(document, page, QRectF(page.rect()), [] { return false; });
-        pages.append(page);
-    }
+    if (!documentJob)
+        qFatal("a document was printed in a test that links no windows");
+    jobs.append(documentJob(printerName, document));
+    if (onDocument)
+        onDocument(document);
     return true;
 }
 

@@ -3,10 +3,12 @@
 
 #include "core/Seams.h"
 
-#include <QImage>
 #include <QList>
+#include <QMap>
 #include <QQueue>
-#include <QTextDocument>
+#include <functional>
+
+class QTextDocument;
 
 class RecordingPrompts : public Prompts
 {
@@ -64,10 +66,11 @@ public:
     QStringList names { QStringLiteral("前台打印机") };
     QList<PrintedJob> jobs;
     bool fail = false;
-    // When set, each document is also painted the way the real printers paint it, on a
-    // receipt-printer page (203 dpi, 80 mm wide) kept in `pages`.
-    bool paint = false;
-    QList<QImage> pages;
+    // Also handed each printed document (a test that looks at the painted page).
+    std::function<void(QTextDocument &)> onDocument;
+    // How a document's job is recorded: set by the window tests' support, which has the
+    // text layout (a test without windows prints no document).
+    static inline std::function<PrintedJob(const QString &printerName, QTextDocument &)> documentJob;
     QStringList printerNames() override { return names; }
     bool printText(const PrintJob &job) override;
     bool printDocument(const QString &printerName, QTextDocument &document) override;

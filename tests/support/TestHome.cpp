@@ -1,17 +1,13 @@
 #include "TestHome.h"
 
-#include "AppWiring.h"
 #include "callerid/CallIntake.h"
 #include "core/AppState.h"
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
-#include "core/DesktopSetup.h"
 #include "core/HomeSetup.h"
 #include "core/IntegrityWatch.h"
-#include "core/WindowOpeners.h"
-#include "core/WindowRegistry.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -32,13 +28,9 @@ void clearGlobals()
 {
     // The background check of the last home's files ends before they go.
     IntegrityWatch::instance().stop();
-    // Newest first, each only while it lives: a window's children go with it.
-    const QList<QWidget *> open = WindowRegistry::instance().windows();
-    QList<QPointer<QWidget>> windows(open.cbegin(), open.cend());
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        delete it->data();
-    WindowRegistry::instance().setMainWindow(nullptr);
-    QApplication::processEvents();
+    if (TestHome::windowHooks().closeWindows)
+        TestHome::windowHooks().closeWindows();
+    QCoreApplication::processEvents();
     notices().disconnect();
     CallIntake::instance().reset();
     Db::closeAll();
@@ -48,15 +40,13 @@ void clearGlobals()
 
 TestHome::TestHome(const Options &options)
 {
-    // The program's locale, translations and fonts, as the shop sees them.
-    DesktopSetup::install();
+    if (windowHooks().desktop)
+        windowHooks().desktop();
     auto rec = std::make_shared<RecordingPlayerDouble>();
     player = rec;
     clearGlobals();
-    // The program's own windows under their names, and no other; a test registers its
-    // stand-ins after this.
-    WindowOpeners::clear();
-    AppWiring::registerWindows();
+    if (windowHooks().registerWindows)
+        windowHooks().registerWindows();
     const Status s = HomeSetup::ensureHome(m_dir.path(), { options.mobilDatabase });
     if (!s)
         qFatal("test home: %s", qPrintable(s.error()));
@@ -76,6 +66,12 @@ TestHome::TestHome(const Options &options)
     app().RecordingFolder = QDir(m_dir.path()).filePath(QStringLiteral("WavFile"));
     if (options.login)
         loginAs(QStringLiteral("system"), allRights());
+}
+
+TestHome::WindowHooks &TestHome::windowHooks()
+{
+    static WindowHooks hooks;
+    return hooks;
 }
 
 TestHome::~TestHome()

@@ -1,8 +1,9 @@
 #pragma once
 // A fresh home in a temporary folder: new database files with their seed rows, the
-// program-wide values reset, every seam replaced by a double, the program's windows
-// registered under their names, and nothing left of an earlier test (its windows, the
-// receivers of change notices, its connections). One per test.
+// program-wide values reset, every seam replaced by a double, and nothing left of an
+// earlier test (its windows, the receivers of change notices, its connections). One per
+// test. A test of windows (linked with the window support) also gets the desktop look
+// and the program's windows registered under their names.
 
 #include "TestDoubles.h"
 
@@ -53,6 +54,14 @@ public:
     std::shared_ptr<::RecordingPlayer> player;
     std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
     std::shared_ptr<MemorySettings> settings = std::make_shared<MemorySettings>();
+
+    // What the window support adds to every home (nothing in a test of rules).
+    struct WindowHooks {
+        void (*desktop)() = nullptr; // the program's locale, translations and fonts
+        void (*closeWindows)() = nullptr; // an earlier test's windows go
+        void (*registerWindows)() = nullptr; // the program's windows, and no other
+    };
+    static WindowHooks &windowHooks();
 
 private:
     QTemporaryDir m_dir;

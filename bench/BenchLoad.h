@@ -1,0 +1,75 @@
+#pragma once
+// What goes on beside a long path: another PC writing to the shop's file, a probe of the
+// write lock, and calls ringing in through the window's event loop.
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QVector>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// Another PC: a call logged on a connection of its own every 25 ms, each waiting for the
+// write lock as long as the busy timeout allows.
+class OtherPc
+{
+public:
+    explicit OtherPc(const QString &path);
+    ~OtherPc();
+    int writes() const { return m_writes; }
+    int failed() const { return m_failed; }
+    double longest() const { return m_longest; }
+    QString firstFailure() const; // the message of the first write that failed
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_stop { false };
+    std::atomic<int> m_writes { 0 }, m_failed { 0 };
+    std::atomic<double> m_longest { 0 };
+    mutable std::mutex m_lock;
+    QString m_why;
+};
+
+// The longest time the write lock of the file was held by anyone else, seen from a
+// connection of its own that tries to take it (BEGIN IMMEDIATE, no waiting) every 2 ms
+// and lets it go at once: the longest run of refusals. Measured from outside, so it
+// holds for any writer, batched or not.
+class LockProbe
+{
+public:
+    explicit LockProbe(const QString &path);
+    ~LockProbe(); // stops
+    void stop();
+    double longestMs() const { return m_longest; }
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_stop { false };
+    std::atomic<double> m_longest { 0 };
+};
+
+// Rings a call every `everyMs` from a thread of its own, as the telephone does: the call
+// is handed to the window's thread as a queued event, and served when its event loop
+// gets to it. The time from the ring to the end of the intake is kept for each call.
+class Ringer
+{
+public:
+    Ringer(std::function<void()> intake, int everyMs);
+    ~Ringer(); // stops
+    void stop(); // no more rings
+    int rung() const { return m_rung; }
+    int served() const { return m_served; }
+    QVector<double> latenciesMs() const;
+    // Serves the events until every call rung has been taken.
+    void drain();
+
+private:
+    std::function<void()> m_intake;
+    std::thread m_thread;
+    std::atomic<bool> m_stop { false };
+    std::atomic<int> m_rung { 0 }, m_served { 0 };
+    mutable std::mutex m_lock;
+    QVector<double> m_latencies;
+};

@@ -1,0 +1,235 @@
+#include "frmComeing.h"
+
+#include "CallerIdButton.h"
+#include "RecordingPlayerPanel.h"
+#include "callerid/CallLog.h"
+#include "callerid/CustomerPhoneLookup.h"
+#include "core/AppState.h"
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
+#include "core/Rights.h"
+#include "core/Seams.h"
+#include "core/SharedHelpers.h"
+#include "ui/core/WindowOpeners.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+using callerid::CaptionButton;
+using FormSkin::px;
+
+namespace
+{
+const char *const kCallGone = "找不到记录，可能已经被删除";
+const char *const kCallGoneAtDelete = "记录不存在，可能已被删除";
+const char *const kNoCustomer = "找不到客户，电话还没加入";
+
+QFont smallFont()
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(8.25);
+    f.setBold(true);
+    return f;
+}
+
+QLabel *label(const QString &text, QWidget *parent, const QString &name, int left, int top, int width, int height,
+    const QString &colour = {})
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setFont(smallFont());
+    l->setGeometry(px(left), px(top), px(width), px(height));
+    l->setStyleSheet(QStringLiteral("background: transparent;%1")
+                         .arg(colour.isEmpty() ? QString() : QStringLiteral(" color: %1;").arg(colour)));
+    return l;
+}
+
+CaptionButton *pictureButton(const QString &text, QWidget *parent, const QString &name, int left, int top)
+{
+    auto *b = new CaptionButton(text, CaptionButton::Look::Skin, parent);
+    b->setObjectName(name);
+    b->setGeometry(px(left), px(top), px(735), px(330));
+    return b;
+}
+
+QString momentText(const CallRecord &call)
+{
+    const QDateTime m = call.moment();
+    if (!m.isValid())
+        return call.dateTime;
+    return FormatShortDate(m.date(), true) + QLatin1Char(' ') + m.time().toString(QStringLiteral("HH:mm:ss"));
+}
+}
+
+frmComeing::frmComeing(QWidget *parent)
+    : SkinnedWindow(parent, QStringLiteral("Image5"), QStringLiteral("Image4"))
+{
+    setObjectName(QStringLiteral("frmComeing"));
+    setWindowTitle(QStringLiteral("来电内容"));
+    QFont wf(QStringLiteral("MS Sans Serif"));
+    wf.setPointSizeF(9.75);
+    wf.setBold(true);
+    setFont(wf);
+    setFixedDialog(4605, 4695);
+    setWindowFlag(Qt::Tool, true); // not shown in the taskbar
+
+    Label1 = label(QStringLiteral("来电号码："), this, QStringLiteral("Label1"), 240, 360, 1095, 255);
+    Text2 = new QLineEdit(this);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setGeometry(px(1080), px(360), px(2415), px(255));
+    Text2->setFrame(false);
+    Text2->setStyleSheet(QStringLiteral("QLineEdit { background: #EFF7FF; %1 border: none; }")
+                             .arg(FormSkin::textColourRule(FormSkin::alertColour())));
+    Command1 = new QPushButton(QStringLiteral("→"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(px(3600), px(360), px(495), px(255));
+
+    Label2 = label(QStringLiteral("来电时间："), this, QStringLiteral("Label2"), 240, 840, 975, 255);
+    Label4 = label(QString(), this, QStringLiteral("Label4"), 1320, 840, 3135, 255, FormSkin::alertColour().name());
+    Label52 = label(QStringLiteral("来电内容："), this, QStringLiteral("Label52"), 240, 1200, 975, 255);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(px(240), px(1440), px(3975), px(735));
+    Text1->setFont(smallFont());
+
+    WindowsMediaPlayer1 = new callerid::RecordingPlayerPanel(this);
+    WindowsMediaPlayer1->setObjectName(QStringLiteral("WindowsMediaPlayer1"));
+    WindowsMediaPlayer1->setGeometry(px(480), px(2280), px(3735), px(675));
+    Label5 = new QLabel(this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    // Within the window (the design's width runs past its right edge and cut the file name).
+    Label5->setGeometry(px(480), px(3000), px(3885), px(495));
+    Label5->setWordWrap(true);
+    Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label5->setStyleSheet(QStringLiteral("background: transparent; color: #0000FF;"));
+
+    image1 = pictureButton(QStringLiteral("保存"), this, QStringLiteral("image1"), 1440, 3840);
+    image2 = pictureButton(QStringLiteral("删除"), this, QStringLiteral("image2"), 2280, 3840);
+    image3 = pictureButton(QStringLiteral("关闭"), this, QStringLiteral("image3"), 3120, 3840);
+
+    connect(image1, &QAbstractButton::clicked, this, &frmComeing::saveNote);
+    connect(image2, &QAbstractButton::clicked, this, &frmComeing::deleteCall);
+    connect(image3, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(Command1, &QPushButton::clicked, this, &frmComeing::openCustomer);
+
+    load();
+}
+
+void frmComeing::load()
+{
+    std::optional<CallRecord> call;
+    const bool byNumber = !app().SelectedCallerNumber.isEmpty();
+    try {
+        const QSqlDatabase db = Db::main();
+        call = byNumber ? CallLog::newestCallOf(db, app().SelectedCallerNumber)
+                        : CallLog::callById(db, app().CurrentRecordId);
+    } catch (const DbError &) {
+        // Unreadable: the window opens empty, like a call that is gone.
+    }
+    if (!call) {
+        prompts().message(QString::fromUtf8(kCallGone));
+        return;
+    }
+    m_callId = call->id;
+    app().SelectedCallerNumber.clear();
+    Text2->setText(call->callerId);
+    Label4->setText(momentText(*call));
+    Text1->setText(call->contant.isNull() ? QString() : call->contant.toString());
+
+    if (!HasRight(QStringLiteral("b_work"))) {
+        // Without the right the recording is neither named nor played.
+        image2->hide();
+        return;
+    }
+    image2->show();
+    const QString wav = call->wavFile.isNull() ? QString() : call->wavFile.toString();
+    if (wav.isEmpty()) {
+        WindowsMediaPlayer1->setEnabled(false);
+        Label5->setText(QString());
+        return;
+    }
+    Label5->setText(QStringLiteral("录音文件:") + wav);
+    const QString path = CallLog::recordingPath(app().RecordingFolder, wav);
+    if (path.isEmpty()) {
+        // A stored name that is not a bare file name is never opened.
+        WindowsMediaPlayer1->setEnabled(false);
+        return;
+    }
+    WindowsMediaPlayer1->setEnabled(true);
+    WindowsMediaPlayer1->setURL(path);
+}
+
+void frmComeing::saveNote()
+{
+    CallLog::NoteOutcome outcome;
+    try {
+        outcome = CallLog::saveNote(Db::main(), m_callId, Text1->text());
+    } catch (const DbError &e) {
+        // Nothing was stored: the window stays open with the typed note.
+        prompts().critical(QStringLiteral("来电内容没有保存：%1").arg(e.message()));
+        return;
+    }
+    if (outcome == CallLog::NoteOutcome::NotFound) {
+        prompts().message(QString::fromUtf8(kCallGone));
+        close();
+        return;
+    }
+    emit notices().callChanged(m_callId);
+    prompts().message(QStringLiteral("来电内容已加入"));
+    close();
+}
+
+void frmComeing::deleteCall()
+{
+    if (!HasRight(QStringLiteral("b_work"))) {
+        image2->setEnabled(false);
+        return;
+    }
+    // The player lets the file go before the file is removed.
+    WindowsMediaPlayer1->closeMedia();
+    CallLog::DeleteResult result;
+    try {
+        result = CallLog::deleteCall(Db::main(), Operator::current(), app().RecordingFolder, m_callId);
+    } catch (const DbError &e) {
+        prompts().critical(QStringLiteral("来电记录没有删除：%1").arg(e.message()));
+        return;
+    }
+    if (result.outcome == CallLog::DeleteOutcome::Denied) {
+        image2->setEnabled(false);
+        return;
+    }
+    if (result.outcome == CallLog::DeleteOutcome::NotFound) {
+        prompts().message(QString::fromUtf8(kCallGoneAtDelete));
+    } else {
+        emit notices().callDeleted(m_callId);
+        prompts().message(QStringLiteral("记录已成功删除"));
+    }
+    close();
+}
+
+void frmComeing::openCustomer()
+{
+    const QString number = Text2->text().trimmed();
+    std::optional<PhoneMatch> match;
+    if (!number.isEmpty()) {
+        try {
+            CustomerPhoneLookup lookup(Db::main(), CustomerPhoneLookup::Columns::TelSecondAddressAndMobile);
+            match = lookup.find(number);
+        } catch (const DbError &) {
+            // Treated as no customer.
+        }
+    }
+    if (!match) {
+        prompts().message(QString::fromUtf8(kNoCustomer));
+        return;
+    }
+    app().CurrentRecordId = static_cast<qint32>(match->id);
+    WindowOpeners::open(QStringLiteral("frmCustDetail"));
+}
+
+void frmComeing::closeEvent(QCloseEvent *event)
+{
+    WindowsMediaPlayer1->closeMedia();
+    SkinnedWindow::closeEvent(event);
+}

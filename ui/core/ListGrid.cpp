@@ -1,0 +1,160 @@
+#include "ListGrid.h"
+
+#include "FormSkin.h"
+#include "core/Database.h"
+#include "core/ListGridModel.h"
+#include "core/Seams.h"
+
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+ListGrid::ListGrid(QWidget *parent)
+    : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setAlternatingRowColors(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setVisible(false);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+}
+
+void ListGrid::dropModel(QAbstractItemModel *old)
+{
+    if (!old || old->parent() != this)
+        return;
+    // A count still running speaks of a list no longer shown.
+    old->disconnect(this);
+    if (auto *rows = qobject_cast<ListGridModel *>(old))
+        rows->stopCount();
+    old->deleteLater();
+}
+
+ListGridModel *ListGrid::rows() const
+{
+    return qobject_cast<ListGridModel *>(model());
+}
+int ListGrid::rowTotal() const
+{
+    return rows() ? rows()->rowCount() : 0;
+}
+bool ListGrid::rowsCounting() const
+{
+    return rows() && rows()->counting();
+}
+
+bool ListGrid::bind(const QString &sql, const QVariantList &values, const QList<GridColumn> &columns)
+{
+    QStringList captions;
+    for (const GridColumn &c : columns)
+        captions.append(c.caption);
+    ListGridModel *fresh = nullptr;
+    try {
+        fresh = new ListGridModel(sql, values, captions, this);
+    } catch (const DbError &) {
+        return false;
+    }
+    QAbstractItemModel *old = model();
+    setModel(fresh);
+    dropModel(old);
+    connect(fresh, &ListGridModel::rowTotalChanged, this, &ListGrid::rowTotalChanged);
+    for (int i = 0; i < fresh->columnCount(); ++i) {
+        setColumnHidden(i, false);
+        if (i < columns.size()) {
+            setColumnWidth(i, FormSkin::px(columns.at(i).widthTwips));
+            if (i > 0 && columns.at(i).widthTwips > 0 && columns.at(i).usual != FormSkin::Usual::None)
+                FormSkin::fitColumn(this, i, columns.at(i).usual);
+        }
+    }
+    // The id is there for the handlers, never for the eye.
+    if (fresh->columnCount() > 0) {
+        setColumnWidth(0, 0);
+        setColumnHidden(0, true);
+    }
+    if (fresh->rowCount() > 0)
+        setCurrentIndex(fresh->index(0, fresh->columnCount() > 1 ? 1 : 0));
+    viewport()->update();
+    return true;
+}
+
+void ListGrid::clearRows()
+{
+    QAbstractItemModel *old = model();
+    setModel(nullptr);
+    dropModel(old);
+}
+
+QVariant ListGrid::currentId() const
+{
+    const QModelIndex at = currentIndex();
+    if (!at.isValid() || !rows())
+        return {};
+    return rows()->value(at.row(), 0);
+}
+
+QVariant ListGrid::cell(int row, int column) const
+{
+    return rows() ? rows()->value(row, column) : QVariant();
+}
+
+QString ListGrid::caption(int column) const
+{
+    return model() ? model()->headerData(column, Qt::Horizontal).toString() : QString();
+}
+
+bool BindListGrid(ListGrid *grid, const QString &sql, const QVariantList &values, const QList<GridColumn> &columns)
+{
+    return grid && grid->bind(sql, values, columns);
+}
+
+namespace
+{
+bool plainName(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+}
+
+GridDelete DeleteGridRow(
+    ListGrid *grid, const QString &table, const std::function<void()> &refresh, const GridDeleteOptions &options)
+{
+    if (!prompts().confirm(QStringLiteral("真要删除当前记录吗？")))
+        return GridDelete::Cancelled;
+    const QString notFound = QStringLiteral("记录不存在，可能已经被删除");
+    const QVariant id = grid ? grid->currentId() : QVariant();
+    if (id.isNull() || id.toString().trimmed().isEmpty() || !plainName(table) || !plainName(options.idColumn)) {
+        prompts().message(notFound);
+        return GridDelete::NotFound;
+    }
+    QSqlRecord row;
+    try {
+        QSqlQuery q
+            = Db::run(Db::main(), QStringLiteral("select * from %1 where %2 = ?").arg(table, options.idColumn), { id });
+        if (!q.next()) {
+            prompts().message(notFound);
+            return GridDelete::NotFound;
+        }
+        row = q.record();
+    } catch (const DbError &) {
+        prompts().message(notFound);
+        return GridDelete::NotFound;
+    }
+    if (options.refuse && options.refuse(row))
+        return GridDelete::Refused;
+    GridDelete result = GridDelete::Deleted;
+    try {
+        Db::run(Db::main(), QStringLiteral("delete from %1 where %2 = ?").arg(table, options.idColumn), { id });
+    } catch (const DbError &) {
+        result = GridDelete::Failed; // the rebound grid still shows the row
+    }
+    if (refresh)
+        refresh();
+    return result;
+}

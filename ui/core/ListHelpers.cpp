@@ -1,0 +1,103 @@
+#include "ListHelpers.h"
+
+#include "CallListView.h"
+#include "FormSkin.h"
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
+#include "core/Seams.h"
+#include "core/SharedHelpers.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTreeWidget>
+
+void FillListFromTable(const QString &table, QComboBox *list)
+{
+    const QStringList items = ListFromTable(table);
+    if (list)
+        list->addItems(items);
+}
+
+void FollowListTable(const QString &table, QComboBox *list)
+{
+    if (!list || list->property("tavListTable").toString() == table)
+        return; // followed already
+    list->setProperty("tavListTable", table);
+    QObject::connect(&notices(), &ChangeNotices::lookupListChanged, list, [table, list](const QString &changed) {
+        if (changed.compare(table, Qt::CaseInsensitive) != 0)
+            return;
+        const QSignalBlocker quiet(list);
+        const QString chosen = list->currentIndex() >= 0 ? list->currentText() : QString();
+        const QString typed = list->isEditable() ? list->currentText() : QString();
+        list->clear();
+        list->addItems(ListFromTable(table));
+        list->setCurrentIndex(
+            chosen.isEmpty() ? -1 : list->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        if (list->isEditable())
+            list->setEditText(typed);
+    });
+}
+
+namespace
+{
+QTreeWidgetItem *todayCallItem(qint64 rowId, const QDateTime &when, const QString &number)
+{
+    auto *item = new QTreeWidgetItem;
+    item->setFlags(item->flags() | Qt::ItemNeverHasChildren); // spares the list's layout a look for children
+    item->setText(0, when.toString(QStringLiteral("HH:mm")));
+    item->setText(1, number);
+    item->setData(0, Qt::UserRole, rowId);
+    return item;
+}
+}
+
+void LoadTodayCalls(QTreeWidget *list)
+{
+    if (!list)
+        return;
+    list->clear();
+    list->setColumnCount(2);
+    list->setHeaderLabels({ QStringLiteral("时间"), QStringLiteral("最近来电") });
+    list->setColumnWidth(0, FormSkin::px(800));
+    list->setColumnWidth(1, FormSkin::px(2000));
+    list->setRootIsDecorated(false); // report view
+    list->setAllColumnsShowFocus(true); // full-row select
+    list->setAlternatingRowColors(false);
+    list->header()->setStretchLastSection(true);
+    const QDate today = appClock().today();
+    list->setProperty("tavCallsDay", today);
+    try {
+        QList<QTreeWidgetItem *> items;
+        for (const TodayCall &call : ReadTodayCalls(today)) {
+            QTreeWidgetItem *item = todayCallItem(call.rowId, call.moment, call.number);
+            if (!call.moment.isValid())
+                item->setText(0, call.stored);
+            items.append(item); // the row id goes to the call-content window
+        }
+        list->addTopLevelItems(items);
+    } catch (const DbError &error) {
+        // No database: the list keeps its two headers and no items.
+        qWarning("today's calls not read: %s", qPrintable(error.message()));
+    }
+}
+
+void AddTodayCall(CallListView *list, qint64 rowId, const QDateTime &moment, const QString &number)
+{
+    if (!list || rowId <= 0)
+        return; // a call the log does not hold is not listed
+    if (list->property("tavCallsDay").toDate() != moment.date()) {
+        LoadTodayCalls(list);
+        return;
+    }
+    if (list->itemOfRow(rowId))
+        return; // listed already
+    list->insertCall(0, todayCallItem(rowId, moment, number));
+}
+
+void RemoveTodayCall(CallListView *list, qint64 rowId)
+{
+    if (!list)
+        return;
+    if (QTreeWidgetItem *item = list->itemOfRow(rowId))
+        delete list->takeTopLevelItem(list->indexOfTopLevelItem(item));
+}

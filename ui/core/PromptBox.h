@@ -1,0 +1,18 @@
+#pragma once
+// The message box of a prompt: its title (the program's own when the prompt names
+// none), icon and buttons, wide enough that the window manager shows the whole title.
+
+#include "core/Seams.h"
+
+#include <QMessageBox>
+#include <memory>
+
+namespace PromptBox
+{
+std::unique_ptr<QMessageBox> build(const PromptRequest &request, QWidget *parent);
+// The answer of the button that closed the box.
+PromptAnswer answerOf(int button);
+// The least width that shows `title` whole in a window manager's caption, beside its
+// icon and buttons.
+int widthForTitle(const QString &title);
+}

@@ -1,0 +1,159 @@
+// The real implementations of the seams, used by the running program.
+#include "RealServices.h"
+
+#include "DocumentPrint.h"
+#include "PromptBox.h"
+#include "core/AppPaths.h"
+#include "core/AppState.h"
+#include "core/ProcessRecordingPlayer.h"
+#include "core/Seams.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTextDocument>
+
+namespace
+{
+
+class MessageBoxPrompts : public Prompts
+{
+public:
+    PromptAnswer ask(const PromptRequest &r) override
+    {
+        const std::unique_ptr<QMessageBox> box = PromptBox::build(r, QApplication::activeWindow());
+        return PromptBox::answerOf(box->exec());
+    }
+};
+
+class QtFileDialogs : public FileDialogs
+{
+public:
+    QString openFile(const QString &caption, const QString &folder, const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(
+            QApplication::activeWindow(), caption, AppPaths::browseStart(folder), filter);
+    }
+    QString saveFile(const QString &caption, const QString &folder, const QString &filter) override
+    {
+        // A suggested file name keeps its name, in its own folder when that is there,
+        // else in the home.
+        QString start = AppPaths::browseStart(folder);
+        const QFileInfo suggested(folder.trimmed());
+        if (!folder.trimmed().isEmpty() && !suggested.isDir()) {
+            const bool folderThere = suggested.isAbsolute() && QFileInfo(suggested.absolutePath()).isDir();
+            start = folderThere ? suggested.absoluteFilePath() : AppPaths::join(start, suggested.fileName());
+        }
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, start, filter);
+    }
+    QString chooseFolder(const QString &caption, const QString &folder) override
+    {
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, AppPaths::browseStart(folder));
+    }
+};
+
+class QtPrinters : public Printers
+{
+public:
+    QStringList printerNames() override { return QPrinterInfo::availablePrinterNames(); }
+
+    bool printText(const PrintJob &job) override
+    {
+        QTextDocument doc;
+        QFont font = doc.defaultFont();
+        if (!job.fontFamily.isEmpty())
+            font.setFamily(job.fontFamily);
+        if (job.fontPointSize > 0)
+            font.setPointSizeF(job.fontPointSize);
+        doc.setDefaultFont(font);
+        doc.setPlainText(job.text);
+        if (!job.documentName.isEmpty())
+            doc.setMetaInformation(QTextDocument::DocumentTitle, job.documentName);
+        return printDocument(job.printerName, doc);
+    }
+
+    bool printDocument(const QString &printerName, QTextDocument &document) override
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        if (!printerName.isEmpty())
+            printer.setPrinterName(printerName);
+        if (!printer.isValid())
+            return false;
+        printer.setDocName(document.metaInformation(QTextDocument::DocumentTitle));
+        const QRectF page(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+        if (DocumentPrint::paint(document, printer, page, [&printer] { return printer.newPage(); }) == 0)
+            return false;
+        return printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
+    }
+};
+
+class QtClipboard : public Clipboard
+{
+public:
+    void setText(const QString &text) override { QApplication::clipboard()->setText(text); }
+    QString text() override { return QApplication::clipboard()->text(); }
+};
+
+class SystemClock : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+class SystemRandom : public RandomSource
+{
+public:
+    // One generator for the run, seeded once, so keys drawn in the same second differ.
+    qint64 bounded(qint64 low, qint64 high) override { return QRandomGenerator::global()->bounded(low, high + 1); }
+};
+
+class DesktopLauncher : public Launcher
+{
+public:
+    bool startProgram(const QString &program, const QStringList &arguments) override
+    {
+        return QProcess::startDetached(program, arguments);
+    }
+    bool openFile(const QString &filePath) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(filePath)); }
+    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+};
+
+class IniSettings : public UserSettings
+{
+public:
+    QVariant value(const QString &section, const QString &key, const QVariant &fallback) override
+    {
+        QSettings s(AppPaths::settingsFile(), QSettings::IniFormat);
+        return s.value(section + QLatin1Char('/') + key, fallback);
+    }
+    void setValue(const QString &section, const QString &key, const QVariant &value) override
+    {
+        QSettings s(AppPaths::settingsFile(), QSettings::IniFormat);
+        s.setValue(section + QLatin1Char('/') + key, value);
+    }
+};
+
+}
+
+void installRealServices()
+{
+    Services &s = services();
+    s.prompts = std::make_shared<MessageBoxPrompts>();
+    s.fileDialogs = std::make_shared<QtFileDialogs>();
+    s.printers = std::make_shared<QtPrinters>();
+    s.clipboard = std::make_shared<QtClipboard>();
+    s.clock = std::make_shared<SystemClock>();
+    s.random = std::make_shared<SystemRandom>();
+    s.player = std::make_shared<ProcessRecordingPlayer>();
+    s.launcher = std::make_shared<DesktopLauncher>();
+    s.settings = std::make_shared<IniSettings>();
+}

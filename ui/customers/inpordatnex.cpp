@@ -1,0 +1,323 @@
+#include "inpordatnex.h"
+
+#include "customers/ImportRun.h"
+#include "customers/ImportSource.h"
+#include "inpordat.h"
+
+#include "core/AppState.h"
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
+#include "core/Seams.h"
+#include "ui/core/WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <limits>
+
+using FormSkin::px;
+
+namespace
+{
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+QLabel *transparentLabel(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("background: transparent;"));
+    return l;
+}
+
+// The mapping boxes from top to bottom (twips).
+struct BoxPlace {
+    const char *box;
+    int top;
+};
+const BoxPlace kBoxes[] = {
+    { "KHKH", 840 },
+    { "KHDZ1", 1200 },
+    { "KHDZ2", 1560 },
+    { "KHFL", 1920 },
+    { "KHDH", 2280 },
+    { "mobil", 2640 },
+    { "PSY", 3000 },
+    { "khly", 3360 },
+    { "khzt", 3720 },
+    { "kyjf", 4080 },
+    { "ljjf", 4440 },
+    { "ljxf", 4800 },
+    { "Text10", 5160 },
+};
+}
+
+inpordatnex::inpordatnex(inpordat *step1, QWidget *parent)
+    : SkinnedWindow(parent)
+    , m_step1(step1)
+    , m_path(step1 ? step1->sourcePath() : QString())
+{
+    setObjectName(QStringLiteral("inpordatnex"));
+    setWindowTitle(QStringLiteral("字段映射"));
+    setFixedDialog(5760, 6525);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+
+    const QFont song = FormSkin::songTi(10.5);
+    place(transparentLabel(QStringLiteral("选择数据表"), this), 840, 390, 1260, 285);
+    Combo2 = new QComboBox(this);
+    Combo2->setObjectName(QStringLiteral("Combo2"));
+    Combo2->setEditable(true);
+    Combo2->setInsertPolicy(QComboBox::NoInsert);
+    QFont sans(QStringLiteral("MS Sans Serif"));
+    sans.setPointSizeF(9.75);
+    Combo2->setFont(sans);
+    place(Combo2, 2160, 360, 1575, 315);
+
+    QHash<QString, QString> captions;
+    for (const ImportRun::Field &f : ImportRun::customerFields())
+        captions.insert(f.box, f.caption);
+    QHash<QString, QLineEdit *> made;
+    for (const BoxPlace &b : kBoxes) {
+        const QString name = QString::fromLatin1(b.box);
+        auto *label = transparentLabel(captions.value(name), this);
+        label->setFont(song);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        place(label, 120, b.top, 1410, 315);
+        auto *box = new QLineEdit(this);
+        box->setObjectName(name);
+        place(box, 1560, b.top, 1815, 315);
+        box->installEventFilter(this);
+        made.insert(name, box);
+    }
+    KHKH = made.value(QStringLiteral("KHKH"));
+    KHDZ1 = made.value(QStringLiteral("KHDZ1"));
+    KHDZ2 = made.value(QStringLiteral("KHDZ2"));
+    KHFL = made.value(QStringLiteral("KHFL"));
+    KHDH = made.value(QStringLiteral("KHDH"));
+    mobil = made.value(QStringLiteral("mobil"));
+    PSY = made.value(QStringLiteral("PSY"));
+    khly = made.value(QStringLiteral("khly"));
+    khzt = made.value(QStringLiteral("khzt"));
+    kyjf = made.value(QStringLiteral("kyjf"));
+    ljjf = made.value(QStringLiteral("ljjf"));
+    ljxf = made.value(QStringLiteral("ljxf"));
+    Text10 = made.value(QStringLiteral("Text10"));
+
+    combo1 = new QComboBox(this);
+    combo1->setObjectName(QStringLiteral("combo1"));
+    combo1->setEditable(true);
+    combo1->setInsertPolicy(QComboBox::NoInsert);
+    combo1->setFixedSize(px(1815), px(300));
+    combo1->hide();
+
+    Check2 = new QCheckBox(QStringLiteral("数据库对导"), this);
+    Check2->setObjectName(QStringLiteral("Check2"));
+    place(Check2, 3720, 4560, 1935, 315);
+    Check1 = new QCheckBox(QStringLiteral("导入销售记录"), this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Check1->setChecked(true);
+    place(Check1, 3720, 5040, 1935, 315);
+
+    command1 = new QPushButton(QStringLiteral("开始导入"), this);
+    command1->setObjectName(QStringLiteral("command1"));
+    place(command1, 1320, 5640, 1200, 330);
+    command2 = new QPushButton(QStringLiteral("上一步"), this);
+    command2->setObjectName(QStringLiteral("command2"));
+    place(command2, 2760, 5640, 1200, 330);
+    command3 = new QPushButton(QStringLiteral("关闭"), this);
+    command3->setObjectName(QStringLiteral("command3"));
+    place(command3, 4200, 5640, 735, 330);
+    for (QPushButton *b : { command1, command2, command3 })
+        b->setCursor(Qt::PointingHandCursor);
+
+    Label15 = transparentLabel(QString(), this);
+    Label15->setObjectName(QStringLiteral("Label15"));
+    place(Label15, 0, 6000, 5760, 240);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setMinimum(0);
+    place(ProgressBar1, 360, 6240, 5055, 255);
+    ProgressBar1->hide();
+
+    connect(Combo2, qOverload<int>(&QComboBox::activated), this, &inpordatnex::tableChosen);
+    connect(combo1, &QComboBox::textActivated, this, [this](const QString &text) {
+        // The box the picker covers takes the pick.
+        for (QLineEdit *box : boxes())
+            if (box->y() == combo1->y())
+                box->setText(text);
+    });
+    connect(Check2, &QCheckBox::clicked, this, &inpordatnex::preset);
+    connect(command1, &QPushButton::clicked, this, &inpordatnex::startImport);
+    connect(command2, &QPushButton::clicked, this, &inpordatnex::back);
+    connect(command3, &QPushButton::clicked, this, &QWidget::close);
+}
+
+QList<QLineEdit *> inpordatnex::boxes() const
+{
+    return { KHKH, KHDZ1, KHDZ2, KHFL, KHDH, mobil, PSY, khly, khzt, kyjf, ljjf, ljxf, Text10 };
+}
+
+QString inpordatnex::sourcePath() const
+{
+    return m_step1 ? m_step1->sourcePath() : m_path;
+}
+
+Result<std::shared_ptr<ImportSource>> inpordatnex::openSource() const
+{
+    // Reading the database in use while the run writes it would read half-written pages.
+    const QString canonical = QFileInfo(sourcePath()).canonicalFilePath();
+    if (!canonical.isEmpty() && canonical == QFileInfo(Db::mainPath()).canonicalFilePath())
+        return Result<std::shared_ptr<ImportSource>>::failure(sameDatabaseMessage());
+    return ImportSource::open(sourcePath());
+}
+
+bool inpordatnex::load()
+{
+    const auto source = openSource();
+    if (!source) {
+        prompts().message(source.error(), ImportRun::title());
+        return false;
+    }
+    Combo2->clear();
+    Combo2->addItems((*source)->tables());
+    Combo2->setCurrentIndex(-1);
+    combo1->hide();
+    return true;
+}
+
+void inpordatnex::tableChosen(int index)
+{
+    const QString table = Combo2->itemText(index);
+    const auto source = openSource();
+    if (!source) {
+        returnToStep1(source.error());
+        return;
+    }
+    const auto columns = (*source)->columns(table);
+    if (!columns) {
+        returnToStep1(ImportSource::unreadableTableMessage(table));
+        return;
+    }
+    // The mapping boxes keep their texts; only the picker's list changes.
+    combo1->clear();
+    combo1->addItems(*columns);
+    combo1->setCurrentIndex(-1); // nothing picked yet: the picker shows no column over a box
+}
+
+void inpordatnex::preset(bool checked)
+{
+    // Setting the table's name here is no table choice: the picker's list stays.
+    Combo2->setEditText(checked ? QStringLiteral("company") : QString());
+    for (const ImportRun::Field &f : ImportRun::customerFields())
+        if (auto *box = findChild<QLineEdit *>(f.box))
+            box->setText(checked ? f.column : QString());
+}
+
+bool inpordatnex::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *box = qobject_cast<QLineEdit *>(watched); box && boxes().contains(box)) {
+            combo1->move(box->pos());
+            combo1->show();
+            combo1->raise();
+        }
+    }
+    return SkinnedWindow::eventFilter(watched, event);
+}
+
+void inpordatnex::back()
+{
+    if (m_step1)
+        WindowRegistry::bringToFront(m_step1);
+    close();
+}
+
+void inpordatnex::returnToStep1(const QString &message)
+{
+    prompts().message(message, ImportRun::title());
+    back();
+}
+
+void inpordatnex::startImport()
+{
+    command1->setEnabled(false);
+    ImportRun::Request request;
+    request.table = Combo2->currentText();
+    for (const ImportRun::Field &f : ImportRun::customerFields()) {
+        const auto *box = findChild<QLineEdit *>(f.box);
+        request.sourceColumns.append(box ? box->text().trimmed() : QString());
+    }
+    request.withOrders = Check1->isChecked();
+    request.owner = app().CurrentUserName;
+
+    const auto source = openSource();
+    if (!source) {
+        returnToStep1(source.error());
+        return;
+    }
+    if (const auto refused = ImportRun::check(**source, request)) {
+        if (refused->sourceUnreadable) {
+            returnToStep1(refused->message);
+            return;
+        }
+        prompts().message(refused->message, ImportRun::title());
+        command1->setEnabled(true);
+        return;
+    }
+
+    Label15->setText(ImportRun::stageText(ImportRun::Stage::Customers));
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    repaint();
+
+    // The run holds the interface thread from start to end; the stage and the bar are
+    // painted as they change, at most a few dozen times a second.
+    std::optional<ImportRun::Stage> shown;
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    const auto progress = [&](ImportRun::Stage stage, qint64 done, qint64 total) {
+        const int maximum = int(qBound(qint64(0), total, qint64(std::numeric_limits<int>::max())));
+        if (shown != stage) {
+            shown = stage;
+            Label15->setText(ImportRun::stageText(stage));
+            ProgressBar1->setMaximum(maximum);
+            ProgressBar1->setValue(0);
+        } else if ((total < 0 || done < total) && sincePaint.elapsed() < 40) {
+            return;
+        }
+        ProgressBar1->setValue(int(qMin<qint64>(done, maximum)));
+        Label15->repaint();
+        ProgressBar1->repaint();
+        sincePaint.restart();
+    };
+
+    Result<ImportRun::Outcome> done = Result<ImportRun::Outcome>::failure(QString());
+    try {
+        done = ImportRun::run(Db::main(), **source, request, progress);
+    } catch (const DbError &e) {
+        done = Result<ImportRun::Outcome>::failure(QStringLiteral("导入失败，没有导入任何数据。\n") + e.message());
+    }
+    if (!done) {
+        Label15->clear();
+        ProgressBar1->hide();
+        command1->setEnabled(true);
+        prompts().critical(done.error(), ImportRun::title());
+        return;
+    }
+    // Committed: the open lists read again, once for the whole run.
+    if (done->customers > 0)
+        emit notices().customerAdded(QString());
+    if (done->orders > 0)
+        emit notices().orderSaved(0);
+    if (done->categories > 0)
+        emit notices().lookupListChanged(QStringLiteral("client_type"));
+    prompts().message(ImportRun::doneMessage(*done));
+    close();
+}

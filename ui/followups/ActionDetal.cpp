@@ -1,0 +1,64 @@
+#include "ActionDetal.h"
+
+#include "core/AppState.h"
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
+#include "core/SharedHelpers.h"
+#include "ui/core/ListHelpers.h"
+
+ActionDetal::ActionDetal(QWidget *parent)
+    : InteractionWindow(true, parent)
+{
+    setObjectName(QStringLiteral("ActionDetal"));
+    setWindowTitle(QStringLiteral("修改交往"));
+    setFixedDialog(6390, 4860); // widened for the two columns of time boxes
+    setWindowFlag(Qt::Tool, true); // not shown in the taskbar
+    CustName->setReadOnly(true);
+    CustName->setToolTip(QStringLiteral("双击调出客户资料"));
+
+    m_id = app().CurrentRecordId;
+    FillListFromTable(QStringLiteral("regarding"), ActionType);
+    ActionType->setCurrentIndex(-1);
+    FollowListTable(QStringLiteral("regarding"), ActionType);
+    std::optional<InteractionForm> loaded;
+    try {
+        loaded = InteractionRecords::load(Db::main(), m_id);
+    } catch (const DbError &) {
+    }
+    if (const auto &f = loaded) {
+        CustName->setText(f->customerName);
+        KH_ID->setText(f->customerKey);
+        pick(ActionType, f->kind);
+        ActionTitle->setText(f->title);
+        Action_Connect->setText(f->contact);
+        BeginTime->setText(f->beginTime);
+        EndTime->setText(f->endTime);
+        pick(action_Class, f->priority);
+        Tixin->setChecked(f->remind);
+        alerttime->setVisible(f->remind);
+        alerttime->setText(f->alertTime);
+        field1->setText(f->field1);
+        field2->setText(f->field2);
+        field3->setText(f->field3);
+        field4->setText(f->field4);
+        Action_Discription->setPlainText(f->details);
+        GK->setChecked(f->isPublic);
+    }
+    // Switching the reminder on or off here keeps the time typed.
+    connect(Tixin, &QCheckBox::toggled, alerttime, &QWidget::setVisible);
+}
+
+void ActionDetal::save()
+{
+    FollowUpOutcome outcome;
+    try {
+        outcome = InteractionRecords::saveEdit(Db::main(), Operator::current(), m_id, form());
+    } catch (const DbError &e) {
+        outcome = FollowUpOutcome::unreachable(e.message());
+    }
+    outcome.show();
+    if (!outcome.saved)
+        return;
+    emit notices().interactionChanged(m_id);
+    close();
+}

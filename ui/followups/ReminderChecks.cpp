@@ -1,0 +1,53 @@
+#include "ReminderChecks.h"
+
+#include "followups/Reminders.h"
+#include "sysalert.h"
+
+#include "core/AppState.h"
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
+#include "core/Seams.h"
+#include "ui/core/WindowRegistry.h"
+
+#include <QTimer>
+
+ReminderChecks::ReminderChecks(QTimer *timer)
+    : QObject(timer)
+    , m_timer(timer)
+{
+    connect(m_timer, &QTimer::timeout, this, &ReminderChecks::tick);
+    // A save of the settings arms the timer as the next start-up would.
+    connect(&notices(), &ChangeNotices::settingsChanged, this, [this](SettingsPart part) {
+        if (part != SettingsPart::Reminders)
+            return;
+        try {
+            arm(SettingsRow::read(Db::main()));
+        } catch (const DbError &) {
+        }
+    });
+}
+
+void ReminderChecks::arm(const std::optional<SettingsRow::Values> &row)
+{
+    if (row)
+        Reminders::arm(m_timer, Reminders::timerState(*row));
+}
+
+bool ReminderChecks::tick()
+{
+    // The pop-up shows only while a reminder is due, an open one too.
+    try {
+        if (Reminders::due(Db::main(), app().CurrentUserName, appClock().now()).isEmpty())
+            return false;
+    } catch (const DbError &) {
+        return false; // the next tick tries again
+    }
+    WindowRegistry &registry = WindowRegistry::instance();
+    sysalert *popup = registry.find<sysalert>();
+    if (popup)
+        WindowRegistry::bringToFront(popup); // it keeps the list it was loaded with
+    else
+        popup = registry.open<sysalert>();
+    connect(popup, &sysalert::checksStopped, m_timer, &QTimer::stop, Qt::UniqueConnection);
+    return true;
+}

@@ -1,0 +1,59 @@
+#include "systx.h"
+
+#include "RecordWindowParts.h"
+#include "followups/Reminders.h"
+
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
+
+systx::systx(QWidget *parent)
+    : SkinnedWindow(parent)
+{
+    setObjectName(QStringLiteral("systx"));
+    setWindowTitle(QStringLiteral("系统提醒设置"));
+    setFixedDialog(3660, 2580);
+    // No close box: only the two buttons close it.
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    using FormSkin::px;
+
+    Sys_alert = new QCheckBox(QStringLiteral("系统提醒"), this);
+    Sys_alert->setObjectName(QStringLiteral("Sys_alert"));
+    Sys_alert->setGeometry(px(720), px(480), px(1815), px(255));
+    alertpl = new QLineEdit(this);
+    alertpl->setObjectName(QStringLiteral("alertpl"));
+    alertpl->setGeometry(px(720), px(960), px(495), px(285));
+    Label1 = new QLabel(QStringLiteral("分钟提醒一次"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(px(1320), px(960), px(1095), px(375));
+    Label1->setAttribute(Qt::WA_TranslucentBackground);
+    command1 = RecordWindowParts::pictureButton(QStringLiteral("command1"), QStringLiteral("保存"), this);
+    command1->setGeometry(px(840), px(1440), px(735), px(330));
+    command2 = RecordWindowParts::pictureButton(QStringLiteral("command2"), QStringLiteral("关闭"), this);
+    command2->setGeometry(px(1920), px(1440), px(735), px(330));
+
+    Reminders::Settings s;
+    try {
+        s = Reminders::loadSettings(Db::main());
+    } catch (const DbError &) {
+    }
+    Sys_alert->setChecked(s.on);
+    alertpl->setText(s.minutes);
+
+    connect(command1, &QPushButton::clicked, this, &systx::save);
+    connect(command2, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void systx::save()
+{
+    FollowUpOutcome o = FollowUpOutcome::refused(SettingsRow::saveFailedMessage(), PromptIcon::Critical);
+    try {
+        o = Reminders::saveSettings(Db::main(), Sys_alert->isChecked(), alertpl->text());
+    } catch (const DbError &) {
+    }
+    // The timer follows at once, before the message.
+    if (o.saved)
+        emit notices().settingsChanged(SettingsPart::Reminders);
+    o.show();
+    if (o.saved)
+        close();
+}

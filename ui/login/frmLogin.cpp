@@ -1,0 +1,180 @@
+#include "frmLogin.h"
+
+#include "callerid/RecordingPurge.h"
+#include "core/AppPaths.h"
+#include "core/AppState.h"
+#include "core/Database.h"
+#include "core/IntegrityWatch.h"
+#include "core/ProgramExit.h"
+#include "core/Seams.h"
+#include "core/SharedHelpers.h"
+#include "login/OperatorLogin.h"
+#include "ui/core/ListHelpers.h"
+#include "ui/core/WindowOpeners.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+frmLogin::frmLogin(QWidget *parent)
+    : SkinnedWindow(parent)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedDialog(5745, 3060);
+
+    const QString boxStyle = QStringLiteral("background-color: #EFF7FF;");
+
+    Image3 = new QLabel(this);
+    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3->setPixmap(FormSkin::picture(QStringLiteral("login.bmp")));
+    Image3->setScaledContents(true);
+    Image3->setGeometry(FormSkin::px(240), FormSkin::px(840), FormSkin::px(1200), FormSkin::px(1680));
+
+    Label1 = new QLabel(QStringLiteral("用户名："), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(FormSkin::songTi(10.5));
+    Label1->setGeometry(FormSkin::px(1680), FormSkin::px(1020), FormSkin::px(1000), FormSkin::px(330));
+
+    text1 = new QComboBox(this);
+    text1->setObjectName(QStringLiteral("text1"));
+    text1->setEditable(false);
+    text1->setFont(FormSkin::songTi(12));
+    text1->setStyleSheet(QStringLiteral("QComboBox { background-color: #EFF7FF; }"));
+    text1->setGeometry(FormSkin::px(2640), FormSkin::px(960), FormSkin::px(2640), FormSkin::px(390));
+
+    Label2 = new QLabel(QStringLiteral("密  码："), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(FormSkin::songTi(10.5));
+    Label2->setGeometry(FormSkin::px(1680), FormSkin::px(1560), FormSkin::px(1000), FormSkin::px(330));
+
+    Text2 = new QLineEdit(this);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setEchoMode(QLineEdit::Password);
+    // "#" stands for each typed character, as the shop's operators know it.
+    Text2->setStyleSheet(QStringLiteral("QLineEdit { %1 lineedit-password-character: 35; }").arg(boxStyle));
+    Text2->setGeometry(FormSkin::px(2640), FormSkin::px(1530), FormSkin::px(2640), FormSkin::px(360));
+
+    command1 = new QPushButton(QStringLiteral("登录"), this);
+    command1->setObjectName(QStringLiteral("command1"));
+    command1->setGeometry(FormSkin::px(2640), FormSkin::px(2100), FormSkin::px(1200), FormSkin::px(400));
+
+    Command3 = new QPushButton(QStringLiteral("关闭"), this);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    Command3->setGeometry(FormSkin::px(4080), FormSkin::px(2100), FormSkin::px(1200), FormSkin::px(400));
+
+    connect(command1, &QPushButton::clicked, this, [this] { logIn(); });
+    connect(Text2, &QLineEdit::returnPressed, this, [this] { logIn(); });
+    connect(Command3, &QPushButton::clicked, this, &QWidget::close);
+
+    setTabOrder(text1, Text2);
+    setTabOrder(Text2, command1);
+    setTabOrder(command1, Command3);
+
+    load();
+}
+
+void frmLogin::load()
+{
+    // Nothing is written to a file before it has passed its check.
+    const QString localFile = AppPaths::localMainDatabase();
+    if (const Status checked = OperatorLogin::checkDatabase(localFile); !checked) {
+        refuseStart(checked.error());
+        return;
+    }
+    // The connection of the run: this PC's own file says which database it uses. The
+    // work mode is not known while it is read, so the file keeps its journal meanwhile.
+    Db::setJournal(Db::Journal::Unchanged);
+    QSqlDatabase localDb;
+    try {
+        localDb = Db::open(localFile);
+    } catch (const DbError &) {
+        // Unreadable: the local file stays the one in use.
+    }
+    OperatorLogin::LocalSettings local = OperatorLogin::readLocal(localDb);
+    // A workstation whose share is gone must not lock the shop out.
+    const QString gone = OperatorLogin::unreachableShare(local);
+    if (!gone.isEmpty()
+        && prompts().confirm(OperatorLogin::shareGoneQuestion(gone), OperatorLogin::title(), PromptIcon::Warning))
+        local.workModel = QStringLiteral("3");
+    // Nor one whose shared file is there but cannot be used; that file is left untouched.
+    if (const QString question = OperatorLogin::unusableShareQuestion(local); !question.isEmpty()) {
+        if (!prompts().confirm(question, OperatorLogin::title(), PromptIcon::Warning)) {
+            localDb = QSqlDatabase();
+            Db::closeAll();
+            m_refused = true;
+            setWindowTitle(QStringLiteral("澜柏快餐配送系统(V8.4版)----用户登录"));
+            for (QWidget *w : std::initializer_list<QWidget *> { text1, Text2, command1 })
+                w->setEnabled(false);
+            WindowOpeners::open(QStringLiteral("frmNetSet"));
+            return;
+        }
+        local.workModel = QStringLiteral("3");
+    }
+    localDb = QSqlDatabase();
+    app().ConnectionString = OperatorLogin::connectionFor(local, localFile);
+    // From here every file is opened with the journal of this PC's work mode.
+    Db::closeAll();
+    Db::setJournal(Db::journalForWorkMode(local.read ? local.workModel : QString()));
+
+    FillListFromTable(QStringLiteral("sys_user"), text1);
+    if (text1->count() > 0)
+        text1->setCurrentIndex(0);
+    // The purge reads the days from this PC's own row and the folder by the login's rule.
+    if (local.read) {
+        try {
+            const QSqlDatabase db = Db::main();
+            RecordingPurge::run(db, local.delRecDay,
+                OperatorLogin::resolveRecordingFolder(db, AppPaths::defaultRecordingFolder()), appClock().today());
+        } catch (const DbError &) {
+            // No database in use: nothing to purge.
+        }
+    }
+    setWindowTitle(QStringLiteral("澜柏快餐配送系统(V8.4版)----用户登录"));
+    Text2->setFocus();
+    // The full check of every file reads them whole: beside the program, not before it.
+    IntegrityWatch::instance().start(OperatorLogin::databaseFiles(localFile));
+}
+
+void frmLogin::refuseStart(const QString &message)
+{
+    m_refused = true;
+    setWindowTitle(QStringLiteral("澜柏快餐配送系统(V8.4版)----用户登录"));
+    for (QWidget *w : std::initializer_list<QWidget *> { text1, Text2, command1 })
+        w->setEnabled(false);
+    prompts().critical(message, OperatorLogin::title());
+    // Once the message has been read the program ends; the event loop may not run yet.
+    QTimer::singleShot(0, this, [] { ProgramExit::endNow(1); });
+}
+
+void frmLogin::beginSession(const OperatorLogin::Session &session)
+{
+    app().CurrentUserName = session.userName;
+    app().UserRights = session.rights;
+    app().RecordingFolder = session.recordingFolder;
+}
+
+bool frmLogin::logIn()
+{
+    if (m_refused)
+        return false;
+    Result<OperatorLogin::Session> session
+        = Result<OperatorLogin::Session>::failure(OperatorLogin::unknownNameMessage());
+    try {
+        session
+            = OperatorLogin::logIn(Db::main(), text1->currentText(), Text2->text(), AppPaths::defaultRecordingFolder());
+    } catch (const DbError &) {
+    }
+    if (!session) {
+        prompts().critical(session.error(), OperatorLogin::title());
+        return false;
+    }
+    beginSession(*session);
+    // Out of sight first, so the main window is the only one shown; closed after it is
+    // there, so the program does not end for lack of a window in between.
+    hide();
+    WindowOpeners::open(QStringLiteral("frmMain"));
+    close();
+    return true;
+}

@@ -1,0 +1,416 @@
+#include "DishMenu.h"
+
+#include "OrderButton.h"
+#include "OrderLayout.h"
+#include "orders/Money.h"
+
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
+#include "core/SharedHelpers.h"
+#include "ui/core/FormSkin.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSet>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <algorithm>
+
+using FormSkin::px;
+using OrderLayout::place;
+using OrderLayout::placeLabel;
+
+namespace
+{
+
+const char *const kHeaders[DishMenu::kColumns] = { "", "编号", "品名", "单价", "库存", "单位" };
+const int kWidths[DishMenu::kColumns] = { 160, 960, 1440, 640, 640, 640 };
+const QString kAscending = QStringLiteral("↓");
+const QString kDescending = QStringLiteral("↑");
+
+QLabel *makeLabel(QWidget *parent, const QString &text, const QString &name = {})
+{
+    auto *label = new QLabel(text, parent);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    return label;
+}
+
+QLineEdit *makeBox(QWidget *parent, const QString &name, const QString &tip)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setToolTip(tip);
+    return box;
+}
+
+// Numbers compare as numbers and come before other texts, which compare as texts.
+bool cellLess(const QString &a, const QString &b)
+{
+    bool okA = false, okB = false;
+    const double da = a.trimmed().toDouble(&okA);
+    const double db = b.trimmed().toDouble(&okB);
+    if (okA && okB)
+        return da < db;
+    if (okA != okB)
+        return okA;
+    return a < b;
+}
+
+}
+
+DishMenu::DishMenu(QWidget *window, OrderWindowKind kind, OrderLineEditor *lines)
+    : QObject(window)
+    , m_kind(kind)
+    , m_lines(lines)
+{
+    setObjectName(QStringLiteral("DishMenu"));
+
+    datagrid3 = new QTableWidget(window);
+    datagrid3->setObjectName(QStringLiteral("datagrid3"));
+    datagrid3->setColumnCount(kColumns);
+    datagrid3->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    datagrid3->setSelectionMode(QAbstractItemView::SingleSelection);
+    datagrid3->setSelectionBehavior(QAbstractItemView::SelectRows);
+    datagrid3->verticalHeader()->hide();
+    datagrid3->verticalHeader()->setDefaultSectionSize(px(330));
+    datagrid3->horizontalHeader()->setFixedHeight(px(330));
+    datagrid3->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    datagrid3->horizontalHeader()->setHighlightSections(false);
+    datagrid3->horizontalHeader()->setMinimumSectionSize(1);
+    datagrid3->horizontalHeader()->setSectionsClickable(true);
+    QStringList headers;
+    for (int c = 0; c < kColumns; ++c) {
+        headers.append(QString::fromUtf8(kHeaders[c]));
+        datagrid3->setColumnWidth(c, px(kWidths[c]));
+    }
+    datagrid3->setHorizontalHeaderLabels(headers);
+    // A header press sorts; it does not select a column (which would make a dish "selected").
+    QObject::disconnect(datagrid3->horizontalHeader(), &QHeaderView::sectionPressed, datagrid3, nullptr);
+    QObject::disconnect(datagrid3->horizontalHeader(), &QHeaderView::sectionEntered, datagrid3, nullptr);
+
+    productNO = makeBox(window, QStringLiteral("productNO"), QStringLiteral("输入编号回车"));
+    product = makeBox(window, QStringLiteral("product"), QStringLiteral("输入菜名回车"));
+    productPrice = makeBox(window, QStringLiteral("productPrice"), QStringLiteral("输入单价回车"));
+    productNOLabel = makeLabel(window, QStringLiteral("编号"));
+    productLabel = makeLabel(window, QStringLiteral("菜 名"));
+    productPriceLabel = makeLabel(window, QStringLiteral("单价"));
+
+    Image3 = new QToolButton(window);
+    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3->setToolTip(QStringLiteral("显示全部菜单"));
+    Image3->setAutoRaise(true);
+    Image3->setFocusPolicy(Qt::NoFocus);
+    Image3->setIcon(window->style()->standardIcon(QStyle::SP_BrowserReload));
+
+    Image4 = new OrderButton(QStringLiteral("Image4"), QStringLiteral("选 择"), window);
+
+    ListView1 = nullptr;
+    Text2 = nullptr;
+    Label11 = nullptr;
+    Label1 = nullptr;
+    if (kind != OrderWindowKind::Detail) {
+        ListView1 = new QTreeWidget(window);
+        ListView1->setObjectName(QStringLiteral("ListView1"));
+        ListView1->setColumnCount(1);
+        ListView1->setHeaderLabels({ QStringLiteral("点分类选菜") });
+        ListView1->setColumnWidth(0, px(1150));
+        ListView1->setRootIsDecorated(false);
+        ListView1->setIndentation(0);
+        connect(ListView1, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item, int) { filterByCategory(item->text(0)); });
+
+        Text2 = makeBox(window, QStringLiteral("Text2"), QString());
+        Label11 = makeLabel(window, QStringLiteral("编号录单"), QStringLiteral("Label11"));
+        connect(Text2, &QLineEdit::returnPressed, this, &DishMenu::quickEntry);
+
+        // Any mouse button pressed on a header sorts, the right and middle ones too.
+        datagrid3->horizontalHeader()->viewport()->installEventFilter(this);
+    }
+    if (kind == OrderWindowKind::NewDelivery) {
+        Label1 = makeLabel(window, QStringLiteral("注：有底色的表示此客户曾订过的菜单"), QStringLiteral("Label1"));
+        Label1->setStyleSheet(
+            QStringLiteral("background: transparent; ") + FormSkin::textColourRule(FormSkin::noteColour()));
+    }
+
+    connect(Image3, &QToolButton::clicked, this, &DishMenu::showAll);
+    connect(Image4, &QPushButton::clicked, this, &DishMenu::addSelectedDish);
+    connect(datagrid3, &QTableWidget::cellDoubleClicked, this, [this](int, int) { addSelectedDish(); });
+    connect(product, &QLineEdit::returnPressed, this, &DishMenu::searchByName);
+    connect(productNO, &QLineEdit::returnPressed, this, &DishMenu::searchByCode);
+    connect(productPrice, &QLineEdit::returnPressed, this, &DishMenu::searchByPrice);
+
+    placeDefault();
+}
+
+void DishMenu::placeDefault()
+{
+    place(datagrid3, 8400, 960, 4695, 7095);
+    place(productNO, 8760, 600, 1095, 285);
+    place(product, 10440, 600, 1215, 285);
+    place(productPrice, 12120, 600, 375, 285);
+    placeLabel(productNOLabel, 8400, 600);
+    placeLabel(productLabel, 9960, 600);
+    placeLabel(productPriceLabel, 11760, 600);
+    place(Image3, 12600, 480, 360, 360);
+    switch (m_kind) {
+    case OrderWindowKind::NewDelivery:
+        place(Image4, 7440, 2160, 735, 330);
+        place(ListView1, 7200, 2760, 1215, 3615);
+        place(Text2, 3120, 6480, 735, 285);
+        placeLabel(Label11, 2280, 6480);
+        // Below the dish grid and inside the window (the design's place runs past its bottom edge).
+        place(Label1, 8400, 8100, 4695, 300);
+        break;
+    case OrderWindowKind::Detail:
+        place(Image4, 7440, 3240, 735, 330);
+        break;
+    case OrderWindowKind::DineIn:
+        place(Image4, 7440, 2640, 735, 330);
+        place(ListView1, 7200, 3240, 1215, 3615);
+        place(Text2, 2400, 7680, 735, 285);
+        placeLabel(Label11, 1560, 7680);
+        break;
+    }
+}
+
+QStringList DishMenu::historyNames() const
+{
+    QStringList names;
+    if (m_kind != OrderWindowKind::NewDelivery || !m_customerKey)
+        return names;
+    const QString key = m_customerKey();
+    if (key.trimmed().isEmpty())
+        return names;
+    try {
+        // Grouped by exact text, so "Coke" and "coke" stay two names.
+        QSqlQuery q = Db::run(Db::main(),
+            QStringLiteral("select productname from SalesMX where company_key = ? "
+                           "group by productname collate binary"),
+            { key });
+        while (q.next())
+            names.append(q.value(0).toString());
+    } catch (const DbError &) {
+        // No history: no shading.
+    }
+    return names;
+}
+
+void DishMenu::LoadMenuGrid(const DishQuery &query)
+{
+    QList<QStringList> rows;
+    try {
+        QSqlQuery q
+            = Db::run(Db::main(), query.sql(QStringLiteral("Product_no, product, price, kcl, dw")), query.values);
+        while (q.next())
+            rows.append({ cellText(q.value(0)), cellText(q.value(1)), cellText(q.value(2)), cellText(q.value(3)),
+                cellText(q.value(4)) });
+    } catch (const DbError &) {
+        rows.clear(); // the menu shows its header and no dishes
+    }
+    const QSet<QString> history = [this] {
+        const QStringList names = historyNames();
+        return QSet<QString>(names.begin(), names.end());
+    }();
+
+    datagrid3->setUpdatesEnabled(false);
+    datagrid3->clearContents();
+    for (int c = 0; c < kColumns; ++c)
+        setHeader(c, QString::fromUtf8(kHeaders[c]));
+    datagrid3->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const bool shaded = history.contains(rows[r][1]);
+        for (int c = ColCode; c <= ColUnit; ++c) {
+            auto *item = new QTableWidgetItem(rows[r][c - 1]);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            if (shaded)
+                item->setBackground(shadeColour());
+            datagrid3->setItem(r, c, item);
+        }
+    }
+    datagrid3->setCurrentItem(nullptr);
+    datagrid3->clearSelection();
+    datagrid3->setUpdatesEnabled(true);
+}
+
+void DishMenu::showAll()
+{
+    LoadMenuGrid(DishQuery::all());
+}
+
+void DishMenu::searchByName()
+{
+    const QString text = product->text().trimmed();
+    if (!text.isEmpty())
+        LoadMenuGrid(DishQuery::nameContains(text));
+}
+
+void DishMenu::searchByCode()
+{
+    const QString text = productNO->text().trimmed();
+    if (!text.isEmpty())
+        LoadMenuGrid(DishQuery::codeContains(text));
+}
+
+void DishMenu::searchByPrice()
+{
+    const QString text = productPrice->text().trimmed();
+    if (!text.isEmpty())
+        LoadMenuGrid(DishQuery::priceIs(text));
+}
+
+void DishMenu::filterByCategory(const QString &category)
+{
+    LoadMenuGrid(DishQuery::categoryContains(category));
+}
+
+void DishMenu::fillCategoryList()
+{
+    if (!ListView1)
+        return;
+    // Categories added or renamed in their editor show at once.
+    if (!m_followsCategories) {
+        m_followsCategories = true;
+        connect(&notices(), &ChangeNotices::lookupListChanged, this, [this](const QString &table) {
+            if (table.compare(QStringLiteral("department"), Qt::CaseInsensitive) == 0)
+                fillCategoryList();
+        });
+    }
+    ListView1->clear();
+    for (const QString &name : ListFromTable(QStringLiteral("department")))
+        ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList { name }));
+}
+
+void DishMenu::setHeader(int column, const QString &text)
+{
+    QTableWidgetItem *item = datagrid3->horizontalHeaderItem(column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        datagrid3->setHorizontalHeaderItem(column, item);
+    }
+    item->setText(text);
+}
+
+QString DishMenu::headerText(int column) const
+{
+    const QTableWidgetItem *item = datagrid3->horizontalHeaderItem(column);
+    return item ? item->text() : QString();
+}
+
+void DishMenu::sortByColumn(int column)
+{
+    if (!sorts() || column < 0 || column >= kColumns)
+        return;
+    const bool descending = headerText(column).startsWith(kAscending);
+    for (int c = 0; c < kColumns; ++c) {
+        const QString h = headerText(c);
+        if (h.startsWith(kAscending) || h.startsWith(kDescending))
+            setHeader(c, h.mid(1));
+    }
+    // Rows move whole, their shading with them.
+    struct Row {
+        QStringList texts;
+        bool shaded;
+    };
+    QList<Row> rows;
+    for (int r = 1; r <= dishCount(); ++r) {
+        Row row { {}, isShaded(r) };
+        for (int c = 0; c < kColumns; ++c)
+            row.texts.append(dishText(r, c));
+        rows.append(row);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
+        return descending ? cellLess(b.texts[column], a.texts[column]) : cellLess(a.texts[column], b.texts[column]);
+    });
+    datagrid3->setUpdatesEnabled(false);
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = ColCode; c <= ColUnit; ++c) {
+            QTableWidgetItem *item = datagrid3->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                datagrid3->setItem(r, c, item);
+            }
+            item->setText(rows[r].texts[c]);
+            item->setBackground(rows[r].shaded ? QBrush(shadeColour()) : QBrush());
+        }
+    }
+    datagrid3->setUpdatesEnabled(true);
+    setHeader(column, (descending ? kDescending : kAscending) + headerText(column));
+}
+
+bool DishMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonPress)
+        return QObject::eventFilter(watched, event);
+    QHeaderView *header = datagrid3->horizontalHeader();
+    if (watched == header->viewport()) {
+        // Beyond the last column nothing sorts.
+        const int column = header->logicalIndexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (column >= 0)
+            sortByColumn(column);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+int DishMenu::dishCount() const
+{
+    return datagrid3->rowCount();
+}
+
+QString DishMenu::dishText(int row, int column) const
+{
+    const QTableWidgetItem *item = datagrid3->item(row - 1, column);
+    return item ? item->text() : QString();
+}
+
+bool DishMenu::isShaded(int row) const
+{
+    const QTableWidgetItem *item = datagrid3->item(row - 1, ColCode);
+    return item && item->background().style() != Qt::NoBrush && item->background().color() == shadeColour();
+}
+
+void DishMenu::selectDish(int row)
+{
+    datagrid3->setCurrentCell(row - 1, ColName);
+}
+
+bool DishMenu::addSelectedDish()
+{
+    const int row = datagrid3->currentRow();
+    if (row < 0 || row >= dishCount() || !m_lines)
+        return false; // no dish row picked: nothing is added
+    const PickedDish dish { dishText(row + 1, ColCode), dishText(row + 1, ColName), dishText(row + 1, ColPrice),
+        dishText(row + 1, ColUnit) };
+    return m_lines->pickDish(dish, m_kind != OrderWindowKind::NewDelivery);
+}
+
+bool DishMenu::quickEntry()
+{
+    if (!Text2 || !m_lines)
+        return false;
+    const QString code = Text2->text().trimmed();
+    if (code.isEmpty())
+        return false;
+    PickedDish dish;
+    try {
+        QSqlQuery q = Db::run(Db::main(),
+            QStringLiteral("select Product_no, product, price, dw from product where Product_no = ? "
+                           "order by id limit 1"),
+            { code });
+        if (!q.next())
+            return false; // no such code: the text stays in the box
+        dish = { cellText(q.value(0)), cellText(q.value(1)), cellText(q.value(2)), cellText(q.value(3)) };
+    } catch (const DbError &) {
+        return false;
+    }
+    const bool added = m_lines->pickDish(dish, false);
+    Text2->clear();
+    return added;
+}

@@ -1,0 +1,332 @@
+#include "SalesAdd.h"
+
+#include "DishMenu.h"
+#include "OrderButton.h"
+#include "TicketPrinter.h"
+#include "orders/DeliveryOrderSave.h"
+#include "orders/OrderNumbering.h"
+#include "orders/PeriodDiscount.h"
+
+#include "core/AppState.h"
+#include "core/ChangeNotices.h"
+#include "core/Database.h"
+#include "core/Rights.h"
+#include "core/Seams.h"
+#include "core/SharedHelpers.h"
+#include "ui/core/ListHelpers.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace
+{
+
+const QString kNoCustomer = QStringLiteral("找不到客户记录");
+
+QToolButton *picture(QWidget *parent, const char *name, const QString &tip, QStyle::StandardPixmap icon)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setIcon(parent->style()->standardIcon(icon));
+    return b;
+}
+
+}
+
+SalesAdd::SalesAdd(QWidget *parent, std::optional<QString> customerKey)
+    : OrderWindow(OrderWindowKind::NewDelivery, parent)
+    , m_handedKey(std::move(customerKey))
+{
+    setObjectName(QStringLiteral("SalesAdd"));
+    setWindowTitle(QStringLiteral("新建订餐记录"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    companyname = box(this, "companyname");
+    Image7 = picture(this, "Image7", QStringLiteral("点击显示客户详细资料"), QStyle::SP_FileDialogInfoView);
+    mobil = box(this, "mobil");
+    salesdate = box(this, "salesdate");
+    tel = box(this, "tel");
+    Custadd = combo(this, "Custadd", true);
+    Image6 = picture(this, "Image6", QStringLiteral("点此可快选预设地址"), QStyle::SP_ArrowDown);
+    industry = combo(this, "industry", false);
+    orderno = box(this, "orderno");
+    SMStz = check(this, "SMStz", QStringLiteral("短讯通知"));
+    setadd = combo(this, "setadd", false);
+    setadd->hide();
+    setadd->installEventFilter(this);
+    HtContent = new QPlainTextEdit(this);
+    HtContent->setObjectName(QStringLiteral("HtContent"));
+    Combo2 = combo(this, "Combo2", true);
+    Combo2->addItems(deliveryTimePhrases());
+    Combo2->setCurrentIndex(-1);
+    invoicetype = check(this, "invoicetype", QStringLiteral("提供发票"));
+    ckflag = check(this, "ckflag", QStringLiteral("打印"));
+    ckflag->setChecked(true);
+    command1 = new OrderButton(QStringLiteral("command1"), QStringLiteral("保存"), this);
+
+    KH_ID = box(this, "KH_ID");
+    KH_ID->hide();
+    khid = box(this, "khid");
+    khid->setText(QStringLiteral("0"));
+    khid->hide();
+    SelIndex = box(this, "SelIndex");
+    SelIndex->setText(QStringLiteral("0"));
+    SelIndex->hide();
+
+    label(this, QStringLiteral("客户名"), 240, 240);
+    place(companyname, 960, 240, 2295, 285);
+    place(Image7, 3360, 200, 360, 360);
+    label(this, QStringLiteral("手  机"), 3840, 240);
+    place(mobil, 4560, 240, 2775, 285);
+    label(this, QStringLiteral("开单日期"), 120, 600);
+    place(salesdate, 960, 600, 2295, 285);
+    label(this, QStringLiteral("电  话"), 3840, 600);
+    place(tel, 4560, 600, 2775, 285);
+    label(this, QStringLiteral("送餐地址"), 120, 960);
+    place(Custadd, 960, 960, 4575, 300);
+    place(Image6, 5600, 1040, 195, 195);
+    label(this, QStringLiteral("配送员"), 5880, 960);
+    place(industry, 6720, 960, 975, 300);
+    FormSkin::fitBox(industry, FormSkin::Usual::Name);
+    label(this, QStringLiteral("流水号"), 3360, 1320);
+    place(orderno, 3960, 1320, 1575, 285);
+    place(SMStz, 6120, 1320, 1095, 375);
+    place(setadd, 5640, 1320, 1575, 300);
+    label(this, QStringLiteral("备   注"), 120, 1680);
+    place(HtContent, 960, 1680, 5295, 375);
+    place(Combo2, 6360, 1680, 855, 300);
+    place(invoicetype, 840, 6480, 1215, 255);
+    place(ckflag, 840, 6960, 735, 255);
+    place(command1, 3120, 7080, 735, 330);
+    // Raised a little from 8160 so that both of its lines stay inside the window. The save
+    // leaves the ticket on the clipboard, and the note says so.
+    QLabel *note = label(this,
+        QStringLiteral("注：保存后，订单小票的内容会自动复制到系统剪贴板，用户可直接粘贴到飞信软件或QQ软件里，"
+                       "将小票内容免费发送到配送员的手机上"),
+        240, 8000);
+    note->setObjectName(QStringLiteral("clipboardNote"));
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("background: transparent; ") + FormSkin::textColourRule(FormSkin::noteColour()));
+    place(note, 240, 8000, 7215, 615);
+
+    connect(command1, &QPushButton::clicked, this, &SalesAdd::saveClicked);
+    connect(invoicetype, &QCheckBox::clicked, this, &SalesAdd::invoiceClicked);
+    connect(Combo2, &QComboBox::activated, this, &SalesAdd::deliveryTimePicked);
+    connect(setadd, &QComboBox::activated, this, &SalesAdd::presetAddressPicked);
+    connect(Image6, &QToolButton::clicked, setadd, &QWidget::show);
+    connect(Image7, &QToolButton::clicked, this, &SalesAdd::customerIconClicked);
+
+    setFixedDialog(13275, 8640);
+    load();
+}
+
+SalesAdd *SalesAdd::openOrdinary()
+{
+    WindowRegistry &registry = WindowRegistry::instance();
+    for (QWidget *w : registry.windows()) {
+        auto *open = qobject_cast<SalesAdd *>(w);
+        if (open && open->isOrdinary()) {
+            WindowRegistry::bringToFront(open);
+            return open;
+        }
+    }
+    SalesAdd *w = registry.openNew<SalesAdd>();
+    w->m_ordinary = true;
+    return w;
+}
+
+SalesAdd *SalesAdd::openForCustomer(const QString &key)
+{
+    WindowRegistry &registry = WindowRegistry::instance();
+    bool ordinaryOpen = false;
+    for (QWidget *w : registry.windows()) {
+        auto *open = qobject_cast<SalesAdd *>(w);
+        if (!open || !open->isVisible())
+            continue; // closed, about to go
+        if (open->KH_ID->text() == key) {
+            WindowRegistry::bringToFront(open);
+            return open;
+        }
+        ordinaryOpen = ordinaryOpen || open->isOrdinary();
+    }
+    SalesAdd *w = registry.openNew<SalesAdd>(static_cast<QWidget *>(nullptr), std::optional<QString>(key));
+    w->m_ordinary = !ordinaryOpen;
+    return w;
+}
+
+SalesAdd *SalesAdd::openForCall()
+{
+    SalesAdd *w = WindowRegistry::instance().openNew<SalesAdd>();
+    w->m_callInstance = true;
+    return w;
+}
+
+void SalesAdd::load()
+{
+    // Lists whose table cannot be read stay empty.
+    FillListFromTable(QStringLiteral("industry"), industry);
+    industry->setCurrentIndex(-1);
+    FollowListTable(QStringLiteral("industry"), industry);
+    m_menu->fillCategoryList();
+    FillListFromTable(QStringLiteral("chargetype"), setadd);
+    setadd->setCurrentIndex(-1);
+    FollowListTable(QStringLiteral("chargetype"), setadd);
+    m_lines->fillRequestList();
+    QString discount = QStringLiteral("100");
+    try {
+        discount = PeriodDiscount::CurrentPeriodDiscount(Db::main(), appClock().now().time());
+    } catch (const DbError &) {
+        // No periods to read: no discount.
+    }
+    Allzk->setText(discount);
+
+    KH_ID->setText(m_handedKey.value_or(app().CurrentCustomerKey));
+    app().CurrentCustomerKey.clear();
+
+    if (!KH_ID->text().isEmpty()) {
+        std::optional<OrderCustomer> customer;
+        try {
+            customer = OrderCustomer::load(Db::main(), KH_ID->text());
+        } catch (const DbError &) {
+        }
+        if (customer) {
+            setWindowTitle(customer->caption());
+            companyname->setText(customer->name);
+            Custadd->addItems(customer->addresses);
+            Custadd->setEditText(customer->address1);
+            tel->setText(customer->tel);
+            mobil->setText(customer->mobil);
+            industry->setCurrentIndex(
+                industry->findText(customer->industry, Qt::MatchExactly | Qt::MatchCaseSensitive));
+            khid->setText(QString::number(customer->id));
+        }
+    } else {
+        const QString caller = app().PhoneID;
+        (caller.size() == 11 ? mobil : tel)->setText(caller);
+    }
+
+    salesdate->setText(shownDateText(isoMoment(appClock().now()))); // read back as ISO on save
+    try {
+        const Result<QString> number = OrderNumbering(Db::main(), appClock()).prepare();
+        orderno->setText(number ? *number : QString());
+    } catch (const DbError &) {
+    }
+    m_menu->setCustomerKeySource([this] { return KH_ID->text(); });
+    m_menu->showAll();
+    m_lines->buildEmptyGrid();
+}
+
+void SalesAdd::invoiceClicked()
+{
+    applyInvoiceNote(HtContent, invoicetype->isChecked());
+}
+
+void SalesAdd::deliveryTimePicked(int index)
+{
+    const QString phrase = index >= 0 ? Combo2->itemText(index) : QString();
+    if (!phrase.isEmpty())
+        HtContent->setPlainText(HtContent->toPlainText() + phrase);
+}
+
+void SalesAdd::presetAddressPicked(int index)
+{
+    if (index >= 0)
+        Custadd->setEditText(Custadd->currentText() + setadd->itemText(index));
+    setadd->hide();
+}
+
+void SalesAdd::takeCustomer(const QString &key, const QString &deliveryPerson)
+{
+    KH_ID->setText(key);
+    const int i = industry->findText(deliveryPerson, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (i >= 0)
+        industry->setCurrentIndex(i);
+}
+
+void SalesAdd::customerIconClicked()
+{
+    app().CurrentRecordId = khid->text().toInt();
+    if (app().CurrentRecordId == 0) {
+        prompts().message(kNoCustomer);
+        return;
+    }
+    WindowOpeners::open(QStringLiteral("frmCustDetail"));
+}
+
+bool SalesAdd::eventFilter(QObject *watched, QEvent *event)
+{
+    // Leaving the fragment list hides it; opening its own drop-down does not count.
+    if (watched == setadd && event->type() == QEvent::FocusOut
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+        setadd->hide();
+    return SkinnedWindow::eventFilter(watched, event);
+}
+
+void SalesAdd::saveClicked()
+{
+    DeliveryOrderInput order;
+    order.customerKey = KH_ID->text();
+    order.name = companyname->text();
+    order.tel = tel->text();
+    order.mobil = mobil->text();
+    order.address = Custadd->currentText();
+    order.shownNumber = orderno->text();
+    order.salesDate = salesdate->text();
+    order.deliveryPerson = industry->currentText();
+    order.total = totalMx->text();
+    order.received = receivemoney->text();
+    order.remark = HtContent->toPlainText();
+    order.invoice = invoicetype->isChecked();
+    order.notifyCourier = SMStz->isChecked();
+    order.lines = m_lines->lines();
+
+    QSqlDatabase db;
+    try {
+        db = Db::main();
+    } catch (const DbError &e) {
+        prompts().critical(DeliveryOrderSave::kFailed + e.message(), DeliveryOrderSave::kTitle);
+        return;
+    }
+    DeliveryOrderSave saver(db, appClock());
+    const Operator op = Operator::current();
+    const Result<SavedDeliveryOrder> saved = saver.save(op, order);
+    if (!saved) {
+        prompts().critical(saved.error(), DeliveryOrderSave::kTitle);
+        return;
+    }
+    KH_ID->setText(saved->customerKey);
+    orderno->setText(saved->orderNo);
+    prompts().information(DeliveryOrderSave::kSaved, DeliveryOrderSave::kTitle);
+    if (ckflag->isChecked())
+        reportPrint(
+            TicketPrinter().print(TicketForm::Delivery, saved->ticket, saved->settings), DeliveryOrderSave::kTitle);
+    if (saved->notifyCourier) {
+        QSqlDatabase smsDb;
+        try {
+            smsDb = Db::sms();
+        } catch (const DbError &) {
+            // The queue reports that it cannot be written.
+        }
+        const Status queued = saver.queueNotice(smsDb, op, *saved);
+        if (!queued)
+            prompts().warning(queued.error(), DeliveryOrderSave::kTitle);
+    }
+    close();
+    if (saved->customerCreated)
+        emit notices().customerAdded(saved->customerKey);
+    emit notices().orderSaved(saved->id);
+    clipboard().setText(saved->ticket);
+}

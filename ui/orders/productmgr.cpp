@@ -1,0 +1,333 @@
+#include "productmgr.h"
+
+#include "OrderButton.h"
+#include "OrderLineEditor.h"
+#include "orders/DishQuery.h"
+#include "orders/Money.h"
+
+#include "core/Database.h"
+#include "core/Rights.h"
+#include "core/Seams.h"
+#include "core/SharedHelpers.h"
+#include "ui/core/ListHelpers.h"
+#include "ui/core/WindowRegistry.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QTableView>
+
+using FormSkin::px;
+
+namespace
+{
+
+struct GridColumnSpec {
+    const char *caption;
+    int widthTwips;
+};
+const GridColumnSpec kGridColumns[7] = { { "id", 0 }, { "编号", 1000 }, { "菜名", 1500 }, { "单价", 800 },
+    { "所属分类", 1000 }, { "单位", 500 }, { "库存量", 700 } };
+
+QLabel *label(QWidget *parent, const QString &text, int left, int top)
+{
+    auto *l = new QLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("background: transparent;"));
+    l->adjustSize();
+    l->move(px(left), px(top) + 2);
+    return l;
+}
+
+QLineEdit *box(QWidget *parent, const QString &name, int left, int top, int width, int height)
+{
+    auto *b = new QLineEdit(parent);
+    b->setObjectName(name);
+    b->setGeometry(px(left), px(top), px(width), px(height));
+    return b;
+}
+
+}
+
+// ---- ProductGridModel ----
+
+ProductGridModel::ProductGridModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+bool ProductGridModel::load(const DishQuery &query)
+{
+    QList<QVariantList> rows;
+    bool ok = true;
+    try {
+        QSqlQuery q
+            = Db::run(Db::main(), query.sql(ProductCatalogue::gridFields().join(QStringLiteral(", "))), query.values);
+        while (q.next()) {
+            QVariantList row;
+            for (int c = 0; c < 7; ++c)
+                row.append(q.value(c));
+            rows.append(row);
+        }
+    } catch (const DbError &) {
+        rows.clear();
+        ok = false;
+    }
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+    return ok;
+}
+
+int ProductGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+int ProductGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 7;
+}
+
+QVariant ProductGridModel::value(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= 7)
+        return {};
+    return m_rows[row][column];
+}
+
+qint64 ProductGridModel::idAt(int row) const
+{
+    return value(row, 0).toLongLong();
+}
+
+QVariant ProductGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return cellText(value(index.row(), index.column()));
+    return {};
+}
+
+QVariant ProductGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 7)
+        return QString::fromUtf8(kGridColumns[section].caption);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags ProductGridModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() > 0 && m_catalogue && m_catalogue->isAdministrator())
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool ProductGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || index.column() == 0 || !m_catalogue)
+        return false;
+    const int row = index.row();
+    const QString text = value.toString();
+    if (text == cellText(m_rows[row][index.column()]))
+        return false; // nothing changed
+    const QString field = ProductCatalogue::gridFields().at(index.column());
+    const Status stored = m_catalogue->update(idAt(row), field, text, m_rows[row][index.column()]);
+    if (!stored) {
+        emit editRefused(stored.error());
+        return false;
+    }
+    // Show the value as stored (a price typed "12.50" is kept as 12.5).
+    try {
+        const QVariant now
+            = Db::scalar(Db::main(), QStringLiteral("select %1 from product where id = ?").arg(field), { idAt(row) });
+        m_rows[row][index.column()] = now;
+    } catch (const DbError &) {
+        m_rows[row][index.column()] = text;
+    }
+    emit dataChanged(index, index);
+    return true;
+}
+
+// ---- productmgr ----
+
+productmgr::productmgr(QWidget *parent)
+    : SkinnedWindow(parent)
+{
+    setObjectName(QStringLiteral("productmgr"));
+    setWindowTitle(QStringLiteral("产品管理"));
+    setFixedDialog(6015, 8880);
+    setWindowFlag(Qt::Tool, true); // no task-bar button
+
+    label(this, QStringLiteral("编号"), 360, 240);
+    productNO = box(this, QStringLiteral("productNO"), 960, 240, 1695, 285);
+    label(this, QStringLiteral("菜 名"), 3120, 240);
+    product = box(this, QStringLiteral("product"), 3720, 240, 1815, 285);
+    label(this, QStringLiteral("单价"), 360, 600);
+    productPrice = box(this, QStringLiteral("productPrice"), 960, 600, 495, 285);
+    label(this, QStringLiteral("单位"), 1680, 600);
+    ProductDw = box(this, QStringLiteral("ProductDw"), 2160, 600, 495, 285);
+    label(this, QStringLiteral("分 类"), 3120, 600);
+    department = new QComboBox(this);
+    department->setObjectName(QStringLiteral("department"));
+    department->setEditable(false);
+    department->setGeometry(px(3720), px(600), px(1095), px(300));
+
+    command3 = new OrderButton(QStringLiteral("command3"), QStringLiteral("新建"), this);
+    command3->setGeometry(px(4920), px(600), px(735), px(330));
+
+    DataGrid1 = new QTableView(this);
+    DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    DataGrid1->setToolTip(QStringLiteral("双击直接修改"));
+    DataGrid1->setGeometry(px(0), px(960), px(5895), px(7455));
+    DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DataGrid1->verticalHeader()->setDefaultSectionSize(px(270));
+    DataGrid1->horizontalHeader()->setMinimumSectionSize(0);
+
+    command2 = new OrderButton(QStringLiteral("command2"), QStringLiteral("选择"), this);
+    command2->setGeometry(px(1200), px(8520), px(735), px(330));
+    command1 = new OrderButton(QStringLiteral("command1"), QStringLiteral("删除"), this);
+    command1->setGeometry(px(2160), px(8520), px(735), px(330));
+    command4 = new OrderButton(QStringLiteral("command4"), QStringLiteral("关闭"), this);
+    command4->setGeometry(px(3120), px(8520), px(735), px(330));
+
+    // Load: the rights hold until the window closes.
+    m_catalogue = std::make_unique<ProductCatalogue>(Db::main(), HasRight(QStringLiteral("per")));
+    m_model = new ProductGridModel(this);
+    m_model->setCatalogue(m_catalogue.get());
+    DataGrid1->setModel(m_model);
+    DataGridFresh();
+    DataGrid1->setEditTriggers(isAdministrator()
+            ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+            : QAbstractItemView::NoEditTriggers);
+    command1->setVisible(isAdministrator());
+    FillListFromTable(QStringLiteral("department"), department);
+    department->setCurrentIndex(-1);
+    FollowListTable(QStringLiteral("department"), department);
+
+    connect(command3, &QPushButton::clicked, this, &productmgr::addClicked);
+    connect(command1, &QPushButton::clicked, this, &productmgr::deleteClicked);
+    connect(command2, &QPushButton::clicked, this, &productmgr::pickClicked);
+    connect(command4, &QPushButton::clicked, this, &QWidget::close);
+    connect(product, &QLineEdit::returnPressed, this, &productmgr::searchByName);
+    connect(productNO, &QLineEdit::returnPressed, this, &productmgr::searchByCode);
+    connect(productPrice, &QLineEdit::returnPressed, this, &productmgr::searchByPrice);
+    connect(m_model, &ProductGridModel::editRefused, this, [](const QString &message) { prompts().message(message); });
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+productmgr::~productmgr()
+{
+    // The grid goes after the rules it edits through; leave it none to call.
+    m_model->setCatalogue(nullptr);
+}
+
+void productmgr::bind(const DishQuery &query)
+{
+    m_model->load(query);
+    for (int c = 0; c < 7; ++c)
+        DataGrid1->setColumnWidth(c, px(kGridColumns[c].widthTwips));
+    DataGrid1->setColumnHidden(0, true);
+    // Right after a bind the first row is the current one, as the grid always has one.
+    if (m_model->rowCount() > 0)
+        DataGrid1->setCurrentIndex(m_model->index(0, 1));
+}
+
+void productmgr::DataGridFresh()
+{
+    bind(DishQuery::all());
+}
+
+void productmgr::addClicked()
+{
+    const NewDish dish { product->text(), productNO->text(), productPrice->text(), ProductDw->text(),
+        department->currentIndex() >= 0 ? department->currentText() : QString() };
+    const ProductCatalogue::AddResult result = m_catalogue->add(dish);
+    switch (result.outcome) {
+    case ProductCatalogue::AddOutcome::Refused:
+        prompts().message(result.message);
+        return;
+    case ProductCatalogue::AddOutcome::Duplicate:
+        prompts().message(result.message);
+        DataGridFresh();
+        return;
+    case ProductCatalogue::AddOutcome::Added:
+        product->clear();
+        productNO->clear();
+        productPrice->clear();
+        ProductDw->clear();
+        department->setCurrentIndex(-1);
+        prompts().message(result.message);
+        DataGridFresh();
+        return;
+    }
+}
+
+void productmgr::deleteClicked()
+{
+    if (!prompts().confirm(CatalogueText::confirmDelete))
+        return;
+    const QModelIndex current = DataGrid1->currentIndex();
+    if (!current.isValid()) {
+        prompts().message(CatalogueText::rowGone);
+        return;
+    }
+    const Status removed = m_catalogue->remove(m_model->idAt(current.row()));
+    if (!removed) {
+        prompts().message(removed.error());
+        return;
+    }
+    DataGridFresh();
+}
+
+productmgr *productmgr::openFor(OrderLineEditor *lines)
+{
+    productmgr *catalogue = WindowRegistry::instance().open<productmgr>();
+    // A later order window takes over the open catalogue.
+    disconnect(catalogue, &productmgr::dishPicked, nullptr, nullptr);
+    if (lines)
+        connect(catalogue, &productmgr::dishPicked, lines,
+            [lines](const PickedDish &dish) { lines->pickDish(dish, false); });
+    return catalogue;
+}
+
+void productmgr::pickClicked()
+{
+    // Only an order window that opened the catalogue for a dish receives it; none of this
+    // system's windows asks.
+    const QModelIndex current = DataGrid1->currentIndex();
+    if (!isSignalConnected(QMetaMethod::fromSignal(&productmgr::dishPicked)) || !current.isValid())
+        return;
+    const int row = current.row();
+    const auto stock = Money::fromVariant(m_model->value(row, 6));
+    if (!stock || stock->units() <= 0) {
+        prompts().critical(QStringLiteral("库存不足，不能开单"), QStringLiteral("库存警告"));
+        return;
+    }
+    emit dishPicked({ cellText(m_model->value(row, 1)), cellText(m_model->value(row, 2)),
+        cellText(m_model->value(row, 3)), cellText(m_model->value(row, 5)) });
+    close();
+}
+
+void productmgr::searchByName()
+{
+    const QString text = product->text().trimmed();
+    if (!text.isEmpty())
+        bind(DishQuery::nameContains(text));
+}
+
+void productmgr::searchByCode()
+{
+    const QString text = productNO->text().trimmed();
+    if (!text.isEmpty())
+        bind(DishQuery::codeContains(text));
+}
+
+void productmgr::searchByPrice()
+{
+    const QString text = productPrice->text().trimmed();
+    if (!text.isEmpty())
+        bind(DishQuery::priceIs(text));
+}

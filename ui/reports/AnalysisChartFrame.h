@@ -1,0 +1,64 @@
+#pragma once
+// The frame both sales analysis windows are built on: three tabs (the window's own
+// choices with the date range, the chart with its type options, the text table with its
+// totals and print), a fixed dialog in its own colour. The window adds its choices to
+// the first tab and runs its analysis behind `command3`.
+
+#include "reports/AnalysisRange.h"
+#include "reports/AnalysisResult.h"
+
+#include <QWidget>
+#include <optional>
+
+class AnalysisChartView;
+class AnalysisDateBox;
+class AnalysisTextBox;
+class QBoxLayout;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+class AnalysisChartFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    QTabWidget *SSTab1;
+    QGroupBox *Frame3; // 时间范围
+    AnalysisDateBox *text1;
+    AnalysisDateBox *text2;
+    QPushButton *command3; // 分析
+    QPushButton *command4; // 关闭 (基本选项)
+    AnalysisChartView *MSChart1;
+    QRadioButton *Option3, *Option4, *Option5, *Option6, *Option7;
+    QPushButton *Command6; // 关闭 (图形分析)
+    AnalysisTextBox *Text3;
+    QLabel *Label3;
+    QLabel *Label4;
+    QPushButton *command1; // 打印
+
+    static QColor backgroundColour() { return QColor(255, 224, 192); }
+    static QString noPrinterMessage() { return QStringLiteral("没有可用的打印机，无法打印"); }
+    static QString printFailedMessage() { return QStringLiteral("打印失败，请检查打印机"); }
+
+protected:
+    AnalysisChartFrame(const QString &caption, const QString &analyseCaption, QWidget *parent = nullptr);
+
+    // Where the window puts its own choice frames, left of the date range.
+    QBoxLayout *choiceArea() const { return m_choices; }
+    // The row of the text table's tab that holds the print button.
+    QBoxLayout *dataButtons() const { return m_dataButtons; }
+
+    // The range of the two date boxes; nullopt after showing the message for a bad date.
+    std::optional<AnalysisRange> readRange();
+    // Shows a finished analysis: text table, totals, chart rows; then the chart tab.
+    void showResult(const AnalysisResult &result);
+    virtual void analyse() = 0;
+
+private:
+    void print();
+
+    QBoxLayout *m_choices;
+    QBoxLayout *m_dataButtons;
+};

@@ -1,0 +1,183 @@
+#include "repSalMx.h"
+
+#include "ReportDateBox.h"
+#include "SpreadsheetIcon.h"
+#include "core/Database.h"
+#include "core/Seams.h"
+#include "core/SharedHelpers.h"
+#include "reports/DeliveryDetailModel.h"
+#include "reports/DeliveryDetailQuery.h"
+#include "reports/ReportWorker.h"
+#include "reports/SpreadsheetExport.h"
+#include "ui/core/ListHelpers.h"
+#include "ui/core/WindowRegistry.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+namespace
+{
+using FormSkin::px;
+
+QLabel *caption(QWidget *parent, const QString &text, int left, int top, int width)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(FormSkin::songTi(10.5));
+    l->setGeometry(px(left), px(top), px(width), px(300));
+    return l;
+}
+
+}
+
+repSalMx::repSalMx(QWidget *parent)
+    : SkinnedWindow(parent, QStringLiteral("Image3"), QStringLiteral("Image2"))
+{
+    setObjectName(QStringLiteral("repSalMx"));
+    setWindowTitle(QStringLiteral("销售明细表"));
+    setFixedDialog(12255, 8145);
+    setFont(FormSkin::songTi(10.5));
+
+    // Filters in two rows under the top banner, the export picture at the right.
+    caption(this, QStringLiteral("开始日期"), 180, 1020, 900);
+    text1 = new ReportDateBox(QStringLiteral("text1"), this);
+    text1->setGeometry(px(1080), px(975), px(1800), px(360));
+    caption(this, QStringLiteral("结束日期"), 3060, 1020, 900);
+    text2 = new ReportDateBox(QStringLiteral("text2"), this);
+    text2->setGeometry(px(3960), px(975), px(1800), px(360));
+    caption(this, QStringLiteral("配送员"), 5940, 1020, 720);
+    ywy = new QComboBox(this);
+    ywy->setObjectName(QStringLiteral("ywy"));
+    ywy->setGeometry(px(6660), px(975), px(1800), px(360));
+
+    caption(this, QStringLiteral("商品名称"), 180, 1500, 900);
+    product = new QComboBox(this);
+    product->setObjectName(QStringLiteral("product"));
+    product->setGeometry(px(1080), px(1455), px(1800), px(360));
+    caption(this, QStringLiteral("地址"), 3060, 1500, 900);
+    company_name = new QLineEdit(this);
+    company_name->setObjectName(QStringLiteral("company_name"));
+    company_name->setGeometry(px(3960), px(1455), px(2700), px(360));
+    command3 = new QPushButton(QStringLiteral("生成报表"), this);
+    command3->setObjectName(QStringLiteral("command3"));
+    command3->setGeometry(px(6840), px(1440), px(1620), px(390));
+
+    Image1 = new QPushButton(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFlat(true);
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->setIcon(SpreadsheetIcon::icon());
+    Image1->setIconSize(QSize(px(480), px(480)));
+    Image1->setGeometry(px(9000), px(1020), px(600), px(600));
+    Image1->setToolTip(QStringLiteral("导出到Excel文件"));
+    Label3 = new QLabel(QStringLiteral("导出到Excel文件"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setGeometry(px(9660), px(1170), px(2400), px(300));
+
+    m_rows = new DeliveryDetailModel(this);
+    m_worker = new ReportWorker(this);
+    ListView1 = new QTreeView(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setFont(FormSkin::songTi(9));
+    ListView1->setRootIsDecorated(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setAlternatingRowColors(true);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->setModel(m_rows);
+    ListView1->setGeometry(px(90), px(1980), px(12255 - 180), px(8145 - 1980 - 870));
+
+    connect(command3, &QPushButton::clicked, this, [this] { listClicked(); });
+    connect(Image1, &QPushButton::clicked, this, [this] { exportClicked(); });
+
+    load();
+    text1->setFocus();
+}
+
+repSalMx *repSalMx::open()
+{
+    return WindowRegistry::instance().open<repSalMx>();
+}
+
+void repSalMx::load()
+{
+    const QDate today = appClock().today();
+    text1->setValue(today);
+    text2->setValue(today);
+    ywy->addItem(DeliveryDetailQuery::allEntry());
+    FillListFromTable(QStringLiteral("industry"), ywy);
+    product->addItem(DeliveryDetailQuery::allEntry());
+    FillListFromTable(QStringLiteral("product"), product);
+    // Neither list starts with a choice: the box shows nothing until the user picks.
+    ywy->setCurrentIndex(-1);
+    product->setCurrentIndex(-1);
+}
+
+DeliveryDetailFilter repSalMx::filter() const
+{
+    DeliveryDetailFilter f;
+    f.from = text1->value();
+    f.to = text2->value();
+    f.dish = product->currentText();
+    f.deliveryPerson = ywy->currentText();
+    f.addressFragment = company_name->text();
+    return f;
+}
+
+bool repSalMx::busy() const
+{
+    return m_worker->busy();
+}
+
+void repSalMx::setBusy(bool busy)
+{
+    command3->setEnabled(!busy);
+    Image1->setEnabled(!busy);
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+void repSalMx::listClicked()
+{
+    const QString path = Db::mainPath();
+    const DeliveryDetailFilter f = filter();
+    const bool started = m_worker->start<DeliveryDetailList>(
+        path, [f](const QSqlDatabase &db) { return DeliveryDetailQuery(db).list(f); },
+        [this](DeliveryDetailList list) {
+            // A query that could not run leaves no lines: the totals row alone, 1, 0 and 0.
+            m_rows->show(std::move(list));
+            const auto &cols = DeliveryDetailModel::columns();
+            for (int c = 0; c < cols.size(); ++c)
+                ListView1->header()->resizeSection(c, px(cols.at(c).widthTwips));
+            setBusy(false);
+            emit listed();
+        });
+    if (started)
+        setBusy(true);
+}
+
+void repSalMx::exportClicked()
+{
+    const QString path = Db::mainPath();
+    const DeliveryDetailFilter f = filter();
+    const QString title = windowTitle();
+    const bool started = m_worker->start<std::optional<Result<QString>>>(
+        path,
+        [f, title](const QSqlDatabase &db) -> std::optional<Result<QString>> {
+            return SpreadsheetExport::write(
+                title, [&](const SpreadsheetExport::RowSink &sink) { DeliveryDetailQuery(db).exportRows(f, sink); });
+        },
+        [this](std::optional<Result<QString>> outcome) {
+            SpreadsheetExport::present(outcome);
+            setBusy(false);
+            emit exported();
+        });
+    if (started)
+        setBusy(true);
+}

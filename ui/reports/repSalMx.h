@@ -1,0 +1,54 @@
+#pragma once
+// "销售明细表": the delivered dishes line by line for a date range, one dish, one
+// delivery person and a fragment of the address, with a totals row, and the same lines
+// exported to a new workbook.
+
+#include "ui/core/FormSkin.h"
+
+class DeliveryDetailModel;
+struct DeliveryDetailFilter;
+class ReportDateBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+class ReportWorker;
+
+class repSalMx : public SkinnedWindow
+{
+    Q_OBJECT
+public:
+    explicit repSalMx(QWidget *parent = nullptr);
+
+    // Opens the window, or brings the open one to the front.
+    static repSalMx *open();
+
+    ReportDateBox *text1;
+    ReportDateBox *text2;
+    QComboBox *ywy;
+    QComboBox *product;
+    QLineEdit *company_name;
+    QPushButton *command3; // 生成报表
+    QTreeView *ListView1;
+    QPushButton *Image1; // the spreadsheet picture: export
+    QLabel *Label3;
+
+    DeliveryDetailModel *rows() const { return m_rows; }
+    // The list and the export read on a thread of their own; true while one runs.
+    bool busy() const;
+
+signals:
+    void listed(); // the list shows the rows of the last click
+    void exported(); // the export's workbook was handed to the desktop (or could not be)
+
+private:
+    void load();
+    DeliveryDetailFilter filter() const;
+    void listClicked();
+    void exportClicked();
+    void setBusy(bool busy);
+
+    DeliveryDetailModel *m_rows;
+    ReportWorker *m_worker;
+};

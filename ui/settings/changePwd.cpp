@@ -1,0 +1,77 @@
+#include "changePwd.h"
+
+#include "core/AppState.h"
+#include "core/Database.h"
+#include "core/Seams.h"
+#include "settings/PasswordChange.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using FormSkin::px;
+
+changePwd::changePwd(QWidget *parent)
+    : SkinnedWindow(parent)
+{
+    setObjectName(QStringLiteral("changePwd"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("更改密码"));
+    setFixedDialog(4680, 3990);
+    setWindowFlag(Qt::Tool, true); // not shown in the taskbar
+
+    const QStringList captions { QStringLiteral("用户名："), QStringLiteral("旧密码："), QStringLiteral("新用户名："),
+        QStringLiteral("新密码："), QStringLiteral("重输新密码：") };
+    const QStringList names { QStringLiteral("Text1"), QStringLiteral("Text2"), QStringLiteral("Text5"),
+        QStringLiteral("Text3"), QStringLiteral("Text4") };
+    QLineEdit *boxes[5];
+    for (int i = 0; i < 5; ++i) {
+        auto *l = new QLabel(captions.at(i), this);
+        l->setFont(FormSkin::songTi());
+        l->setStyleSheet(QStringLiteral("background: transparent;"));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setGeometry(px(240), px(900 + i * 420), px(1320), px(330));
+        boxes[i] = new QLineEdit(this);
+        boxes[i]->setObjectName(names.at(i));
+        boxes[i]->setGeometry(px(1680), px(900 + i * 420), px(2520), px(345));
+        if (i > 0) {
+            QFont f = boxes[i]->font();
+            f.setPointSize(12);
+            boxes[i]->setFont(f);
+        }
+    }
+    Text1 = boxes[0];
+    Text2 = boxes[1];
+    Text5 = boxes[2];
+    Text3 = boxes[3];
+    Text4 = boxes[4];
+    for (QLineEdit *secret : { Text2, Text3, Text4 }) {
+        secret->setEchoMode(QLineEdit::Password);
+        secret->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 35; }"));
+    }
+
+    command2 = new QPushButton(QStringLiteral("保存"), this);
+    command2->setObjectName(QStringLiteral("command2"));
+    command2->setGeometry(px(1680), px(3000), px(900), px(330));
+    command3 = new QPushButton(QStringLiteral("关闭"), this);
+    command3->setObjectName(QStringLiteral("command3"));
+    command3->setGeometry(px(2880), px(3000), px(900), px(330));
+    connect(command2, &QPushButton::clicked, this, &changePwd::save);
+    connect(command3, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void changePwd::save()
+{
+    const PasswordChange::Request request { Text1->text(), Text2->text(), Text5->text(), Text3->text(), Text4->text() };
+    PasswordChange::Outcome o { false, PasswordChange::failedMessage(), true, false, {}, false };
+    try {
+        o = PasswordChange::change(Db::main(), app().CurrentUserName, request);
+    } catch (const DbError &) {
+    }
+    if (o.renamedLoggedIn)
+        app().CurrentUserName = o.newName;
+    if (o.critical)
+        prompts().critical(o.text, PasswordChange::title());
+    else
+        prompts().message(o.text);
+    // The window stays open with its boxes as typed.
+}
