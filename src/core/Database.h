@@ -64,6 +64,13 @@ QSqlDatabase mobil();
 
 // Closes and forgets every connection of this thread (a test's home goes away).
 void closeAll();
+
+// A file found damaged while the program runs: nothing more is written to it. Every
+// connection to it, of any thread, turns read-only at its next use through open(), and
+// a transaction or statement that would write fails with `message` instead of writing.
+void stopWrites(const QString &path, const QString &message);
+// The message of a file whose writes are stopped; "" for a file that may be written.
+QString writesStopped(const QString &path);
 // The program's end: the committed changes still in a write-ahead log go into the
 // database file itself (so a copy of that file alone holds them), then every connection
 // of this thread closes.

@@ -4,6 +4,7 @@
 #include "AppState.h"
 #include "Database.h"
 #include "MobilDbBuilder.h"
+#include "PartFile.h"
 #include "PasswordHash.h"
 #include "RecordKey.h"
 #include "Rights.h"
@@ -173,6 +174,15 @@ Status ensureHome(const QString &programFolder, const Options &options)
              main + QStringLiteral("-journal"), sms, sms + QStringLiteral("-wal"), sms + QStringLiteral("-shm"),
              sms + QStringLiteral("-journal"), AppPaths::mobilDatabase(), AppPaths::settingsFile() })
         makePrivate(file);
+    // What an export killed half-way left: the unfinished customer export in the home and
+    // report workbooks, also the empty ones under a final name of an earlier version.
+    PartFile::removeLeftovers(AppPaths::programFolder());
+    PartFile::removeLeftovers(AppPaths::exportFolder());
+    const QFileInfoList workbooks
+        = QDir(AppPaths::exportFolder()).entryInfoList({ QStringLiteral("*.xlsx") }, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &f : workbooks)
+        if (f.size() == 0 && f.ownerId() == ::getuid())
+            QFile::remove(f.absoluteFilePath());
     return {};
 }
 

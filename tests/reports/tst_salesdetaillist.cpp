@@ -149,6 +149,7 @@ private slots:
     void exportJoinsOnTheLinesCustomer();
     void failedExportSaysSoAndOpensNothing();
     void exportNoProgramOpensIsNamed();
+    void exportThatCannotReadSaysSoAndOpensNothing();
     void closingWhileListingIsSafe();
     void screenshot();
 };
@@ -438,6 +439,19 @@ void TestSalesDetailList::exportNoProgramOpensIsNamed()
     QVERIFY2(said.contains(path) && said.contains("没有找到能打开它的程序"), qPrintable(said));
     QVERIFY(w->Image1->isEnabled());
     takeExports(home);
+}
+
+void TestSalesDetailList::exportThatCannotReadSaysSoAndOpensNothing()
+{
+    TestHome home;
+    addShop(home);
+    addLinesAndDamageThem(home, "2026-12-14 09:30:00", 3000);
+    repSalMx *w = openWindow();
+    const QStringList before = exportsNamed(w->windowTitle());
+    exportSheet(w);
+    verifyExportRefused(home);
+    // No workbook, finished or not, under the report's name.
+    QCOMPARE(exportsNamed(w->windowTitle()), before);
 }
 
 void TestSalesDetailList::closingWhileListingIsSafe()

@@ -134,6 +134,7 @@ private slots:
     void exports_data();
     void exports();
     void failedExportSaysSoAndOpensNothing();
+    void exportThatCannotReadSaysSoAndOpensNothing();
     void screenshot();
 };
 
@@ -412,6 +413,20 @@ void TestSalesStatistics::failedExportSaysSoAndOpensNothing()
     const QStringList left = QDir(SpreadsheetExport::exportFolder())
                                  .entryList({ QStringLiteral("*销售统计表*") }, QDir::Files | QDir::Hidden);
     QCOMPARE(left, QStringList());
+}
+
+void TestSalesStatistics::exportThatCannotReadSaysSoAndOpensNothing()
+{
+    TestHome home;
+    addYears(home);
+    addLinesAndDamageThem(home, "2008-05-03 10:00:00", 3000);
+    repsal *w = openWindow();
+    run(w, 4, QDate(2008, 5, 3), QDate(2008, 5, 3)); // by dish: the lines of that day
+    home.prompts->clear();
+    const QStringList before = exportsNamed(w->windowTitle());
+    click(w, w->Image1);
+    verifyExportRefused(home);
+    QCOMPARE(exportsNamed(w->windowTitle()), before);
 }
 
 void TestSalesStatistics::screenshot()

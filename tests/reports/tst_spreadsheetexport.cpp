@@ -1,6 +1,7 @@
 // The reports' per-click export: a new private workbook for every click, also two in one
-// second, handed to the desktop's program; an unfinished export leaves nothing behind, and a
-// read that fails, also part way, fails the export with its message.
+// second, handed to the desktop's program; an unfinished export leaves nothing behind,
+// nothing is ever under a workbook's name before the workbook is complete, and a read that
+// fails, also part way, fails the export with its message.
 #include "TestHome.h"
 #include "XlsxReader.h"
 
@@ -27,12 +28,12 @@ void TestSpreadsheetExport::everyExportIsANewPrivateWorkbook()
     // Two exports of the same report in the same second (the test clock stands still).
     SpreadsheetExport first(QStringLiteral("导出测试"));
     SpreadsheetExport second(QStringLiteral("导出测试"));
-    QVERIFY(first.filePath() != second.filePath());
     QVERIFY(first.append({ QStringLiteral("一"), 1 }));
     QVERIFY(second.append({ QStringLiteral("二"), 2 }));
     const Result<QString> a = second.finishAndOpen();
     const Result<QString> b = first.finishAndOpen();
     QVERIFY(a && b);
+    QVERIFY(*a != *b);
     QCOMPARE(home.launcher->opened, (QStringList { *a, *b }));
     QCOMPARE(XlsxReader::firstSheet(*a), (QList<QStringList> { { "二", "n:2" } }));
     QCOMPARE(XlsxReader::firstSheet(*b), (QList<QStringList> { { "一", "n:1" } }));
@@ -54,7 +55,7 @@ void TestSpreadsheetExport::unfinishedExportLeavesNothing()
         SpreadsheetExport abandoned(QStringLiteral("导出测试"));
         path = abandoned.filePath();
         QVERIFY(abandoned.append({ QStringLiteral("never") }));
-        QVERIFY(QFile::exists(path)); // the name is held while rows are written
+        QVERIFY(!QFile::exists(path)); // no empty or half workbook under its name meanwhile
     }
     QVERIFY(!QFile::exists(path));
     const QStringList left = QDir(SpreadsheetExport::exportFolder())
@@ -94,9 +95,7 @@ void TestSpreadsheetExport::failedReadFailsTheExport()
         QFile::remove(*written);
     } else {
         QVERIFY(!written);
-        QCOMPARE(written.error(), QStringLiteral("数据库读取失败"));
-        QCOMPARE(SpreadsheetExport::failedMessage(written.error()),
-            QStringLiteral("导出到Excel文件失败，没有写入文件。\n数据库读取失败"));
+        QCOMPARE(written.error(), QStringLiteral("导出到Excel文件失败，没有写入文件。\n数据库读取失败"));
     }
     QCOMPARE(left(), QStringList());
     QVERIFY(home.launcher->opened.isEmpty()); // writing alone opens nothing

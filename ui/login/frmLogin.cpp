@@ -4,6 +4,7 @@
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/Database.h"
+#include "core/IntegrityWatch.h"
 #include "core/ProgramExit.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
@@ -12,7 +13,6 @@
 #include "ui/core/WindowOpeners.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -99,20 +99,25 @@ void frmLogin::load()
     if (!gone.isEmpty()
         && prompts().confirm(OperatorLogin::shareGoneQuestion(gone), OperatorLogin::title(), PromptIcon::Warning))
         local.workModel = QStringLiteral("3");
+    // Nor one whose shared file is there but cannot be used; that file is left untouched.
+    if (const QString question = OperatorLogin::unusableShareQuestion(local); !question.isEmpty()) {
+        if (!prompts().confirm(question, OperatorLogin::title(), PromptIcon::Warning)) {
+            localDb = QSqlDatabase();
+            Db::closeAll();
+            m_refused = true;
+            setWindowTitle(QStringLiteral("澜柏快餐配送系统(V8.4版)----用户登录"));
+            for (QWidget *w : std::initializer_list<QWidget *> { text1, Text2, command1 })
+                w->setEnabled(false);
+            WindowOpeners::open(QStringLiteral("frmNetSet"));
+            return;
+        }
+        local.workModel = QStringLiteral("3");
+    }
     localDb = QSqlDatabase();
     app().ConnectionString = OperatorLogin::connectionFor(local, localFile);
     // From here every file is opened with the journal of this PC's work mode.
     Db::closeAll();
     Db::setJournal(Db::journalForWorkMode(local.read ? local.workModel : QString()));
-    const QString inUse = Db::mainPath();
-    if (QFileInfo(inUse).absoluteFilePath() != QFileInfo(localFile).absoluteFilePath() && QFileInfo::exists(inUse)) {
-        // A share that cannot be reached is not reported here (the login says what fails);
-        // a shared file that is there is checked like the local one.
-        if (const Status checked = OperatorLogin::checkDatabase(inUse); !checked) {
-            refuseStart(checked.error());
-            return;
-        }
-    }
 
     FillListFromTable(QStringLiteral("sys_user"), text1);
     if (text1->count() > 0)
@@ -130,6 +135,8 @@ void frmLogin::load()
     }
     setWindowTitle(QStringLiteral("澜柏快餐配送系统(V8.4版)----用户登录"));
     Text2->setFocus();
+    // The full check of every file reads them whole: beside the program, not before it.
+    IntegrityWatch::instance().start(OperatorLogin::databaseFiles(localFile));
 }
 
 void frmLogin::refuseStart(const QString &message)

@@ -168,22 +168,16 @@ void repSalMx::exportClicked()
     const QString path = Db::mainPath();
     const DeliveryDetailFilter f = filter();
     const QString title = windowTitle();
-    // Empty when the database could not be opened: the work never ran.
-    using Written = std::optional<Result<QString>>;
-    const bool started = m_worker->start<Written>(
+    const bool started = m_worker->start<std::optional<Result<QString>>>(
         path,
-        [f, title](const QSqlDatabase &db) -> Written {
+        [f, title](const QSqlDatabase &db) -> std::optional<Result<QString>> {
             return SpreadsheetExport::write(
-                title, [&](const SpreadsheetExport::Sink &sink) { DeliveryDetailQuery(db).exportRows(f, sink); });
+                title, [&](const SpreadsheetExport::RowSink &sink) { DeliveryDetailQuery(db).exportRows(f, sink); });
         },
-        [this](Written written) {
-            setBusy(false);
-            const Result<QString> file = written.value_or(Result<QString>::failure(QString()));
+        [this](std::optional<Result<QString>> outcome) {
             // A workbook that could not be written says so and shows nothing.
-            if (file)
-                showWhereWritten(*file);
-            else
-                prompts().critical(SpreadsheetExport::failedMessage(file.error()));
+            SpreadsheetExport::present(outcome, [](const QString &file) { showWhereWritten(file); });
+            setBusy(false);
             emit exported();
         });
     if (started)

@@ -218,24 +218,18 @@ void repsal::exportClicked()
     const auto to = text2->value();
     const auto kind = chosen();
     const QString title = windowTitle();
-    // Empty when the database could not be opened: the work never ran.
-    using Written = std::optional<Result<QString>>;
-    m_export->start<Written>(
+    m_export->start<std::optional<Result<QString>>>(
         Db::mainPath(),
-        [from, to, kind, title](const QSqlDatabase &db) -> Written {
-            return SpreadsheetExport::write(title, [&](const SpreadsheetExport::Sink &sink) {
+        [from, to, kind, title](const QSqlDatabase &db) -> std::optional<Result<QString>> {
+            return SpreadsheetExport::write(title, [&](const SpreadsheetExport::RowSink &sink) {
                 // Without both dates or a statistic there is nothing to total: the sheet stays empty.
                 if (from && to && kind)
                     SalesStatistics(db).exportRows(*kind, *from, *to, sink);
             });
         },
-        [this](Written written) {
-            const Result<QString> file = written.value_or(Result<QString>::failure(QString()));
+        [this](std::optional<Result<QString>> outcome) {
             // A workbook that could not be written says so and shows nothing.
-            if (file)
-                showWhereWritten(*file);
-            else
-                prompts().critical(SpreadsheetExport::failedMessage(file.error()));
+            SpreadsheetExport::present(outcome, [](const QString &file) { showWhereWritten(file); });
             emit exported();
         });
 }
