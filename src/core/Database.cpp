@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "AppState.h"
 #include "ConnectionString.h"
+#include "SqlFunctions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -157,6 +158,7 @@ QSqlDatabase open(const QString &path, Wait wait)
     q.exec(QStringLiteral("pragma synchronous=FULL"));
     q.exec(QStringLiteral("pragma busy_timeout=%1").arg(busyMs));
     q.exec(QString::fromLatin1(kPageCachePragma));
+    SqlFunctions::add(db);
     if (!openedNames().contains(name))
         openedNames().append(name);
     seenGeneration().remove(name);

@@ -362,6 +362,8 @@ private:
 
     void copyCustomers()
     {
+        if (m_request.table.trimmed().isEmpty())
+            return; // no customer table chosen: no customers, and not our own format
         const QString table = m_source.findTable(m_request.table.trimmed());
         std::unique_ptr<ImportCursor> cursor = m_source.rows(table);
         if (!cursor)
@@ -549,6 +551,9 @@ const QList<ImportRun::Field> &ImportRun::customerFields()
 std::optional<ImportRun::Refusal> ImportRun::check(ImportSource &source, const Request &request)
 {
     const QString wanted = request.table.trimmed();
+    // No customer table: with the orders asked for the run copies those alone.
+    if (wanted.isEmpty() && request.withOrders)
+        return std::nullopt;
     if (wanted.isEmpty())
         return Refusal { QStringLiteral("选择数据表：请先选择要导入的数据表，没有导入任何数据。") };
     const QString table = source.findTable(wanted);

@@ -22,6 +22,12 @@ struct AnalysisRange {
     // day, so a moment stored without its time still counts from its midnight.
     QString condition(const QString &column, QVariantList &values) const;
 
+    // The range as the operator reads it: "2026/12/1 至 2026/12/14", "2026/12/1 起",
+    // "2026/12/14 及以前", or "" when both ends are open.
+    QString shown() const;
+    // Said over a chart when the range holds no sales.
+    QString noSalesText() const;
+
     static QString badStartMessage() { return QStringLiteral("请输入有效的开始时间格式"); }
     static QString badEndMessage() { return QStringLiteral("请输入有效的结束时间格式"); }
 };

@@ -101,6 +101,8 @@ private slots:
     void orderDateSearch_data();
     void orderDateSearch();
     void unreadableDateShowsWholeList();
+    void redemptionTimeAsShownOrStored_data();
+    void redemptionTimeAsShownOrStored();
     void enterSearchesLikeThePictureAndKeepsTheRow();
     void listsFollowTheScope_data();
     void listsFollowTheScope();
@@ -413,6 +415,43 @@ void TestListSearch::unreadableDateShowsWholeList()
     QCOMPARE(w->Label2->text(), QString("显示共 3 条记录"));
     QCOMPARE(app().CustomerListQuery.sql(), w->DataGrid1->rows()->sql());
     QVERIFY(app().CustomerListQuery.values.isEmpty());
+}
+
+void TestListSearch::redemptionTimeAsShownOrStored_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("gifts"); // newest row first
+    QTest::newRow("month as the grid shows it") << "包含"
+                                                << "2026/12" << QStringList { "餐券", "水杯" };
+    QTest::newRow("day as the grid shows it") << "等于"
+                                              << "2026/12/4" << QStringList { "餐券" };
+    QTest::newRow("as stored") << "包含"
+                               << "2026-12-0" << QStringList { "餐券", "水杯" };
+    QTest::newRow("not that day") << "不等于"
+                                  << "2026/12/4" << QStringList { "没有日期", "雨伞", "水杯" };
+    QTest::newRow("not that month") << "不包含"
+                                    << "2026/12" << QStringList { "没有日期", "雨伞" };
+}
+
+void TestListSearch::redemptionTimeAsShownOrStored()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, value);
+    QFETCH(QStringList, gifts);
+    TestHome home;
+    home.addCustomer("甲", { { "company_key", "A" } });
+    home.insert("chance", { { "company_key", "A" }, { "chance_title", "水杯" }, { "createtime", "2026-12-01" } });
+    home.insert("chance", { { "company_key", "A" }, { "chance_title", "雨伞" }, { "createtime", "2027-01-12" } });
+    home.insert("chance", { { "company_key", "A" }, { "chance_title", "没有日期" } });
+    home.insert("chance", { { "company_key", "A" }, { "chance_title", "餐券" }, { "createtime", "2026-12-04" } });
+    frmMain *w = openMain();
+    clickNode(w, "积分兑换记录");
+    QCOMPARE(w->DataGrid1->model()->index(0, 1).data().toString(), QString("2026/12/4"));
+    search(w, "兑换时间", op, value);
+    QVERIFY(home.prompts->asked.isEmpty());
+    QCOMPARE(w->selectFun(), QString("ChanceList"));
+    QCOMPARE(column(w->DataGrid1, 3), gifts);
 }
 
 void TestListSearch::enterSearchesLikeThePictureAndKeepsTheRow()

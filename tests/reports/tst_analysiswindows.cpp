@@ -14,16 +14,24 @@
 
 #include <QAbstractSeries>
 #include <QAction>
+#include <QBarCategoryAxis>
 #include <QCalendarWidget>
 #include <QChart>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QWheelEvent>
 
 namespace
 {
@@ -48,6 +56,43 @@ QString today()
     return FormatShortDate(QDate(2026, 12, 14));
 }
 
+// A menu of 500 dishes, each sold once on 2026-12-14 for (its number + 1) yuan.
+QStringList seedMenu(const TestHome &home)
+{
+    const QStringList meats { "宫保鸡丁", "鱼香肉丝", "红烧牛肉", "回锅肉", "麻婆豆腐", "糖醋里脊", "黑椒牛柳",
+        "土豆烧鸡", "梅菜扣肉", "咖喱鸡", "番茄炒蛋", "青椒肉丝", "香菇滑鸡", "孜然羊肉", "酸菜鱼", "卤鸡腿",
+        "红烧排骨", "干煎带鱼", "蒜苔腊肉", "葱爆羊肉" };
+    const QStringList kinds { "饭", "面", "盖浇饭", "炒饭", "套餐", "拌面", "汤面", "粉", "河粉", "米线", "炒面",
+        "便当", "双拼饭", "加蛋饭", "大份饭", "小份饭", "煲仔饭", "焗饭", "卷饼", "汉堡", "三明治", "粥", "砂锅",
+        "烩饭", "烧饼" };
+    QStringList names;
+    for (const QString &meat : meats)
+        for (const QString &kind : kinds)
+            names << meat + kind;
+    names.sort();
+    QSqlDatabase db = home.db();
+    db.transaction();
+    for (int i = 0; i < names.size(); ++i)
+        home.insert("SalesMX",
+            { { "productname", names.at(i) }, { "price", i + 1 }, { "num", 1 }, { "zk", 100 },
+                { "salesdate", "2026-12-14 12:00:00" }, { "indexflag", "o1" } });
+    db.commit();
+    return names;
+}
+
+// Where each cell of a line of the text table starts on screen, as the box lays it out.
+QList<qreal> cellStarts(AnalysisTextBox *box, int lineNumber)
+{
+    const QTextBlock block = box->document()->findBlockByNumber(lineNumber);
+    box->document()->documentLayout()->blockBoundingRect(block); // lays the line out
+    const QTextLine line = block.layout()->lineAt(0);
+    QList<qreal> starts;
+    const QString text = block.text();
+    for (qsizetype at = text.indexOf(QLatin1Char('\t')); at >= 0; at = text.indexOf(QLatin1Char('\t'), at + 1))
+        starts << line.cursorToX(int(at + 1));
+    return starts;
+}
+
 }
 
 class TestAnalysisWindows : public QObject
@@ -61,6 +106,9 @@ private slots:
     void trendOpensWithYearAllDishesAndHiddenList();
     void compositionByDishThroughControls();
     void compositionByCustomerThroughControls();
+    void dataColumnsUnderTheirHeadings_data();
+    void dataColumnsUnderTheirHeadings();
+    void wholeMenuChartScrollsWithLabels();
     void badDateChangesNothing_data();
     void badDateChangesNothing();
     void chartTypeOptions_data();
@@ -204,6 +252,118 @@ void TestAnalysisWindows::compositionByDishThroughControls()
     QVERIFY(chart->chart()->series().isEmpty());
     QCOMPARE(w->SSTab1->currentIndex(), 1);
     QVERIFY(home.prompts->asked.isEmpty());
+    // The empty chart says that the range has no sales.
+    QCOMPARE(chart->note(),
+        QString("所选时间范围（%1 至 %2）内没有销售记录")
+            .arg(FormatShortDate(QDate(2026, 12, 15)), FormatShortDate(QDate(2026, 12, 14))));
+    QVERIFY(chart->findChild<QLabel *>("MSChart1Note")->isVisibleTo(chart));
+    w->text1->setText(today());
+    w->text2->setText(today());
+    w->command3->click();
+    QCOMPARE(chart->note(), QString());
+    QVERIFY(!chart->findChild<QLabel *>("MSChart1Note")->isVisibleTo(chart));
+}
+
+void TestAnalysisWindows::dataColumnsUnderTheirHeadings_data()
+{
+    QTest::addColumn<bool>("byCustomer");
+    QTest::newRow("by dish") << false;
+    QTest::newRow("by customer") << true;
+}
+
+void TestAnalysisWindows::dataColumnsUnderTheirHeadings()
+{
+    QFETCH(bool, byCustomer);
+    TestHome home;
+    // Names short and long, Chinese and Latin: each figure must still stand under its heading.
+    const QStringList names { "Tea", "宫保鸡丁盖浇饭加蛋加肉", "面", "Beef noodles, large" };
+    for (int i = 0; i < names.size(); ++i) {
+        home.addCustomer(names.at(i), { { "company_key", QStringLiteral("k%1").arg(i) } });
+        home.insert("sales",
+            { { "company_key", QStringLiteral("k%1").arg(i) }, { "totlemoney", 1000 * (i + 1) }, { "receivemoney", 0 },
+                { "salesdate", "2026-12-14 10:00:00" } });
+        home.insert("SalesMX",
+            { { "productname", names.at(i) }, { "price", 1234.5 }, { "num", 3 }, { "zk", 100 },
+                { "salesdate", "2026-12-14 10:00:00" }, { "indexflag", "o1" } });
+    }
+    AnalySalesGc *w = openAnalySalesGc();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    if (byCustomer)
+        w->Option1[1]->click();
+    w->command3->click();
+    w->SSTab1->setCurrentIndex(2);
+    AnalysisTextBox *table = w->Text3;
+    const int lines = table->document()->blockCount();
+    QVERIFY(lines >= 6); // the empty first line, the header, the groups, the totals
+    const QList<qreal> heading = cellStarts(table, 1);
+    QCOMPARE(heading.size(), 2);
+    QVERIFY(heading.at(0) > 0 && heading.at(1) > heading.at(0));
+    for (int n = 2; n < lines; ++n) {
+        const QList<qreal> cells = cellStarts(table, n);
+        QVERIFY2(!cells.isEmpty(), qPrintable(table->document()->findBlockByNumber(n).text()));
+        for (int c = 0; c < cells.size(); ++c)
+            QVERIFY2(qAbs(cells.at(c) - heading.at(c)) < 0.5,
+                qPrintable(QStringLiteral("line %1, column %2: %3")
+                               .arg(n)
+                               .arg(c + 1)
+                               .arg(table->document()->findBlockByNumber(n).text())));
+    }
+    // The widest name ends before the first figure starts.
+    const QFontMetricsF metrics(table->font());
+    QVERIFY(metrics.horizontalAdvance(QStringLiteral("宫保鸡丁盖浇饭加蛋加肉")) < heading.at(0));
+    // What is printed is the text as the analysis wrote it.
+    QVERIFY(table->tableText().startsWith(QStringLiteral("\r\n")));
+}
+
+void TestAnalysisWindows::wholeMenuChartScrollsWithLabels()
+{
+    TestHome home;
+    const QStringList names = seedMenu(home);
+    QCOMPARE(names.size(), 500);
+    AnalySalesGc *w = openAnalySalesGc();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->command3->click();
+    AnalysisChartView *chart = w->MSChart1;
+    QCOMPARE(w->SSTab1->currentIndex(), 1);
+    QTest::qWait(50);
+
+    // Every dish and figure is kept.
+    QCOMPARE(chart->rowCount(), 500);
+    QCOMPARE(chart->rows().at(0).label, names.at(0));
+    QCOMPARE(chart->rows().at(499).value, 500.0);
+    // A stretch at a time, each row wide enough for its bar and its label.
+    const int shown = chart->shownRowCount();
+    QVERIFY2(shown >= 10 && shown < 500, qPrintable(QString::number(shown)));
+    QVERIFY2(chart->chart()->plotArea().width() / shown >= 18,
+        qPrintable(QStringLiteral("%1 px for %2 rows").arg(chart->chart()->plotArea().width()).arg(shown)));
+    auto *axis = qobject_cast<QBarCategoryAxis *>(chart->chart()->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis);
+    QCOMPARE(axis->count(), 500);
+    QVERIFY(axis->labelsVisible());
+    QCOMPARE(axis->min(), names.at(0));
+    QCOMPARE(axis->max(), names.at(shown - 1));
+
+    // The scroll bar under the chart, and the wheel over it, go along the menu.
+    QScrollBar *bar = chart->rowScrollBar();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->maximum(), 500 - shown);
+    bar->setValue(bar->maximum());
+    QCOMPARE(axis->max(), names.at(499));
+    QCOMPARE(axis->min(), names.at(500 - shown));
+    bar->setValue(0);
+    const QPoint middle = chart->rect().center();
+    QWheelEvent wheel(QPointF(middle), QPointF(chart->mapToGlobal(middle)), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(chart, &wheel);
+    QVERIFY(bar->value() > 0);
+    QCOMPARE(axis->min(), names.at(chart->firstShownRow()));
+
+    // A short result again fits without the scroll bar.
+    w->text1->setText(FormatShortDate(QDate(2026, 12, 15)));
+    w->command3->click();
+    QVERIFY(!bar->isVisible());
 }
 
 void TestAnalysisWindows::compositionByCustomerThroughControls()
@@ -428,6 +588,43 @@ void TestAnalysisWindows::screenshot()
         QTest::qWait(50);
         gc->grab().save(QDir(dir).filePath(QStringLiteral("AnalySalesGc-%1.png").arg(tab)));
     }
+
+    // The data tab by dish, names of every width; the window and, for how it stands on the
+    // desktop, the whole screen.
+    auto shootScreen = [&](QWidget *w, const QString &name) {
+        w->grab().save(QDir(dir).filePath(name + ".png"));
+        if (QScreen *screen = w->screen(); screen && QGuiApplication::platformName() == "xcb")
+            screen->grabWindow(0).save(QDir(dir).filePath(name + "-screen.png"));
+    };
+    const QList<std::tuple<QString, double, int>> dishes { { "Tea", 3, 12 }, { "宫保鸡丁盖浇饭加蛋加肉", 28.5, 3 },
+        { "面", 9, 40 }, { "Beef noodles, large", 18, 7 }, { "酸菜鱼套餐", 32, 15 } };
+    for (const auto &[name, price, num] : dishes)
+        home.insert("SalesMX",
+            { { "productname", name }, { "price", price }, { "num", num }, { "zk", 100 },
+                { "salesdate", "2026-12-14 12:00:00" }, { "indexflag", "o2" } });
+    gc->text1->setText(today());
+    gc->Option1[0]->click();
+    gc->command3->click();
+    gc->SSTab1->setCurrentIndex(2);
+    QTest::qWait(200);
+    shootScreen(gc, "AnalySalesGc-data-by-dish");
+    // The chart of a whole menu of 500 dishes, at its start and scrolled along.
+    home.exec("delete from SalesMX");
+    seedMenu(home);
+    gc->command3->click();
+    QTest::qWait(300);
+    shootScreen(gc, "AnalySalesGc-500dishes");
+    gc->MSChart1->rowScrollBar()->setValue(240);
+    QTest::qWait(200);
+    shootScreen(gc, "AnalySalesGc-500dishes-scrolled");
+    // A range without sales.
+    gc->text1->setText(FormatShortDate(QDate(2026, 12, 1)));
+    gc->text2->setText(FormatShortDate(QDate(2026, 12, 10)));
+    gc->command3->click();
+    QTest::qWait(200);
+    shootScreen(gc, "AnalySalesGc-no-sales");
+    gc->text2->setText(QString());
+    home.exec("delete from SalesMX");
 
     AnalySalesQs *qs = openAnalySalesQs();
     qs->text1->setText(FormatShortDate(QDate(2026, 1, 1)));

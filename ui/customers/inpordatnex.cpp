@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <limits>
 
 using FormSkin::px;
@@ -136,11 +137,17 @@ inpordatnex::inpordatnex(inpordat *step1, QWidget *parent)
     ProgressBar1->hide();
 
     connect(Combo2, qOverload<int>(&QComboBox::activated), this, &inpordatnex::tableChosen);
+    // The box the picker covers takes the pick, by the pointer or by the keyboard.
     connect(combo1, &QComboBox::textActivated, this, [this](const QString &text) {
-        // The box the picker covers takes the pick.
-        for (QLineEdit *box : boxes())
-            if (box->y() == combo1->y())
-                box->setText(text);
+        if (m_covered)
+            m_covered->setText(text);
+    });
+    // Enter takes what the picker shows, and a name typed into it goes to the box under it.
+    connect(combo1->lineEdit(), &QLineEdit::returnPressed, this,
+        [this] { emit combo1->textActivated(combo1->currentText()); });
+    connect(combo1->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_covered)
+            m_covered->setText(text);
     });
     connect(Check2, &QCheckBox::clicked, this, &inpordatnex::preset);
     connect(command1, &QPushButton::clicked, this, &inpordatnex::startImport);
@@ -207,18 +214,63 @@ void inpordatnex::preset(bool checked)
     for (const ImportRun::Field &f : ImportRun::customerFields())
         if (auto *box = findChild<QLineEdit *>(f.box))
             box->setText(checked ? f.column : QString());
+    showCoveredText();
 }
 
 bool inpordatnex::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
-        if (auto *box = qobject_cast<QLineEdit *>(watched); box && boxes().contains(box)) {
-            combo1->move(box->pos());
-            combo1->show();
-            combo1->raise();
-        }
+        if (auto *box = qobject_cast<QLineEdit *>(watched); box && boxes().contains(box))
+            showPickerOver(box);
     }
     return SkinnedWindow::eventFilter(watched, event);
+}
+
+void inpordatnex::showPickerOver(QLineEdit *box)
+{
+    m_covered = box;
+    combo1->move(box->pos());
+    showCoveredText();
+    combo1->show();
+    combo1->raise();
+    // The box is hidden under the picker: keys go to the picker, once the box has its focus.
+    QMetaObject::invokeMethod(
+        this,
+        [this, box] {
+            if (m_covered == box && box->hasFocus())
+                combo1->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
+}
+
+void inpordatnex::showCoveredText()
+{
+    if (!m_covered)
+        return;
+    // The picker shows the value of the box it stands on, and Up and Down go on from it.
+    const QString text = m_covered->text();
+    const QSignalBlocker quiet(combo1);
+    combo1->setCurrentIndex(combo1->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    combo1->setEditText(text);
+}
+
+bool inpordatnex::focusNextPrevChild(bool next)
+{
+    // The picker stands for the box under it: Tab and Shift+Tab go on from that box.
+    if (m_covered && combo1->hasFocus()) {
+        QWidget *w = m_covered;
+        for (;;) {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (w == m_covered)
+                break;
+            if (w != combo1 && !combo1->isAncestorOf(w) && isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled()
+                && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+    }
+    return SkinnedWindow::focusNextPrevChild(next);
 }
 
 void inpordatnex::back()

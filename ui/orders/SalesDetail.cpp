@@ -201,7 +201,7 @@ void SalesDetail::dispatchClicked()
 {
     DispatchRequest request;
     request.orderId = m_orderId;
-    request.deliveryPerson = chosenDeliveryPerson();
+    request.deliveryPerson = chosenDeliveryPerson().value_or(QString());
     request.lines = m_lines->lines();
     request.total = totalMx->text();
     request.remark = HtContent->toPlainText();

@@ -33,7 +33,7 @@ void AnalySalesGc::analyse()
     if (!range)
         return;
     const auto mode = Option1[1]->isChecked() ? SalesComposition::Mode::ByCustomer : SalesComposition::Mode::ByDish;
-    showResult(SalesComposition::analyse(AnalysisRights::database(), mode, *range));
+    showResult(SalesComposition::analyse(AnalysisRights::database(), mode, *range), *range);
 }
 
 AnalySalesGc *openAnalySalesGc()

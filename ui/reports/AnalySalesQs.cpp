@@ -90,7 +90,7 @@ void AnalySalesQs::analyse()
     std::optional<QString> dish;
     if (Option2[1]->isChecked())
         dish = Combo1->currentText();
-    showResult(SalesTrend::analyse(AnalysisRights::database(), grouping, *range, dish));
+    showResult(SalesTrend::analyse(AnalysisRights::database(), grouping, *range, dish), *range);
 }
 
 AnalySalesQs *openAnalySalesQs()

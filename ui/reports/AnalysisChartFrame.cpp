@@ -164,12 +164,13 @@ std::optional<AnalysisRange> AnalysisChartFrame::readRange()
     return range.value();
 }
 
-void AnalysisChartFrame::showResult(const AnalysisResult &result)
+void AnalysisChartFrame::showResult(const AnalysisResult &result, const AnalysisRange &range)
 {
     Text3->setTableText(result.text);
     Label3->setText(result.label3);
     Label4->setText(result.label4);
-    MSChart1->setContent(result.title, result.columnLabel, result.rows);
+    MSChart1->setContent(
+        result.title, result.columnLabel, result.rows, result.rows.isEmpty() ? range.noSalesText() : QString());
     SSTab1->setCurrentIndex(1);
 }
 

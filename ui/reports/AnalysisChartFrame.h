@@ -52,8 +52,9 @@ protected:
 
     // The range of the two date boxes; nullopt after showing the message for a bad date.
     std::optional<AnalysisRange> readRange();
-    // Shows a finished analysis: text table, totals, chart rows; then the chart tab.
-    void showResult(const AnalysisResult &result);
+    // Shows a finished analysis of `range`: text table, totals, chart rows (or, without
+    // rows, that the range has no sales); then the chart tab.
+    void showResult(const AnalysisResult &result, const AnalysisRange &range);
     virtual void analyse() = 0;
 
 private:
