@@ -5,6 +5,7 @@
 #include "core/AppState.h"
 #include "core/Database.h"
 #include "core/ProgramExit.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "login/OperatorLogin.h"
@@ -111,6 +112,15 @@ void frmLogin::load()
             refuseStart(checked.error());
             return;
         }
+    }
+
+    // A file of an earlier version gets what this one adds, once it has passed its check.
+    // Should that fail (another PC holding the file), the analyses count from the orders.
+    try {
+        if (const Status upgraded = SchemaUpgrade::upgrade(Db::main()); !upgraded)
+            qWarning("schema upgrade: %s", qPrintable(upgraded.error()));
+    } catch (const DbError &) {
+        // No database in use: the login says so.
     }
 
     FillListFromTable(QStringLiteral("sys_user"), text1);
