@@ -32,7 +32,7 @@ QStringList statements(const QString &schemaResource)
             continue;
         current += line + QLatin1Char('\n');
         const bool trigger = current.trimmed().startsWith(QLatin1String("CREATE TRIGGER"), Qt::CaseInsensitive);
-        if (t.endsWith(QLatin1Char(';')) && (!trigger || t.compare(QLatin1String("END;"), Qt::CaseInsensitive) == 0)) {
+        if (t.endsWith(QLatin1Char(';')) && (!trigger || t.endsWith(QLatin1String("END;"), Qt::CaseInsensitive))) {
             out.append(current.trimmed().chopped(1));
             current.clear();
         }

@@ -3,6 +3,7 @@
 // from the orders themselves. Also the cancel of work beside the window.
 #include "TestHome.h"
 
+#include "core/AppState.h"
 #include "core/Database.h"
 #include "core/ListQuery.h"
 #include "core/SchemaScript.h"
@@ -169,8 +170,10 @@ struct Figures {
 Figures figuresOf(const AnalysisResult &r)
 {
     Figures f { r.text, r.label3, r.label4, r.title, {} };
+    // The chart's values as the table shows them: a sum of the lines' floating amounts
+    // and the exact sum differ only beyond the fifteen digits shown.
     for (const AnalysisChartRow &row : r.rows)
-        f.rows << row.label + QLatin1Char('=') + QString::number(row.value, 'g', 17);
+        f.rows << row.label + QLatin1Char('=') + QString::number(row.value, 'g', 15);
     return f;
 }
 
