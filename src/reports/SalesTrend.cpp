@@ -287,32 +287,41 @@ namespace
                     + (extraCondition.isEmpty() ? end : extraCondition + QStringLiteral(" and ") + end);
         }
         return Db::run(db,
-            QStringLiteral("select day, %1 from (%2) group by day having sum(n) > 0 order by day")
+            QStringLiteral("select day, sum(n), %1 from (%2) group by day order by day")
                 .arg(columns, parts.join(QStringLiteral(" union all "))),
             values);
     }
 
     // By year or by month from the sales kept per day: the orders' amounts by their day,
-    // the lines' quantities by theirs (a line carries its order's moment).
-    void allOrdersFromDays(const QSqlDatabase &db, Grouping grouping, const AnalysisRange &range, AnalysisResult &r)
+    // and the quantities of the lines that carry their order's key and moment. Where a
+    // line of the range carries none (a line without its order, or dated apart from
+    // it) the kept quantities cannot tell which order it counts for: false, nothing shown.
+    bool allOrdersFromDays(const QSqlDatabase &db, Grouping grouping, const AnalysisRange &range, AnalysisResult &r)
     {
+        const QString matched
+            = QStringLiteral("from SalesLineUnits l where l.indexflag = o.indexflag and l.indexflag = "
+                             "o.indexflag collate binary and l.salesdate = o.salesdate");
         QSqlQuery days;
         try {
-            days = byDay(db, range, QStringLiteral("sum(amount), sum(unpaid), sum(quantity)"),
-                { QStringLiteral("select day, orders as n, amount, unpaid, 0 as quantity from SalesDay"),
-                    QStringLiteral("select day, 0, 0, 0, quantity from SalesDayDish") },
-                { QStringLiteral("select day, orders as n, amount, unpaid, 0 as quantity from SalesOrderUnits"),
-                    QStringLiteral("select day, 0, 0, 0, quantity from SalesLineUnits") });
+            days = byDay(db, range, QStringLiteral("sum(amount), sum(unpaid), sum(quantity), sum(matched), sum(lines)"),
+                { QStringLiteral(
+                      "select day, orders as n, amount, unpaid, quantity, matched, 0 as lines from SalesDay"),
+                    QStringLiteral("select day, 0, 0, 0, 0, 0, lines from SalesDayDish") },
+                { QStringLiteral("select o.day, 1 as n, o.amount, o.unpaid, (select coalesce(sum(l.quantity), 0) %1), "
+                                 "(select count(*) %1), 0 as lines from SalesOrderUnits o")
+                        .arg(matched),
+                    QStringLiteral("select day, 0, 0, 0, 0, 0, lines from SalesLineUnits") });
         } catch (const DbError &) {
-            return;
+            return true;
         }
         struct Group {
             Money amount;
             qint64 quantity = 0;
             Money unpaid;
         };
+        AnalysisResult kept = r;
         Runs<Group> runs(
-            r,
+            kept,
             [](const QString &key, const Group &g) {
                 return tabbed({ key, plain(g.amount), plain(g.quantity), plain(g.unpaid) });
             },
@@ -320,11 +329,17 @@ namespace
         Money grandTotal;
         Money unpaidTotal;
         qint64 totalQuantity = 0;
+        qint64 matchedLines = 0;
+        qint64 lines = 0;
         KeyReader keys(grouping);
         while (days.next()) {
-            const Money total = Money::fromUnits(days.value(1).toLongLong());
-            const Money unpaid = Money::fromUnits(days.value(2).toLongLong());
-            const qint64 quantity = days.value(3).toLongLong();
+            matchedLines += days.value(5).toLongLong();
+            lines += days.value(6).toLongLong();
+            if (days.value(1).toLongLong() == 0)
+                continue; // lines of a day without orders
+            const Money total = Money::fromUnits(days.value(2).toLongLong());
+            const Money unpaid = Money::fromUnits(days.value(3).toLongLong());
+            const qint64 quantity = days.value(4).toLongLong();
             add(grandTotal, total);
             add(unpaidTotal, unpaid);
             totalQuantity += quantity;
@@ -333,11 +348,16 @@ namespace
             add(g.unpaid, unpaid);
             g.quantity += quantity;
         }
-        if (!runs.finish())
-            return;
-        r.appendLine(tabbed({ QStringLiteral("总计："), plain(grandTotal), plain(totalQuantity) + QLatin1Char(' ') }));
-        r.label3 += plain(grandTotal);
-        r.label4 += plain(unpaidTotal);
+        if (matchedLines != lines)
+            return false;
+        if (runs.finish()) {
+            kept.appendLine(
+                tabbed({ QStringLiteral("总计："), plain(grandTotal), plain(totalQuantity) + QLatin1Char(' ') }));
+            kept.label3 += plain(grandTotal);
+            kept.label4 += plain(unpaidTotal);
+        }
+        r = kept;
+        return true;
     }
 
     void oneDishFromDays(
@@ -370,14 +390,14 @@ namespace
         qint64 totalQuantity = 0;
         KeyReader keys(grouping);
         while (days.next()) {
-            const qint64 units = days.value(1).toLongLong();
-            const qint64 quantity = days.value(2).toLongLong();
+            const qint64 units = days.value(2).toLongLong();
+            const qint64 quantity = days.value(3).toLongLong();
             grandUnits += units;
             totalQuantity += quantity;
             Group &g = runs.groupFor(keys.keyOf(days.value(0)));
             g.amountUnits += units;
             g.quantity += quantity;
-            add(g.quantityAsEntered, Money::fromUnits(days.value(3).toLongLong()));
+            add(g.quantityAsEntered, Money::fromUnits(days.value(4).toLongLong()));
         }
         if (!runs.finish())
             return;
@@ -413,9 +433,7 @@ AnalysisResult analyse(
             oneDish(db, grouping, range, *dish, r);
     } else {
         r.label4 = QStringLiteral("未付金额：");
-        if (kept)
-            allOrdersFromDays(db, grouping, range, r);
-        else
+        if (!kept || !allOrdersFromDays(db, grouping, range, r))
             allOrders(db, grouping, range, r);
     }
     return r;

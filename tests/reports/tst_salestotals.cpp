@@ -154,9 +154,15 @@ void compareWithRecount(const TestHome &home, const char *after)
         "select day, productname, count(*), sum(amount), sum(quantity), sum(num) from SalesLineUnits "
         "group by day, productname order by day, productname");
     QVERIFY2(keptLines == countedLines, after);
-    const QStringList keptOrders = rowsOf(home, "select day, orders, amount, unpaid from SalesDay order by day");
-    const QStringList countedOrders
-        = rowsOf(home, "select day, count(*), sum(amount), sum(unpaid) from SalesOrderUnits group by day order by day");
+    const QStringList keptOrders
+        = rowsOf(home, "select day, orders, amount, unpaid, quantity, matched from SalesDay order by day");
+    const QStringList countedOrders = rowsOf(home,
+        "select o.day, count(*), sum(amount), sum(unpaid), coalesce(sum(m.q), 0), coalesce(sum(m.n), 0) "
+        "from SalesOrderUnits o left join (select o2.id, sum(l.quantity) as q, count(*) as n "
+        "from SalesOrderUnits o2 join SalesLineUnits l on l.indexflag = o2.indexflag collate binary "
+        "and l.salesdate = o2.salesdate group by o2.id) m on m.id = o.id group by o.day order by o.day");
+    // Every line of these fixtures carries its order's key and moment.
+    QCOMPARE(home.value("select sum(matched) from SalesDay"), home.value("select count(*) from SalesMX"));
     QVERIFY2(keptOrders == countedOrders, after);
     QVERIFY2(!keptLines.isEmpty() && !keptOrders.isEmpty(), after);
 }
