@@ -32,9 +32,11 @@ namespace
         try {
             q = rangeQuery(db, QStringLiteral("productname, price, num, zk"), QStringLiteral("SalesMX"),
                 QStringLiteral("productname"), range);
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            qWarning("sales by dish not read: %s", qPrintable(e.message()));
             return;
         }
+        const AnalysisResult unread = r;
         bool any = false;
         QString key;
         double groupAmount = 0;
@@ -63,6 +65,12 @@ namespace
             groupAmount += amount;
             groupQuantity += quantity;
         }
+        if (q.lastError().isValid()) {
+            // Read in part: shown as a query that could not run, never as the whole.
+            qWarning("sales by dish not read: %s", qPrintable(q.lastError().text()));
+            r = unread;
+            return;
+        }
         if (!any)
             return;
         closeGroup();
@@ -77,6 +85,7 @@ namespace
     // changes them.
     void byDishFromDays(const QSqlDatabase &db, const AnalysisRange &range, AnalysisResult &r)
     {
+        const AnalysisResult unread = r;
         QVariantList values;
         QString sql = QStringLiteral("select productname, sum(amount), sum(quantity) from (select productname, lines, "
                                      "amount, quantity from SalesDayDish");
@@ -89,7 +98,8 @@ namespace
         QSqlQuery q;
         try {
             q = Db::run(db, sql, values);
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            qWarning("sales by dish not read: %s", qPrintable(e.message()));
             return;
         }
         qint64 grandUnits = 0;
@@ -105,6 +115,11 @@ namespace
             const double amount = keptAmount(units);
             r.rows.append({ name, amount });
             r.appendLine(name + QLatin1Char('\t') + plain(amount) + QLatin1Char('\t') + plain(quantity));
+        }
+        if (q.lastError().isValid()) {
+            qWarning("sales by dish not read: %s", qPrintable(q.lastError().text()));
+            r = unread;
+            return;
         }
         if (!any)
             return;
@@ -147,9 +162,11 @@ namespace
                 sql += QStringLiteral(" where ") + condition;
             sql += QStringLiteral(" order by s.company_key collate binary, s.id");
             q = Db::run(db, sql, values);
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            qWarning("sales by customer not read: %s", qPrintable(e.message()));
             return;
         }
+        const AnalysisResult unread = r;
         bool any = false;
         QString key;
         QString label;
@@ -181,6 +198,11 @@ namespace
                 groupAmount = Money();
             }
             add(groupAmount, total);
+        }
+        if (q.lastError().isValid()) {
+            qWarning("sales by customer not read: %s", qPrintable(q.lastError().text()));
+            r = unread;
+            return;
         }
         if (!any)
             return;

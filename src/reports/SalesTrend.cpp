@@ -174,7 +174,9 @@ namespace
             QSqlQuery lines = rangeQuery(db, QStringLiteral("indexflag, num"), QStringLiteral("SalesMX"), range, false);
             while (lines.next())
                 quantityByOrder[lines.value(0).toString()] += wholeQuantity(lines.value(1));
-        } catch (const DbError &) {
+            Db::checkRead(lines);
+        } catch (const DbError &e) {
+            qWarning("sales trend not read: %s", qPrintable(e.message()));
             return;
         }
         struct Group {
@@ -192,6 +194,7 @@ namespace
         Money unpaidTotal;
         qint64 totalQuantity = 0;
         KeyReader keys(grouping);
+        const AnalysisResult unread = r;
         while (orders.next()) {
             const Money total = fixed(orders.value(1));
             const Money unpaid = total.minus(fixed(orders.value(2))).value_or(Money());
@@ -203,6 +206,12 @@ namespace
             add(g.amount, total);
             add(g.unpaid, unpaid);
             g.quantity += quantity;
+        }
+        if (orders.lastError().isValid()) {
+            // Read in part: shown as a query that could not run, never as the whole.
+            qWarning("sales trend not read: %s", qPrintable(orders.lastError().text()));
+            r = unread;
+            return;
         }
         if (!runs.finish())
             return;
@@ -218,7 +227,8 @@ namespace
         try {
             lines = rangeQuery(db, QStringLiteral("salesdate, price, num, zk"), QStringLiteral("SalesMX"), range, true,
                 QStringLiteral("productname = ?"), { dish });
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            qWarning("sales trend of a dish not read: %s", qPrintable(e.message()));
             return;
         }
         // By year the group quantity keeps the quantities as entered; the other groupings
@@ -241,6 +251,7 @@ namespace
         double grandTotal = 0;
         qint64 totalQuantity = 0;
         KeyReader keys(grouping);
+        const AnalysisResult unread = r;
         while (lines.next()) {
             const double amount = lineAmount(lines.value(1), lines.value(2), lines.value(3));
             const qint64 quantity = wholeQuantity(lines.value(2));
@@ -250,6 +261,11 @@ namespace
             g.amount += amount;
             g.quantity += quantity;
             add(g.quantityAsEntered, fixed(lines.value(2)));
+        }
+        if (lines.lastError().isValid()) {
+            qWarning("sales trend of a dish not read: %s", qPrintable(lines.lastError().text()));
+            r = unread;
+            return;
         }
         if (!runs.finish())
             return;
@@ -311,7 +327,8 @@ namespace
                                  "(select count(*) %1), 0 as lines from SalesOrderUnits o")
                         .arg(matched),
                     QStringLiteral("select day, 0, 0, 0, 0, 0, lines from SalesLineUnits") });
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            qWarning("sales trend not read: %s", qPrintable(e.message()));
             return true;
         }
         struct Group {
@@ -348,6 +365,11 @@ namespace
             add(g.unpaid, unpaid);
             g.quantity += quantity;
         }
+        if (days.lastError().isValid()) {
+            // Read in part: shown as a query that could not run, never as the whole.
+            qWarning("sales trend not read: %s", qPrintable(days.lastError().text()));
+            return true;
+        }
         if (matchedLines != lines)
             return false;
         if (runs.finish()) {
@@ -363,6 +385,7 @@ namespace
     void oneDishFromDays(
         const QSqlDatabase &db, Grouping grouping, const AnalysisRange &range, const QString &dish, AnalysisResult &r)
     {
+        const AnalysisResult unread = r;
         QSqlQuery days;
         try {
             // The dish is matched as the lines' own column matches it: without regard to case.
@@ -370,7 +393,8 @@ namespace
                 { QStringLiteral("select day, lines as n, amount, quantity, num from SalesDayDish") },
                 { QStringLiteral("select day, lines as n, amount, quantity, num from SalesLineUnits") },
                 QStringLiteral("productname = ? collate nocase"), { dish });
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            qWarning("sales trend of a dish not read: %s", qPrintable(e.message()));
             return;
         }
         struct Group {
@@ -398,6 +422,11 @@ namespace
             g.amountUnits += units;
             g.quantity += quantity;
             add(g.quantityAsEntered, Money::fromUnits(days.value(4).toLongLong()));
+        }
+        if (days.lastError().isValid()) {
+            qWarning("sales trend of a dish not read: %s", qPrintable(days.lastError().text()));
+            r = unread;
+            return;
         }
         if (!runs.finish())
             return;

@@ -90,8 +90,9 @@ void frmLogin::load()
     QSqlDatabase localDb;
     try {
         localDb = Db::open(localFile);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // Unreadable: the local file stays the one in use.
+        qWarning("local settings not read: %s", qPrintable(e.message()));
     }
     OperatorLogin::LocalSettings local = OperatorLogin::readLocal(localDb);
     // A workstation whose share is gone must not lock the shop out.
@@ -132,8 +133,9 @@ void frmLogin::load()
             const QSqlDatabase db = Db::main();
             RecordingPurge::run(db, local.delRecDay,
                 OperatorLogin::resolveRecordingFolder(db, AppPaths::defaultRecordingFolder()), appClock().today());
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
             // No database in use: nothing to purge.
+            qWarning("recordings not purged: %s", qPrintable(e.message()));
         }
     }
     setWindowTitle(QStringLiteral("澜柏快餐配送系统(V8.4版)----用户登录"));
@@ -167,7 +169,9 @@ bool frmLogin::logIn()
     try {
         session
             = OperatorLogin::logIn(Db::main(), text1->currentText(), Text2->text(), AppPaths::defaultRecordingFolder());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // No database to log in to: refused as an unknown name, like a query that cannot run.
+        qWarning("login database not opened: %s", qPrintable(e.message()));
     }
     if (!session) {
         prompts().critical(session.error(), OperatorLogin::title());
