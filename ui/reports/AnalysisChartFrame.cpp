@@ -196,23 +196,22 @@ void AnalysisChartFrame::cancelAnalysis()
 
 void AnalysisChartFrame::runAnalysis(std::function<AnalysisResult(const QSqlDatabase &)> work)
 {
-    // A file that cannot be opened shows what one that cannot be read shows: the header
-    // line alone and the bare captions (made at once: nothing is read for it).
-    auto unread = std::make_shared<AnalysisResult>(work(QSqlDatabase()));
     auto opened = std::make_shared<std::atomic_bool>(false);
     auto inWorker = [work, opened](const QSqlDatabase &db) {
         *opened = true;
         return work(db);
     };
     const bool started
-        = m_worker->start<AnalysisResult>(Db::mainPath(), inWorker, [this, unread, opened](AnalysisResult result) {
+        = m_worker->start<AnalysisResult>(Db::mainPath(), inWorker, [this, work, opened](AnalysisResult result) {
               delete m_progress;
               m_progress = nullptr;
               command3->setEnabled(true);
               unsetCursor();
               if (m_worker->cancelled())
                   return;
-              showResult(*opened ? result : *unread);
+              // A file that cannot be opened shows what one that cannot be read shows: the
+              // header line alone and the bare captions (nothing is read for them).
+              showResult(*opened ? result : work(QSqlDatabase()));
               emit analysed();
           });
     if (!started)
