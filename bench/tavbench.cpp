@@ -18,6 +18,7 @@
 #include "core/ListQuery.h"
 #include "core/PasswordHash.h"
 #include "core/Result.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Seams.h"
 #include "customers/CustomerList.h"
 #include "customers/CustomerPickerQuery.h"
@@ -212,13 +213,22 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
             QStringLiteral("insert or ignore into sys_user(user_name, user_pwd, permission, Uright) "
                            "values ('小王', ?, '0', '2')"),
             { PasswordHash::hash(QString()) });
+        // The program's first login upgrades a file of an earlier version: the sales kept
+        // per day are added and filled (once; a copy of the shop is such a file).
+        QElapsedTimer upgrade;
+        upgrade.start();
+        if (const Status s = SchemaUpgrade::upgrade(Db::main()); !s)
+            std::fprintf(stderr, "the upgrade failed: %s\n", qPrintable(s.error()));
+        return upgrade.elapsed();
     };
-    addOperator();
+    const qint64 upgradeMs = addOperator();
 
     std::printf("\n== %s: %d customers, %d orders with %d lines, %d calls (%d today); WAL (one PC); warm: %d "
                 "warm-up runs, then up to %d runs of the program and its floor alternating; cold: up to %d runs\n",
         qPrintable(size.name), size.customers, size.orders, size.orders * size.linesPerOrder, size.calls,
         size.callsToday, smoke ? 0 : 2, options.runs, options.coldRuns);
+    std::printf("the file upgraded at its first login (the sales kept per day filled) in %lld ms\n",
+        static_cast<long long>(upgradeMs));
     std::fflush(stdout);
 
     Bare bare(dbPath);
@@ -538,7 +548,7 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
         bare.close();
         if (warm < 0 || !freshCopy(shopDir, runHome))
             return -1;
-        addOperator();
+        (void)addOperator();
         const int cold = reportPurge(ctx, Cache::Cold);
         if (cold < 0)
             return -1;

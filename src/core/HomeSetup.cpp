@@ -61,6 +61,9 @@ namespace
         exec(db, QStringLiteral("insert into JSQ(NoTitle, Today, LSH, isJiFen, JFDW) values('', '', 0, '0', '10')"));
         exec(db, QStringLiteral("insert into company(company_key, company_name) values(?, ?)"),
             { kDineInCustomer, kDineInCustomer });
+        // The sales kept per day come with a new file as with an upgraded one.
+        for (const QString &statement : SchemaScript::statements(QStringLiteral(":/schema/salestotals.sql")))
+            exec(db, statement);
     }
 
     Status ensureFolder(const QString &path)

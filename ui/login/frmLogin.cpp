@@ -6,6 +6,7 @@
 #include "core/Database.h"
 #include "core/IntegrityWatch.h"
 #include "core/ProgramExit.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "login/OperatorLogin.h"
@@ -118,6 +119,15 @@ void frmLogin::load()
     // From here every file is opened with the journal of this PC's work mode.
     Db::closeAll();
     Db::setJournal(Db::journalForWorkMode(local.read ? local.workModel : QString()));
+
+    // A file of an earlier version gets what this one adds, once it has passed its check.
+    // Should that fail (another PC holding the file), the analyses count from the orders.
+    try {
+        if (const Status upgraded = SchemaUpgrade::upgrade(Db::main()); !upgraded)
+            qWarning("schema upgrade: %s", qPrintable(upgraded.error()));
+    } catch (const DbError &) {
+        // No database in use: the login says so.
+    }
 
     FillListFromTable(QStringLiteral("sys_user"), text1);
     if (text1->count() > 0)
