@@ -18,6 +18,11 @@ public:
     ~ReportWorker() override;
 
     bool busy() const { return m_thread != nullptr; }
+    // Stops the statement the work runs (SQLite interrupts it: the work's read throws and
+    // its result stays as far as it came); `done` still runs. Nothing when idle.
+    void cancel();
+    // True when the work now ending was cancelled.
+    bool cancelled() const;
 
     // `work` runs on the worker thread with a connection to `databasePath` (made and
     // closed there); `done` then runs on this object's thread with its result.
@@ -37,5 +42,7 @@ private:
     void launch(
         const QString &databasePath, std::function<void(const QSqlDatabase &)> work, std::function<void()> done);
 
+    struct Running;
+    std::shared_ptr<Running> m_running;
     QThread *m_thread = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "core/AppState.h"
 #include "core/Database.h"
 #include "core/ProgramExit.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "login/OperatorLogin.h"
@@ -111,6 +112,14 @@ void frmLogin::load()
             refuseStart(checked.error());
             return;
         }
+    }
+
+    // An older shop's file gets this program's indexes; one that cannot take them (another
+    // PC writing, a read-only share) is read without them, only slower.
+    try {
+        (void)SchemaUpgrade::bringIndexesUpToDate(Db::main(), QStringLiteral(":/schema/main.sql"));
+    } catch (const DbError &) {
+        // No connection: the login says what fails.
     }
 
     FillListFromTable(QStringLiteral("sys_user"), text1);
