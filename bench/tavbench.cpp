@@ -212,7 +212,7 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
         std::fprintf(stderr, "the shop's indexes: %s\n", qPrintable(up.error()));
     // Another operator, who owns a third of the records: the list of own and public ones, the rename.
     const auto addOperator = [] {
-        Db::run(Db::main(),
+        Db::exec(Db::main(),
             QStringLiteral("insert or ignore into sys_user(user_name, user_pwd, permission, Uright) "
                            "values ('小王', ?, '0', '2')"),
             { PasswordHash::hash(QString()) });
@@ -258,7 +258,8 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
                     return;
                 }
                 TicketPrinter().print(TicketForm::Delivery, r->ticket, r->settings);
-                (void)save.queueNotice(Db::sms(), op, *r);
+                if (const Status queued = save.queueNotice(Db::sms(), op, *r); !queued)
+                    std::fprintf(stderr, "notice not queued: %s\n", qPrintable(queued.error()));
                 const ListQuery q = PendingOrders::query(op, since);
                 BindListGrid(pending, q.sql(), q.values, MainLists::salesColumns());
                 clipboard().setText(r->ticket);
@@ -462,20 +463,20 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
         auto copyBig = [=] {
             QSqlDatabase db = Db::main();
             Db::Transaction tx(db);
-            Db::run(db, QStringLiteral("drop table if exists temp.bench_copy"));
-            Db::run(db, QStringLiteral("create temp table bench_copy as select * from company where company_key = ?"),
+            Db::exec(db, QStringLiteral("drop table if exists temp.bench_copy"));
+            Db::exec(db, QStringLiteral("create temp table bench_copy as select * from company where company_key = ?"),
                 { bigCustomerKey() });
-            Db::run(db, QStringLiteral("update temp.bench_copy set id = null, company_key = ?"), { copyKey });
-            Db::run(db, QStringLiteral("insert into company select * from temp.bench_copy"));
+            Db::exec(db, QStringLiteral("update temp.bench_copy set id = null, company_key = ?"), { copyKey });
+            Db::exec(db, QStringLiteral("insert into company select * from temp.bench_copy"));
             for (const QString &t : tables) {
-                Db::run(db, QStringLiteral("drop table temp.bench_copy"));
-                Db::run(db,
+                Db::exec(db, QStringLiteral("drop table temp.bench_copy"));
+                Db::exec(db,
                     QStringLiteral("create temp table bench_copy as select * from %1 where company_key = ?").arg(t),
                     { bigCustomerKey() });
-                Db::run(db, QStringLiteral("update temp.bench_copy set id = null, company_key = ?"), { copyKey });
-                Db::run(db, QStringLiteral("insert into %1 select * from temp.bench_copy").arg(t));
+                Db::exec(db, QStringLiteral("update temp.bench_copy set id = null, company_key = ?"), { copyKey });
+                Db::exec(db, QStringLiteral("insert into %1 select * from temp.bench_copy").arg(t));
             }
-            Db::run(db, QStringLiteral("drop table temp.bench_copy"));
+            Db::exec(db, QStringLiteral("drop table temp.bench_copy"));
             tx.commit();
         };
         cases.append({ QStringLiteral("8 customer delete, 500 orders"),

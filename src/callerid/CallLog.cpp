@@ -94,13 +94,15 @@ QList<DayCall> dayCalls(const QSqlDatabase &db, const Operator &op, const QDate 
         numbers.append(row.call.callerId.trimmed());
         out.append(row);
     }
+    Db::checkRead(q);
     q.finish();
     // The customers of all the day's numbers in one pass, not one lookup a row.
     QHash<QString, std::optional<PhoneMatch>> matches;
     try {
         matches = CustomerPhoneLookup(db).findAll(numbers);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // A lookup that fails leaves the calls with the stranger's name.
+        qWarning("customers of the day's calls not read: %s", qPrintable(e.message()));
     }
     for (int i = 0; i < out.size(); ++i) {
         const std::optional<PhoneMatch> match = matches.value(numbers.at(i));
@@ -135,7 +137,7 @@ DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QStrin
             return result;
         result.recording = q.value(0).toString();
         q.finish();
-        Db::run(db, QStringLiteral("delete from Tv_Cidlist where id = ?"), { id });
+        Db::exec(db, QStringLiteral("delete from Tv_Cidlist where id = ?"), { id });
         tx.commit();
     }
     result.outcome = DeleteOutcome::Deleted;

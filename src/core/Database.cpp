@@ -179,6 +179,12 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     return q;
 }
 
+void exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = run(db, sql, values);
+    q.finish();
+}
+
 void checkRead(const QSqlQuery &query)
 {
     if (query.lastError().isValid())
@@ -211,7 +217,7 @@ QString likeContains(const QString &text)
 Transaction::Transaction(const QSqlDatabase &db)
     : m_db(db)
 {
-    run(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
     m_open = true;
 }
 
@@ -225,7 +231,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    run(m_db, QStringLiteral("COMMIT"));
+    exec(m_db, QStringLiteral("COMMIT"));
     m_open = false;
 }
 

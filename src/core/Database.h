@@ -81,13 +81,15 @@ Journal journal();
 Journal journalForWorkMode(const QString &workModel);
 
 // Runs one statement with bound values; throws DbError on failure.
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+[[nodiscard]] QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+// The same for a statement whose rows are not read (a write, a pragma, begin/commit).
+void exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 // Throws DbError when a read loop over `query` ended on an error rather than at its last
 // row (a file that went away, a damaged page): call after the loop, so a part is never
 // taken for the whole.
 void checkRead(const QSqlQuery &query);
 // First column of the first row, or `fallback` when there is no row.
-QVariant scalar(
+[[nodiscard]] QVariant scalar(
     const QSqlDatabase &db, const QString &sql, const QVariantList &values = {}, const QVariant &fallback = {});
 // LIKE pattern that matches `text` literally somewhere inside; use with ESCAPE '\'.
 QString likeContains(const QString &text);

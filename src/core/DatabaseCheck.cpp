@@ -73,7 +73,9 @@ Status check(const QString &path, const QStringList &requiredTables)
                 QStringList problems;
                 while (q.next() && problems.size() < 5)
                     problems.append(q.value(0).toString());
-                if (problems != QStringList { QStringLiteral("ok") })
+                if (q.lastError().isValid())
+                    failure = q.lastError().text(); // the check itself stopped part way
+                else if (problems != QStringList { QStringLiteral("ok") })
                     failure = QStringLiteral("数据库检查发现错误：") + problems.join(QStringLiteral("；"));
             }
             if (failure.isEmpty()) {

@@ -158,7 +158,9 @@ Status ensureHome(const QString &programFolder, const Options &options)
                 return s;
         }
     }
-    ensureFolder(AppPaths::defaultRecordingFolder());
+    // The program starts without its recordings' folder; the calls are then not recorded.
+    if (const Status s = ensureFolder(AppPaths::defaultRecordingFolder()); !s)
+        qWarning("%s", qPrintable(s.error()));
     // The settings file is made now, private, so the settings written later keep it so.
     if (!QFileInfo::exists(AppPaths::settingsFile())) {
         QFile ini(AppPaths::settingsFile());

@@ -1,10 +1,12 @@
 #include "ImportRun.h"
 
 #include "CustomerForm.h"
+#include "CustomerRecords.h"
 #include "JetDate.h"
 
 #include "core/Database.h"
 #include "core/RecordKey.h"
+#include "core/Seams.h"
 #include "core/SharedHelpers.h"
 
 #include <QDateTime>
@@ -200,6 +202,7 @@ QString insertSql(const QSqlDatabase &db, const QString &table, const QStringLis
     while (info.next())
         if (!info.value(1).isNull())
             defaults.insert(info.value(0).toString().toLower(), info.value(1).toString());
+    Db::checkRead(info);
     QStringList marks;
     for (const QString &c : columns) {
         const auto d = defaults.constFind(c.toLower());
@@ -218,8 +221,8 @@ public:
         : m_db(db)
         , m_name(name)
     {
-        Db::run(db, QStringLiteral("drop table if exists temp.%1").arg(name));
-        Db::run(db,
+        Db::exec(db, QStringLiteral("drop table if exists temp.%1").arg(name));
+        Db::exec(db,
             QStringLiteral("create temp table %1(old text primary key collate nocase, new text not null)").arg(name));
         m_add.emplace(db, QStringLiteral("insert or ignore into temp.%1(old, new) values(?, ?)").arg(name));
         m_find.emplace(db, QStringLiteral("select new from temp.%1 where old = ?").arg(name));
@@ -246,7 +249,7 @@ public:
     {
         m_add.reset();
         m_find.reset();
-        Db::run(m_db, QStringLiteral("drop table temp.%1").arg(m_name));
+        Db::exec(m_db, QStringLiteral("drop table temp.%1").arg(m_name));
     }
 
 private:
@@ -343,7 +346,10 @@ private:
     enum class Holder { Nobody, Shop, ThisRun };
     Holder holder(Statement &held, const QString &key, qint64 lastBeforeRun)
     {
-        const auto id = held.first({ key });
+        return holder(held.first({ key }), lastBeforeRun);
+    }
+    Holder holder(const std::optional<QVariant> &id, qint64 lastBeforeRun)
+    {
         if (!id)
             return Holder::Nobody;
         return id->toLongLong() <= lastBeforeRun ? Holder::Shop : Holder::ThisRun;
@@ -387,7 +393,7 @@ private:
         target << QStringLiteral("company_key") << QStringLiteral("KH_CZZ");
 
         Statement insert(m_db, insertSql(m_db, QStringLiteral("company"), target));
-        Statement held(m_db, QStringLiteral("select id from company where company_key = ? limit 1"));
+        CustomerRecords::Reader held(m_db, { QStringLiteral("id") });
         const qint64 total = cursor->rowCount();
         const QString company = QStringLiteral("company");
         report(ImportRun::Stage::Customers, 0, total);
@@ -405,9 +411,10 @@ private:
                     sourceKey = k->toString();
             }
             const QString wanted = sourceKey.isEmpty() ? QStringLiteral("123456") + QString::number(n) : sourceKey;
-            const Holder h = holder(held, wanted, m_preRunLastCustomer);
-            const QString key
-                = h == Holder::Nobody ? wanted : NewUniqueRecordKey(m_db, company, QStringLiteral("company_key"));
+            const auto heldBy = held.byKey(wanted);
+            const Holder h
+                = holder(heldBy ? std::optional<QVariant>(heldBy->value(0)) : std::nullopt, m_preRunLastCustomer);
+            const QString key = h == Holder::Nobody ? wanted : CustomerRecords::newKey(m_db, appClock());
             // Orders follow a renamed customer; a repeat's orders stay with the first one.
             if (h == Holder::Shop && !sourceKey.isEmpty())
                 m_customerKeys->add(sourceKey, key);
@@ -581,8 +588,8 @@ Result<ImportRun::Outcome> ImportRun::run(
         // every time; kept in memory it is dropped when the statement ends.
         const QVariant cache = Db::scalar(target, QStringLiteral("pragma cache_size"));
         const QVariant temp = Db::scalar(target, QStringLiteral("pragma temp_store"));
-        Db::run(target, QStringLiteral("pragma cache_size = -16384"));
-        Db::run(target, QStringLiteral("pragma temp_store = memory"));
+        Db::exec(target, QStringLiteral("pragma cache_size = -16384"));
+        Db::exec(target, QStringLiteral("pragma temp_store = memory"));
         const auto restore = qScopeGuard([&] {
             QSqlQuery q(target);
             q.exec(QStringLiteral("pragma cache_size = %1").arg(cache.toLongLong()));

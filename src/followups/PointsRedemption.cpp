@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/NumberText.h"
 #include "core/SharedHelpers.h"
+#include "customers/CustomerRecords.h"
 
 #include <cmath>
 
@@ -40,19 +41,17 @@ FollowUpOutcome redeem(const QSqlDatabase &db, const Operator &op, const Redempt
         return FollowUpOutcome::refused(short_);
     try {
         Db::Transaction tx(db);
-        QSqlQuery c = Db::run(db,
-            QStringLiteral("select id, company_income from company where company_key = ?"
-                           " order by id limit 1"),
-            { f.customerKey });
-        if (!c.next())
+        const std::optional<QSqlRecord> c
+            = CustomerRecords::byKey(db, f.customerKey, { QStringLiteral("id"), QStringLiteral("company_income") });
+        if (!c)
             return FollowUpOutcome::refused(short_);
-        const qint64 customerId = c.value(0).toLongLong();
+        const qint64 customerId = c->value(0).toLongLong();
         bool numeric = false;
-        const double available = c.value(1).toString().trimmed().toDouble(&numeric);
+        const double available = c->value(1).toString().trimmed().toDouble(&numeric);
         if (!numeric || available < double(*points))
             return FollowUpOutcome::refused(short_);
         const double left = available - double(*points);
-        Db::run(db, QStringLiteral("update company set company_income = ? where id = ?"),
+        Db::exec(db, QStringLiteral("update company set company_income = ? where id = ?"),
             { left == std::floor(left) ? QVariant(qint64(left)) : QVariant(left), customerId });
         const auto date = FollowUpDates::parse(f.date);
         const QSqlQuery q = Db::run(db,

@@ -38,6 +38,7 @@ QList<DueReminder> due(const QSqlDatabase &db, const QString &userName, const QD
         if (at && *at <= now)
             out.append(DueReminder { q.value(0).toLongLong(), q.value(1).toString() });
     }
+    Db::checkRead(q);
     return out;
 }
 

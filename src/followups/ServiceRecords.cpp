@@ -144,4 +144,18 @@ ListQuery listQuery(const Operator &op)
 {
     return RecordLists::list(ListKind::Service, op);
 }
+
+QStringList dishNames(const QSqlDatabase &db)
+{
+    QStringList names;
+    try {
+        QSqlQuery q = Db::run(db, QStringLiteral("select product from product order by id"));
+        while (q.next())
+            names << q.value(0).toString();
+        Db::checkRead(q);
+    } catch (const DbError &) {
+        names.clear(); // a part of the list is no list
+    }
+    return names;
+}
 }

@@ -94,9 +94,10 @@ Result<OperatorLogin::Session> OperatorLogin::logIn(
         const QString hashed = PasswordHash::hash(typed);
         if (!hashed.isEmpty()) {
             try {
-                Db::run(db, QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), { hashed, userId });
-            } catch (const DbError &) {
+                Db::exec(db, QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), { hashed, userId });
+            } catch (const DbError &e) {
                 // Stays in the clear until a later login manages to store the hash.
+                qWarning("password hash not stored: %s", qPrintable(e.message()));
             }
         }
     }

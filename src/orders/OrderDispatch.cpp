@@ -26,7 +26,7 @@ Result<Dispatched> OrderDispatch::dispatch(const DispatchRequest &request)
         companyKey = cellText(row.value(1));
         done.deliveryPerson = request.deliveryPerson.value_or(cellText(row.value(2)));
         row.finish();
-        Db::run(m_db, QStringLiteral("update sales set sales_connect = ?, ckflag = '1' where id = ?"),
+        Db::exec(m_db, QStringLiteral("update sales set sales_connect = ?, ckflag = '1' where id = ?"),
             { done.deliveryPerson, request.orderId });
         tx.commit();
     } catch (const DbError &e) {

@@ -38,6 +38,7 @@ QList<OrderLine> StoredOrder::loadLines(const QSqlDatabase &db, const QString &i
         line.unit = cellText(q.value(7));
         lines.append(line);
     }
+    Db::checkRead(q);
     return lines;
 }
 
@@ -102,7 +103,7 @@ Result<SavedEdit> OrderEditSave::save(const Operator &op, const OrderEdit &edit)
         if (keyless)
             indexFlag = OrderRecords::NewOrderKey(m_db, m_clock);
 
-        Db::run(m_db,
+        Db::exec(m_db,
             QStringLiteral("update sales set sales_connect = ?, salesdate = ?, totlemoney = ?, invoicetype = ?, "
                            "receivemoney = ?, description = ?, indexflag = ? where id = ?"),
             { saved.deliveryPerson, *salesDate, OrderRecords::storedAmount(edit.total),
@@ -114,7 +115,7 @@ Result<SavedEdit> OrderEditSave::save(const Operator &op, const OrderEdit &edit)
         if (!keyless) {
             for (const StoredLine &old : OrderRecords::linesOf(m_db, indexFlag)) {
                 StockRule::ReturnStockForLine(m_db, old.productName, old.num);
-                Db::run(m_db, QStringLiteral("delete from SalesMX where id = ?"), { old.id });
+                Db::exec(m_db, QStringLiteral("delete from SalesMX where id = ?"), { old.id });
             }
         }
 

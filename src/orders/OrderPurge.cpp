@@ -133,6 +133,7 @@ void OrderPurge::read()
         if (due(date, m_day))
             m_due.append({ q.value(0).toLongLong(), date, headers ? q.value(2).toString() : QString() });
     }
+    Db::checkRead(q);
     q.finish();
     m_position = to;
 }
@@ -168,6 +169,7 @@ void OrderPurge::write()
             while (lines.next())
                 if (due(lines.value(1), m_day))
                     dueLines.append(lines.value(0).toLongLong());
+            Db::checkRead(lines);
             lines.finish();
             for (qint64 line : std::as_const(dueLines))
                 done.lines

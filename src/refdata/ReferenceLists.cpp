@@ -188,7 +188,7 @@ Status add(const QSqlDatabase &db, const Operator &op, const ReferenceList &list
         values << storedText(list, texts.value(i));
     }
     try {
-        Db::run(db,
+        Db::exec(db,
             QStringLiteral("insert into %1(%2) values(%3)").arg(list.table, fields.join(u','), marks.join(u',')),
             values);
     } catch (const DbError &) {
@@ -227,7 +227,7 @@ Status updateCell(const QSqlDatabase &db, const Operator &op, const ReferenceLis
                 QStringLiteral("select 1 from department where department = ? collate binary and id <> ? limit 1"),
                 { before, rowId })
                     .next())
-            Db::run(db, QStringLiteral("update product set category = ? where category = ? collate binary"),
+            Db::exec(db, QStringLiteral("update product set category = ? where category = ? collate binary"),
                 { stored, before });
         tx.commit();
     } catch (const DbError &) {

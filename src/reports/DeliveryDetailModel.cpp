@@ -103,8 +103,9 @@ const DeliveryDetailLine *DeliveryDetailModel::line(int row) const
                     m_after.insert(number + 1, page.lastKey);
                 lines = std::move(page.lines);
             }
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
             // A page that cannot be read shows empty rows; the totals stand.
+            qWarning("delivery detail page not read: %s", qPrintable(e.message()));
         }
         it = m_pages.insert(number, std::move(lines));
     }

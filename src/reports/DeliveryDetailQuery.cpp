@@ -95,8 +95,7 @@ QList<QVariantList> readAfter(
                 row.append(q.value(i));
             out.append(row);
         }
-        if (q.lastError().isValid())
-            throw DbError(q.lastError());
+        Db::checkRead(q);
         q.finish();
     }
     if (!out.isEmpty())
@@ -181,9 +180,8 @@ DeliveryDetailTotals DeliveryDetailQuery::totals(const DeliveryDetailFilter &fil
         out.lines = q.value(0).toLongLong();
         out.quantityTotal = Money::fromUnits(q.value(1).toLongLong());
         out.amountTotal = Money::fromUnits(q.value(2).toLongLong());
-    } else if (q.lastError().isValid()) {
-        throw DbError(q.lastError());
     }
+    Db::checkRead(q);
     q.finish();
     return out;
 }

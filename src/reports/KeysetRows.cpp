@@ -67,6 +67,9 @@ void KeysetRows::readKeys(const QSqlDatabase &db, int rows)
                 m_lastTerms = terms;
                 ++got;
             }
+            // Keys past a failed read are not guessed: their places stay empty.
+            if (q.lastError().isValid())
+                return;
         }
         // The rows counted are fewer now: the places past the last key stay empty.
         if (got == 0)
@@ -105,8 +108,10 @@ QList<ReportRow> KeysetRows::read(int first, int n)
             QStringLiteral("select * from %1 where %2 in (%3)").arg(m_table, m_key, marks.join(QLatin1Char(','))));
         for (int i = from; i < to; ++i)
             q.addBindValue(m_keys.at(i));
-        if (!q.exec())
+        if (!q.exec()) {
+            qWarning("report rows not read: %s", qPrintable(q.lastError().text())); // they print empty
             continue;
+        }
         while (q.next()) {
             const QSqlRecord r = q.record();
             const auto it = slot.constFind(r.value(m_key).toString());
@@ -118,6 +123,8 @@ QList<ReportRow> KeysetRows::read(int first, int n)
             out[*it] = row;
             ++m_rowsRead;
         }
+        if (q.lastError().isValid())
+            qWarning("report rows not read: %s", qPrintable(q.lastError().text()));
     }
     return out;
 }

@@ -73,8 +73,9 @@ void ReportWorker::launch(
             }
             if (go)
                 work(db);
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
             // The result stays empty, as a query that cannot run leaves the list.
+            qWarning("report not read: %s", qPrintable(e.message()));
         }
         {
             QMutexLocker hold(&running->lock);

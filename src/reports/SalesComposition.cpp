@@ -37,9 +37,11 @@ namespace
         try {
             q = rangeQuery(db, QStringLiteral("productname, price, num, zk"), QStringLiteral("SalesMX"),
                 QStringLiteral("productname"), range);
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            qWarning("sales by dish not read: %s", qPrintable(e.message()));
             return;
         }
+        const AnalysisResult unread = r;
         bool any = false;
         QString key;
         double groupAmount = 0;
@@ -68,6 +70,12 @@ namespace
             groupAmount += amount;
             groupQuantity += quantity;
         }
+        if (q.lastError().isValid()) {
+            // Read in part: shown as a query that could not run, never as the whole.
+            qWarning("sales by dish not read: %s", qPrintable(q.lastError().text()));
+            r = unread;
+            return;
+        }
         if (!any)
             return;
         closeGroup();
@@ -88,7 +96,11 @@ namespace
                 if (!names.contains(key))
                     names.insert(key, q.value(1).toString());
             }
-        } catch (const DbError &) {
+            Db::checkRead(q);
+        } catch (const DbError &e) {
+            // Without the names the groups are shown by their keys.
+            qWarning("customer names not read: %s", qPrintable(e.message()));
+            names.clear();
         }
         return names;
     }
@@ -104,9 +116,11 @@ namespace
         try {
             q = rangeQuery(db, QStringLiteral("company_key, totlemoney, receivemoney"), QStringLiteral("sales"),
                 QStringLiteral("company_key"), range);
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            qWarning("sales by customer not read: %s", qPrintable(e.message()));
             return;
         }
+        const AnalysisResult unread = r;
         bool any = false;
         QHash<QString, QString> names;
         QString key;
@@ -138,6 +152,11 @@ namespace
                 groupAmount = Money();
             }
             add(groupAmount, total);
+        }
+        if (q.lastError().isValid()) {
+            qWarning("sales by customer not read: %s", qPrintable(q.lastError().text()));
+            r = unread;
+            return;
         }
         if (!any)
             return;

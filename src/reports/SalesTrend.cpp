@@ -174,7 +174,9 @@ namespace
             QSqlQuery lines = rangeQuery(db, QStringLiteral("indexflag, num"), QStringLiteral("SalesMX"), range, false);
             while (lines.next())
                 quantityByOrder[lines.value(0).toString()] += wholeQuantity(lines.value(1));
-        } catch (const DbError &) {
+            Db::checkRead(lines);
+        } catch (const DbError &e) {
+            qWarning("sales trend not read: %s", qPrintable(e.message()));
             return;
         }
         struct Group {
@@ -192,6 +194,7 @@ namespace
         Money unpaidTotal;
         qint64 totalQuantity = 0;
         KeyReader keys(grouping);
+        const AnalysisResult unread = r;
         while (orders.next()) {
             const Money total = fixed(orders.value(1));
             const Money unpaid = total.minus(fixed(orders.value(2))).value_or(Money());
@@ -203,6 +206,12 @@ namespace
             add(g.amount, total);
             add(g.unpaid, unpaid);
             g.quantity += quantity;
+        }
+        if (orders.lastError().isValid()) {
+            // Read in part: shown as a query that could not run, never as the whole.
+            qWarning("sales trend not read: %s", qPrintable(orders.lastError().text()));
+            r = unread;
+            return;
         }
         if (!runs.finish())
             return;
@@ -221,7 +230,8 @@ namespace
         try {
             lines = rangeQuery(db, QStringLiteral("salesdate, price, num, zk"), QStringLiteral("SalesMX"), range, true,
                 QStringLiteral("productname = ?"), { dish });
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            qWarning("sales trend of a dish not read: %s", qPrintable(e.message()));
             return;
         }
         // By year the group quantity keeps the quantities as entered; the other groupings
@@ -244,6 +254,7 @@ namespace
         double grandTotal = 0;
         qint64 totalQuantity = 0;
         KeyReader keys(grouping);
+        const AnalysisResult unread = r;
         while (lines.next()) {
             const double amount = lineAmount(lines.value(1), lines.value(2), lines.value(3));
             const qint64 quantity = wholeQuantity(lines.value(2));
@@ -253,6 +264,11 @@ namespace
             g.amount += amount;
             g.quantity += quantity;
             add(g.quantityAsEntered, fixed(lines.value(2)));
+        }
+        if (lines.lastError().isValid()) {
+            qWarning("sales trend of a dish not read: %s", qPrintable(lines.lastError().text()));
+            r = unread;
+            return;
         }
         if (!runs.finish())
             return;

@@ -1,6 +1,8 @@
 #include "SpreadsheetExport.h"
 
+#include "core/Database.h"
 #include "core/Seams.h"
+#include "core/WrittenFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -96,9 +98,7 @@ Result<QString> SpreadsheetExport::finish()
 
 Status SpreadsheetExport::open(const QString &path)
 {
-    if (!launcher().openFile(path))
-        return Status::failure(QStringLiteral("no program opened %1").arg(path));
-    return {};
+    return WrittenFile::open(path);
 }
 
 Result<QString> SpreadsheetExport::finishAndOpen()
@@ -109,4 +109,20 @@ Result<QString> SpreadsheetExport::finishAndOpen()
     if (const Status opened = open(*done); !opened)
         return Result<QString>::failure(opened.error());
     return done;
+}
+
+Result<QString> SpreadsheetExport::write(const QString &title, const std::function<void(const Sink &)> &rows)
+{
+    SpreadsheetExport sheet(title);
+    try {
+        rows([&sheet](const QVariantList &row) { return sheet.append(row); });
+    } catch (const DbError &e) {
+        return Result<QString>::failure(e.message()); // the sheet gives its name back
+    }
+    return sheet.finish();
+}
+
+QString SpreadsheetExport::failedMessage(const QString &why)
+{
+    return QStringLiteral("导出到Excel文件失败，没有写入文件。\n%1").arg(why);
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 class SpreadsheetExport
@@ -28,6 +29,15 @@ public:
     Result<QString> finishAndOpen();
 
     QString filePath() const;
+
+    // Takes a row; false stops the rows.
+    using Sink = std::function<bool(const QVariantList &)>;
+    // A whole export on any thread: `rows` hands its rows to the sink; the finished
+    // workbook's path, or why there is none. A read that fails (a DbError of `rows`, also
+    // part way) fails the export: nothing is left behind to be taken for the whole.
+    static Result<QString> write(const QString &title, const std::function<void(const Sink &)> &rows);
+    // What the operator reads when an export failed.
+    static QString failedMessage(const QString &why);
 
     // <temp>/tavdesk-exports-<uid>, private to the user; created on first use.
     static QString exportFolder();

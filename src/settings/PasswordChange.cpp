@@ -70,13 +70,13 @@ PasswordChange::Outcome PasswordChange::change(const QSqlDatabase &db, const QSt
         {
             Db::Transaction tx(db);
             if (newName.isEmpty())
-                Db::run(db, QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), { hashed, id });
+                Db::exec(db, QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), { hashed, id });
             else
-                Db::run(db, QStringLiteral("update sys_user set user_pwd = ?, user_name = ? where User_id = ?"),
+                Db::exec(db, QStringLiteral("update sys_user set user_pwd = ?, user_name = ? where User_id = ?"),
                     { hashed, newName, id });
             if (rename) {
                 for (const auto &owner : ownerColumns())
-                    Db::run(db, QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(owner.first, owner.second),
+                    Db::exec(db, QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(owner.first, owner.second),
                         { newName, name });
             }
             tx.commit();

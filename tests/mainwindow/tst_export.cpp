@@ -51,6 +51,7 @@ private slots:
     void followsTheKeptQuery();
     void notForOtherOperators();
     void failureOpensNothing();
+    void fileNoProgramOpensIsNamed();
     void pagesWithProgressAndCancel();
 };
 
@@ -163,6 +164,22 @@ void TestExport::failureOpensNothing()
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
     QVERIFY(home.launcher->opened.isEmpty());
     QCOMPARE(QDir(home.path()).entryList({ "*.xlsx*" }, QDir::Files | QDir::Hidden), QStringList {});
+}
+
+void TestExport::fileNoProgramOpensIsNamed()
+{
+    TestHome home;
+    home.addCustomer("甲");
+    home.launcher->result = false; // no spreadsheet program on this desktop
+    frmMain *w = openMain();
+    QTest::mouseClick(w->Image7, Qt::LeftButton);
+    QCOMPARE(home.launcher->opened, QStringList { exportPath(home) });
+    QVERIFY(exportedNames(home).contains("甲"));
+    // The operator learns where the file is.
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const QString said = home.prompts->lastText();
+    QVERIFY2(said.contains(exportPath(home)) && said.contains("没有找到能打开它的程序"), qPrintable(said));
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Information);
 }
 
 void TestExport::pagesWithProgressAndCancel()

@@ -6,6 +6,7 @@
 #include "XlsxReader.h"
 
 #include "core/SharedHelpers.h"
+#include "reports/SpreadsheetExport.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/reports/DetailReportWindows.h"
@@ -132,6 +133,7 @@ private slots:
     void proportionalLayout();
     void exports_data();
     void exports();
+    void failedExportSaysSoAndOpensNothing();
     void screenshot();
 };
 
@@ -393,6 +395,23 @@ void TestSalesStatistics::exports()
     click(w, w->Image1);
     QCOMPARE(takeExport(home), sheet);
     QVERIFY(home.prompts->asked.isEmpty());
+}
+
+void TestSalesStatistics::failedExportSaysSoAndOpensNothing()
+{
+    TestHome home;
+    addYears(home);
+    repsal *w = openWindow();
+    run(w, 2, QDate(2009, 1, 2), QDate(2009, 1, 2));
+    home.exec("alter table sales rename to sales_gone"); // the orders can no longer be read
+    click(w, w->Image1);
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QVERIFY2(home.prompts->lastText().startsWith(QStringLiteral("导出到Excel文件失败，没有写入文件。\n")),
+        qPrintable(home.prompts->lastText()));
+    QVERIFY(home.launcher->opened.isEmpty());
+    const QStringList left = QDir(SpreadsheetExport::exportFolder())
+                                 .entryList({ QStringLiteral("*销售统计表*") }, QDir::Files | QDir::Hidden);
+    QCOMPARE(left, QStringList());
 }
 
 void TestSalesStatistics::screenshot()

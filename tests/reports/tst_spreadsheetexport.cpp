@@ -1,8 +1,10 @@
 // The reports' per-click export: a new private workbook for every click, also two in one
-// second, handed to the desktop's program; an unfinished export leaves nothing behind.
+// second, handed to the desktop's program; an unfinished export leaves nothing behind, and a
+// read that fails, also part way, fails the export with its message.
 #include "TestHome.h"
 #include "XlsxReader.h"
 
+#include "core/Database.h"
 #include "reports/SpreadsheetExport.h"
 
 #include <QFile>
@@ -15,6 +17,8 @@ class TestSpreadsheetExport : public QObject
 private slots:
     void everyExportIsANewPrivateWorkbook();
     void unfinishedExportLeavesNothing();
+    void failedReadFailsTheExport_data();
+    void failedReadFailsTheExport();
 };
 
 void TestSpreadsheetExport::everyExportIsANewPrivateWorkbook()
@@ -57,6 +61,45 @@ void TestSpreadsheetExport::unfinishedExportLeavesNothing()
                                  .entryList({ QStringLiteral("*导出测试*") }, QDir::Files | QDir::Hidden);
     QCOMPARE(left, QStringList());
     QVERIFY(home.launcher->opened.isEmpty());
+}
+
+void TestSpreadsheetExport::failedReadFailsTheExport_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("readFails"); // after the rows
+    QTest::newRow("read whole") << 3 << false;
+    QTest::newRow("nothing read") << 0 << true;
+    QTest::newRow("read part way") << 3 << true;
+}
+
+void TestSpreadsheetExport::failedReadFailsTheExport()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, readFails);
+    TestHome home;
+    const QString title = QStringLiteral("读取测试");
+    const auto left = [&] {
+        return QDir(SpreadsheetExport::exportFolder())
+            .entryList({ QStringLiteral("*%1*").arg(title) }, QDir::Files | QDir::Hidden);
+    };
+    const Result<QString> written = SpreadsheetExport::write(title, [&](const SpreadsheetExport::Sink &sink) {
+        for (int i = 1; i <= rows; ++i)
+            QVERIFY(sink({ i }));
+        if (readFails)
+            throw DbError(QStringLiteral("数据库读取失败"));
+    });
+    if (!readFails) {
+        QVERIFY(written);
+        QCOMPARE(XlsxReader::firstSheet(*written), (QList<QStringList> { { "n:1" }, { "n:2" }, { "n:3" } }));
+        QFile::remove(*written);
+    } else {
+        QVERIFY(!written);
+        QCOMPARE(written.error(), QStringLiteral("数据库读取失败"));
+        QCOMPARE(SpreadsheetExport::failedMessage(written.error()),
+            QStringLiteral("导出到Excel文件失败，没有写入文件。\n数据库读取失败"));
+    }
+    QCOMPARE(left(), QStringList());
+    QVERIFY(home.launcher->opened.isEmpty()); // writing alone opens nothing
 }
 
 QTEST_MAIN(TestSpreadsheetExport)

@@ -168,7 +168,7 @@ void TestSettingsWindows::netSetWritesThePcsOwnRow()
     QVERIFY(QFile::copy(AppPaths::localMainDatabase(), shared));
     app().ConnectionString = ConnectionText::forFile(shared);
     home.exec("update DriveInfo set Workmodel='2'"); // the shared row
-    Db::run(Db::open(AppPaths::localMainDatabase()), "update DriveInfo set Workmodel='1', WorkPath=?",
+    Db::exec(Db::open(AppPaths::localMainDatabase()), "update DriveInfo set Workmodel='1', WorkPath=?",
         { home.file("share") });
     auto *w = WindowRegistry::instance().open<frmNetSet>();
     QVERIFY(w->Option1->isChecked());

@@ -10,6 +10,7 @@
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
+#include "ui/core/Twips.h"
 #include "ui/core/WindowOpeners.h"
 
 #include <QCloseEvent>
@@ -36,12 +37,11 @@ QFont smallFont()
 QLabel *label(const QString &text, QWidget *parent, const QString &name, int left, int top, int width, int height,
     const QString &colour = {})
 {
-    auto *l = new QLabel(text, parent);
+    QLabel *l = Twips::label(parent, text, left, top, width, height);
     l->setObjectName(name);
     l->setFont(smallFont());
-    l->setGeometry(px(left), px(top), px(width), px(height));
-    l->setStyleSheet(QStringLiteral("background: transparent;%1")
-                         .arg(colour.isEmpty() ? QString() : QStringLiteral(" color: %1;").arg(colour)));
+    if (!colour.isEmpty())
+        l->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(colour));
     return l;
 }
 
@@ -124,8 +124,10 @@ void frmComeing::load()
         const QSqlDatabase db = Db::main();
         call = byNumber ? CallLog::newestCallOf(db, app().SelectedCallerNumber)
                         : CallLog::callById(db, app().CurrentRecordId);
-    } catch (const DbError &) {
-        // Unreadable: the window opens empty, like a call that is gone.
+    } catch (const DbError &e) {
+        // Unreadable: the window opens empty, like a call that is gone, and says why.
+        prompts().message(e.message());
+        return;
     }
     if (!call) {
         prompts().message(QString::fromUtf8(kCallGone));
@@ -216,8 +218,10 @@ void frmComeing::openCustomer()
         try {
             CustomerPhoneLookup lookup(Db::main(), CustomerPhoneLookup::Columns::TelSecondAddressAndMobile);
             match = lookup.find(number);
-        } catch (const DbError &) {
-            // Treated as no customer.
+        } catch (const DbError &e) {
+            // Not "no customer": the customers could not be read.
+            prompts().message(e.message());
+            return;
         }
     }
     if (!match) {

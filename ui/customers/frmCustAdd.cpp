@@ -9,6 +9,9 @@
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/ListHelpers.h"
+#include "ui/core/Twips.h"
+
+using Twips::place;
 
 frmCustAdd::frmCustAdd(QWidget *parent)
     : CustomerFormWindow(parent)

@@ -8,14 +8,17 @@
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
+#include "ui/core/Twips.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+using Twips::place;
+
 frmCustDetail::frmCustDetail(QWidget *parent)
-    : CustomerFormWindow(parent, QStringLiteral("imgTop"), QStringLiteral("imgBottom"))
+    : CustomerFormWindow(parent, QStringLiteral("Image2"), QStringLiteral("Image3"))
 {
     setObjectName(QStringLiteral("frmCustDetail"));
     setWindowTitle(QStringLiteral("客户资料"));
@@ -192,7 +195,8 @@ void frmCustDetail::fillTab(int index)
         if (bound) {
             try {
                 tip = CustomerTabs::spendingTooltipFor(Db::main(), index, KH_ID->text());
-            } catch (const DbError &) {
+            } catch (const DbError &e) {
+                qWarning("spending total not read: %s", qPrintable(e.message())); // the tip stays at 0
             }
         }
         target->setToolTip(tip);

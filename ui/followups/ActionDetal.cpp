@@ -23,7 +23,8 @@ ActionDetal::ActionDetal(QWidget *parent)
     std::optional<InteractionForm> loaded;
     try {
         loaded = InteractionRecords::load(Db::main(), m_id);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("interaction not read: %s", qPrintable(e.message())); // the boxes open empty
     }
     if (const auto &f = loaded) {
         CustName->setText(f->customerName);

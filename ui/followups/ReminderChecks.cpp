@@ -22,7 +22,8 @@ ReminderChecks::ReminderChecks(QTimer *timer)
             return;
         try {
             arm(SettingsRow::read(Db::main()));
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            qWarning("reminder settings not read: %s", qPrintable(e.message())); // the timer runs on as it was
         }
     });
 }

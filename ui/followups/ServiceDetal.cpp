@@ -19,7 +19,8 @@ ServiceDetal::ServiceDetal(QWidget *parent)
     std::optional<ServiceForm> loaded;
     try {
         loaded = ServiceRecords::load(Db::main(), m_id);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("service record not read: %s", qPrintable(e.message())); // the boxes open empty
     }
     if (const auto &f = loaded) {
         CustName->setText(f->customerName);

@@ -34,7 +34,8 @@ systx::systx(QWidget *parent)
     Reminders::Settings s;
     try {
         s = Reminders::loadSettings(Db::main());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("reminder settings not read: %s", qPrintable(e.message())); // the boxes open empty
     }
     Sys_alert->setChecked(s.on);
     alertpl->setText(s.minutes);
@@ -48,7 +49,9 @@ void systx::save()
     FollowUpOutcome o = FollowUpOutcome::refused(SettingsRow::saveFailedMessage(), PromptIcon::Critical);
     try {
         o = Reminders::saveSettings(Db::main(), Sys_alert->isChecked(), alertpl->text());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // Not stored: the failure message above is shown.
+        qWarning("reminder settings not stored: %s", qPrintable(e.message()));
     }
     // The timer follows at once, before the message.
     if (o.saved)

@@ -90,8 +90,9 @@ void frmLogin::load()
     QSqlDatabase localDb;
     try {
         localDb = Db::open(localFile);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // Unreadable: the local file stays the one in use.
+        qWarning("local settings not read: %s", qPrintable(e.message()));
     }
     OperatorLogin::LocalSettings local = OperatorLogin::readLocal(localDb);
     // A workstation whose share is gone must not lock the shop out.
@@ -117,9 +118,11 @@ void frmLogin::load()
     // An older shop's file gets this program's indexes; one that cannot take them (another
     // PC writing, a read-only share) is read without them, only slower.
     try {
-        (void)SchemaUpgrade::bringIndexesUpToDate(Db::main(), QStringLiteral(":/schema/main.sql"));
-    } catch (const DbError &) {
+        if (const Status up = SchemaUpgrade::bringIndexesUpToDate(Db::main(), QStringLiteral(":/schema/main.sql")); !up)
+            qWarning("indexes not brought up to date: %s", qPrintable(up.error()));
+    } catch (const DbError &e) {
         // No connection: the login says what fails.
+        qWarning("indexes not brought up to date: %s", qPrintable(e.message()));
     }
 
     FillListFromTable(QStringLiteral("sys_user"), text1);
@@ -131,8 +134,9 @@ void frmLogin::load()
             const QSqlDatabase db = Db::main();
             RecordingPurge::run(db, local.delRecDay,
                 OperatorLogin::resolveRecordingFolder(db, AppPaths::defaultRecordingFolder()), appClock().today());
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
             // No database in use: nothing to purge.
+            qWarning("recordings not purged: %s", qPrintable(e.message()));
         }
     }
     setWindowTitle(QStringLiteral("澜柏快餐配送系统(V8.4版)----用户登录"));
@@ -166,7 +170,9 @@ bool frmLogin::logIn()
     try {
         session
             = OperatorLogin::logIn(Db::main(), text1->currentText(), Text2->text(), AppPaths::defaultRecordingFolder());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // No database to log in to: refused as an unknown name, like a query that cannot run.
+        qWarning("login database not opened: %s", qPrintable(e.message()));
     }
     if (!session) {
         prompts().critical(session.error(), OperatorLogin::title());

@@ -134,7 +134,8 @@ bool ReferenceListEditor::writeCell(const QVariant &rowId, const QString &field,
     Status stored = Status::failure(ReferenceLists::changeFailedMessage());
     try {
         stored = ReferenceLists::updateCell(Db::main(), Operator::current(), m_list, rowId, field, value.toString());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("list entry not changed: %s", qPrintable(e.message())); // the failure above is shown
     }
     if (!stored) {
         // Shown once the grid has closed its cell editor, so the box does not pull the
@@ -163,7 +164,8 @@ void ReferenceListEditor::addClicked()
     Status added = Status::failure(ReferenceLists::addFailedMessage());
     try {
         added = ReferenceLists::add(Db::main(), Operator::current(), m_list, texts);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("list entry not added: %s", qPrintable(e.message())); // the failure above is shown
     }
     if (!added) {
         prompts().message(added.error());

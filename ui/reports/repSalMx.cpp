@@ -11,6 +11,7 @@
 #include "reports/SpreadsheetExport.h"
 #include "ui/core/ListHelpers.h"
 #include "ui/core/WindowRegistry.h"
+#include "ui/core/WrittenFileNotice.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -179,23 +180,22 @@ void repSalMx::exportClicked()
     const QString path = Db::mainPath();
     const DeliveryDetailFilter f = filter();
     const QString title = windowTitle();
-    const bool started = m_worker->start<QString>(
+    // Empty when the database could not be opened: the work never ran.
+    using Written = std::optional<Result<QString>>;
+    const bool started = m_worker->start<Written>(
         path,
-        [f, title](const QSqlDatabase &db) {
-            SpreadsheetExport sheet(title);
-            try {
-                DeliveryDetailQuery(db).exportRows(f, [&sheet](const QVariantList &row) { return sheet.append(row); });
-            } catch (const DbError &) {
-                // The new sheet opens with what was written, as the list does with a failed query.
-            }
-            const Result<QString> done = sheet.finish();
-            return done ? *done : QString();
+        [f, title](const QSqlDatabase &db) -> Written {
+            return SpreadsheetExport::write(
+                title, [&](const SpreadsheetExport::Sink &sink) { DeliveryDetailQuery(db).exportRows(f, sink); });
         },
-        [this](QString file) {
-            // Like a spreadsheet program that would not start, a failure shows nothing.
-            if (!file.isEmpty())
-                (void)SpreadsheetExport::open(file);
+        [this](Written written) {
             setBusy(false);
+            const Result<QString> file = written.value_or(Result<QString>::failure(QString()));
+            // A workbook that could not be written says so and shows nothing.
+            if (file)
+                showWhereWritten(*file);
+            else
+                prompts().critical(SpreadsheetExport::failedMessage(file.error()));
             emit exported();
         });
     if (started)

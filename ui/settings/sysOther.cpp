@@ -84,7 +84,8 @@ void sysOther::load()
     std::optional<RecordingSettings::Stored> stored;
     try {
         stored = RecordingSettings::load(Db::main());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("recording settings not read: %s", qPrintable(e.message())); // the boxes keep their design texts
     }
     if (!stored)
         return;
