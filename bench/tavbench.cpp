@@ -207,6 +207,9 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
     app().UserRights = QStringLiteral("per=1;Uright=1;e_cust=1;e_conn=1;e_acti=1;e_chan=1;e_sals=1;e_serv=1;"
                                       "d_cust=1;d_conn=1;d_acti=1;d_chan=1;d_sals=1;d_serv=1;b_rept=1;b_work=1;");
     app().RecordingFolder = QDir(runHome).filePath(QStringLiteral("WavFile"));
+    // The copy gets this program's indexes, as the login gives a shop made by an older one.
+    if (const Status up = SchemaUpgrade::bringIndexesUpToDate(Db::main(), QStringLiteral(":/schema/main.sql")); !up)
+        std::fprintf(stderr, "the shop's indexes: %s\n", qPrintable(up.error()));
     // Another operator, who owns a third of the records: the list of own and public ones, the rename.
     const auto addOperator = [] {
         Db::exec(Db::main(),

@@ -129,6 +129,16 @@ void frmLogin::load()
         // No database in use: the login says so.
     }
 
+    // An older shop's file gets this program's indexes; one that cannot take them (another
+    // PC writing, a read-only share) is read without them, only slower.
+    try {
+        if (const Status up = SchemaUpgrade::bringIndexesUpToDate(Db::main(), QStringLiteral(":/schema/main.sql")); !up)
+            qWarning("indexes not brought up to date: %s", qPrintable(up.error()));
+    } catch (const DbError &e) {
+        // No connection: the login says what fails.
+        qWarning("indexes not brought up to date: %s", qPrintable(e.message()));
+    }
+
     FillListFromTable(QStringLiteral("sys_user"), text1);
     if (text1->count() > 0)
         text1->setCurrentIndex(0);

@@ -148,16 +148,28 @@ void repSalMx::listClicked()
 {
     const QString path = Db::mainPath();
     const DeliveryDetailFilter f = filter();
-    const bool started = m_worker->start<DeliveryDetailList>(
-        path, [f](const QSqlDatabase &db) { return DeliveryDetailQuery(db).list(f); },
-        [this](DeliveryDetailList list) {
-            // A query that could not run leaves no lines: the totals row alone, 1, 0 and 0.
-            m_rows->show(std::move(list));
+    // The first page shows at once; the count and the totals follow from SQL, beside the
+    // window, and the rest of the lines are read by page as they are scrolled to.
+    const bool started = m_worker->start<DeliveryDetailPage>(
+        path,
+        [f](const QSqlDatabase &db) { return DeliveryDetailQuery(db).page(f, {}, DeliveryDetailModel::kPageSize); },
+        [this, path, f](DeliveryDetailPage first) {
+            const bool wasCancelled = m_worker->cancelled();
+            m_rows->showFirstPage(f, std::move(first));
             const auto &cols = DeliveryDetailModel::columns();
             for (int c = 0; c < cols.size(); ++c)
                 ListView1->header()->resizeSection(c, px(cols.at(c).widthTwips));
-            setBusy(false);
-            emit listed();
+            emit firstPageShown();
+            auto totalled = [this](DeliveryDetailTotals totals) {
+                // A query that could not run leaves the lines read: the totals row counts none.
+                m_rows->setTotals(totals);
+                setBusy(false);
+                emit listed();
+            };
+            if (wasCancelled
+                || !m_worker->start<DeliveryDetailTotals>(
+                    path, [f](const QSqlDatabase &db) { return DeliveryDetailQuery(db).totals(f); }, totalled))
+                totalled({});
         });
     if (started)
         setBusy(true);
