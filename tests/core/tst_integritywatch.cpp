@@ -101,7 +101,7 @@ void TestIntegrityWatch::damageIsFoundWholeOrInPieces()
     QVERIFY2(found.first().verdict == Verdict::Sound, qPrintable(found.first().detail));
     QCOMPARE(found.first().inPieces, inPieces);
     QVERIFY(home.prompts->asked.isEmpty());
-    Db::run(db, "insert into notes(title) values ('sound')");
+    Db::exec(db, "insert into notes(title) values ('sound')");
 
     Db::closeAll();
     QVERIFY(FileDamage::damageRows(path, "notes"));
@@ -120,7 +120,7 @@ void TestIntegrityWatch::damageIsFoundWholeOrInPieces()
     QCOMPARE(Db::writesStopped(path), IntegrityWatch::refusedWriteMessage(path));
     QVERIFY(Db::scalar(Db::open(path), "select count(*) from notes where title = 'sound'").toInt() == 1);
     try {
-        Db::run(Db::open(path), "insert into notes(title) values ('after')");
+        Db::exec(Db::open(path), "insert into notes(title) values ('after')");
         QFAIL("written after the damage was found");
     } catch (const DbError &e) {
         QCOMPARE(e.message(), IntegrityWatch::refusedWriteMessage(path));

@@ -54,9 +54,9 @@ void TestSchemaUpgrade::olderIndexesAreBroughtUpToDate()
     // A file that another connection holds for writing is left as it was, with the reason.
     home.exec("drop index ix_SalesMX_detail");
     QSqlDatabase other = Db::open(home.db().databaseName(), Db::Wait::Brief);
-    Db::run(other, "begin immediate");
+    Db::exec(other, "begin immediate");
     const Status busy = SchemaUpgrade::bringIndexesUpToDate(db, kSchema);
-    Db::run(other, "rollback");
+    Db::exec(other, "rollback");
     QVERIFY(!busy);
     QVERIFY(!busy.error().isEmpty());
     QVERIFY(columnsOf(db, "ix_SalesMX_detail").isEmpty());
