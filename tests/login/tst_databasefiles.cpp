@@ -402,7 +402,7 @@ void TestDatabaseFiles::damageFoundBesideTheProgramStopsEveryWrite()
 
     // A single statement on this thread's connection, and on another thread's own.
     try {
-        Db::run(Db::main(), "update DriveInfo set kh_name = 'x'");
+        Db::exec(Db::main(), "update DriveInfo set kh_name = 'x'");
         QFAIL("written");
     } catch (const DbError &e) {
         QCOMPARE(e.message(), refused);
@@ -410,7 +410,7 @@ void TestDatabaseFiles::damageFoundBesideTheProgramStopsEveryWrite()
     QString otherThread;
     QThread *t = QThread::create([&otherThread, path] {
         try {
-            Db::run(Db::open(path), "insert into Tv_Cidlist(DateTime, CallerID) values ('2026-12-14 12:00:00', '1')");
+            Db::exec(Db::open(path), "insert into Tv_Cidlist(DateTime, CallerID) values ('2026-12-14 12:00:00', '1')");
         } catch (const DbError &e) {
             otherThread = e.message();
         }

@@ -127,7 +127,7 @@ const QStringList kPeople { "小王", "小李", "小张" };
 void addShop(TestHome &home)
 {
     QSqlDatabase db = home.db();
-    Db::run(db, "begin");
+    Db::exec(db, "begin");
     for (int c = 0; c < 40; ++c)
         home.addCustomer(QString("客户%1").arg(c),
             { { "company_key", QString("K%1").arg(c) },
@@ -175,7 +175,7 @@ void addShop(TestHome &home)
     home.insert("SalesMX",
         { { "indexflag", "NODATE" }, { "company_key", "K2" }, { "productname", "可乐" }, { "price", 3 }, { "num", 1 },
             { "unitprice", 3 } });
-    Db::run(db, "commit");
+    Db::exec(db, "commit");
 }
 
 DeliveryDetailFilter filter(std::optional<QDate> from, std::optional<QDate> to, const QString &dish = {},
@@ -306,10 +306,10 @@ void TestDeliveryDetailPages::keysetRowsReadTheKeysOfThePagesShown()
 {
     // (The rows themselves are compared in the band report's tests.)
     TestHome home;
-    Db::run(home.db(), "begin");
+    Db::exec(home.db(), "begin");
     for (int c = 0; c < 2500; ++c)
         home.addCustomer(QString("客户%1").arg(c));
-    Db::run(home.db(), "commit");
+    Db::exec(home.db(), "commit");
     KeysetRows rows(home.db(), "company", "id", "id desc");
     QCOMPARE(rows.count(), 2501);
     QCOMPARE(rows.read(0, 30).size(), 30);

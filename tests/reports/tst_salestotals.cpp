@@ -214,11 +214,11 @@ QList<QPair<QString, Figures>> everyAnalysis(const QSqlDatabase &db, const Analy
 // them: the kept table is out of sight for the while.
 QList<QPair<QString, Figures>> countedFromOrders(const TestHome &home, const AnalysisRange &r)
 {
-    Db::run(home.db(), "savepoint counted");
-    Db::run(home.db(), "drop table SalesDayDish");
+    Db::exec(home.db(), "savepoint counted");
+    Db::exec(home.db(), "drop table SalesDayDish");
     const auto out = everyAnalysis(home.db(), r);
-    Db::run(home.db(), "rollback to counted");
-    Db::run(home.db(), "release counted");
+    Db::exec(home.db(), "rollback to counted");
+    Db::exec(home.db(), "release counted");
     return out;
 }
 
@@ -249,16 +249,16 @@ QString importSource(const QTemporaryDir &dir)
         db.setDatabaseName(path);
         db.open();
         for (const QString &s : SchemaScript::statements(":/schema/main.sql"))
-            Db::run(db, s);
-        Db::run(db, "insert into company(company_key, company_name) values ('IMP1', '导入客户')");
+            Db::exec(db, s);
+        Db::exec(db, "insert into company(company_key, company_name) values ('IMP1', '导入客户')");
         for (int i = 0; i < 2; ++i) {
             const QString flag = QStringLiteral("IF%1").arg(i);
             const QString moment = QStringLiteral("2026-01-0%1 12:00:00").arg(3 + i);
-            Db::run(db,
+            Db::exec(db,
                 "insert into sales(company_key, salesdate, indexflag, totlemoney, receivemoney) "
                 "values ('IMP1', ?, ?, 31.5, 0)",
                 { moment, flag });
-            Db::run(db,
+            Db::exec(db,
                 "insert into SalesMX(indexflag, company_key, salesdate, productname, price, num, zk) "
                 "values (?, 'IMP1', ?, '宫保鸡丁', 12.6, 2.5, 100)",
                 { flag, moment });
