@@ -2,6 +2,7 @@
 // and what the export left unfinished is removed at the next start, unless the program
 // that writes it still runs. The export runs in a second process of this test, which is
 // killed while it writes.
+#include "TestDoubles.h"
 #include "TestHome.h"
 
 #include "core/AppPaths.h"
@@ -16,7 +17,7 @@
 #include "mainwindow/MainListQueries.h"
 #include "reports/SpreadsheetExport.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTest>
@@ -33,7 +34,9 @@ const char *const kChild = "TAVDESK_TEST_EXPORT";
 // The second process: an export that stops half-way and waits to be killed.
 int exportAndWait(const QString &what, const QString &home, const QString &title)
 {
-    installRealServices();
+    // The export names its file by the clock; the customer export reads the settings.
+    services().clock = std::make_shared<FixedClock>(QDateTime::currentDateTime());
+    services().settings = std::make_shared<MemorySettings>();
     auto holdOn = [] {
         QTextStream(stdout) << "writing" << Qt::endl;
         for (;;)
@@ -136,7 +139,7 @@ void TestExportLeftovers::unfinishedFileOfARunningProgramIsKept()
 
 int main(int argc, char **argv)
 {
-    QApplication a(argc, argv);
+    QCoreApplication a(argc, argv);
     if (const QString what = qEnvironmentVariable(kChild); !what.isEmpty())
         return exportAndWait(
             what, qEnvironmentVariable("TAVDESK_TEST_EXPORT_HOME"), qEnvironmentVariable("TAVDESK_TEST_EXPORT_TITLE"));

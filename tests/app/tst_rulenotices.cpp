@@ -602,7 +602,7 @@ void TestRuleNotices::recordingEndAnnouncedByTheMonitor()
     TelephoneBoxGuard guard;
     TelephoneBoxMonitor monitor;
     qint64 row = 7;
-    monitor.intake = [&row](const QString &) { return TelephoneBoxMonitor::PendingCall { "88886666", row }; };
+    monitor.intake = [&row](int, const QString &) { return TelephoneBoxMonitor::PendingCall { "88886666", row }; };
     monitor.recordFlag = [] { return QStringLiteral("1"); };
     monitor.recordingFolder = [] { return app().RecordingFolder; };
     QVERIFY(monitor.open().opened);

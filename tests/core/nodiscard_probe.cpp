@@ -14,7 +14,7 @@ bool probe(const QSqlDatabase &db)
 #elif defined(DROP_Status)
     done();
 #elif defined(DROP_Query)
-    Db::exec(db, QStringLiteral("select 1"));
+    Db::run(db, QStringLiteral("select 1"));
 #elif defined(DROP_Scalar)
     Db::scalar(db, QStringLiteral("select 1"));
 #endif
