@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "core/Database.h"
 #include "core/HomeSetup.h"
+#include "core/IntegrityWatch.h"
 #include "core/ProgramExit.h"
 #include "core/Seams.h"
 #include "core/SingleInstance.h"
@@ -23,7 +24,8 @@
 
 // The large-shop benchmark starts the program with TAVDESK_BENCH set: "login-shown"
 // ends once the login window is up; "after-login" logs in as the chosen operator with an
-// empty password and prints the process's memory figures once the main window is up.
+// empty password and prints the process's memory figures once the main window is up;
+// "logged-in" logs in so and goes on running (tests of the whole program).
 static void benchmarkHook(frmLogin *login)
 {
     const QByteArray mode = qgetenv("TAVDESK_BENCH");
@@ -39,6 +41,8 @@ static void benchmarkHook(frmLogin *login)
         }
         login->Text2->clear();
         login->logIn();
+        if (mode == "logged-in")
+            return;
         QTimer::singleShot(200, [] {
             QFile status(QStringLiteral("/proc/self/status"));
             QTextStream out(stdout);
@@ -93,6 +97,8 @@ int main(int argc, char **argv)
     frmLogin *login = WindowRegistry::instance().open<frmLogin>();
     benchmarkHook(login);
     const int code = a.exec();
+    // The background check of the database files ends within milliseconds, unfinished.
+    IntegrityWatch::instance().stop();
     // Calls still waiting for the log get a last attempt; the operator notes any left.
     const QStringList lost = CallIntake::instance().finish();
     if (!lost.isEmpty())

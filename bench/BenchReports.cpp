@@ -220,7 +220,9 @@ void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases)
     {
         repSalMx *w = repSalMx::open();
         auto listed = std::make_shared<int>(0);
+        auto shown = std::make_shared<int>(0);
         QObject::connect(w, &repSalMx::listed, w, [listed] { ++*listed; });
+        QObject::connect(w, &repSalMx::firstPageShown, w, [shown] { ++*shown; });
         const int page = ListGridModel::kPageSize;
         auto list = [w, listed] {
             const int before = *listed;
@@ -231,9 +233,13 @@ void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases)
             w->text1->setValue(year.from);
             w->text2->setValue(year.to);
         };
+        // The first screen: the click until its first page is painted (the totals follow
+        // beside the window; the next click waits for them untimed).
         BenchCase first { QStringLiteral("13a delivery detail, a year: first page"),
-            [w, list] {
-                list();
+            [w, shown] {
+                const int before = *shown;
+                w->command3->click();
+                waitUntil([shown, before] { return *shown > before; });
                 // The first screen read as a view paints it.
                 QAbstractItemModel *m = w->ListView1->model();
                 for (int r = 0; r < qMin(30, m->rowCount()); ++r)
@@ -245,8 +251,13 @@ void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases)
                 QVariantList binds = year.binds();
                 bare->rows(kDetailFrom, binds << page);
             },
-            setUp, 0, 0 };
+            [w, setUp] {
+                waitUntil([w] { return !w->busy(); });
+                setUp();
+            },
+            0, 0 };
         first.reportScreen = true;
+        first.after = [w] { waitUntil([w] { return !w->busy(); }); };
         cases.append(first);
         auto floor = std::make_shared<Figures>();
         BenchCase totals { QStringLiteral("   its totals"),

@@ -256,10 +256,12 @@ CREATE INDEX ix_sales_company_key ON sales (company_key);
 CREATE INDEX ix_sales_Createtime ON sales (Createtime);
 CREATE INDEX ix_sales_salesdate ON sales (salesdate);
 CREATE INDEX ix_sales_orderno ON sales (orderno);
-CREATE INDEX ix_sales_indexflag ON sales (indexflag);
+-- With the customer's key: the delivery detail joins a line to its order and its customer from the index.
+CREATE INDEX ix_sales_indexflag ON sales (indexflag, company_key);
 CREATE INDEX ix_sales_owner ON sales (sal_CZZ);
 CREATE INDEX ix_sales_ckflag ON sales (ckflag, Createtime);
-CREATE INDEX ix_sales_Sal_DATE ON sales (Sal_DATE);
+-- Covers the sales statistics by date and by customer number.
+CREATE INDEX ix_sales_Sal_DATE ON sales (Sal_DATE, KH_NO, totlemoney, TotalNum);
 CREATE INDEX ix_sales_KH_NO ON sales (KH_NO);
 
 -- Order lines. unitprice is the line amount, not a unit price. Lines find their dish by name only.
@@ -281,6 +283,8 @@ CREATE INDEX ix_SalesMX_company_key ON SalesMX (company_key);
 CREATE INDEX ix_SalesMX_salesdate ON SalesMX (salesdate);
 CREATE INDEX ix_SalesMX_productname ON SalesMX (productname);
 CREATE INDEX ix_SalesMX_Sal_DATE ON SalesMX (Sal_DATE);
+-- Covers the delivery detail's totals and the keys of its pages.
+CREATE INDEX ix_SalesMX_detail ON SalesMX (salesdate, indexflag, num, unitprice);
 
 -- Service feedback records
 CREATE TABLE service (

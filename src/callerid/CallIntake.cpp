@@ -1,5 +1,6 @@
 #include "CallIntake.h"
 
+#include "CallJournal.h"
 #include "core/AppState.h"
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
@@ -26,10 +27,22 @@ QSqlDatabase CallIntake::connection(Db::Wait wait) const
     }
 }
 
-IntakeOutcome CallIntake::take(const QString &raw)
+void CallIntake::resume()
 {
+    if (m_resumed)
+        return;
+    m_resumed = true;
+    if (!m_queue.useJournal(CallJournal::defaultPath()))
+        qWarning("%s", qPrintable(m_queue.journalError()));
+    if (m_queue.waiting() > 0)
+        retryNow();
+}
+
+IntakeOutcome CallIntake::take(const QString &raw, int line)
+{
+    resume(); // calls of an earlier run come before this one
     const IntakeOutcome outcome = CallerIdIntake::take(
-        connection(Db::Wait::Brief), raw, appClock().now(), app().CurrentUserName, m_queue, m_lastSettings);
+        connection(Db::Wait::Brief), raw, appClock().now(), app().CurrentUserName, m_queue, m_lastSettings, line);
     if (outcome.settings)
         m_lastSettings = outcome.settings;
     app().PhoneID = outcome.number.phoneId;
@@ -80,8 +93,10 @@ QStringList CallIntake::finish()
     if (m_queue.waiting() > 0)
         written(m_queue.flush(connection(Db::Wait::Normal)));
     QStringList lost;
-    for (const CallLogQueue::Entry &e : m_queue.entries())
-        lost.append(e.moment + QLatin1Char(' ') + e.callerId);
+    for (const CallLogQueue::Entry &e : m_queue.entries()) {
+        if (!e.journaled)
+            lost.append(e.moment + QLatin1Char(' ') + e.callerId);
+    }
     return lost;
 }
 
@@ -90,6 +105,7 @@ void CallIntake::reset()
     m_retry.stop();
     m_queue = CallLogQueue();
     m_lastSettings.reset();
+    m_resumed = false;
     m_announcedWaiting = 0;
     m_announcedReason.clear();
     disconnect(this, &CallIntake::taken, nullptr, nullptr);

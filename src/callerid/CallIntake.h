@@ -7,8 +7,10 @@
 //
 // The intake runs inside the telephone poll, so it never waits the busy timeout for
 // another PC: its connection waits a few milliseconds, and a call whose row cannot be
-// written then waits in memory and is written by a retry every second, with its own
-// moment. The operator is told (callLogWaiting) while calls wait.
+// written then waits and is written by a retry every second, with its own moment. The
+// operator is told (callLogWaiting) while calls wait. Every call is in the home's call
+// journal before take() returns, so a call that waits survives a crash: the calls the
+// journal holds from an earlier run are written first, once, when the intake resumes.
 
 #include "CallLogQueue.h"
 #include "CallerIdIntake.h"
@@ -24,9 +26,12 @@ public:
     static CallIntake &instance();
     static constexpr int kRetryMs = 1000;
 
-    // The whole intake of one caller ID, for the logged-in operator at the clock's moment.
-    // A number too short to log changes only PhoneID.
-    IntakeOutcome take(const QString &raw);
+    // The whole intake of one caller ID on the box's `line`, for the logged-in operator at
+    // the clock's moment. A number too short to log changes only PhoneID.
+    IntakeOutcome take(const QString &raw, int line = -1);
+    // Takes up the home's call journal (once a run, also done by the first take()): the
+    // calls an earlier run left there are written to the log now or by the retry.
+    void resume();
 
     // Calls waiting to be written to the log.
     int waitingCalls() const { return m_queue.waiting(); }
@@ -35,7 +40,8 @@ public:
     // The recording of a waiting call of `number` is named with its row when it is written.
     bool nameWaitingRecording(const QString &number, const QString &fileName);
     // The end of the run: a last attempt that waits the busy timeout. Gives the calls that
-    // still could not be logged (their numbers and moments), for the operator to note.
+    // are neither logged nor kept in the journal for the next start (their numbers and
+    // moments), for the operator to note.
     QStringList finish();
     // Forgets everything waiting and whoever listens to `taken` (a test's home goes away).
     void reset();
@@ -56,6 +62,7 @@ private:
     CallLogQueue m_queue;
     QTimer m_retry;
     std::optional<IntakeSettings> m_lastSettings;
+    bool m_resumed = false;
     // What the operator was last told of waiting calls.
     int m_announcedWaiting = 0;
     QString m_announcedReason;

@@ -1,11 +1,75 @@
 #include "CallLogQueue.h"
 
+#include "CallJournal.h"
 #include "core/Database.h"
+
+#include <QUuid>
+
+namespace
+{
+// The row of an earlier run's write holds this call: that write committed.
+bool alreadyLogged(const QSqlDatabase &db, const CallLogQueue::Entry &e)
+{
+    QSqlQuery q = Db::run(db, QStringLiteral("select DateTime, CallerID, CidName, UserNO from Tv_Cidlist where id = ?"),
+        { e.journalRow });
+    if (!q.next())
+        return false;
+    // NULL and "" alike: a null text is written as NULL.
+    return q.value(0).toString() == e.moment && q.value(1).toString() == e.callerId
+        && q.value(2).toString() == e.cidName && q.value(3).toString() == e.userNo.toString();
+}
+}
+
+CallLogQueue::CallLogQueue() = default;
+CallLogQueue::~CallLogQueue() = default;
+CallLogQueue::CallLogQueue(CallLogQueue &&) noexcept = default;
+CallLogQueue &CallLogQueue::operator=(CallLogQueue &&) noexcept = default;
+
+bool CallLogQueue::hasJournal() const
+{
+    return m_journal != nullptr;
+}
+
+bool CallLogQueue::useJournal(const QString &path)
+{
+    if (m_journal)
+        return true;
+    auto journal = std::make_unique<CallJournal>(path);
+    if (!journal->open()) {
+        m_journalError = journal->error();
+        return false;
+    }
+    // The calls of an earlier run came first.
+    m_entries = journal->outstanding() + m_entries;
+    m_journal = std::move(journal);
+    m_journalError.clear();
+    // Calls taken before the journal was at hand are kept there from now on.
+    keepOnDisk();
+    return true;
+}
+
+void CallLogQueue::keepOnDisk()
+{
+    if (!m_journal)
+        return;
+    for (Entry &e : m_entries) {
+        if (!e.journaled && !(e.journaled = m_journal->appendCall(e)))
+            m_journalError = m_journal->error();
+    }
+}
 
 QList<qint64> CallLogQueue::add(const QSqlDatabase &db, const Entry &entry)
 {
-    m_entries.append(entry);
-    return flush(db);
+    Entry e = entry;
+    if (e.id.isEmpty())
+        e.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    e.journaled = false;
+    m_entries.append(e);
+    // A call written at once goes to the journal with its row, in the same write.
+    const QList<qint64> ids = flush(db);
+    if (ids.isEmpty())
+        keepOnDisk();
+    return ids;
 }
 
 QList<qint64> CallLogQueue::flush(const QSqlDatabase &db)
@@ -13,23 +77,67 @@ QList<qint64> CallLogQueue::flush(const QSqlDatabase &db)
     if (m_entries.isEmpty())
         return {};
     QList<qint64> ids;
+    QList<int> inserted;
     try {
         if (!db.isValid() || !db.isOpen())
             throw DbError(
                 QStringLiteral("无法打开数据库文件，请检查文件和共享目录能否访问。"), DbErrorText::Kind::CannotOpen);
         Db::Transaction tx(db);
-        for (const Entry &e : std::as_const(m_entries)) {
+        QList<std::pair<QString, qint64>> rows;
+        for (int i = 0; i < m_entries.size(); ++i) {
+            const Entry &e = m_entries.at(i);
+            // Checked under the write lock: nobody commits meanwhile.
+            if (e.journalRow > 0 && alreadyLogged(db, e)) {
+                ids.append(e.journalRow);
+                continue;
+            }
             QSqlQuery q = Db::run(db,
                 QStringLiteral(
                     "insert into Tv_Cidlist (DateTime, CallerID, UserNO, CidName, WavFile) values (?, ?, ?, ?, ?)"),
                 { e.moment, e.callerId, e.userNo, e.cidName,
                     e.wavFile.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(e.wavFile) });
-            ids.append(q.lastInsertId().toLongLong());
+            const qint64 id = q.lastInsertId().toLongLong();
+            ids.append(id);
+            inserted.append(i);
+            rows.append({ e.id, id });
+        }
+        if (m_journal) {
+            QList<Entry> calls;
+            bool kept = false;
+            for (const Entry &e : std::as_const(m_entries)) {
+                if (e.journaled)
+                    kept = true;
+                else
+                    calls.append(e);
+            }
+            // The rows go on the disk before the commit, so that a crash right after it
+            // does not leave calls there that the next start would write a second time.
+            if (m_journal->appendRows(rows, calls)) {
+                for (Entry &e : m_entries)
+                    e.journaled = true;
+            } else if (kept) {
+                throw DbError(m_journal->error());
+            } else {
+                // Nothing on the disk to write twice: the calls go to the log all the same.
+                m_journalError = m_journal->error();
+            }
         }
         tx.commit();
     } catch (const DbError &e) {
         m_reason = e.message();
+        // Rolled back: the rows just noted hold nothing.
+        for (const int i : std::as_const(inserted))
+            m_entries[i].journalRow = 0;
         return {};
+    }
+    if (m_journal) {
+        QStringList written;
+        for (const Entry &e : std::as_const(m_entries)) {
+            if (e.journaled)
+                written.append(e.id);
+        }
+        if (!written.isEmpty() && !m_journal->appendWritten(written))
+            m_journalError = m_journal->error();
     }
     m_entries.clear();
     m_reason.clear();
@@ -39,8 +147,11 @@ QList<qint64> CallLogQueue::flush(const QSqlDatabase &db)
 bool CallLogQueue::nameRecording(const QString &number, const QString &fileName)
 {
     for (qsizetype i = m_entries.size() - 1; i >= 0; --i) {
-        if (m_entries[i].callerId == number) {
-            m_entries[i].wavFile = fileName;
+        Entry &e = m_entries[i];
+        if (e.callerId == number) {
+            e.wavFile = fileName;
+            if (e.journaled && m_journal && !m_journal->appendRecording(e.id, fileName))
+                m_journalError = m_journal->error();
             return true;
         }
     }

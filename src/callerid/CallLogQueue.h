@@ -1,12 +1,17 @@
 #pragma once
 // Calls on their way into the call log. A call whose row cannot be written now (another
 // PC holds the file, the disk is full) is kept, in the order the calls came, and written
-// by a later attempt with its own moment; nothing is lost while the program runs.
+// by a later attempt with its own moment. With a journal (CallJournal) each call is also
+// on the disk before add() returns, and a call left over from a run that ended before it
+// could be written goes in first, once; without one, a call waits in memory only.
 
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <memory>
+
+class CallJournal;
 
 class CallLogQueue
 {
@@ -17,11 +22,29 @@ public:
         QVariant userNo; // the customer matched then; null when none
         QString cidName; // the operator on duty
         QString wavFile; // the recording named while the call waited ("" none)
+        QString id; // unique; given by add() when empty
+        int line = -1; // the box's line (-1 not known)
+        bool journaled = false; // on the disk in the journal
+        // The row the last write of an earlier run was about to commit (0 none): the call
+        // is in the log when that row holds it.
+        qint64 journalRow = 0;
     };
 
-    // Adds the call behind those waiting and writes every waiting call. Gives the row ids
-    // written, oldest call first (the new call's row last); empty when nothing could be
-    // written, and then the calls wait with the reason.
+    CallLogQueue();
+    ~CallLogQueue();
+    CallLogQueue(CallLogQueue &&) noexcept;
+    CallLogQueue &operator=(CallLogQueue &&) noexcept;
+
+    // Keeps every call from now on in the journal at `path` too, and puts the calls it
+    // holds from an earlier run before those waiting. False, with reason(), when the
+    // journal cannot be used; the calls then wait in memory only.
+    bool useJournal(const QString &path);
+    bool hasJournal() const;
+
+    // Adds the call behind those waiting (in the journal first, when there is one) and
+    // writes every waiting call. Gives the row ids written, oldest call first (the new
+    // call's row last); empty when nothing could be written, and then the calls wait with
+    // the reason.
     QList<qint64> add(const QSqlDatabase &db, const Entry &entry);
     // Writes every waiting call, all or none in one transaction (empty when none was written).
     QList<qint64> flush(const QSqlDatabase &db);
@@ -30,12 +53,19 @@ public:
     const QList<Entry> &entries() const { return m_entries; }
     // Why the last attempt failed, in the operator's words ("" after a success).
     QString reason() const { return m_reason; }
+    // Why the journal could not keep a call ("" while it keeps them all).
+    QString journalError() const { return m_journalError; }
 
     // The recording of a waiting call of `number` (the newest one) gets its file name,
     // written with the row. False when no call of that number waits.
     bool nameRecording(const QString &number, const QString &fileName);
 
 private:
+    // Every waiting call not yet in the journal is written there.
+    void keepOnDisk();
+
     QList<Entry> m_entries;
     QString m_reason;
+    QString m_journalError;
+    std::unique_ptr<CallJournal> m_journal;
 };

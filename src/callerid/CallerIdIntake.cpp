@@ -24,10 +24,11 @@ CleanedNumber clean(const QString &raw, const QString &outLine)
 }
 
 IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &moment, const QString &operatorName,
-    CallLogQueue &queue, const std::optional<IntakeSettings> &lastSettings)
+    CallLogQueue &queue, const std::optional<IntakeSettings> &lastSettings, int line)
 {
     IntakeOutcome out;
     out.moment = moment;
+    out.line = line;
     if (const std::optional<SettingsRow::Values> row = SettingsRow::read(db))
         out.settings = IntakeSettings { row->OutLine, row->isPop, row->RecordFlag };
     else
@@ -40,24 +41,28 @@ IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &
         // A fresh lookup per call: customers may have changed since the last one.
         CustomerPhoneLookup lookup(db);
         out.match = lookup.find(out.number.telNo);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // Not known now: the call is logged without its customer.
+        qWarning("caller's customer not read: %s", qPrintable(e.message()));
     }
     CallLogQueue::Entry entry;
     entry.moment = isoMoment(moment);
     entry.callerId = out.number.telNo;
     entry.userNo = out.match ? QVariant(out.match->name) : QVariant(QMetaType(QMetaType::QString));
     entry.cidName = operatorName;
+    entry.line = line;
     // One row straight into the log (with any calls that waited before it); the log
     // itself is never read for it.
     QList<qint64> ids = queue.add(db, entry);
     if (ids.isEmpty()) {
         out.waiting = true;
         out.notLogged = queue.reason();
+        out.kept = !queue.entries().isEmpty() && queue.entries().constLast().journaled;
         return out;
     }
     out.rowId = ids.takeLast();
     out.rowWritten = true;
+    out.kept = true;
     out.lateRows = ids;
     return out;
 }

@@ -27,8 +27,11 @@ struct IntakeOutcome {
     // The settings row as read at this call, else as last read; nothing when it has never
     // been read.
     std::optional<IntakeSettings> settings;
+    int line = -1; // the box's line the call came on (-1 not known)
     bool rowWritten = false;
     qint64 rowId = 0;
+    // Logged, or kept where a crash cannot lose it until it can be logged.
+    bool kept = false;
     // The call waits to be written (the log could not be written now); why, for the operator.
     bool waiting = false;
     QString notLogged;
@@ -50,5 +53,5 @@ CleanedNumber clean(const QString &raw, const QString &outLine);
 // cannot be written now waits in the queue; a database that cannot be reached (also an
 // invalid `db`) leaves the settings or the match out of the outcome. Nothing is thrown.
 IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &moment, const QString &operatorName,
-    CallLogQueue &queue, const std::optional<IntakeSettings> &lastSettings = std::nullopt);
+    CallLogQueue &queue, const std::optional<IntakeSettings> &lastSettings = std::nullopt, int line = -1);
 }

@@ -1,13 +1,16 @@
 #include "RingCommand.h"
 
+#include "CallIntake.h"
+#include "CallerIdIntake.h"
 #include "SimulatedTelephoneBox.h"
 #include "TelephoneBoxMonitor.h"
 #include "core/SingleInstance.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTextStream>
+#include <QTimer>
 #include <cstring>
 
 namespace
@@ -17,8 +20,13 @@ const QString kRingWord = QStringLiteral("ring");
 const QString kTaken = QStringLiteral("taken");
 const QString kRefused = QStringLiteral("refused");
 
+QString busyText()
+{
+    return QStringLiteral("正在运行的 tavdesk 正忙，没能及时接这个来电");
+}
+
 // What a box's caller-ID buffer can carry: up to 199 visible characters, no blanks.
-bool acceptableNumber(const QString &number)
+bool fitsTheBox(const QString &number)
 {
     if (number.isEmpty() || number.size() > 199)
         return false;
@@ -29,6 +37,17 @@ bool acceptableNumber(const QString &number)
     return true;
 }
 
+// A number the intake logs: what its cleaning keeps is long enough.
+bool telephoneNumber(const QString &number)
+{
+    return CallerIdIntake::clean(number, QString()).loggable;
+}
+
+bool acceptableNumber(const QString &number)
+{
+    return fitsTheBox(number) && telephoneNumber(number);
+}
+
 std::optional<int> lineNumber(const QString &text)
 {
     bool ok = false;
@@ -37,6 +56,87 @@ std::optional<int> lineNumber(const QString &text)
         return std::nullopt;
     return line;
 }
+
+// The calls handed over that wait for the intake, one a line (the box rings no second
+// call on a line while the first one's caller ID waits), each answered once: when the
+// intake has taken it, or when its time is up and it is taken back.
+class RingDesk : public QObject
+{
+public:
+    RingDesk(SingleInstance &instance, SimulatedTelephoneBox &box)
+        : QObject(&instance)
+        , m_box(&box)
+    {
+        instance.setBusyAnswer(kRefused + QLatin1Char(' ') + busyText());
+        instance.setDeferredResponder(
+            [this](const QString &line, SingleInstance::Reply reply) { request(line, std::move(reply)); });
+        connect(&CallIntake::instance(), &CallIntake::taken, this, &RingDesk::taken);
+    }
+
+private:
+    struct Pending {
+        SingleInstance::Reply reply;
+        QTimer *timer = nullptr;
+    };
+
+    void request(const QString &line, SingleInstance::Reply reply)
+    {
+        if (!m_box) {
+            reply(kRefused + QStringLiteral(" 电话盒已关闭"));
+            return;
+        }
+        QDeadlineTimer deadline;
+        const QString refusal = RingCommand::ring(*m_box, line, &deadline);
+        if (!refusal.isEmpty()) {
+            reply(refusal);
+            return;
+        }
+        const int channel = RingCommand::parseMessage(line)->line;
+        // A call still waiting for its answer on this line is gone from the box, or the
+        // box would not have rung another there: its time ran out.
+        if (m_pending.contains(channel))
+            expire(channel, m_pending.value(channel).timer, false);
+        auto *timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, channel, timer] { expire(channel, timer, true); });
+        m_pending.insert(channel, Pending { std::move(reply), timer });
+        timer->start(int(qMax<qint64>(0, deadline.remainingTime())));
+    }
+
+    void taken(const IntakeOutcome &outcome)
+    {
+        auto it = m_pending.find(outcome.line);
+        if (it == m_pending.end())
+            return;
+        const Pending p = *it;
+        m_pending.erase(it);
+        p.timer->deleteLater();
+        if (!outcome.number.loggable)
+            p.reply(kRefused + QStringLiteral(" 号码 %1 不是电话号码，没有记入通话记录").arg(outcome.number.phoneId));
+        else if (!outcome.kept)
+            p.reply(kRefused + QStringLiteral(" 来电没能保存：") + outcome.notLogged);
+        else
+            p.reply(kTaken);
+    }
+
+    // The call on `channel` whose time is kept by `timer` (not a later one on that line)
+    // is refused: its caller ID was not taken in time, and now never will be.
+    void expire(int channel, const QTimer *timer, bool withdraw)
+    {
+        auto it = m_pending.find(channel);
+        if (it == m_pending.end() || it->timer != timer)
+            return;
+        const Pending p = *it;
+        m_pending.erase(it);
+        p.timer->deleteLater();
+        if (withdraw && m_box)
+            m_box->withdrawCall(channel);
+        p.reply(kRefused + QLatin1Char(' ') + (m_box && !m_box->isOpen() ? m_box->refusal(channel) : busyText()));
+    }
+
+    QPointer<SimulatedTelephoneBox> m_box;
+    QHash<int, Pending> m_pending;
+};
 }
 
 namespace RingCommand
@@ -72,8 +172,10 @@ std::optional<RingRequest> parseArguments(const QStringList &arguments, QString 
                 return fail(QStringLiteral("%1 后面缺少值").arg(a));
             const QString value = arguments.at(++i);
             if (a == QLatin1String("--ring")) {
-                if (!acceptableNumber(value))
+                if (!fitsTheBox(value))
                     return fail(QStringLiteral("来电号码不对：%1").arg(value));
+                if (!telephoneNumber(value))
+                    return fail(QStringLiteral("来电号码不对：%1 不是电话号码").arg(value));
                 request.number = value;
                 haveNumber = true;
             } else {
@@ -95,24 +197,34 @@ std::optional<RingRequest> parseArguments(const QStringList &arguments, QString 
 
 QString message(const RingRequest &request)
 {
-    return kRingWord + QLatin1Char(' ') + request.number + QLatin1Char(' ') + QString::number(request.line);
+    QString text = kRingWord + QLatin1Char(' ') + request.number + QLatin1Char(' ') + QString::number(request.line);
+    if (request.answerBy > 0)
+        text += QLatin1Char(' ') + QString::number(request.answerBy);
+    return text;
 }
 
 std::optional<RingRequest> parseMessage(const QString &line)
 {
     const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() != 3 || parts.at(0) != kRingWord || !acceptableNumber(parts.at(1)))
+    if (parts.size() < 3 || parts.size() > 4 || parts.at(0) != kRingWord || !acceptableNumber(parts.at(1)))
         return std::nullopt;
     const auto channel = lineNumber(parts.at(2));
     if (!channel)
         return std::nullopt;
-    return RingRequest { parts.at(1), *channel };
+    RingRequest request { parts.at(1), *channel };
+    if (parts.size() == 4) {
+        bool ok = false;
+        request.answerBy = parts.at(3).toLongLong(&ok);
+        if (!ok || request.answerBy <= 0)
+            return std::nullopt;
+    }
+    return request;
 }
 
-int runClient(const QStringList &arguments, const QString &socketName, QTextStream &out, QTextStream &err)
+int runClient(const QStringList &arguments, const QString &socketName, QTextStream &out, QTextStream &err, int waitMs)
 {
     QString error;
-    const auto request = parseArguments(arguments, &error);
+    auto request = parseArguments(arguments, &error);
     if (!request) {
         err << error << Qt::endl;
         return 2;
@@ -121,7 +233,18 @@ int runClient(const QStringList &arguments, const QString &socketName, QTextStre
         err << QStringLiteral("来电 %1 未送出。").arg(request->number) << Qt::endl;
         return 1;
     }
-    const std::optional<QString> answer = SingleInstance::ask(socketName, message(*request));
+    // The running copy answers a little before this side stops waiting, so an answer that
+    // does not come means the call was not taken.
+    request->answerBy = QDeadlineTimer(qMax(1, waitMs - qMin(1000, waitMs / 4))).deadline();
+    bool reached = false;
+    const std::optional<QString> answer = SingleInstance::ask(socketName, message(*request), waitMs, &reached);
+    if (!answer && reached) {
+        err << QStringLiteral("来电 %1（线路 %2）没有被接收：正在运行的 tavdesk 正忙，没有及时回答。")
+                   .arg(request->number)
+                   .arg(request->line)
+            << Qt::endl;
+        return 3;
+    }
     if (!answer) {
         err << QStringLiteral("没有正在运行的 tavdesk 回答：来电 %1 未送出。").arg(request->number) << Qt::endl;
         return 1;
@@ -139,25 +262,31 @@ int runClient(const QStringList &arguments, const QString &socketName, QTextStre
     return 3;
 }
 
-QString answer(SimulatedTelephoneBox &box, const QString &line)
+QString ring(SimulatedTelephoneBox &box, const QString &line, QDeadlineTimer *deadline)
 {
     const auto request = parseMessage(line);
     if (!request)
         return kRefused + QStringLiteral(" 不是电话盒能接的来电");
+    QDeadlineTimer by(kTakeWithinMs);
+    if (request->answerBy > 0) {
+        QDeadlineTimer asked;
+        asked.setDeadline(request->answerBy);
+        by = qMin(by, asked);
+    }
+    // The caller has stopped waiting already: ringing now would take a call it was told was not.
+    if (by.hasExpired())
+        return kRefused + QLatin1Char(' ') + busyText();
     const QString why = box.refusal(request->line);
-    if (!why.isEmpty() || !box.incomingCall(request->line, request->number))
+    if (!why.isEmpty() || !box.incomingCall(request->line, request->number, by))
         return kRefused + QLatin1Char(' ') + (why.isEmpty() ? QStringLiteral("电话盒没有接收") : why);
-    return kTaken;
+    if (deadline)
+        *deadline = by;
+    return {};
 }
 
 void listen(SingleInstance &instance, SimulatedTelephoneBox &box)
 {
-    QPointer<SimulatedTelephoneBox> target(&box);
-    instance.setResponder([target](const QString &line) -> QString {
-        if (!target)
-            return kRefused + QStringLiteral(" 电话盒已关闭");
-        return answer(*target, line);
-    });
+    new RingDesk(instance, box);
 }
 
 void installSimulatedBox(SingleInstance &instance)

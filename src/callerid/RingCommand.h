@@ -1,8 +1,13 @@
 #pragma once
 // `tavdesk --ring NUMBER [--line N]`: a second invocation hands an incoming call to the
 // running program over its single-copy socket (which only the same user can open); the
-// running program plays that call on its simulated telephone box, or says why it cannot,
-// and the invocation reports that answer and ends.
+// running program plays that call on its simulated telephone box and answers once the
+// caller-ID intake has taken it (the call is then logged, or kept where a crash cannot
+// lose it), or says why it cannot; the invocation reports that answer and ends.
+//
+// The invocation says by when it must hear; a call the running copy cannot take by then
+// (it is busy) is taken back and refused, so a caller that hears no answer can say that
+// the call was not handed over.
 
 #include <QString>
 #include <QStringList>
@@ -12,13 +17,23 @@ class QTextStream;
 class SingleInstance;
 class SimulatedTelephoneBox;
 
+#include <QDeadlineTimer>
+
 struct RingRequest {
     QString number;
     int line = 0;
+    // By when the invocation must hear the answer (the monotonic clock, shared by every
+    // process of the machine; 0 not said).
+    qint64 answerBy = 0;
 };
 
 namespace RingCommand
 {
+// How long an invocation waits for the running copy's answer.
+constexpr int kAnswerWaitMs = 10000;
+// How long the running copy gives the intake to take a call at most.
+constexpr int kTakeWithinMs = 3000;
+
 // True when the command line asks for a hand-over (checked before any window system starts).
 bool requested(int argc, char **argv);
 bool requested(const QStringList &arguments);
@@ -31,14 +46,18 @@ QString message(const RingRequest &request);
 std::optional<RingRequest> parseMessage(const QString &line);
 
 // The second invocation: sends the request to the copy listening at `socketName` and
-// waits for its answer; tells the user what happened and gives the exit code: 0 the call
-// rings, 1 no running copy answered, 2 wrong arguments, 3 the running copy refused it.
-int runClient(const QStringList &arguments, const QString &socketName, QTextStream &out, QTextStream &err);
+// waits for its answer (`waitMs`); tells the user what happened and gives the exit code:
+// 0 the call was taken, 1 no copy runs, 2 wrong arguments, 3 the running copy refused
+// it or was too busy to answer.
+int runClient(const QStringList &arguments, const QString &socketName, QTextStream &out, QTextStream &err,
+    int waitMs = kAnswerWaitMs);
 
-// The running copy's answer to one line: "taken" when the call rings on `box`, else
-// "refused " and why (the box not open, no such line, the line busy).
-QString answer(SimulatedTelephoneBox &box, const QString &line);
-// The running copy: every call handed to `instance` rings on `box`, and is answered.
+// The running copy's first answer to one line: "refused " and why (no call, the box not
+// open, no such line, the line busy, no time left), or "" when the call now rings on
+// `box`, to be taken by `deadline`.
+QString ring(SimulatedTelephoneBox &box, const QString &line, QDeadlineTimer *deadline = nullptr);
+// The running copy: every call handed to `instance` rings on `box`, and is answered
+// "taken" once the caller-ID intake has taken it, else refused with the reason.
 void listen(SingleInstance &instance, SimulatedTelephoneBox &box);
 // The box of the running program: a simulated box, installed and listening to `instance`.
 void installSimulatedBox(SingleInstance &instance);

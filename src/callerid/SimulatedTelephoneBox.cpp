@@ -46,11 +46,12 @@ SimulatedTelephoneBox::~SimulatedTelephoneBox()
         finishRecording(m_recordings.begin()->first);
 }
 
-bool SimulatedTelephoneBox::queue(int channel, qint16 code, const QByteArray &data)
+bool SimulatedTelephoneBox::queue(
+    int channel, qint16 code, const QByteArray &data, quint64 call, const QDeadlineTimer &deadline)
 {
     if (!hasChannel(channel))
         return false;
-    m_events.enqueue(Queued { BoxEvent { code, static_cast<qint16>(channel) }, data });
+    m_events.enqueue(Queued { BoxEvent { code, static_cast<qint16>(channel) }, data, call, deadline });
     return true;
 }
 
@@ -115,23 +116,30 @@ void SimulatedTelephoneBox::setCallTiming(int answerAfterMs, int talkMs)
     m_talkMs = qMax(0, talkMs);
 }
 
-bool SimulatedTelephoneBox::incomingCall(int channel, const QString &number)
+bool SimulatedTelephoneBox::incomingCall(int channel, const QString &number, const QDeadlineTimer &deadline)
 {
     if (!refusal(channel).isEmpty())
         return false;
-    m_busy.insert(channel);
-    ring(channel);
-    fskCallerId(channel, number);
-    // The box may be closed before the call ends; then the rest of the call is dropped.
-    // The hang-up is timed from the answer, so that it never comes before it: a zero
-    // timer is a posted call, which a busy loop may run after a later timer.
-    QTimer::singleShot(m_answerAfterMs, this, [this, channel] {
+    const quint64 call = ++m_lastCall;
+    m_busy.insert(channel, call);
+    queue(channel, BoxEventCode::Ring, {}, call, deadline);
+    queue(channel, BoxEventCode::FskCallerId, number.toLatin1(), call, deadline);
+    emit callQueued();
+    // The box may be closed before the call ends, or the call taken back; then the rest
+    // of the call is dropped. The hang-up is timed from the answer, so that it never
+    // comes before it: a zero timer is a posted call, which a busy loop may run after a
+    // later timer.
+    QTimer::singleShot(m_answerAfterMs, this, [this, channel, call] {
+        if (m_busy.value(channel) != call)
+            return;
         if (!m_open) {
             m_busy.remove(channel);
             return;
         }
         offHook(channel);
-        QTimer::singleShot(m_talkMs, this, [this, channel] {
+        QTimer::singleShot(m_talkMs, this, [this, channel, call] {
+            if (m_busy.value(channel) != call)
+                return;
             if (m_open)
                 hangUp(channel);
             m_busy.remove(channel);
@@ -140,13 +148,39 @@ bool SimulatedTelephoneBox::incomingCall(int channel, const QString &number)
     return true;
 }
 
+bool SimulatedTelephoneBox::withdrawCall(int channel)
+{
+    const quint64 call = waitingCall(channel);
+    if (call == 0)
+        return false;
+    dropCall(channel, call);
+    return true;
+}
+
+quint64 SimulatedTelephoneBox::waitingCall(int channel) const
+{
+    for (const Queued &q : m_events) {
+        if (q.call != 0 && q.event.channel == channel && q.event.code == BoxEventCode::FskCallerId)
+            return q.call;
+    }
+    return 0;
+}
+
+void SimulatedTelephoneBox::dropCall(int channel, quint64 call)
+{
+    m_events.removeIf([call](const Queued &q) { return q.call == call; });
+    if (m_busy.value(channel) == call)
+        m_busy.remove(channel);
+}
+
 QString SimulatedTelephoneBox::refusal(int channel) const
 {
     if (!m_open)
         return QStringLiteral("电话盒没有打开（还没有登录）");
     if (!hasChannel(channel))
         return QStringLiteral("电话盒没有线路 %1（线路为 0 到 %2）").arg(channel).arg(m_channels - 1);
-    if (m_busy.contains(channel))
+    // Also while the caller ID of the line's last call waits for the poll.
+    if (m_busy.contains(channel) || waitingCall(channel) != 0)
         return QStringLiteral("线路 %1 正在通话").arg(channel);
     return {};
 }
@@ -191,7 +225,12 @@ qint16 SimulatedTelephoneBox::GX_GetTotalFaxChannel()
 
 qint16 SimulatedTelephoneBox::GX_GetMessageForWindows(qint16, BoxEvent &event)
 {
-    if (!m_open || m_events.isEmpty())
+    if (!m_open)
+        return 1;
+    // A call whose caller gave up before the poll came to it rings no more.
+    while (!m_events.isEmpty() && m_events.head().call != 0 && m_events.head().deadline.hasExpired())
+        dropCall(m_events.head().event.channel, m_events.head().call);
+    if (m_events.isEmpty())
         return 1;
     const Queued next = m_events.dequeue();
     event = next.event;

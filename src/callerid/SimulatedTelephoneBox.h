@@ -9,6 +9,7 @@
 
 #include "TelephoneBox.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -47,8 +48,12 @@ public:
 
     // A whole incoming call: ring and caller ID now, off-hook after `answerAfterMs`,
     // hang-up `talkMs` after that. Refused while the box is closed or for a channel it
-    // does not have.
-    bool incomingCall(int channel, const QString &number);
+    // does not have. A call with a `deadline` whose caller ID the poll has not taken by
+    // then is gone (the caller gave up): its events are dropped and the line is free.
+    bool incomingCall(int channel, const QString &number, const QDeadlineTimer &deadline = QDeadlineTimer::Forever);
+    // Takes back the call under way on `channel` whose caller ID has not been taken yet:
+    // its events go and the line is free. False when there is no such call.
+    bool withdrawCall(int channel);
     // Why incomingCall would refuse a call on `channel` now, in the user's words; "" when
     // it would ring. A line is busy from its ring until its hang-up.
     QString refusal(int channel) const;
@@ -78,6 +83,10 @@ public:
     qint16 GX_CloseFaxFunction() override;
     qint16 GX_CloseSystem() override;
 
+signals:
+    // An incoming call was queued: a poll now takes it without waiting for its timer.
+    void callQueued();
+
 private:
     struct Recording {
         std::unique_ptr<WaveFileWriter> writer;
@@ -86,6 +95,8 @@ private:
     struct Queued {
         BoxEvent event;
         QByteArray data; // the caller number, or the key
+        quint64 call = 0; // the incoming call it belongs to (0 none)
+        QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
     };
     // The data of the event last taken on a channel, until a read takes it.
     struct Delivered {
@@ -93,7 +104,11 @@ private:
         QByteArray data;
     };
 
-    bool queue(int channel, qint16 code, const QByteArray &data = {});
+    bool queue(int channel, qint16 code, const QByteArray &data = {}, quint64 call = 0,
+        const QDeadlineTimer &deadline = QDeadlineTimer::Forever);
+    // The incoming call whose caller ID waits on `channel` (0 none).
+    quint64 waitingCall(int channel) const;
+    void dropCall(int channel, quint64 call);
     std::optional<QByteArray> take(int channel, qint16 code);
     void finishRecording(int channel);
     static void fill(QByteArray &buffer, const QByteArray &text);
@@ -108,6 +123,7 @@ private:
     QHash<int, Delivered> m_delivered;
     std::map<int, Recording> m_recordings;
     QHash<int, QString> m_lastRecording;
-    // Lines with a whole incoming call under way, each with its call's number.
-    QSet<int> m_busy;
+    // Lines with a whole incoming call under way, each with its call's serial.
+    QHash<int, quint64> m_busy;
+    quint64 m_lastCall = 0;
 };

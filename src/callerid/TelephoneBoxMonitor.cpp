@@ -1,7 +1,9 @@
 #include "TelephoneBoxMonitor.h"
 
 #include "CallLog.h"
+#include "SimulatedTelephoneBox.h"
 #include "TelephoneBox.h"
+#include "core/ChangeNotices.h"
 #include "core/Seams.h"
 
 #include <QByteArray>
@@ -27,8 +29,14 @@ struct BusyScope {
 };
 }
 
+TelephoneBoxMonitor::~TelephoneBoxMonitor()
+{
+    QObject::disconnect(m_prompt);
+}
+
 TelephoneBoxMonitor::Opened TelephoneBoxMonitor::open()
 {
+    QObject::disconnect(m_prompt);
     m_state.fill(ChannelState::Closed);
     m_rang.fill(false);
     m_pending.fill(PendingCall {});
@@ -37,6 +45,10 @@ TelephoneBoxMonitor::Opened TelephoneBoxMonitor::open()
     Opened result;
     if (box.GX_InitializeSystem() != 0)
         return result;
+    // Queued: the poll runs once the hand-over that queued the call has returned.
+    if (auto *simulated = dynamic_cast<SimulatedTelephoneBox *>(&box))
+        m_prompt = QObject::connect(
+            simulated, &SimulatedTelephoneBox::callQueued, simulated, [this] { tick(); }, Qt::QueuedConnection);
     result.opened = true;
     result.channels = qMax<int>(0, box.GX_GetTotalChannelCount());
     const int watched = qMin(result.channels, kChannelSlots);
@@ -138,7 +150,7 @@ void TelephoneBoxMonitor::takeCallerId(int channel, bool fsk)
         return;
     // The whole buffer goes to the intake, which keeps only the digits. Kept for this
     // channel alone, so a caller on another line never names this line's recording.
-    m_pending[channel] = intake(QString::fromLatin1(number));
+    m_pending[channel] = intake(channel, QString::fromLatin1(number));
 }
 
 void TelephoneBoxMonitor::offHook(int channel)
@@ -171,9 +183,10 @@ void TelephoneBoxMonitor::offHook(int channel)
 void TelephoneBoxMonitor::endCall(int channel, const QString &status)
 {
     telephoneBox().GX_StopRecordVoice(static_cast<qint16>(channel));
+    // A call still waiting for its row is announced when that row is written.
     if (const std::optional<PendingCall> recorded = std::exchange(m_recording[channel], std::nullopt);
-        recorded && recordingEnded)
-        recordingEnded(*recorded);
+        recorded && recorded->rowId > 0)
+        emit notices().recordingFinished(recorded->rowId);
     ChannelCells &cells = m_cells[channel];
     cells.status = status;
     cells.cidTime.clear();

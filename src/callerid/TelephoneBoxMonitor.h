@@ -4,8 +4,10 @@
 // recording at the off-hook when recording is on and stops it at the end of the call,
 // and keeps each channel's status texts. It holds no window and no database: the
 // call-record window gives it the intake, the recording switch and folder and the
-// naming of a recording in the call log, and shows the texts in its grid.
+// naming of a recording in the call log, and shows the texts in its grid. The end of a
+// recording of a logged call is announced (recordingFinished).
 
+#include <QMetaObject>
 #include <QString>
 #include <array>
 #include <functional>
@@ -14,6 +16,11 @@
 class TelephoneBoxMonitor
 {
 public:
+    TelephoneBoxMonitor() = default;
+    ~TelephoneBoxMonitor();
+    TelephoneBoxMonitor(const TelephoneBoxMonitor &) = delete;
+    TelephoneBoxMonitor &operator=(const TelephoneBoxMonitor &) = delete;
+
     // Channels 0 to 32 have per-channel values; events of any other channel number are dropped.
     static constexpr int kChannelSlots = 33;
     enum class ChannelState { Closed = 0, Idle = 1, InCall = 2 };
@@ -33,8 +40,8 @@ public:
         qint64 rowId = 0;
     };
 
-    // Logs a caller ID from its raw text.
-    std::function<PendingCall(const QString &raw)> intake;
+    // Logs a caller ID from its raw text, as it came on `channel`.
+    std::function<PendingCall(int channel, const QString &raw)> intake;
     // "1" when calls are recorded (the switch read at the latest caller ID).
     std::function<QString()> recordFlag;
     // A recording took the pending number `number` (the window empties TelNo).
@@ -45,8 +52,6 @@ public:
     std::function<QString()> recordingFolder;
     // The call's row takes the name of its recording, before the recording starts.
     std::function<void(const PendingCall &call, const QString &fileName)> nameRecording;
-    // The recording of this call has ended (hang-up or disconnect).
-    std::function<void(const PendingCall &call)> recordingEnded;
 
     struct Opened {
         bool opened = false;
@@ -54,7 +59,8 @@ public:
         int faxChannels = 0;
     };
     // Initialises the box, opens its channels, sets each opened one idle with its ring
-    // flag clear and arms its caller-ID detection.
+    // flag clear and arms its caller-ID detection. A simulated box's handed-over calls
+    // are also polled for as soon as they are queued.
     Opened open();
 
     // One poll: drains every waiting event. A poll started while another is still
@@ -86,4 +92,5 @@ private:
     // The call each channel is recording, while it records.
     std::array<std::optional<PendingCall>, kChannelSlots> m_recording;
     bool m_busy = false;
+    QMetaObject::Connection m_prompt;
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -152,12 +153,16 @@ void SingleInstance::setCurrent(SingleInstance *instance)
     g_current = instance;
 }
 
-std::optional<QString> SingleInstance::ask(const QString &name, const QString &line, int timeoutMs)
+std::optional<QString> SingleInstance::ask(const QString &name, const QString &line, int timeoutMs, bool *reached)
 {
+    if (reached)
+        *reached = false;
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))
         return std::nullopt;
+    if (reached)
+        *reached = true;
     QString one = line;
     one.remove(QLatin1Char('\n'));
     socket.write(one.toUtf8() + '\n');
@@ -182,6 +187,26 @@ void SingleInstance::setResponder(std::function<QString(const QString &)> respon
     m_responder = std::move(responder);
 }
 
+void SingleInstance::setDeferredResponder(std::function<void(const QString &, Reply)> responder)
+{
+    m_deferredResponder = std::move(responder);
+}
+
+namespace
+{
+void writeLine(QLocalSocket *socket, const QString &line)
+{
+    if (!socket || line.isEmpty() || socket->state() != QLocalSocket::ConnectedState)
+        return;
+    QString one = line;
+    one.remove(QLatin1Char('\n'));
+    socket->write(one.toUtf8() + '\n');
+    // Out at once: the caller may be waiting on a deadline, and this thread may be kept
+    // busy before its event loop would send it.
+    socket->flush();
+}
+}
+
 void SingleInstance::setLimits(int maxConnections, int idleMs)
 {
     m_maxConnections = maxConnections;
@@ -194,8 +219,13 @@ void SingleInstance::acceptConnections()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         if (m_open >= m_maxConnections) {
-            // Enough callers are being served: this one is turned away.
-            socket->abort();
+            // Enough callers are being served: this one is turned away, and told so.
+            if (m_busyAnswer.isEmpty()) {
+                socket->abort();
+            } else {
+                writeLine(socket, m_busyAnswer);
+                socket->disconnectFromServer();
+            }
             socket->deleteLater();
             continue;
         }
@@ -229,13 +259,11 @@ void SingleInstance::readLines(QLocalSocket *socket)
         if (m_handler)
             m_handler(line);
         emit messageReceived(line);
-        if (m_responder) {
-            const QString answer = m_responder(line);
-            if (!answer.isEmpty() && socket->state() == QLocalSocket::ConnectedState) {
-                QString one = answer;
-                one.remove(QLatin1Char('\n'));
-                socket->write(one.toUtf8() + '\n');
-            }
+        if (m_responder)
+            writeLine(socket, m_responder(line));
+        if (m_deferredResponder) {
+            QPointer<QLocalSocket> to(socket);
+            m_deferredResponder(line, [to](const QString &answer) { writeLine(to.data(), answer); });
         }
     }
     // A line longer than any message: the caller is cut off, its bytes dropped.

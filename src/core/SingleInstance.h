@@ -49,13 +49,22 @@ public:
     // Sends one line to the copy holding `name`; false when none answers in time.
     static bool send(const QString &name, const QString &line, int timeoutMs = 2000);
     // Sends one line and waits for the running copy's one-line answer; nothing when no
-    // copy listens or it does not answer in time.
-    static std::optional<QString> ask(const QString &name, const QString &line, int timeoutMs = 5000);
+    // copy listens or it does not answer in time. `reached` tells the two apart: true
+    // when a copy took the connection (and then did not answer).
+    static std::optional<QString> ask(
+        const QString &name, const QString &line, int timeoutMs = 5000, bool *reached = nullptr);
 
     // Called for each line another invocation sends (also emitted as messageReceived).
     void setMessageHandler(std::function<void(const QString &)> handler);
     // Gives the answer to each line ("" sends none).
     void setResponder(std::function<QString(const QString &)> responder);
+    // Answers each line later: `reply` may be called once, at any time, from this thread;
+    // once the caller has gone it does nothing.
+    using Reply = std::function<void(const QString &answer)>;
+    void setDeferredResponder(std::function<void(const QString &line, Reply reply)> responder);
+    // The one line a caller turned away at the connection limit hears before the
+    // connection closes ("" says nothing).
+    void setBusyAnswer(const QString &answer) { m_busyAnswer = answer; }
 
     // Connections held now (those past the limit are closed at once).
     int openConnections() const { return m_open; }
@@ -78,6 +87,8 @@ private:
     QLocalServer *m_server = nullptr;
     std::function<void(const QString &)> m_handler;
     std::function<QString(const QString &)> m_responder;
+    std::function<void(const QString &, Reply)> m_deferredResponder;
+    QString m_busyAnswer;
     int m_open = 0;
     int m_maxConnections = kMaxConnections;
     int m_idleMs = kIdleMs;

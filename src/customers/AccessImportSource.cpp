@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <mdbtools.h>
+#include <optional>
 #include <vector>
 
 namespace
@@ -12,6 +13,76 @@ namespace
 // Text longer than this (in UTF-8 bytes) would come back cut short; such a value is
 // marked unreadable rather than imported in part.
 constexpr size_t kBindSize = 64 * 1024;
+
+// The character set of a Jet 3 file's text: the Windows code page its header names,
+// GBK for Chinese (936) and when it names none. Jet 4 and later files hold Unicode.
+QByteArray jet3Charset(int codePage)
+{
+    if (codePage <= 0 || codePage == 936)
+        return QByteArrayLiteral("GBK");
+    return "CP" + QByteArray::number(codePage);
+}
+
+// libmdb decodes a Jet 3 file's text with the character set it finds in the environment
+// when the file is opened; the file's own code page is known only once it is open, so the
+// converters are set again here from it. False when the code page names no character set
+// this system can decode.
+bool useFileCodePage(MdbHandle *mdb)
+{
+    if (!IS_JET3(mdb))
+        return true;
+    const QByteArray charset = jet3Charset(mdb->f->code_page);
+    const iconv_t in = iconv_open("UTF-8", charset.constData());
+    if (in == iconv_t(-1))
+        return false;
+    const iconv_t out = iconv_open(charset.constData(), "UTF-8");
+    if (out == iconv_t(-1)) {
+        iconv_close(in);
+        return false;
+    }
+    mdb_iconv_close(mdb);
+    mdb->iconv_in = in;
+    mdb->iconv_out = out;
+    return true;
+}
+
+// The stored bytes of the text or memo value the row holds at `start` (`size` bytes in the
+// row), gathered from the memo's own pages where it keeps them; nothing when they cannot
+// be read. libmdb's own text of a value ends at its first NUL character, so values are
+// decoded from these bytes instead.
+std::optional<QByteArray> storedText(MdbHandle *mdb, int type, int start, int size)
+{
+    const char *row = reinterpret_cast<const char *>(mdb->pg_buf);
+    if (type == MDB_TEXT)
+        return QByteArray(row + start, size);
+    if (size < MDB_MEMO_OVERHEAD)
+        return QByteArray();
+    const quint32 header = quint32(mdb_get_int32(mdb->pg_buf, start));
+    const quint32 length = header & 0x3FFFFFFF;
+    if (header & 0x80000000) // in the row itself
+        return QByteArray(row + start + MDB_MEMO_OVERHEAD, size - MDB_MEMO_OVERHEAD);
+    int pageRow = int(mdb_get_int32(mdb->pg_buf, start + 4));
+    void *page = nullptr;
+    int at = 0;
+    size_t part = 0;
+    if (header & 0x40000000) { // on one page
+        if (mdb_find_pg_row(mdb, pageRow, &page, &at, &part) != 0)
+            return std::nullopt;
+        return QByteArray(static_cast<const char *>(page) + at, qsizetype(part));
+    }
+    if ((header & 0xFF000000) != 0)
+        return std::nullopt;
+    // On a chain of pages, each part led by the place of the next.
+    QByteArray bytes;
+    while (pageRow != 0) {
+        if (mdb_find_pg_row(mdb, pageRow, &page, &at, &part) != 0 || part < 4
+            || quint64(bytes.size()) + part - 4 > length)
+            return std::nullopt;
+        bytes.append(static_cast<const char *>(page) + at + 4, qsizetype(part - 4));
+        pageRow = int(mdb_get_int32(page, at));
+    }
+    return bytes;
+}
 
 MdbCatalogEntry *userTable(MdbHandle *mdb, const QString &name)
 {
@@ -48,8 +119,6 @@ bool boundAsText(int type)
 {
     switch (type) {
     case MDB_BOOL:
-    case MDB_TEXT:
-    case MDB_MEMO:
     case MDB_MONEY:
     case MDB_NUMERIC:
     case MDB_REPID:
@@ -139,6 +208,8 @@ private:
             break;
         case MDB_TEXT:
         case MDB_MEMO:
+            decodeText(i, col->col_type, at, col->cur_value_len);
+            break;
         case MDB_MONEY:
         case MDB_NUMERIC:
         case MDB_REPID: {
@@ -157,8 +228,28 @@ private:
         }
     }
 
+    // The whole value, NUL characters and all; unreadable when it is longer than any text
+    // the shop keeps or its pages cannot be read.
+    void decodeText(unsigned i, int type, int start, int size)
+    {
+        const std::optional<QByteArray> stored = storedText(m_mdb, type, start, size);
+        if (!stored) {
+            m_readable[i] = false;
+            return;
+        }
+        m_text.resize(kBindSize + 1);
+        const int length
+            = mdb_unicode2ascii(m_mdb, stored->constData(), size_t(stored->size()), m_text.data(), kBindSize);
+        // A converter that ran out of room stops up to one character short of the end.
+        if (length < 0 || size_t(length) + 4 >= kBindSize)
+            m_readable[i] = false;
+        else
+            m_values[i] = QString::fromUtf8(m_text.data(), length);
+    }
+
     MdbHandle *m_mdb;
     MdbTableDef *m_table;
+    std::vector<char> m_text;
     QStringList m_columns;
     std::vector<std::vector<char>> m_buffers;
     std::vector<QVariant> m_values;
@@ -169,9 +260,7 @@ private:
 
 AccessImportSource::AccessImportSource(const QString &path)
 {
-    // libmdb reads these when a file is opened: Jet 3 files carry no code page and the
-    // shop's old files are Chinese; every name and text is handed over as UTF-8.
-    qputenv("MDB_JET3_CHARSET", "GBK");
+    // libmdb reads this when a file is opened: every name and text is handed over as UTF-8.
     qputenv("MDB_ICONV", "UTF-8");
     // Anything shorter than the header page and the catalog cannot be a database.
     if (QFileInfo(path).size() < 4 * 2048) {
@@ -180,6 +269,11 @@ AccessImportSource::AccessImportSource(const QString &path)
     }
     MdbHandle *mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!mdb) {
+        m_error = unreadableFileMessage(path);
+        return;
+    }
+    if (!useFileCodePage(mdb)) {
+        mdb_close(mdb);
         m_error = unreadableFileMessage(path);
         return;
     }

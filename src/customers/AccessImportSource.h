@@ -2,7 +2,8 @@
 // Access files (Jet 3, Jet 4 and later) as an import source, through mdbtools' libmdb:
 // forward-only table scans, with every value decoded here. Dates are taken from Jet's
 // day number, not from libmdb's text (which cannot show years before 1900 or 9999);
-// Jet 3 text, which carries no code page, is read as GBK.
+// Jet 3 text is read in the code page the file's header names (GBK when it names none),
+// and text values are read whole, also past a NUL character.
 
 #include "ImportSource.h"
 

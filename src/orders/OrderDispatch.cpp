@@ -3,6 +3,7 @@
 #include "Money.h"
 #include "OrderEditSave.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 
@@ -26,12 +27,13 @@ Result<Dispatched> OrderDispatch::dispatch(const DispatchRequest &request)
         companyKey = cellText(row.value(1));
         done.deliveryPerson = request.deliveryPerson;
         row.finish();
-        Db::run(m_db, QStringLiteral("update sales set sales_connect = ?, ckflag = '1' where id = ?"),
+        Db::exec(m_db, QStringLiteral("update sales set sales_connect = ?, ckflag = '1' where id = ?"),
             { done.deliveryPerson, request.orderId });
         tx.commit();
     } catch (const DbError &e) {
         return Result<Dispatched>::failure(QStringLiteral("订单配送失败：") + e.message());
     }
+    emit notices().orderChanged(request.orderId);
 
     TicketOrder order;
     order.deliveryPerson = done.deliveryPerson;

@@ -1,10 +1,13 @@
 #pragma once
 // The rows of the delivery detail list: each order line with its serial number, then the
-// totals row. Cells are formed when shown, so a month of a large shop lists at once.
+// totals row. The lines are read a page at a time by key as they are shown, and only a
+// few pages are kept, so a year of a large shop costs the memory of a screen; the count
+// and the totals come from SQL.
 
 #include "DeliveryDetailQuery.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 class DeliveryDetailModel : public QAbstractTableModel
 {
@@ -20,8 +23,17 @@ public:
     // The caption in the "单价" column of the totals row.
     static QString totalsCaption() { return QStringLiteral("  总计:"); }
 
-    // Replaces the rows; with `list` the columns appear (the list starts without any).
-    void show(DeliveryDetailList list);
+    // Replaces the rows with the list of `filter` (the columns appear: the list starts
+    // without any); `first` is its first page, already read beside the window.
+    void show(const DeliveryDetailFilter &filter, const DeliveryDetailTotals &totals, DeliveryDetailPage first);
+    // The first page alone while the totals are still being computed: its lines without
+    // the totals row; setTotals() then gives the whole length and the totals row.
+    void showFirstPage(const DeliveryDetailFilter &filter, DeliveryDetailPage first);
+    void setTotals(const DeliveryDetailTotals &totals);
+    bool totalling() const { return m_totalling; }
+    const DeliveryDetailTotals &totals() const { return m_totals; }
+
+    static constexpr int kPageSize = 200;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -31,6 +43,13 @@ public:
     QString cellText(int row, int column) const;
 
 private:
-    DeliveryDetailList m_list;
+    const DeliveryDetailLine *line(int row) const;
+
+    DeliveryDetailFilter m_filter;
+    DeliveryDetailTotals m_totals;
+    mutable QHash<int, QList<DeliveryDetailLine>> m_pages; // a few, by page number
+    mutable QHash<int, QVariantList> m_after; // page number -> key of the line before it
     bool m_shown = false;
+    bool m_totalling = false;
+    int m_firstLines = 0;
 };

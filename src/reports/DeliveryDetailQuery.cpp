@@ -1,10 +1,13 @@
 #include "DeliveryDetailQuery.h"
 
 #include "core/Database.h"
+#include "core/ListPaging.h"
 #include "core/SharedHelpers.h"
 
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace
 {
@@ -56,6 +59,50 @@ Where filterClause(const DeliveryDetailFilter &f)
 // Newest first; the lines of one moment (one order) in the order they were entered.
 const char *const kOrder = " order by m.salesdate desc, m.id";
 
+// The list's lines: the line's row id first (the last key term), its order's moment and
+// customer. The export joins the line's own customer instead.
+const char *const kListFrom = "select m.id, s.salesdate, s.orderno, c.company_address, m.productname, m.price, "
+                              "m.num, m.unitprice, s.sales_connect "
+                              "from SalesMX m join sales s on s.indexflag = m.indexflag "
+                              "join company c on c.company_key = s.company_key";
+const char *const kExportFrom = "select m.id, s.orderno, m.salesdate, c.company_address, m.productname, m.price, "
+                                "m.num, m.unitprice, s.sales_connect "
+                                "from SalesMX m join sales s on s.indexflag = m.indexflag "
+                                "join company c on c.company_key = m.company_key";
+constexpr int kExportPage = 1000;
+
+ListPaging paging(const char *from, const DeliveryDetailFilter &filter)
+{
+    const Where w = filterClause(filter);
+    return ListPaging(QLatin1String(from) + w.sql + QLatin1String(kOrder), w.values);
+}
+
+// Up to `n` rows after `key` in the paging's order, each with its key after its columns.
+QList<QVariantList> readAfter(
+    const QSqlDatabase &db, const ListPaging &p, const QVariantList &key, int n, QVariantList &lastKey)
+{
+    QList<QVariantList> out;
+    for (const ListPaging::Statement &st : p.pageAfter(key, false)) {
+        if (out.size() >= n)
+            break;
+        QSqlQuery q
+            = Db::run(db, st.sql + QStringLiteral(" limit ?"), st.values + QVariantList { qint64(n - out.size()) });
+        const int columns = q.record().count();
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row.append(q.value(i));
+            out.append(row);
+        }
+        Db::checkRead(q);
+        q.finish();
+    }
+    if (!out.isEmpty())
+        lastKey = out.last().mid(out.last().size() - p.keyCount());
+    return out;
+}
+
 QString text(const QVariant &v)
 {
     return v.isNull() ? QString() : v.toString();
@@ -71,6 +118,15 @@ QVariant sheetNumber(const QVariant &v)
     return v.toString();
 }
 
+// A stored number in ten-thousandths, as Money reads it; NULL and text add nothing (a
+// numeric column keeps a text only when it reads as no number).
+QString units(const QString &column)
+{
+    return QStringLiteral("sum(case when typeof(%1) in ('integer', 'real') then cast(round(%1 * 10000) as "
+                          "integer) end)")
+        .arg(column);
+}
+
 }
 
 DeliveryDetailQuery::DeliveryDetailQuery(const QSqlDatabase &db)
@@ -78,33 +134,54 @@ DeliveryDetailQuery::DeliveryDetailQuery(const QSqlDatabase &db)
 {
 }
 
-DeliveryDetailList DeliveryDetailQuery::list(const DeliveryDetailFilter &filter) const
+DeliveryDetailPage DeliveryDetailQuery::page(const DeliveryDetailFilter &filter, const QVariantList &after, int n) const
+{
+    DeliveryDetailPage out;
+    const ListPaging p = paging(kListFrom, filter);
+    for (const QVariantList &r : readAfter(m_db, p, after, n, out.lastKey)) {
+        DeliveryDetailLine line;
+        line.salesDate = text(r.value(1));
+        line.orderNo = text(r.value(2));
+        line.address = text(r.value(3));
+        line.dish = text(r.value(4));
+        line.price = r.value(5);
+        line.quantity = r.value(6);
+        line.amount = r.value(7);
+        line.deliveryPerson = text(r.value(8));
+        out.lines.append(std::move(line));
+    }
+    return out;
+}
+
+QVariantList DeliveryDetailQuery::keyAt(const DeliveryDetailFilter &filter, qint64 offset) const
+{
+    const ListPaging p = paging(kListFrom, filter);
+    const ListPaging::Statement st = p.keyAt(offset, false);
+    QSqlQuery q = Db::run(m_db, st.sql, st.values);
+    QVariantList key;
+    if (q.next())
+        for (int i = 0; i < p.keyCount(); ++i)
+            key.append(q.value(i));
+    q.finish();
+    return key;
+}
+
+DeliveryDetailTotals DeliveryDetailQuery::totals(const DeliveryDetailFilter &filter) const
 {
     const Where w = filterClause(filter);
     QSqlQuery q = Db::run(m_db,
-        QStringLiteral("select s.salesdate, s.orderno, c.company_address, m.productname, m.price, "
-                       "m.num, m.unitprice, s.sales_connect "
-                       "from SalesMX m join sales s on s.indexflag = m.indexflag "
+        QStringLiteral("select count(*), %1, %2 from SalesMX m join sales s on s.indexflag = m.indexflag "
                        "join company c on c.company_key = s.company_key")
-            + w.sql + QLatin1String(kOrder),
+                .arg(units(QStringLiteral("m.num")), units(QStringLiteral("m.unitprice")))
+            + w.sql,
         w.values);
-    DeliveryDetailList out;
-    while (q.next()) {
-        DeliveryDetailLine line;
-        line.salesDate = text(q.value(0));
-        line.orderNo = text(q.value(1));
-        line.address = text(q.value(2));
-        line.dish = text(q.value(3));
-        line.price = q.value(4);
-        line.quantity = q.value(5);
-        line.amount = q.value(6);
-        line.deliveryPerson = text(q.value(7));
-        if (const auto n = Money::fromVariant(line.quantity))
-            out.quantityTotal = out.quantityTotal.plus(*n).value_or(out.quantityTotal);
-        if (const auto a = Money::fromVariant(line.amount))
-            out.amountTotal = out.amountTotal.plus(*a).value_or(out.amountTotal);
-        out.lines.append(std::move(line));
+    DeliveryDetailTotals out;
+    if (q.next()) {
+        out.lines = q.value(0).toLongLong();
+        out.quantityTotal = Money::fromUnits(q.value(1).toLongLong());
+        out.amountTotal = Money::fromUnits(q.value(2).toLongLong());
     }
+    Db::checkRead(q);
     q.finish();
     return out;
 }
@@ -112,21 +189,22 @@ DeliveryDetailList DeliveryDetailQuery::list(const DeliveryDetailFilter &filter)
 void DeliveryDetailQuery::exportRows(
     const DeliveryDetailFilter &filter, const std::function<bool(const QVariantList &)> &sink) const
 {
-    const Where w = filterClause(filter);
-    QSqlQuery q = Db::run(m_db,
-        QStringLiteral("select s.orderno, m.salesdate, c.company_address, m.productname, m.price, "
-                       "m.num, m.unitprice, s.sales_connect "
-                       "from SalesMX m join sales s on s.indexflag = m.indexflag "
-                       "join company c on c.company_key = m.company_key")
-            + w.sql + QLatin1String(kOrder),
-        w.values);
-    while (q.next()) {
-        const QVariantList row { text(q.value(0)), shownMoment(text(q.value(1))), text(q.value(2)), text(q.value(3)),
-            sheetNumber(q.value(4)), sheetNumber(q.value(5)), sheetNumber(q.value(6)), text(q.value(7)) };
-        if (!sink(row))
-            break;
+    const ListPaging p = paging(kExportFrom, filter);
+    QVariantList key;
+    for (;;) {
+        QVariantList last;
+        const QList<QVariantList> rows = readAfter(m_db, p, key, kExportPage, last);
+        for (const QVariantList &r : rows) {
+            const QVariantList row { text(r.value(1)), shownMoment(text(r.value(2))), text(r.value(3)),
+                text(r.value(4)), sheetNumber(r.value(5)), sheetNumber(r.value(6)), sheetNumber(r.value(7)),
+                text(r.value(8)) };
+            if (!sink(row))
+                return;
+        }
+        if (rows.size() < kExportPage)
+            return;
+        key = last;
     }
-    q.finish();
 }
 
 QString DeliveryDetailQuery::shownMoment(const QString &stored)

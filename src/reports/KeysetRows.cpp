@@ -1,5 +1,7 @@
 #include "KeysetRows.h"
 
+#include "core/ListPaging.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -8,6 +10,7 @@ KeysetRows::KeysetRows(const QSqlDatabase &db, const QString &table, const QStri
     : m_connection(db.connectionName())
     , m_table(table)
     , m_key(keyColumn)
+    , m_orderBy(orderBy)
 {
     if (!db.isOpen())
         return;
@@ -22,26 +25,72 @@ KeysetRows::KeysetRows(const QSqlDatabase &db, const QString &table, const QStri
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select %1 from %2 order by %3").arg(keyColumn, table, orderBy))) {
+    if (!q.exec(QStringLiteral("select count(*) from %1").arg(table)) || !q.next()) {
         m_fields.clear();
         return;
     }
-    while (q.next())
-        m_keys.append(q.value(0));
+    m_count = q.value(0).toInt();
+    q.finish();
     m_valid = true;
+    // The first stretch now: the rows listed are those of this moment.
+    readKeys(db, 1);
+}
+
+void KeysetRows::readKeys(const QSqlDatabase &db, int rows)
+{
+    rows = qMin(rows, m_count);
+    // A stretch at a time: a preview paging on reads the next stretch once.
+    constexpr int stretch = 1000;
+    const ListPaging paging(QStringLiteral("select %1 from %2 order by %3").arg(m_key, m_table, m_orderBy), {});
+    if (!paging.pageable())
+        return;
+    while (m_keys.size() < rows) {
+        const int wanted = qMax(stretch, rows - int(m_keys.size()));
+        int got = 0;
+        for (const ListPaging::Statement &st : paging.pageAfter(m_lastTerms, false)) {
+            if (got >= wanted)
+                break;
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.prepare(st.sql + QStringLiteral(" limit ?"));
+            for (const QVariant &v : st.values)
+                q.addBindValue(v);
+            q.addBindValue(qint64(wanted - got));
+            if (!q.exec())
+                return;
+            const int columns = q.record().count();
+            while (q.next() && m_keys.size() < m_count) {
+                m_keys.append(q.value(0));
+                QVariantList terms;
+                for (int i = columns - paging.keyCount(); i < columns; ++i)
+                    terms.append(q.value(i));
+                m_lastTerms = terms;
+                ++got;
+            }
+            // Keys past a failed read are not guessed: their places stay empty.
+            if (q.lastError().isValid())
+                return;
+        }
+        // The rows counted are fewer now: the places past the last key stay empty.
+        if (got == 0)
+            return;
+    }
 }
 
 QList<ReportRow> KeysetRows::read(int first, int n)
 {
     QList<ReportRow> out;
     first = qMax(0, first);
-    const int last = qMin(int(m_keys.size()), first + qMax(0, n));
-    if (first >= last)
-        return out;
-    out.resize(last - first);
-
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.isOpen())
+    if (!db.isOpen() || !m_valid)
+        return out;
+    const int end = qMin(m_count, first + qMax(0, n));
+    if (first >= end)
+        return out;
+    readKeys(db, end);
+    const int last = qMin(int(m_keys.size()), end);
+    out.resize(end - first);
+    if (first >= last)
         return out;
     // Few enough keys for one statement: a page holds a few dozen rows at most.
     constexpr int chunk = 500;
@@ -59,8 +108,10 @@ QList<ReportRow> KeysetRows::read(int first, int n)
             QStringLiteral("select * from %1 where %2 in (%3)").arg(m_table, m_key, marks.join(QLatin1Char(','))));
         for (int i = from; i < to; ++i)
             q.addBindValue(m_keys.at(i));
-        if (!q.exec())
+        if (!q.exec()) {
+            qWarning("report rows not read: %s", qPrintable(q.lastError().text())); // they print empty
             continue;
+        }
         while (q.next()) {
             const QSqlRecord r = q.record();
             const auto it = slot.constFind(r.value(m_key).toString());
@@ -72,6 +123,8 @@ QList<ReportRow> KeysetRows::read(int first, int n)
             out[*it] = row;
             ++m_rowsRead;
         }
+        if (q.lastError().isValid())
+            qWarning("report rows not read: %s", qPrintable(q.lastError().text()));
     }
     return out;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Report rows of one table in a fixed order, held as their keys. The keys are read once,
-// when the report is set up; each page then reads its own rows by key and finishes its
-// statement, so no read stays open while the preview is on screen (an open read of a
-// shared file would block every other station's saves).
+// Report rows of one table in a fixed order, held as their keys. The rows are counted when
+// the report is set up; the keys are read as far as the pages shown reach, each stretch
+// after the last key read, so the first page of a large shop costs what its rows do. Each
+// page then reads its own rows by key and finishes its statement, so no read stays open
+// while the preview is on screen (an open read of a shared file would block every other
+// station's saves).
 
 #include "ReportRows.h"
 
@@ -17,17 +19,25 @@ public:
     KeysetRows(const QSqlDatabase &db, const QString &table, const QString &keyColumn, const QString &orderBy);
 
     bool isValid() const { return m_valid; }
-    int count() const override { return int(m_keys.size()); }
+    int count() const override { return m_count; }
     QStringList fieldNames() const override { return m_fields; }
     QList<ReportRow> read(int first, int n) override;
     // How many rows have been read from the database so far.
     qint64 rowsRead() const { return m_rowsRead; }
+    // How many keys have been read so far.
+    qint64 keysRead() const { return m_keys.size(); }
 
 private:
+    // Reads keys until `rows` are at hand (or the rows counted end).
+    void readKeys(const QSqlDatabase &db, int rows);
+
     QString m_connection; // by name: the connection may be closed while a preview is open
     QString m_table;
     QString m_key;
+    QString m_orderBy;
+    int m_count = 0;
     QList<QVariant> m_keys;
+    QVariantList m_lastTerms; // the order's values of the last key read
     QStringList m_fields;
     bool m_valid = false;
     qint64 m_rowsRead = 0;

@@ -57,9 +57,9 @@ Status storeAccount(const QSqlDatabase &smsDb, const QString &account, const QSt
         Db::Transaction tx(smsDb);
         const QVariant id = Db::scalar(smsDb, QStringLiteral("select id from SMSSET order by id limit 1"));
         if (id.isNull())
-            Db::run(smsDb, QStringLiteral("insert into SMSSET(RegNO, RegPass) values(?, ?)"), { account, password });
+            Db::exec(smsDb, QStringLiteral("insert into SMSSET(RegNO, RegPass) values(?, ?)"), { account, password });
         else
-            Db::run(smsDb, QStringLiteral("update SMSSET set RegNO = ?, RegPass = ? where id = ?"),
+            Db::exec(smsDb, QStringLiteral("update SMSSET set RegNO = ?, RegPass = ? where id = ?"),
                 { account, password, id });
         tx.commit();
     } catch (const DbError &) {

@@ -96,19 +96,36 @@ std::optional<SmsGatewayClient::Reply> SmsGatewayClient::post(const QList<std::p
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkReply *reply = m_network->post(request, formBody(fields));
+    // Held back by the reply itself: what a gateway sends beyond the cap never piles up here.
+    reply->setReadBufferSize(kMaxReplyBytes + 1);
     QEventLoop loop;
+    bool tooLarge = false;
+    auto checkSize = [reply, &loop, &tooLarge] {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced > kMaxReplyBytes || reply->bytesAvailable() > kMaxReplyBytes) {
+            tooLarge = true;
+            loop.quit();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, checkSize);
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, checkSize);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // One limit for the whole exchange, however slowly the reply trickles in: the wait
+    // ends then whatever the reply does.
     QTimer timeout;
     timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, reply, &QNetworkReply::abort);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
     timeout.start(m_timeoutMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timeout.stop();
+    const bool complete = reply->isFinished() && !tooLarge && reply->bytesAvailable() <= kMaxReplyBytes;
+    if (!reply->isFinished())
+        reply->abort();
 
     std::optional<Reply> out;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status == 200) {
+    if (complete && reply->error() == QNetworkReply::NoError && status == 200) {
         const QString body = QString::fromUtf8(reply->readAll());
         const qsizetype lineEnd = body.indexOf(QLatin1Char('\n'));
         const QString first = (lineEnd < 0 ? body : body.left(lineEnd)).trimmed();

@@ -1,9 +1,10 @@
 #pragma once
 // The SMS gateway's web service, reached over HTTP: one POST per operation to the
 // address set with setWebService. A call that cannot complete (no address, no answer,
-// an error status, a reply that is no result, or no reply within the timeout) counts as
-// 0 and leaves its arguments unchanged. The caller waits (its window shows the busy
-// cursor); windows keep painting, and keys and clicks wait until the call is over.
+// an error status, a reply that is no result, a reply longer than any account reply, or
+// an exchange not over within the timeout) counts as 0 and leaves its arguments
+// unchanged. The caller waits (its window shows the busy cursor); windows keep
+// painting, and keys and clicks wait until the call is over.
 //
 // The account's password travels in these requests as the gateway needs it; it is
 // never written to a log.
@@ -24,6 +25,8 @@ public:
     static constexpr int kDefaultTimeoutMs = 15000;
     static constexpr int kDefaultPort = 8080;
     static constexpr int kInfoLength = 2048;
+    // Far more than any account reply; a longer one is no reply of the gateway's.
+    static constexpr qint64 kMaxReplyBytes = 256 * 1024;
 
     // The service address of a gateway host: "http://" + host + ":" + port +
     // "/NOSmsPlatform/services/BusinessService"; "" for an empty host.
@@ -42,6 +45,7 @@ public:
     // the result is the service's.
     int getUserInfo(const QString &account, const QString &password, QString &info);
 
+    // The time the whole exchange may take, from the request to the end of the reply.
     void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
     QString address() const { return m_address; }
 

@@ -1,16 +1,20 @@
 // Calls whose row cannot be written at once (another PC holds the file): the call is
-// shown, kept, written later with its own moment and recording, and the operator is told
-// while it waits and at the end of the run if it never could be written.
+// shown, kept (also on the disk, in the home's call journal), written later with its own
+// moment and recording, once, also after a crash at any step; and the operator is told
+// while it waits and at the end of the run if it is neither written nor kept.
 #include "MainWindowSpy.h"
 #include "NoticeLog.h"
 #include "TestHome.h"
 
 #include "callerid/CallIntake.h"
+#include "callerid/CallJournal.h"
 #include "core/AppState.h"
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "ui/mainwindow/frmMain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QSqlError>
 #include <QTest>
@@ -71,6 +75,9 @@ private slots:
     void callsWaitWhileTheFileIsHeldAndAreWrittenInOrder();
     void recordingOfAWaitingCallIsKept();
     void callsThatNeverGetWrittenAreNamedAtTheEnd();
+    void takenCallsSurviveACrash();
+    void takenCallsSurviveACrashAtEveryStep_data();
+    void takenCallsSurviveACrashAtEveryStep();
 };
 
 void TestLostCalls::callsWaitWhileTheFileIsHeldAndAreWrittenInOrder()
@@ -156,12 +163,128 @@ void TestLostCalls::recordingOfAWaitingCallIsKept()
 void TestLostCalls::callsThatNeverGetWrittenAreNamedAtTheEnd()
 {
     TestHome home;
+    // Nothing can be kept in the home either: its journal's place is taken by a folder.
+    QVERIFY(QDir().mkpath(CallJournal::defaultPath()));
     CallIntake &intake = CallIntake::instance();
     OtherPc other(Db::mainPath());
-    QVERIFY(intake.take("13812345678").waiting);
+    const IntakeOutcome call = intake.take("13812345678");
+    QVERIFY(call.waiting);
+    QVERIFY(!call.kept);
     // The end of the run tries once more, waiting as a save waits; the call that still
     // cannot be written is named for the operator.
     QCOMPARE(intake.finish(), QStringList({ "2026-12-14 12:30:00 13812345678" }));
+}
+
+void TestLostCalls::takenCallsSurviveACrash()
+{
+    TestHome home;
+    home.addCustomer("张三", { { "company_key", "K-ZS" }, { "company_mobil", "13812345678" } });
+    CallIntake &intake = CallIntake::instance();
+    auto other = std::make_unique<OtherPc>(Db::mainPath());
+    const IntakeOutcome first = intake.take("13812345678", 0);
+    home.clock->moment = QDateTime(QDate(2026, 12, 14), QTime(12, 31, 5));
+    const IntakeOutcome second = intake.take("02088886666", 1);
+    QVERIFY(intake.nameWaitingRecording("02088886666", "261214123106-02088886666-1.wav"));
+    QVERIFY(first.waiting && first.kept && second.waiting && second.kept);
+    // Nothing to note at the end: both wait on the disk for the next start.
+    QCOMPARE(intake.finish(), QStringList());
+
+    // The program dies with the calls still waiting (all it held in memory goes), the
+    // other PC lets go, and the program starts again.
+    intake.reset();
+    other.reset();
+    QCOMPARE(home.count("Tv_Cidlist"), 0);
+    intake.resume();
+    QCOMPARE(intake.waitingCalls(), 0);
+    QSqlQuery q(home.db());
+    QVERIFY(
+        q.exec("select DateTime, CallerID, UserNO, CidName, coalesce(WavFile, '<none>') from Tv_Cidlist order by id"));
+    QStringList rows;
+    while (q.next())
+        rows.append(QStringList { q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+            q.value(3).toString(), q.value(4).toString() }
+                        .join('|'));
+    q.finish();
+    QCOMPARE(rows,
+        (QStringList { "2026-12-14 12:30:00|13812345678|张三|" + app().CurrentUserName + "|<none>",
+            "2026-12-14 12:31:05|02088886666||" + app().CurrentUserName + "|261214123106-02088886666-1.wav" }));
+    // Written once: another start writes nothing more, and the journal is empty again.
+    intake.reset();
+    intake.resume();
+    QCOMPARE(home.count("Tv_Cidlist"), 2);
+    QCOMPARE(QFileInfo(CallJournal::defaultPath()).size(), 0);
+    // The journal is the home's own.
+    QCOMPARE(
+        QFile::permissions(CallJournal::defaultPath()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
+void TestLostCalls::takenCallsSurviveACrashAtEveryStep_data()
+{
+    // Where the program died: what its journal and the log hold then. A write notes the
+    // row it is about to commit before the commit, and the call written after it.
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("rows"); // the call's rows after the next start
+    QTest::addColumn<QString>("wav");
+    QTest::newRow("taken, not yet written") << "taken" << 1 << "";
+    QTest::newRow("its recording named") << "recording" << 1 << "x.wav";
+    QTest::newRow("row noted, write not committed") << "noted" << 1 << "";
+    QTest::newRow("row noted, another PC's call in that row since") << "noted, row reused" << 1 << "";
+    QTest::newRow("write committed, not yet marked") << "committed" << 1 << "";
+    QTest::newRow("marked written") << "marked" << 1 << "";
+    QTest::newRow("cut in the middle of its record") << "cut" << 0 << "";
+}
+
+void TestLostCalls::takenCallsSurviveACrashAtEveryStep()
+{
+    QFETCH(QString, step);
+    QFETCH(int, rows);
+    QFETCH(QString, wav);
+    TestHome home;
+    const qint64 before = home.addCall(QDateTime(QDate(2026, 12, 13), QTime(9, 0)), "13900000000");
+    CallLogQueue::Entry call;
+    call.id = "call-1";
+    call.moment = "2026-12-14 12:30:00";
+    call.callerId = "13812345678";
+    call.userNo = QVariant(QMetaType(QMetaType::QString));
+    call.cidName = "system";
+    call.line = 2;
+    const qint64 row = before + 1;
+    {
+        CallJournal journal(CallJournal::defaultPath());
+        QVERIFY(journal.open());
+        if (step == "cut") {
+            QFile f(CallJournal::defaultPath());
+            QVERIFY(f.open(QIODevice::Append));
+            f.write(R"({"k":"call","id":"call-1","at":"2026-12-14 12:30)");
+        } else {
+            QVERIFY(journal.appendCall(call));
+        }
+        if (step == "recording")
+            QVERIFY(journal.appendRecording(call.id, "x.wav"));
+        if (step.startsWith("noted") || step == "committed" || step == "marked")
+            QVERIFY(journal.appendRows({ { call.id, row } }));
+        if (step == "noted, row reused")
+            home.exec("insert into Tv_Cidlist (id, DateTime, CallerID, CidName) values (?, ?, ?, ?)",
+                { row, call.moment, "02088886666", "system" });
+        if (step == "committed" || step == "marked")
+            home.exec("insert into Tv_Cidlist (id, DateTime, CallerID, CidName) values (?, ?, ?, ?)",
+                { row, call.moment, call.callerId, call.cidName });
+        if (step == "marked")
+            QVERIFY(journal.appendWritten({ call.id }));
+    }
+
+    CallIntake::instance().resume();
+    QCOMPARE(CallIntake::instance().waitingCalls(), 0);
+    QCOMPARE(home.count("Tv_Cidlist", "CallerID = ?", { call.callerId }), rows);
+    if (rows == 1)
+        QCOMPARE(
+            home.value("select coalesce(WavFile, '') from Tv_Cidlist where CallerID = ?", { call.callerId }).toString(),
+            wav);
+    // The next call is written after whatever came before it.
+    const IntakeOutcome next = CallIntake::instance().take("13900001111");
+    QVERIFY(next.rowWritten);
+    QCOMPARE(home.count("Tv_Cidlist", "CallerID = ?", { call.callerId }), rows);
+    QCOMPARE(QFileInfo(CallJournal::defaultPath()).size(), 0);
 }
 
 QTEST_MAIN(TestLostCalls)

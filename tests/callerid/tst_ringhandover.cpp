@@ -1,11 +1,15 @@
 // `tavdesk --ring NUMBER [--line N]`: the arguments, the line sent over the single-copy
-// socket, and a call handed over to a running program that shows it in the main window.
+// socket, a call handed over to a running program that shows it in the main window, the
+// answers of a running copy that refuses a call or is too busy to take it, and calls
+// taken by the whole program that survive its being killed.
 #include "FakeTelephoneBox.h"
 #include "Shots.h"
 #include "TestHome.h"
 #include "WaveCheck.h"
 
+#include "callerid/CallIntake.h"
 #include "callerid/RingCommand.h"
+#include "callerid/TelephoneBoxMonitor.h"
 #include "core/AppState.h"
 #include "core/ProcessRecordingPlayer.h"
 #include "core/Seams.h"
@@ -21,6 +25,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +37,7 @@
 #include <QTreeWidget>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace
@@ -39,21 +48,56 @@ struct ClientRun {
 };
 
 // The second invocation runs beside the program (here: another thread) and waits for
-// its answer while the program goes on serving.
-ClientRun runClient(const QStringList &args, const QString &socket)
+// its answer while the program goes on serving; `blockMs`: the program is kept busy
+// (serves nothing) that long first.
+ClientRun runClient(
+    const QStringList &args, const QString &socket, int waitMs = RingCommand::kAnswerWaitMs, int blockMs = 0)
 {
     ClientRun r;
     std::atomic<bool> done { false };
     std::thread t([&] {
         QTextStream out(&r.out), err(&r.err);
-        r.code = RingCommand::runClient(QStringList { "tavdesk" } + args, socket, out, err);
+        r.code = RingCommand::runClient(QStringList { "tavdesk" } + args, socket, out, err, waitMs);
         out.flush();
         err.flush();
         done = true;
     });
-    (void)QTest::qWaitFor([&] { return done.load(); }, 20000);
+    if (blockMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(blockMs));
+    (void)QTest::qWaitFor([&] { return done.load(); }, 30000);
     t.join();
     return r;
+}
+
+// The poll of the program's call-record window, without the window: the monitor hands
+// each caller ID to the application's intake.
+struct Poll {
+    TelephoneBoxMonitor monitor;
+    QTimer timer;
+    Poll()
+    {
+        monitor.intake = [](int channel, const QString &raw) {
+            const IntakeOutcome o = CallIntake::instance().take(raw, channel);
+            return TelephoneBoxMonitor::PendingCall { o.number.telNo, o.rowId };
+        };
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this] { monitor.tick(); });
+    }
+    bool start()
+    {
+        if (!monitor.open().opened)
+            return false;
+        timer.start(20);
+        return true;
+    }
+};
+
+// The program itself, built beside the tests.
+QString programPath()
+{
+    const QString set = qEnvironmentVariable("TAVDESK_EXE");
+    if (!set.isEmpty())
+        return set;
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../tavdesk");
 }
 
 QList<QWidget *> windowsOfClass(const char *name)
@@ -81,7 +125,10 @@ private slots:
     void ringShowsInTheRunningMainWindow();
     void refusedRingSaysWhyAndFails_data();
     void refusedRingSaysWhyAndFails();
+    void busyCopySaysSoNotThatNoneRuns_data();
+    void busyCopySaysSoNotThatNoneRuns();
     void floodOfRingsEachLoggedOrRefused();
+    void takenCallsSurviveAKill();
     void recordedCallPlaysOrSaysWhy();
 };
 
@@ -97,9 +144,12 @@ void TestRingHandover::arguments_data()
     QTest::newRow("line first, home ignored")
         << QStringList { "--line", "32", "--home", "/tmp/x", "--ring", "88886666" } << true << "88886666" << 32;
     QTest::newRow("no number") << QStringList { "--ring" } << false << "" << 0;
-    QTest::newRow("line past the slots") << QStringList { "--ring", "1", "--line", "33" } << false << "" << 0;
-    QTest::newRow("line not a number") << QStringList { "--ring", "1", "--line", "a" } << false << "" << 0;
-    QTest::newRow("negative line") << QStringList { "--ring", "1", "--line", "-1" } << false << "" << 0;
+    QTest::newRow("line past the slots") << QStringList { "--ring", "13812345678", "--line", "33" } << false << "" << 0;
+    QTest::newRow("line not a number") << QStringList { "--ring", "13812345678", "--line", "a" } << false << "" << 0;
+    QTest::newRow("negative line") << QStringList { "--ring", "13812345678", "--line", "-1" } << false << "" << 0;
+    QTest::newRow("no telephone number") << QStringList { "--ring", "abcdefgh" } << false << "" << 0;
+    QTest::newRow("too few digits to log") << QStringList { "--ring", "12-3" } << false << "" << 0;
+    QTest::newRow("short number still logged") << QStringList { "--ring", "1234" } << true << "1234" << 0;
     QTest::newRow("blank inside") << QStringList { "--ring", "138 1234" } << false << "" << 0;
     QTest::newRow("longer than the buffer") << QStringList { "--ring", QString(200, '1') } << false << "" << 0;
     QTest::newRow("not latin") << QStringList { "--ring", "１３８" } << false << "" << 0;
@@ -137,8 +187,11 @@ void TestRingHandover::messages_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("valid");
     QTest::newRow("call") << "ring 13812345678 1" << true;
+    QTest::newRow("with the time to answer by") << "ring 13812345678 1 123456789" << true;
+    QTest::newRow("time not a number") << "ring 13812345678 1 soon" << false;
+    QTest::newRow("no telephone number") << "ring abcdefgh 0" << false;
     QTest::newRow("no line") << "ring 13812345678" << false;
-    QTest::newRow("extra word") << "ring 1 0 x" << false;
+    QTest::newRow("extra word") << "ring 13812345678 0 1 x" << false;
     QTest::newRow("other word") << "dial 1 0" << false;
     QTest::newRow("line out of range") << "ring 1 99" << false;
     QTest::newRow("empty") << "" << false;
@@ -247,50 +300,103 @@ void TestRingHandover::ringShowsInTheRunningMainWindow()
 void TestRingHandover::refusedRingSaysWhyAndFails_data()
 {
     QTest::addColumn<QString>("state"); // "closed" (the login window is up), "open", "busy"
+    QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("says");
     QTest::newRow("taken") << "open"
+                           << "13812345678"
                            << "1" << 0 << "已交给正在运行的 tavdesk";
     QTest::newRow("box not open yet") << "closed"
+                                      << "13812345678"
                                       << "0" << 3 << "电话盒没有打开";
     QTest::newRow("line the box lacks") << "open"
+                                        << "13812345678"
                                         << "5" << 3 << "没有线路 5";
     QTest::newRow("line busy") << "busy"
+                               << "13812345678"
                                << "1" << 3 << "线路 1 正在通话";
+    QTest::newRow("no telephone number") << "open"
+                                         << "abcdefgh"
+                                         << "1" << 2 << "不是电话号码";
 }
 
 void TestRingHandover::refusedRingSaysWhyAndFails()
 {
     QFETCH(QString, state);
+    QFETCH(QString, number);
     QFETCH(QString, line);
     QFETCH(int, code);
     QFETCH(QString, says);
     TestHome home;
-    SimulatedTelephoneBox box(2, 0);
-    box.setCallTiming(60000, 60000);
+    home.exec("update DriveInfo set isPop = '0', RecordFlag = '0'");
+    auto box = std::make_shared<SimulatedTelephoneBox>(2, 0);
+    box->setCallTiming(60000, 60000);
+    installTelephoneBox(box);
+    Poll poll;
     if (state != "closed")
-        QCOMPARE(box.GX_InitializeSystem(), qint16(0));
+        QVERIFY(poll.start());
     if (state == "busy")
-        QVERIFY(box.incomingCall(1, "13900000000"));
+        QVERIFY(box->incomingCall(1, "13900000000"));
     QTemporaryDir dir;
     const QString name = QDir(dir.path()).filePath("tavdesk-test");
     SingleInstance running(name);
     QVERIFY(running.claim());
-    RingCommand::listen(running, box);
-    const int eventsBefore = box.pendingEvents();
+    RingCommand::listen(running, *box);
 
-    const ClientRun r = runClient({ "--ring", "13812345678", "--line", line }, name);
+    const ClientRun r = runClient({ "--ring", number, "--line", line }, name);
     QCOMPARE(r.code, code);
     QVERIFY2((code == 0 ? r.out : r.err).contains(says), qPrintable(r.out + r.err));
-    QVERIFY2((code == 0 ? r.out : r.err).contains("13812345678"), qPrintable(r.out + r.err));
-    if (code == 0) {
-        QVERIFY(r.err.isEmpty());
-        QVERIFY(box.pendingEvents() > eventsBefore);
+    QVERIFY2((code == 0 ? r.out : r.err).contains(number), qPrintable(r.out + r.err));
+    // "Taken" is said once the call is in the log; a refused call rings nowhere.
+    QCOMPARE(home.count("Tv_Cidlist", "CallerID = ?", { number }), code == 0 ? 1 : 0);
+    QVERIFY(code == 0 ? r.err.isEmpty() : r.out.isEmpty());
+    QTest::qWait(100);
+    QCOMPARE(home.count("Tv_Cidlist", "CallerID = ?", { number }), code == 0 ? 1 : 0);
+}
+
+void TestRingHandover::busyCopySaysSoNotThatNoneRuns_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("turned away: callers enough") << "full";
+    QTest::newRow("kept busy past the caller's wait") << "blocked";
+}
+
+void TestRingHandover::busyCopySaysSoNotThatNoneRuns()
+{
+    QFETCH(QString, how);
+    TestHome home;
+    auto box = std::make_shared<SimulatedTelephoneBox>(2, 0);
+    installTelephoneBox(box);
+    Poll poll;
+    QVERIFY(poll.start());
+    QTemporaryDir dir;
+    const QString name = QDir(dir.path()).filePath("tavdesk-test");
+    SingleInstance running(name);
+    QVERIFY(running.claim());
+    RingCommand::listen(running, *box);
+
+    ClientRun r;
+    QLocalSocket holder;
+    if (how == "full") {
+        // One caller at a time, and one is there already.
+        running.setLimits(1, 60000);
+        holder.connectToServer(name);
+        QVERIFY(holder.waitForConnected(2000));
+        QTRY_COMPARE(running.openConnections(), 1);
+        r = runClient({ "--ring", "13812345678" }, name);
     } else {
-        QVERIFY(r.out.isEmpty());
-        QCOMPARE(box.pendingEvents(), eventsBefore); // nothing rang
+        // The program serves nothing for longer than the caller waits.
+        r = runClient({ "--ring", "13812345678" }, name, 1500, 2500);
     }
+    QCOMPARE(r.code, 3);
+    QVERIFY2(r.err.contains("正忙") && r.err.contains("13812345678"), qPrintable(r.err));
+    QVERIFY2(!r.err.contains("没有正在运行"), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+    // A call said not to be handed over never rings, also once the program is free again.
+    QTest::qWait(300);
+    QCOMPARE(box->pendingEvents(), 0);
+    QCOMPARE(home.count("Tv_Cidlist"), 0);
 }
 
 void TestRingHandover::floodOfRingsEachLoggedOrRefused()
@@ -374,6 +480,98 @@ void TestRingHandover::recordedCallPlaysOrSaysWhy()
         QVERIFY(!panel->state->text().contains("正在播放"));
     saveShot(w, "ring-answer-recorded-call", ShotShow::ShowFirst);
     QVERIFY(mainWindow->isVisible());
+}
+
+void TestRingHandover::takenCallsSurviveAKill()
+{
+    // The program as a shop runs it: rings taken while another PC holds the database
+    // file, the program killed as by a power cut, the file let go, the program started
+    // again. Every call it said it took is in the call log, once.
+    const QString program = programPath();
+    if (!QFileInfo(program).isExecutable())
+        QSKIP(qPrintable("the program is not built: " + program));
+    QTemporaryDir home, runtime;
+    QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TAVDESK_BENCH", "logged-in");
+    auto start = [&](QProcess &p) {
+        p.setProcessEnvironment(env);
+        p.start(program, { "--home", home.path() });
+        return p.waitForStarted(10000);
+    };
+    auto ring = [&](const QString &number, int line) {
+        QProcess c;
+        c.setProcessEnvironment(env);
+        c.start(program, { "--ring", number, "--line", QString::number(line) });
+        c.waitForFinished(30000);
+        return std::make_pair(c.exitCode(), QString::fromUtf8(c.readAllStandardOutput() + c.readAllStandardError()));
+    };
+    const QString file = QDir(home.path()).filePath("tavio/tavio.tvd");
+    auto logged = [&file] {
+        QMap<QString, int> out;
+        const QString name = "log-reader";
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+            db.setDatabaseName(file);
+            db.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000");
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec("select CallerID, DateTime from Tv_Cidlist");
+                while (q.next())
+                    out[q.value(0).toString() + " " + q.value(1).toString().left(10)]++;
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return out;
+    };
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    auto once = [&today](const QStringList &numbers) {
+        QMap<QString, int> out;
+        for (const QString &n : numbers)
+            out.insert(n + " " + today, 1);
+        return out;
+    };
+
+    QProcess first;
+    QVERIFY(start(first));
+    // Once the operator is in, a call goes straight into the log.
+    QVERIFY(QTest::qWaitFor([&] { return ring("13900000003", 3).first == 0; }, 60000));
+    QTRY_COMPARE_WITH_TIMEOUT(logged(), once({ "13900000003" }), 10000);
+
+    // Another PC takes the file's write lock and keeps it.
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-pc");
+        other.setDatabaseName(file);
+        QVERIFY(other.open());
+        QSqlQuery lock(other);
+        QVERIFY2(lock.exec("begin exclusive"), qPrintable(lock.lastError().text()));
+        for (int line = 0; line < 3; ++line) {
+            const auto [code, said] = ring(QString("1390000000%1").arg(line), line);
+            QCOMPARE(code, 0);
+            QVERIFY2(said.contains("已交给正在运行的 tavdesk"), qPrintable(said));
+        }
+        first.kill();
+        QVERIFY(first.waitForFinished(10000));
+        lock.exec("rollback");
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other-pc");
+    QCOMPARE(logged(), once({ "13900000003" }));
+
+    QProcess second;
+    QVERIFY(start(second));
+    const QMap<QString, int> all = once({ "13900000000", "13900000001", "13900000002", "13900000003" });
+    QTRY_COMPARE_WITH_TIMEOUT(logged(), all, 30000);
+    // And nothing more after a while, nor after another call.
+    QTest::qWait(1500);
+    QCOMPARE(ring("13900000004", 0).first, 0);
+    QMap<QString, int> more = all;
+    more.insert("13900000004 " + today, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(logged(), more, 10000);
+    second.kill();
+    second.waitForFinished(10000);
 }
 
 QTEST_MAIN(TestRingHandover)

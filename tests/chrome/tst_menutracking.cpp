@@ -1,6 +1,7 @@
 // The menu loop of the caption menu bar: arrow keys and pointer moves over the bar switch
 // between popups as on a real menu bar, and a click on the open item's title keeps its popup.
 #include "ChromeTestSupport.h"
+#include "PopupScript.h"
 
 #include "ui/chrome/ChromeMessage.h"
 #include "ui/chrome/ChromePainting.h"
@@ -43,29 +44,6 @@ public:
     QMenuBar *bar;
     QList<QMenu *> popups, subs;
     QList<QAction *> leaves;
-};
-
-class PopupScript : public QObject
-{
-public:
-    explicit PopupScript(const QList<QMenu *> &menus)
-    {
-        for (QMenu *menu : menus)
-            connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-                opened << menu;
-                const int index = int(opened.size()) - 1;
-                QTimer::singleShot(0, this, [this, menu, index] {
-                    if (onShown)
-                        onShown(menu, index);
-                });
-            });
-        QTimer::singleShot(5000, this, [] {
-            while (QWidget *popup = QApplication::activePopupWidget())
-                popup->close();
-        });
-    }
-    QList<QMenu *> opened;
-    std::function<void(QMenu *, int)> onShown;
 };
 
 void key(QWidget *target, int k)

@@ -72,6 +72,22 @@ inline QVariantList rowOf(const QString &path, const QString &sql, const QVarian
     return out;
 }
 
+// The Western Jet 3 sample with a NUL character inside one text: the copy in `dir` of
+// the shared file (left as it is) whose "AA", tab, "AA" values read "AA", NUL, "AA".
+inline QString jet3WithNul(const QString &sample, const QString &dir)
+{
+    QFile in(sample);
+    if (!in.open(QIODevice::ReadOnly))
+        qFatal("fixture: cannot read %s", qPrintable(sample));
+    QByteArray bytes = in.readAll();
+    bytes.replace(QByteArray("AA\tAA"), QByteArray("AA\0AA", 5));
+    const QString path = QDir(dir).filePath(QStringLiteral("nul.mdb"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        qFatal("fixture: cannot write %s", qPrintable(path));
+    return path;
+}
+
 inline const QStringList &orderColumns()
 {
     static const QStringList c { "sales_title", "company_key", "sales_connect", "salesdate", "orderno", "Createtime",

@@ -107,6 +107,7 @@ private slots:
     void refusedBeforeAnythingIsWritten();
     void failureRollsEverythingBack();
     void datesAndValuesThatDoNotFit();
+    void valueWithANulInsideIsNeverCut();
 };
 
 void TestImportRun::accessSampleTwice()
@@ -463,6 +464,38 @@ void TestImportRun::datesAndValuesThatDoNotFit()
     QCOMPARE(ImportRun::doneMessage(*done),
         QString("数据已成功导入!\n\n以下数值无法读取或不适合目标列，没有写入：\n客户资料：1 个\n订单：3 "
                 "个\n订单明细：2 个"));
+}
+
+void TestImportRun::valueWithANulInsideIsNeverCut()
+{
+    // Our own format and an Access file: a text with a NUL inside is not stored cut at the
+    // NUL; it is left out and counted.
+    TestHome home;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("nul.mdb");
+    ImportFixture::runOn(path,
+        QList<QPair<QString, QVariantList>> {
+            { "create table kh(name, address)", {} },
+            { "insert into kh values(?, ?)", { "张三", QString("人民路") + QChar(0) + "1号" } },
+            { "insert into kh values(?, ?)", { "李四", "解放路2号" } },
+        });
+    const auto done = importFrom(path, request("kh", { { "KHKH", "name" }, { "KHDZ1", "address" } }));
+    QVERIFY2(done, qPrintable(done.error()));
+    QCOMPARE(done->customers, 2);
+    QCOMPARE(column("select company_name || '|' || coalesce(company_address, '<none>') from company "
+                    "where company_name in ('张三', '李四') order by id"),
+        (QStringList { "张三|<none>", "李四|解放路2号" }));
+    QCOMPARE(done->leftOut, (QMap<QString, qint64> { { "company", 1 } }));
+
+    SKIP_WITHOUT_FIXTURE("access-jet3-cp1252.mdb");
+    const QString sample = ImportFixture::jet3WithNul(fixturePath("access-jet3-cp1252.mdb"), dir.path());
+    scriptKeys(home, 2000, 30001);
+    const auto access = importFrom(sample, request("Table1", { { "KHKH", "name" }, { "KHDZ1", "data" } }));
+    QVERIFY2(access, qPrintable(access.error()));
+    QCOMPARE(access->leftOut, (QMap<QString, qint64> { { "company", 1 } }));
+    QCOMPARE(column("select coalesce(company_address, '<none>') from company where company_name = 'row9'"),
+        QStringList { "<none>" });
+    QCOMPARE(column("select company_address from company where company_name = 'row243'"), QStringList { "AAóAA" });
 }
 
 QTEST_MAIN(TestImportRun)

@@ -22,6 +22,8 @@ private slots:
     void yearFirstText();
     void accessSample();
     void accessDatesBeyondLibmdbsText();
+    void jet3TextInTheCodePageItsHeaderNames();
+    void accessTextWithANulComesWhole();
     void readerByContent();
     void sqliteTablesAreUserTablesOnly();
     void sqliteValues();
@@ -148,6 +150,69 @@ void TestImportSource::accessDatesBeyondLibmdbsText()
             "1898-01-01 00:00:00 / 1900-01-01 00:00:00", "0632-01-01 00:00:00 / 0634-01-01 00:00:00",
             "2021-12-02 00:00:00 / 2021-12-02 00:00:00", "2021-12-02 00:00:00 / 2021-12-02 00:00:00" }));
     QCOMPARE(memo, QString("New line\r\nin field"));
+}
+
+void TestImportSource::jet3TextInTheCodePageItsHeaderNames()
+{
+    // A Western Jet 3 file: its header names code page 1252, its text holds the letters of
+    // that code page (row N of Table1 holds "AA", the character N, "AA").
+    SKIP_WITHOUT_FIXTURE("access-jet3-cp1252.mdb");
+    const auto source = ImportSource::open(fixturePath("access-jet3-cp1252.mdb"));
+    QVERIFY2(source, qPrintable(source.error()));
+    QVERIFY((*source)->tables().contains("Table1"));
+    auto rows = (*source)->rows("Table1");
+    QVERIFY(rows);
+    QCOMPARE(rows->columns(), (QStringList { "name", "data" }));
+    QMap<int, QString> byCode;
+    while (rows->next()) {
+        const QString name = rows->value(0).toString();
+        bool number = false;
+        const int code = name.mid(3).toInt(&number);
+        if (name.startsWith("row") && number && code < 256) {
+            QVERIFY(rows->readable(1));
+            byCode.insert(code, rows->value(1).toString());
+        }
+    }
+    QVERIFY(rows->error().isEmpty());
+    QCOMPARE(byCode.size(), 256);
+    // The visible characters (the file holds other marks for most controls and for 0x80
+    // to 0x9F): one character each, none swallowing the "A" after it.
+    for (int code = 0x20; code < 256; ++code) {
+        if (code < 0x7F || code >= 0xA0)
+            QCOMPARE(byCode.value(code), "AA" + QString(QChar(code)) + "AA");
+    }
+    QCOMPARE(byCode.value(0xF3), QString("AAóAA"));
+    QCOMPARE(byCode.value(0xC5), QString("AAÅAA"));
+    QCOMPARE(byCode.value(0xFC), QString("AAüAA"));
+
+    // The letters that code page 1252 alone puts at 0x80 to 0x9F.
+    QStringList symbols;
+    auto more = (*source)->rows("Table14");
+    QVERIFY(more);
+    while (more->next()) {
+        const QString name = more->value(0).toString();
+        if (name == "row128" || name == "row131" || name == "row140")
+            symbols.append(more->value(1).toString());
+    }
+    symbols.sort();
+    QCOMPARE(symbols, (QStringList { "aŒa", "aƒa", "a€a" }));
+}
+
+void TestImportSource::accessTextWithANulComesWhole()
+{
+    SKIP_WITHOUT_FIXTURE("access-jet3-cp1252.mdb");
+    QTemporaryDir dir;
+    const auto source
+        = ImportSource::open(ImportFixture::jet3WithNul(fixturePath("access-jet3-cp1252.mdb"), dir.path()));
+    QVERIFY2(source, qPrintable(source.error()));
+    auto rows = (*source)->rows("Table1");
+    QVERIFY(rows);
+    QString nine;
+    while (rows->next()) {
+        if (rows->value(0).toString() == "row9")
+            nine = rows->value(1).toString();
+    }
+    QCOMPARE(nine, QString("AA") + QChar(0) + "AA");
 }
 
 void TestImportSource::readerByContent()

@@ -5,6 +5,7 @@
 
 #include "core/Database.h"
 #include "mainwindow/QuickSearch.h"
+#include "ui/core/FormSkin.h"
 #include "ui/mainwindow/ClickLabel.h"
 
 #include <QAction>
@@ -121,6 +122,12 @@ void TestListSearch::searchRowAtStart()
     QCOMPARE(items(w->Combo2), QStringList({ "", "包含", "不包含", "等于", "不等于", "从...开始", "以...结束" }));
     QVERIFY(w->Combo2->isEditable());
     QCOMPARE(w->Combo2->currentText(), QString("包含"));
+    // Its longest operators fit; the value box and the search button stand after it.
+    for (const QString &op : { QStringLiteral("从...开始"), QStringLiteral("以...结束") })
+        QVERIFY2(FormSkin::textRoom(w->Combo2) >= w->Combo2->fontMetrics().horizontalAdvance(op), qPrintable(op));
+    QVERIFY(w->Combo2->geometry().right() < w->Text1->x());
+    QVERIFY(w->Text1->geometry().right() < w->Command2->x());
+    QVERIFY(w->Command2->geometry().right() < w->Image12->x());
     QVERIFY(w->Text1->text().isEmpty());
     QCOMPARE(w->Label1->text(), QString("快速查询："));
 }

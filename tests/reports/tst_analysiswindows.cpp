@@ -22,10 +22,12 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -49,6 +51,15 @@ void seedDishes(const TestHome &home)
     home.insert("sales",
         { { "company_key", "堂吃" }, { "totlemoney", 37.5 }, { "receivemoney", 37.5 },
             { "salesdate", "2026-12-14 11:00:00" }, { "indexflag", "o1" } });
+}
+
+// Runs the window's analysis as its button does and waits until it shows: the work
+// runs beside the window.
+void analyse(AnalysisChartFrame *w)
+{
+    QSignalSpy shown(w, &AnalysisChartFrame::analysed);
+    w->command3->click();
+    QVERIFY(shown.wait(30000));
 }
 
 QString today()
@@ -114,6 +125,7 @@ private slots:
     void chartTypeOptions_data();
     void chartTypeOptions();
     void trendDishListAndScope();
+    void cancelKeepsWhatWasShown();
     void dateBoxCalendarPick();
     void printHandsTextToDefaultPrinter();
     void printWithoutPrinterOrFailing();
@@ -219,7 +231,7 @@ void TestAnalysisWindows::compositionByDishThroughControls()
     seedDishes(home);
     AnalySalesGc *w = openAnalySalesGc();
     w->SSTab1->setCurrentIndex(0);
-    w->findChild<QPushButton *>("command3")->click();
+    analyse(w);
     QCOMPARE(w->findChild<AnalysisTextBox *>("Text3")->tableText(),
         QString("\r\n  产品名称  \t销售金额\t销售数量\r\nCola\t7.5\t2\r\nRice\t30\t3\r\n总计：\t37.5\t5 "));
     QCOMPARE(w->findChild<QLabel *>("Label3")->text(), QString("总金额：37.5"));
@@ -239,12 +251,12 @@ void TestAnalysisWindows::compositionByDishThroughControls()
     // Emptied date boxes set no bound; a range after the data gives the bare header.
     w->text1->clear();
     w->text2->clear();
-    w->command3->click();
+    analyse(w);
     QCOMPARE(chart->rowCount(), 2);
     w->text1->setText(FormatShortDate(QDate(2026, 12, 15)));
     w->text2->setText(FormatShortDate(QDate(2026, 12, 14)));
     w->SSTab1->setCurrentIndex(2);
-    w->command3->click();
+    analyse(w);
     QCOMPARE(w->Text3->tableText(), QString("\r\n  产品名称  \t销售金额\t销售数量"));
     QCOMPARE(w->Label3->text(), QString("总金额："));
     QCOMPARE(w->Label4->text(), QString("总数量："));
@@ -259,7 +271,7 @@ void TestAnalysisWindows::compositionByDishThroughControls()
     QVERIFY(chart->findChild<QLabel *>("MSChart1Note")->isVisibleTo(chart));
     w->text1->setText(today());
     w->text2->setText(today());
-    w->command3->click();
+    analyse(w);
     QCOMPARE(chart->note(), QString());
     QVERIFY(!chart->findChild<QLabel *>("MSChart1Note")->isVisibleTo(chart));
 }
@@ -291,7 +303,7 @@ void TestAnalysisWindows::dataColumnsUnderTheirHeadings()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     if (byCustomer)
         w->Option1[1]->click();
-    w->command3->click();
+    analyse(w);
     w->SSTab1->setCurrentIndex(2);
     AnalysisTextBox *table = w->Text3;
     const int lines = table->document()->blockCount();
@@ -324,7 +336,7 @@ void TestAnalysisWindows::wholeMenuChartScrollsWithLabels()
     AnalySalesGc *w = openAnalySalesGc();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    w->command3->click();
+    analyse(w);
     AnalysisChartView *chart = w->MSChart1;
     QCOMPARE(w->SSTab1->currentIndex(), 1);
     QTest::qWait(50);
@@ -363,7 +375,7 @@ void TestAnalysisWindows::wholeMenuChartScrollsWithLabels()
 
     // A short result again fits without the scroll bar.
     w->text1->setText(FormatShortDate(QDate(2026, 12, 15)));
-    w->command3->click();
+    analyse(w);
     QVERIFY(!bar->isVisible());
 }
 
@@ -384,7 +396,7 @@ void TestAnalysisWindows::compositionByCustomerThroughControls()
     order("堂吃", 6, 6);
     AnalySalesGc *w = openAnalySalesGc();
     w->findChild<QRadioButton *>("Option1_1")->click();
-    w->command3->click();
+    analyse(w);
     QCOMPARE(w->Text3->tableText(),
         QString("\r\n      客户名称    \t销售金额\t\r\n张三\t45\t\r\n李四\t20\t\r\n"
                 "堂吃\t6\t\r\n总计：\t71\t "));
@@ -418,7 +430,7 @@ void TestAnalysisWindows::badDateChangesNothing()
     seedDishes(home);
     AnalysisChartFrame *w = trend ? static_cast<AnalysisChartFrame *>(openAnalySalesQs())
                                   : static_cast<AnalysisChartFrame *>(openAnalySalesGc());
-    w->command3->click();
+    analyse(w);
     const QString before = w->Text3->tableText();
     const QString label3 = w->Label3->text();
     const int rows = w->MSChart1->rowCount();
@@ -460,13 +472,13 @@ void TestAnalysisWindows::chartTypeOptions()
     // Chosen before and after an analysis: the analysis keeps the type.
     w->findChild<QRadioButton *>(option)->click();
     QCOMPARE(w->MSChart1->chartType(), code);
-    w->command3->click();
+    analyse(w);
     QCOMPARE(w->MSChart1->chartType(), code);
     QCOMPARE(w->MSChart1->chart()->series().size(), 1);
     QCOMPARE(int(w->MSChart1->chart()->series().first()->type()), seriesType);
     w->findChild<QRadioButton *>(option == "Option3" ? "Option7" : "Option3")->click();
     w->findChild<QRadioButton *>(option)->click();
-    w->command3->click();
+    analyse(w);
     QCOMPARE(w->MSChart1->chartType(), code);
     QCOMPARE(int(w->MSChart1->chart()->series().first()->type()), seriesType);
 }
@@ -498,17 +510,54 @@ void TestAnalysisWindows::trendDishListAndScope()
 
     combo->setCurrentIndex(1);
     w->findChild<QRadioButton *>("Option1_2")->click();
-    w->command3->click();
+    analyse(w);
     QCOMPARE(w->MSChart1->title(), QString("按天分析图表"));
     QCOMPARE(w->Label4->text(), QString("总数量：2"));
     QCOMPARE(w->Text3->tableText().section("\r\n", 2, 2), today() + " 10:00:00\t7.5\t2\t ");
 
     w->findChild<QRadioButton *>("Option2_0")->click();
     QVERIFY(combo->isHidden());
-    w->command3->click();
+    analyse(w);
     QCOMPARE(w->MSChart1->title(), QString("按天统计"));
     QCOMPARE(w->Label3->text(), QString("总金额：20"));
     QCOMPARE(w->Label4->text(), QString("未付金额：0"));
+}
+
+void TestAnalysisWindows::cancelKeepsWhatWasShown()
+{
+    TestHome home;
+    seedDishes(home);
+    AnalySalesGc *w = openAnalySalesGc();
+    analyse(w);
+    const QString shown = w->Text3->tableText();
+    QVERIFY(shown.contains("Rice"));
+
+    // Another range, cancelled from its progress box before its figures come back.
+    QSignalSpy finished(w, &AnalysisChartFrame::analysed);
+    w->SSTab1->setCurrentIndex(0);
+    w->text1->setText(FormatShortDate(QDate(2027, 1, 1)));
+    w->text2->setText(FormatShortDate(QDate(2027, 1, 2)));
+    w->command3->click();
+    QVERIFY(w->analysing());
+    QVERIFY(!w->command3->isEnabled());
+    auto *progress = w->findChild<QProgressDialog *>("analysisProgress");
+    QVERIFY(progress);
+    QCOMPARE(progress->labelText(), AnalysisChartFrame::progressText());
+    auto *cancel = progress->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), QString("取消"));
+    cancel->click();
+    QTRY_VERIFY(!w->analysing());
+    QTest::qWait(20);
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(w->command3->isEnabled());
+    QVERIFY(!w->findChild<QProgressDialog *>("analysisProgress"));
+    QCOMPARE(w->Text3->tableText(), shown);
+    QCOMPARE(w->SSTab1->currentIndex(), 0);
+
+    // Run again, it shows the new range.
+    analyse(w);
+    QCOMPARE(w->Text3->tableText(), QString("\r\n  产品名称  \t销售金额\t销售数量"));
 }
 
 void TestAnalysisWindows::dateBoxCalendarPick()
@@ -530,7 +579,7 @@ void TestAnalysisWindows::printHandsTextToDefaultPrinter()
     TestHome home;
     seedDishes(home);
     AnalySalesGc *w = openAnalySalesGc();
-    w->command3->click();
+    analyse(w);
     w->SSTab1->setCurrentIndex(2);
     w->findChild<QPushButton *>("command1")->click();
     QCOMPARE(home.printers->jobs.size(), 1);
@@ -580,7 +629,7 @@ void TestAnalysisWindows::screenshot()
     gc->text1->setText(FormatShortDate(QDate(2026, 1, 1)));
     gc->Option1[1]->click();
     gc->Option4->click();
-    gc->command3->click();
+    analyse(gc);
     QVERIFY(QTest::qWaitForWindowExposed(gc));
     QTest::qWait(200);
     gc->grab().save(QDir(dir).filePath("AnalySalesGc.png"));
@@ -605,14 +654,14 @@ void TestAnalysisWindows::screenshot()
                 { "salesdate", "2026-12-14 12:00:00" }, { "indexflag", "o2" } });
     gc->text1->setText(today());
     gc->Option1[0]->click();
-    gc->command3->click();
+    analyse(gc);
     gc->SSTab1->setCurrentIndex(2);
     QTest::qWait(200);
     shootScreen(gc, "AnalySalesGc-data-by-dish");
     // The chart of a whole menu of 500 dishes, at its start and scrolled along.
     home.exec("delete from SalesMX");
     seedMenu(home);
-    gc->command3->click();
+    analyse(gc);
     QTest::qWait(300);
     shootScreen(gc, "AnalySalesGc-500dishes");
     gc->MSChart1->rowScrollBar()->setValue(240);
@@ -621,7 +670,7 @@ void TestAnalysisWindows::screenshot()
     // A range without sales.
     gc->text1->setText(FormatShortDate(QDate(2026, 12, 1)));
     gc->text2->setText(FormatShortDate(QDate(2026, 12, 10)));
-    gc->command3->click();
+    analyse(gc);
     QTest::qWait(200);
     shootScreen(gc, "AnalySalesGc-no-sales");
     gc->text2->setText(QString());
@@ -631,7 +680,7 @@ void TestAnalysisWindows::screenshot()
     qs->text1->setText(FormatShortDate(QDate(2026, 1, 1)));
     qs->Option1[1]->click();
     qs->Option5->click();
-    qs->command3->click();
+    analyse(qs);
     QVERIFY(QTest::qWaitForWindowExposed(qs));
     QTest::qWait(200);
     qs->grab().save(QDir(dir).filePath("AnalySalesQs.png"));

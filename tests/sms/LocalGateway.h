@@ -1,7 +1,8 @@
 #pragma once
 // A stand-in for the SMS gateway's web service on 127.0.0.1: it records each POST (path,
 // form fields, whether the caller showed the busy cursor) and answers with a scripted
-// body, an error status, or nothing at all.
+// body, an error status, or nothing at all; or a body without end (sent as fast as the
+// caller takes it), or its body a byte at a time.
 
 #include "sms/SmsGatewayClient.h"
 
@@ -10,8 +11,10 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #ifdef QT_GUI_LIB
 #include <QCursor>
 #include <QGuiApplication>
@@ -30,6 +33,12 @@ public:
     QByteArray body = "0"; // the reply's body for every request
     int status = 200;
     bool silent = false; // accept the request and never answer
+    // After `body`, filler bytes as long as the caller reads, up to this many (0: none);
+    // the length is announced or, when not, the body ends with the connection.
+    qint64 endlessBytes = 0;
+    bool announceLength = true;
+    int dripMs = 0; // the body a byte every so many milliseconds (0: at once)
+    qint64 sent = 0; // bytes of body sent, all requests together
 
     LocalGateway()
     {
@@ -92,10 +101,49 @@ private:
         if (silent)
             return;
         const QByteArray reason = status == 200 ? "OK" : "Error";
+        const qint64 bodyLength = body.size() + endlessBytes;
         s->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
-            + "\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\nContent-Length: "
-            + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        s->disconnectFromHost();
+            + "\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n"
+            + (announceLength ? "Content-Length: " + QByteArray::number(bodyLength) + "\r\n" : QByteArray()) + "\r\n");
+        if (dripMs > 0) {
+            auto *drip = new QTimer(s);
+            auto at = std::make_shared<qsizetype>(0);
+            connect(drip, &QTimer::timeout, s, [this, s, drip, at] {
+                if (*at >= body.size()) {
+                    drip->stop();
+                    s->disconnectFromHost();
+                    return;
+                }
+                s->write(body.mid((*at)++, 1));
+                ++sent;
+            });
+            drip->start(dripMs);
+            return;
+        }
+        s->write(body);
+        sent += body.size();
+        if (endlessBytes <= 0) {
+            s->disconnectFromHost();
+            return;
+        }
+        // More whenever what was written has gone out, so the caller's reading sets the pace
+        // (the system's own buffers kept small, so that they hide little of it).
+        s->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
+        auto left = std::make_shared<qint64>(endlessBytes);
+        auto more = [this, s, left] {
+            if (s->bytesToWrite() > 0)
+                return;
+            if (*left <= 0) {
+                s->disconnectFromHost();
+                return;
+            }
+            const qint64 n = qMin<qint64>(*left, 64 * 1024);
+            s->write(QByteArray(n, 'x'));
+            *left -= n;
+            sent += n;
+        };
+        connect(s, &QTcpSocket::bytesWritten, s, more);
+        more();
     }
 
     QTcpServer m_server;

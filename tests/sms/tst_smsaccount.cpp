@@ -52,7 +52,7 @@ namespace
 {
 void smsExec(const QString &sql, const QVariantList &values = {})
 {
-    Db::run(Db::open(AppPaths::localSmsDatabase()), sql, values);
+    Db::exec(Db::open(AppPaths::localSmsDatabase()), sql, values);
 }
 
 QString smsValue(const QString &sql)
@@ -292,8 +292,8 @@ void TestSmsAccount::homeFilesWhateverTheWorkMode()
     const QString shareSms = QDir(share.path()).filePath("SMS.mdb");
     QVERIFY(HomeSetup::createDatabase(shareMain, ":/schema/main.sql", nullptr).ok());
     QVERIFY(HomeSetup::createDatabase(shareSms, ":/schema/sms.sql", nullptr).ok());
-    Db::run(Db::open(shareMain), "insert into DriveInfo(StarSMS) values('1')");
-    Db::run(Db::open(shareSms), "insert into SMSSET(RegNO, RegPass) values('share', 'sharepw')");
+    Db::exec(Db::open(shareMain), "insert into DriveInfo(StarSMS) values('1')");
+    Db::exec(Db::open(shareSms), "insert into SMSSET(RegNO, RegPass) values('share', 'sharepw')");
     app().ConnectionString = ConnectionText::forFile(shareMain);
 
     auto *w = openWindow<SMSSet>("SMSSet");

@@ -5,6 +5,7 @@
 #include "core/AppPaths.h"
 #include "sms/SmsGatewayClient.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 class TestSmsGateway : public QObject
@@ -15,6 +16,8 @@ private slots:
     void exchange();
     void failureCountsAsZero_data();
     void failureCountsAsZero();
+    void repliesPastTheirLimitsFail_data();
+    void repliesPastTheirLimitsFail();
     void addressOfTheHome_data();
     void addressOfTheHome();
 };
@@ -130,6 +133,43 @@ void TestSmsGateway::failureCountsAsZero()
         : how == "server down" || how == "no answer in time"      ? Failure::NoAnswer
                                                                   : Failure::NotAResult;
     QCOMPARE(client.lastFailure(), kind);
+}
+
+void TestSmsGateway::repliesPastTheirLimitsFail_data()
+{
+    QTest::addColumn<QString>("how");
+    for (const char *how :
+        { "huge reply, its length said", "huge reply, its length not said", "reply a byte at a time" })
+        QTest::newRow(how) << QString::fromLatin1(how);
+}
+
+void TestSmsGateway::repliesPastTheirLimitsFail()
+{
+    // A reply that starts as a good one: only its size or its pace is wrong.
+    QFETCH(QString, how);
+    LocalGateway server;
+    server.body = "1\n<remainFee>250</remainFee>";
+    SmsGatewayClient client;
+    client.setTimeout(1000);
+    if (how.startsWith("huge")) {
+        server.endlessBytes = 64LL * 1024 * 1024;
+        server.announceLength = how.contains("said") && !how.contains("not said");
+    } else {
+        server.dripMs = 150; // the whole body would take about 4 s
+    }
+    client.setWebService(server.address());
+    QElapsedTimer took;
+    took.start();
+    QCOMPARE(client.validateUser("a", "b"), 0);
+    QString info = QStringLiteral("unchanged");
+    QCOMPARE(client.getUserInfo("a", "b", info), 0);
+    QCOMPARE(info, QString("unchanged"));
+    // Each exchange ends at its limit, not when the gateway is done.
+    QVERIFY2(took.elapsed() < 3000, qPrintable(QString::number(took.elapsed())));
+    // Nothing near the whole of a huge reply was taken in.
+    QCOMPARE(server.requests.size(), 2);
+    QVERIFY2(server.sent / 2 < 16 * 1024 * 1024, qPrintable(QString::number(server.sent)));
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TestSmsGateway::addressOfTheHome_data()

@@ -78,7 +78,7 @@ public:
 
     // The caller-ID intake (CallIntake) of the raw number the box delivered; keeps the
     // cleaned number, the digits and the recording switch of this call.
-    void LogIncomingCall(const QString &raw);
+    void LogIncomingCall(const QString &raw, int line = -1);
     // Puts a call just logged at the top of today's list, numbered with the others (and
     // in its place when the list is sorted).
     void addNewCall(const LoggedCall &call);

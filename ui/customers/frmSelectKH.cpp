@@ -7,6 +7,7 @@
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "ui/core/ListGrid.h"
+#include "ui/core/Twips.h"
 #include "ui/core/WindowRegistry.h"
 
 #include <QHeaderView>
@@ -14,13 +15,7 @@
 #include <QMouseEvent>
 #include <QStyle>
 
-namespace
-{
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(FormSkin::px(left), FormSkin::px(top), FormSkin::px(width), FormSkin::px(height));
-}
-}
+using Twips::place;
 
 frmSelectKH::frmSelectKH(QWidget *parent)
     : SkinnedWindow(parent)

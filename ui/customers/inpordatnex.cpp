@@ -5,9 +5,9 @@
 #include "inpordat.h"
 
 #include "core/AppState.h"
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
+#include "ui/core/Twips.h"
 #include "ui/core/WindowRegistry.h"
 
 #include <QCheckBox>
@@ -23,21 +23,10 @@
 #include <limits>
 
 using FormSkin::px;
+using Twips::place;
 
 namespace
 {
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), px(top), px(width), px(height));
-}
-
-QLabel *transparentLabel(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("background: transparent;"));
-    return l;
-}
-
 // The mapping boxes from top to bottom (twips).
 struct BoxPlace {
     const char *box;
@@ -71,7 +60,7 @@ inpordatnex::inpordatnex(inpordat *step1, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
 
     const QFont song = FormSkin::songTi(10.5);
-    place(transparentLabel(QStringLiteral("选择数据表"), this), 840, 390, 1260, 285);
+    Twips::label(this, QStringLiteral("选择数据表"), 840, 390, 1260, 285);
     Combo2 = new QComboBox(this);
     Combo2->setObjectName(QStringLiteral("Combo2"));
     Combo2->setEditable(true);
@@ -87,7 +76,7 @@ inpordatnex::inpordatnex(inpordat *step1, QWidget *parent)
     QHash<QString, QLineEdit *> made;
     for (const BoxPlace &b : kBoxes) {
         const QString name = QString::fromLatin1(b.box);
-        auto *label = transparentLabel(captions.value(name), this);
+        auto *label = Twips::label(this, captions.value(name));
         label->setFont(song);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         place(label, 120, b.top, 1410, 315);
@@ -138,7 +127,7 @@ inpordatnex::inpordatnex(inpordat *step1, QWidget *parent)
     for (QPushButton *b : { command1, command2, command3 })
         b->setCursor(Qt::PointingHandCursor);
 
-    Label15 = transparentLabel(QString(), this);
+    Label15 = Twips::label(this, QString());
     Label15->setObjectName(QStringLiteral("Label15"));
     place(Label15, 0, 6000, 5760, 240);
     ProgressBar1 = new QProgressBar(this);
@@ -363,13 +352,6 @@ void inpordatnex::startImport()
         prompts().critical(done.error(), ImportRun::title());
         return;
     }
-    // Committed: the open lists read again, once for the whole run.
-    if (done->customers > 0)
-        emit notices().customerAdded(QString());
-    if (done->orders > 0)
-        emit notices().orderSaved(0);
-    if (done->categories > 0)
-        emit notices().lookupListChanged(QStringLiteral("client_type"));
     prompts().message(ImportRun::doneMessage(*done));
     close();
 }

@@ -11,6 +11,7 @@
 #include "reports/SpreadsheetExport.h"
 #include "ui/core/ListHelpers.h"
 #include "ui/core/WindowRegistry.h"
+#include "ui/core/WrittenFileNotice.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -147,16 +148,28 @@ void repSalMx::listClicked()
 {
     const QString path = Db::mainPath();
     const DeliveryDetailFilter f = filter();
-    const bool started = m_worker->start<DeliveryDetailList>(
-        path, [f](const QSqlDatabase &db) { return DeliveryDetailQuery(db).list(f); },
-        [this](DeliveryDetailList list) {
-            // A query that could not run leaves no lines: the totals row alone, 1, 0 and 0.
-            m_rows->show(std::move(list));
+    // The first page shows at once; the count and the totals follow from SQL, beside the
+    // window, and the rest of the lines are read by page as they are scrolled to.
+    const bool started = m_worker->start<DeliveryDetailPage>(
+        path,
+        [f](const QSqlDatabase &db) { return DeliveryDetailQuery(db).page(f, {}, DeliveryDetailModel::kPageSize); },
+        [this, path, f](DeliveryDetailPage first) {
+            const bool wasCancelled = m_worker->cancelled();
+            m_rows->showFirstPage(f, std::move(first));
             const auto &cols = DeliveryDetailModel::columns();
             for (int c = 0; c < cols.size(); ++c)
                 ListView1->header()->resizeSection(c, px(cols.at(c).widthTwips));
-            setBusy(false);
-            emit listed();
+            emit firstPageShown();
+            auto totalled = [this](DeliveryDetailTotals totals) {
+                // A query that could not run leaves the lines read: the totals row counts none.
+                m_rows->setTotals(totals);
+                setBusy(false);
+                emit listed();
+            };
+            if (wasCancelled
+                || !m_worker->start<DeliveryDetailTotals>(
+                    path, [f](const QSqlDatabase &db) { return DeliveryDetailQuery(db).totals(f); }, totalled))
+                totalled({});
         });
     if (started)
         setBusy(true);
@@ -167,22 +180,15 @@ void repSalMx::exportClicked()
     const QString path = Db::mainPath();
     const DeliveryDetailFilter f = filter();
     const QString title = windowTitle();
-    const bool started = m_worker->start<QString>(
+    const bool started = m_worker->start<std::optional<Result<QString>>>(
         path,
-        [f, title](const QSqlDatabase &db) {
-            SpreadsheetExport sheet(title);
-            try {
-                DeliveryDetailQuery(db).exportRows(f, [&sheet](const QVariantList &row) { return sheet.append(row); });
-            } catch (const DbError &) {
-                // The new sheet opens with what was written, as the list does with a failed query.
-            }
-            const Result<QString> done = sheet.finish();
-            return done ? *done : QString();
+        [f, title](const QSqlDatabase &db) -> std::optional<Result<QString>> {
+            return SpreadsheetExport::write(
+                title, [&](const SpreadsheetExport::RowSink &sink) { DeliveryDetailQuery(db).exportRows(f, sink); });
         },
-        [this](QString file) {
-            // Like a spreadsheet program that would not start, a failure shows nothing.
-            if (!file.isEmpty())
-                (void)SpreadsheetExport::open(file);
+        [this](std::optional<Result<QString>> outcome) {
+            // A workbook that could not be written says so and shows nothing.
+            SpreadsheetExport::present(outcome, [](const QString &file) { showWhereWritten(file); });
             setBusy(false);
             emit exported();
         });

@@ -39,7 +39,8 @@ public:
     bool busy() const;
 
 signals:
-    void listed(); // the list shows the rows of the last click
+    void firstPageShown(); // the first page of the last click is on the screen
+    void listed(); // the list shows the rows of the last click with their totals
     void exported(); // the export's workbook was handed to the desktop (or could not be)
 
 private:

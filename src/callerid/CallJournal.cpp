@@ -1,0 +1,215 @@
+#include "CallJournal.h"
+
+#include "core/AppPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace
+{
+const QString kKind = QStringLiteral("k");
+const QString kId = QStringLiteral("id");
+
+QByteArray record(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+// A new file's name is on the disk only once its folder is synced.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+}
+
+CallJournal::CallJournal(const QString &path)
+    : m_file(path)
+{
+}
+
+CallJournal::~CallJournal()
+{
+    // Closing the file lets go of its lock.
+    m_file.close();
+}
+
+QString CallJournal::defaultPath()
+{
+    return AppPaths::join(AppPaths::programFolder(), QStringLiteral("calls.journal"));
+}
+
+bool CallJournal::fail(const QString &what)
+{
+    m_error = QStringLiteral("来电记录文件 %1 %2").arg(QDir::toNativeSeparators(m_file.fileName()), what);
+    return false;
+}
+
+bool CallJournal::open()
+{
+    if (m_file.isOpen())
+        return true;
+    const bool existed = QFileInfo::exists(m_file.fileName());
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(QStringLiteral("打不开：%1").arg(m_file.errorString()));
+    if (::flock(m_file.handle(), LOCK_EX | LOCK_NB) != 0) {
+        m_file.close();
+        return fail(QStringLiteral("正由另一个 tavdesk 使用"));
+    }
+    if (!existed)
+        syncFolder(QFileInfo(m_file.fileName()).absolutePath());
+
+    m_file.seek(0);
+    QByteArray all = m_file.readAll();
+    // A last line without its end was cut by a crash: that record never counted.
+    const qsizetype complete = all.lastIndexOf('\n') + 1;
+    if (complete < all.size()) {
+        all.truncate(complete);
+        if (!m_file.resize(complete))
+            return fail(QStringLiteral("无法截去不完整的记录：%1").arg(m_file.errorString()));
+    }
+
+    QList<QString> order;
+    QHash<QString, CallLogQueue::Entry> calls;
+    QSet<QString> written;
+    for (const QByteArray &line : all.split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        const QString kind = o.value(kKind).toString();
+        const QString id = o.value(kId).toString();
+        if (id.isEmpty())
+            continue;
+        if (kind == QLatin1String("call")) {
+            if (calls.contains(id))
+                continue;
+            CallLogQueue::Entry e;
+            e.id = id;
+            e.moment = o.value(QStringLiteral("at")).toString();
+            e.callerId = o.value(QStringLiteral("no")).toString();
+            const QJsonValue user = o.value(QStringLiteral("user"));
+            e.userNo = user.isString() ? QVariant(user.toString()) : QVariant(QMetaType(QMetaType::QString));
+            e.cidName = o.value(QStringLiteral("op")).toString();
+            e.line = o.value(QStringLiteral("line")).toInt(-1);
+            e.wavFile = o.value(QStringLiteral("wav")).toString();
+            e.journaled = true;
+            calls.insert(id, e);
+            order.append(id);
+        } else if (kind == QLatin1String("wav")) {
+            if (auto it = calls.find(id); it != calls.end())
+                it->wavFile = o.value(QStringLiteral("file")).toString();
+        } else if (kind == QLatin1String("row")) {
+            // Only the last attempt can have committed: every earlier one was followed
+            // by another because it failed.
+            if (auto it = calls.find(id); it != calls.end())
+                it->journalRow = qint64(o.value(QStringLiteral("row")).toDouble());
+        } else if (kind == QLatin1String("done")) {
+            written.insert(id);
+        }
+    }
+    m_read.clear();
+    m_open.clear();
+    for (const QString &id : std::as_const(order)) {
+        if (written.contains(id))
+            continue;
+        m_read.append(calls.value(id));
+        m_open.insert(id);
+    }
+    if (m_open.isEmpty() && m_file.size() > 0 && !m_file.resize(0))
+        return fail(QStringLiteral("无法清空：%1").arg(m_file.errorString()));
+    m_error.clear();
+    return true;
+}
+
+bool CallJournal::append(const QByteArray &line, bool sync)
+{
+    if (!m_file.isOpen())
+        return fail(QStringLiteral("没有打开"));
+    const qint64 before = m_file.size();
+    const QByteArray bytes = line + '\n';
+    const bool ok
+        = m_file.write(bytes) == bytes.size() && m_file.flush() && (!sync || ::fdatasync(m_file.handle()) == 0);
+    if (ok)
+        return true;
+    const QString why
+        = m_file.error() != QFileDevice::NoError ? m_file.errorString() : QString::fromLocal8Bit(std::strerror(errno));
+    // Whatever part of the line got out is taken back, so the next record starts on a line of its own.
+    m_file.unsetError();
+    m_file.resize(before);
+    return fail(QStringLiteral("写不进：%1").arg(why));
+}
+
+QByteArray CallJournal::callRecord(const CallLogQueue::Entry &entry)
+{
+    QJsonObject o { { kKind, QStringLiteral("call") }, { kId, entry.id }, { QStringLiteral("at"), entry.moment },
+        { QStringLiteral("no"), entry.callerId }, { QStringLiteral("op"), entry.cidName },
+        { QStringLiteral("line"), entry.line } };
+    const QString user = entry.userNo.toString();
+    o.insert(QStringLiteral("user"), user.isNull() ? QJsonValue() : QJsonValue(user));
+    if (!entry.wavFile.isEmpty())
+        o.insert(QStringLiteral("wav"), entry.wavFile);
+    return record(o);
+}
+
+bool CallJournal::appendCall(const CallLogQueue::Entry &entry)
+{
+    if (!append(callRecord(entry), true))
+        return false;
+    m_open.insert(entry.id);
+    return true;
+}
+
+bool CallJournal::appendRecording(const QString &id, const QString &fileName)
+{
+    return append(
+        record({ { kKind, QStringLiteral("wav") }, { kId, id }, { QStringLiteral("file"), fileName } }), true);
+}
+
+bool CallJournal::appendRows(const QList<std::pair<QString, qint64>> &rows, const QList<CallLogQueue::Entry> &calls)
+{
+    if (rows.isEmpty() && calls.isEmpty())
+        return true;
+    QByteArray lines;
+    for (const CallLogQueue::Entry &e : calls) {
+        if (!lines.isEmpty())
+            lines += '\n';
+        lines += callRecord(e);
+    }
+    for (const auto &[id, row] : rows) {
+        if (!lines.isEmpty())
+            lines += '\n';
+        lines += record({ { kKind, QStringLiteral("row") }, { kId, id }, { QStringLiteral("row"), double(row) } });
+    }
+    if (!append(lines, true))
+        return false;
+    for (const CallLogQueue::Entry &e : calls)
+        m_open.insert(e.id);
+    return true;
+}
+
+bool CallJournal::appendWritten(const QStringList &ids)
+{
+    for (const QString &id : ids)
+        m_open.remove(id);
+    if (m_open.isEmpty()) {
+        if (m_file.resize(0))
+            return true;
+        return fail(QStringLiteral("无法清空：%1").arg(m_file.errorString()));
+    }
+    QByteArray lines;
+    for (const QString &id : ids) {
+        if (!lines.isEmpty())
+            lines += '\n';
+        lines += record({ { kKind, QStringLiteral("done") }, { kId, id } });
+    }
+    return append(lines, false);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The taken calls that are not yet in the call log, kept in a small append-only file in
+// the home, so that a crash or a power cut loses none of them. A call is written there
+// (and synced) before the program acknowledges it; the row a write puts it in is noted
+// there before that write commits; the file notes it written after the commit. A call
+// the file holds and does not mark written is replayed into the log at the next start:
+// the row noted for it tells whether that commit happened, so no call is written twice.
+//
+// One line per record, JSON; a line cut short by a crash is a record that was never
+// acknowledged and is skipped. The file is emptied whenever no call is outstanding.
+// Only one program holds the file at a time (an advisory lock).
+
+#include "CallLogQueue.h"
+
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+class CallJournal
+{
+public:
+    explicit CallJournal(const QString &path);
+    ~CallJournal();
+    CallJournal(const CallJournal &) = delete;
+    CallJournal &operator=(const CallJournal &) = delete;
+
+    // "calls.journal" in the program's home.
+    static QString defaultPath();
+
+    // Opens (or makes, owner only) and locks the file and reads the calls it holds that
+    // are not marked written, oldest first. False, with error(), when it cannot.
+    bool open();
+    bool isOpen() const { return m_file.isOpen(); }
+    QString error() const { return m_error; }
+    // The calls read by open(), with the recording named and the last row noted for each.
+    const QList<CallLogQueue::Entry> &outstanding() const { return m_read; }
+
+    // Each append is on the disk when it returns true.
+    bool appendCall(const CallLogQueue::Entry &entry);
+    bool appendRecording(const QString &id, const QString &fileName);
+    // The rows a write is about to commit, by call id, after the `calls` of that write
+    // that are not kept yet: all in one write.
+    bool appendRows(const QList<std::pair<QString, qint64>> &rows, const QList<CallLogQueue::Entry> &calls = {});
+    // The calls are in the log. Not synced: a lost note is put right by the row noted
+    // before the commit. Empties the file when no call is left outstanding.
+    bool appendWritten(const QStringList &ids);
+
+    int outstandingCount() const { return int(m_open.size()); }
+
+private:
+    static QByteArray callRecord(const CallLogQueue::Entry &entry);
+    bool append(const QByteArray &line, bool sync);
+    bool fail(const QString &what);
+
+    QFile m_file;
+    QString m_error;
+    QList<CallLogQueue::Entry> m_read;
+    // Ids of the calls written to the file and not yet marked written.
+    QSet<QString> m_open;
+};
