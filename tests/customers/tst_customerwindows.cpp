@@ -506,6 +506,9 @@ void TestCustomerWindows::pickerHandsPickToOpenerOnly()
     p = WindowRegistry::instance().find<frmSelectKH>();
     auto *grid = child<QTableView>(p, "DataGrid1");
     const QModelIndex second = grid->model()->index(1, 1);
+    QVERIFY(QTest::qWaitForWindowExposed(p));
+    // As the pointer does it: the first click makes the row current, the second picks.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(second).center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(second).center());
     QCOMPARE(service->KH_ID->text(), QString("K-A"));
     QCOMPARE(service->CustName->text(), QString("甲地址"));

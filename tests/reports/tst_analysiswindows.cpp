@@ -365,10 +365,11 @@ void TestAnalysisWindows::wholeMenuChartScrollsWithLabels()
     QCOMPARE(axis->max(), names.at(499));
     QCOMPARE(axis->min(), names.at(500 - shown));
     bar->setValue(0);
-    const QPoint middle = chart->rect().center();
-    QWheelEvent wheel(QPointF(middle), QPointF(chart->mapToGlobal(middle)), QPoint(), QPoint(0, -120), Qt::NoButton,
-        Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(chart, &wheel);
+    // The wheel arrives where the pointer is: on the chart's viewport.
+    const QPoint middle = chart->viewport()->rect().center();
+    QWheelEvent wheel(QPointF(middle), QPointF(chart->viewport()->mapToGlobal(middle)), QPoint(), QPoint(0, -120),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(chart->viewport(), &wheel);
     QVERIFY(bar->value() > 0);
     QCOMPARE(axis->min(), names.at(chart->firstShownRow()));
 

@@ -171,8 +171,9 @@ void AnalysisChartView::fitWindow()
     const int rows = int(m_rows.size());
     const int fit = qMax(1, (width() - kBesidePlot) / kRowWidth);
     m_shown = qMin(rows, fit);
-    // Labels lie slanted once they no longer fit side by side.
-    m_axis->setLabelsAngle(m_shown > 6 ? -45 : 0);
+    // Labels stand upright once they no longer fit side by side: slanted, a row is too
+    // narrow for them and the chart cuts them to "...".
+    m_axis->setLabelsAngle(m_shown > 6 ? -90 : 0);
     // The scroll bar lies along the bottom of the view, in room the chart leaves free.
     const bool scrolling = rows > m_shown;
     const int barHeight = m_scroll->sizeHint().height();

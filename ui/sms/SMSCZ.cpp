@@ -57,4 +57,11 @@ SMSCZ::SMSCZ(QWidget *parent)
     // Read once, before the window shows.
     const BusyCursor busy;
     Label1->setText(SmsAccount::balanceText(m_gateway, TextURL->text(), SmsAccount::homeSmsDatabase()));
+    // A gateway fault names the settings file, whose path may be long: the window grows
+    // downwards until the whole text shows.
+    if (const int more = Label1->heightForWidth(Label1->width()) - Label1->height(); more > 0) {
+        setFixedSize(width(), height() + more);
+        Label1->resize(Label1->width(), Label1->height() + more);
+        command2->move(command2->x(), command2->y() + more);
+    }
 }
