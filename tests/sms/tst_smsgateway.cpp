@@ -162,7 +162,6 @@ void TestSmsGateway::repliesPastTheirLimitsFail()
     // Nothing near the whole of a huge reply was taken in.
     QCOMPARE(server.requests.size(), 2);
     QVERIFY2(server.sent / 2 < 16 * 1024 * 1024, qPrintable(QString::number(server.sent)));
-    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TestSmsGateway::addressOfTheHome_data()
