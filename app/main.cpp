@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "core/Database.h"
 #include "core/HomeSetup.h"
+#include "core/IntegrityWatch.h"
 #include "core/ProgramExit.h"
 #include "core/Seams.h"
 #include "core/SingleInstance.h"
@@ -96,6 +97,8 @@ int main(int argc, char **argv)
     frmLogin *login = WindowRegistry::instance().open<frmLogin>();
     benchmarkHook(login);
     const int code = a.exec();
+    // The background check of the database files ends within milliseconds, unfinished.
+    IntegrityWatch::instance().stop();
     // Calls still waiting for the log get a last attempt; the operator notes any left.
     const QStringList lost = CallIntake::instance().finish();
     if (!lost.isEmpty())

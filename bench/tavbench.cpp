@@ -18,6 +18,7 @@
 #include "core/ListQuery.h"
 #include "core/PasswordHash.h"
 #include "core/Result.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Seams.h"
 #include "customers/CustomerList.h"
 #include "customers/CustomerPickerQuery.h"
@@ -208,17 +209,26 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
     app().RecordingFolder = QDir(runHome).filePath(QStringLiteral("WavFile"));
     // Another operator, who owns a third of the records: the list of own and public ones, the rename.
     const auto addOperator = [] {
-        Db::run(Db::main(),
+        Db::exec(Db::main(),
             QStringLiteral("insert or ignore into sys_user(user_name, user_pwd, permission, Uright) "
                            "values ('小王', ?, '0', '2')"),
             { PasswordHash::hash(QString()) });
+        // The program's first login upgrades a file of an earlier version: the sales kept
+        // per day are added and filled (once; a copy of the shop is such a file).
+        QElapsedTimer upgrade;
+        upgrade.start();
+        if (const Status s = SchemaUpgrade::upgrade(Db::main()); !s)
+            std::fprintf(stderr, "the upgrade failed: %s\n", qPrintable(s.error()));
+        return upgrade.elapsed();
     };
-    addOperator();
+    const qint64 upgradeMs = addOperator();
 
     std::printf("\n== %s: %d customers, %d orders with %d lines, %d calls (%d today); WAL (one PC); warm: %d "
                 "warm-up runs, then up to %d runs of the program and its floor alternating; cold: up to %d runs\n",
         qPrintable(size.name), size.customers, size.orders, size.orders * size.linesPerOrder, size.calls,
         size.callsToday, smoke ? 0 : 2, options.runs, options.coldRuns);
+    std::printf("the file upgraded at its first login (the sales kept per day filled) in %lld ms\n",
+        static_cast<long long>(upgradeMs));
     std::fflush(stdout);
 
     Bare bare(dbPath);
@@ -254,7 +264,8 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
                     return;
                 }
                 TicketPrinter().print(TicketForm::Delivery, r->ticket, r->settings);
-                (void)save.queueNotice(Db::sms(), op, *r);
+                if (const Status queued = save.queueNotice(Db::sms(), op, *r); !queued)
+                    std::fprintf(stderr, "notice not queued: %s\n", qPrintable(queued.error()));
                 const ListQuery q = PendingOrders::query(op, since);
                 BindListGrid(pending, q.sql(), q.values, MainLists::salesColumns());
                 clipboard().setText(r->ticket);
@@ -458,20 +469,20 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
         auto copyBig = [=] {
             QSqlDatabase db = Db::main();
             Db::Transaction tx(db);
-            Db::run(db, QStringLiteral("drop table if exists temp.bench_copy"));
-            Db::run(db, QStringLiteral("create temp table bench_copy as select * from company where company_key = ?"),
+            Db::exec(db, QStringLiteral("drop table if exists temp.bench_copy"));
+            Db::exec(db, QStringLiteral("create temp table bench_copy as select * from company where company_key = ?"),
                 { bigCustomerKey() });
-            Db::run(db, QStringLiteral("update temp.bench_copy set id = null, company_key = ?"), { copyKey });
-            Db::run(db, QStringLiteral("insert into company select * from temp.bench_copy"));
+            Db::exec(db, QStringLiteral("update temp.bench_copy set id = null, company_key = ?"), { copyKey });
+            Db::exec(db, QStringLiteral("insert into company select * from temp.bench_copy"));
             for (const QString &t : tables) {
-                Db::run(db, QStringLiteral("drop table temp.bench_copy"));
-                Db::run(db,
+                Db::exec(db, QStringLiteral("drop table temp.bench_copy"));
+                Db::exec(db,
                     QStringLiteral("create temp table bench_copy as select * from %1 where company_key = ?").arg(t),
                     { bigCustomerKey() });
-                Db::run(db, QStringLiteral("update temp.bench_copy set id = null, company_key = ?"), { copyKey });
-                Db::run(db, QStringLiteral("insert into %1 select * from temp.bench_copy").arg(t));
+                Db::exec(db, QStringLiteral("update temp.bench_copy set id = null, company_key = ?"), { copyKey });
+                Db::exec(db, QStringLiteral("insert into %1 select * from temp.bench_copy").arg(t));
             }
-            Db::run(db, QStringLiteral("drop table temp.bench_copy"));
+            Db::exec(db, QStringLiteral("drop table temp.bench_copy"));
             tx.commit();
         };
         cases.append({ QStringLiteral("8 customer delete, 500 orders"),
@@ -537,7 +548,7 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
         bare.close();
         if (warm < 0 || !freshCopy(shopDir, runHome))
             return -1;
-        addOperator();
+        (void)addOperator();
         const int cold = reportPurge(ctx, Cache::Cold);
         if (cold < 0)
             return -1;

@@ -15,6 +15,8 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   qt6-translations-l10n
   xvfb xauth fonts-wqy-zenhei openbox
+  # The window-manager test reads stacking and window properties and clicks like a person.
+  x11-utils xdotool
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

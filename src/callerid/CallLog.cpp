@@ -1,6 +1,7 @@
 #include "CallLog.h"
 
 #include "CustomerPhoneLookup.h"
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/SharedHelpers.h"
 
@@ -94,13 +95,15 @@ QList<DayCall> dayCalls(const QSqlDatabase &db, const Operator &op, const QDate 
         numbers.append(row.call.callerId.trimmed());
         out.append(row);
     }
+    Db::checkRead(q);
     q.finish();
     // The customers of all the day's numbers in one pass, not one lookup a row.
     QHash<QString, std::optional<PhoneMatch>> matches;
     try {
         matches = CustomerPhoneLookup(db).findAll(numbers);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // A lookup that fails leaves the calls with the stranger's name.
+        qWarning("customers of the day's calls not read: %s", qPrintable(e.message()));
     }
     for (int i = 0; i < out.size(); ++i) {
         const std::optional<PhoneMatch> match = matches.value(numbers.at(i));
@@ -116,7 +119,10 @@ NoteOutcome saveNote(const QSqlDatabase &db, qint64 id, const QString &note)
     if (id <= 0)
         return NoteOutcome::NotFound;
     QSqlQuery q = Db::run(db, QStringLiteral("update Tv_Cidlist set Contant = ? where id = ?"), { note, id });
-    return q.numRowsAffected() > 0 ? NoteOutcome::Saved : NoteOutcome::NotFound;
+    if (q.numRowsAffected() < 1)
+        return NoteOutcome::NotFound;
+    emit notices().callChanged(id);
+    return NoteOutcome::Saved;
 }
 
 DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QString &recordingFolder, qint64 id)
@@ -135,7 +141,7 @@ DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QStrin
             return result;
         result.recording = q.value(0).toString();
         q.finish();
-        Db::run(db, QStringLiteral("delete from Tv_Cidlist where id = ?"), { id });
+        Db::exec(db, QStringLiteral("delete from Tv_Cidlist where id = ?"), { id });
         tx.commit();
     }
     result.outcome = DeleteOutcome::Deleted;
@@ -146,6 +152,7 @@ DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QStrin
         = isRecordingFileName(result.recording) ? recordingPath(recordingFolder, result.recording) : QString();
     if (!path.isEmpty() && QFile::exists(path))
         result.fileRemoved = QFile::remove(path);
+    emit notices().callDeleted(id);
     return result;
 }
 

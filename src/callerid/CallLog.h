@@ -37,9 +37,9 @@ namespace CallLog
 {
 inline const char *const kStrangerName = "陌生电话";
 
-// The call with this row id.
+// The call with this row id. Throws DbError when the log cannot be read.
 std::optional<CallRecord> callById(const QSqlDatabase &db, qint64 id);
-// The newest call (highest id) of this number.
+// The newest call (highest id) of this number. Throws DbError when the log cannot be read.
 std::optional<CallRecord> newestCallOf(const QSqlDatabase &db, const QString &number);
 
 // The calls of one day, newest first. Without the `b_work` right the recording names
@@ -64,7 +64,7 @@ struct DeleteResult {
 DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QString &recordingFolder, qint64 id);
 
 // Names the recording of a call in its row: the row `rowId`, or without one the newest
-// call of `number`. False when no row took the name.
+// call of `number`. False when no row took the name. Throws DbError on failure.
 bool nameRecording(const QSqlDatabase &db, qint64 rowId, const QString &number, const QString &fileName);
 
 // "yymmddhhmmss-number-channel.wav", from the moment of the off-hook.

@@ -41,8 +41,9 @@ IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &
         // A fresh lookup per call: customers may have changed since the last one.
         CustomerPhoneLookup lookup(db);
         out.match = lookup.find(out.number.telNo);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // Not known now: the call is logged without its customer.
+        qWarning("caller's customer not read: %s", qPrintable(e.message()));
     }
     CallLogQueue::Entry entry;
     entry.moment = isoMoment(moment);

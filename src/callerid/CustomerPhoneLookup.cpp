@@ -1,6 +1,7 @@
 #include "CustomerPhoneLookup.h"
 
 #include "core/Database.h"
+#include "customers/CustomerRecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,6 +52,15 @@ CustomerPhoneLookup::CustomerPhoneLookup(const QSqlDatabase &db, Columns columns
     : m_db(db)
     , m_columns(columns)
 {
+}
+
+std::optional<CustomerPhones> CustomerPhoneLookup::phonesOf(const QSqlDatabase &db, const QString &key)
+{
+    const std::optional<QSqlRecord> row = CustomerRecords::byKey(
+        db, key, { QStringLiteral("id"), QStringLiteral("company_tel"), QStringLiteral("company_mobil") });
+    if (!row)
+        return std::nullopt;
+    return CustomerPhones { row->value(0).toLongLong(), row->value(1).toString(), row->value(2).toString() };
 }
 
 bool CustomerPhoneLookup::indexed()
@@ -133,5 +143,6 @@ QHash<QString, std::optional<PhoneMatch>> CustomerPhoneLookup::findAll(const QSt
         out.insert(n, m);
         m_known.insert(n, m);
     }
+    Db::checkRead(q);
     return out;
 }

@@ -21,6 +21,13 @@ struct PhoneMatch {
     QString name; // company_name
 };
 
+// A stored customer's row id and the telephones a caller number is matched against.
+struct CustomerPhones {
+    qint64 id = 0;
+    QString tel; // company_tel
+    QString mobil; // company_mobil
+};
+
 class CustomerPhoneLookup
 {
 public:
@@ -35,7 +42,11 @@ public:
     // database cannot be read.
     std::optional<PhoneMatch> find(const QString &number);
     // The matches of many numbers at once (a day of calls): one statement for all of them.
+    // Throws DbError like find.
     QHash<QString, std::optional<PhoneMatch>> findAll(const QStringList &numbers);
+
+    // The customer holding `key` as stored now; nothing when none does. Throws DbError.
+    static std::optional<CustomerPhones> phonesOf(const QSqlDatabase &db, const QString &key);
 
     // Shortest number that the index of endings answers.
     static constexpr int kIndexedLength = 5;

@@ -17,7 +17,9 @@ std::optional<std::pair<QString, QString>> firstRow(const QString &sql, const QS
         QSqlQuery q = Db::run(Db::mobil(), sql, { key });
         if (q.next())
             return std::make_pair(q.value(0).toString(), q.value(1).toString());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // Counted as no row: the number reads as of an unknown place.
+        qWarning("number places not read: %s", qPrintable(e.message()));
     }
     return std::nullopt;
 }

@@ -70,12 +70,13 @@ RecordingPurge::Outcome RecordingPurge::run(
                 ++out.skipped;
             rows.append({ q.value(0).toLongLong(), name, ours });
         }
+        Db::checkRead(q);
         out.ran = true;
         if (rows.isEmpty())
             return out;
         Db::Transaction tx(db);
         for (const Row &r : std::as_const(rows))
-            Db::run(db, QStringLiteral("update Tv_Cidlist set WavFile = '' where id = ?"), { r.id });
+            Db::exec(db, QStringLiteral("update Tv_Cidlist set WavFile = '' where id = ?"), { r.id });
         tx.commit();
         out.rowsCleared = int(rows.size());
     } catch (const DbError &) {

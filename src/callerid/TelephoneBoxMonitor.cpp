@@ -3,6 +3,7 @@
 #include "CallLog.h"
 #include "SimulatedTelephoneBox.h"
 #include "TelephoneBox.h"
+#include "core/ChangeNotices.h"
 #include "core/Seams.h"
 
 #include <QByteArray>
@@ -182,9 +183,10 @@ void TelephoneBoxMonitor::offHook(int channel)
 void TelephoneBoxMonitor::endCall(int channel, const QString &status)
 {
     telephoneBox().GX_StopRecordVoice(static_cast<qint16>(channel));
+    // A call still waiting for its row is announced when that row is written.
     if (const std::optional<PendingCall> recorded = std::exchange(m_recording[channel], std::nullopt);
-        recorded && recordingEnded)
-        recordingEnded(*recorded);
+        recorded && recorded->rowId > 0)
+        emit notices().recordingFinished(recorded->rowId);
     ChannelCells &cells = m_cells[channel];
     cells.status = status;
     cells.cidTime.clear();

@@ -4,7 +4,8 @@
 // recording at the off-hook when recording is on and stops it at the end of the call,
 // and keeps each channel's status texts. It holds no window and no database: the
 // call-record window gives it the intake, the recording switch and folder and the
-// naming of a recording in the call log, and shows the texts in its grid.
+// naming of a recording in the call log, and shows the texts in its grid. The end of a
+// recording of a logged call is announced (recordingFinished).
 
 #include <QMetaObject>
 #include <QString>
@@ -51,8 +52,6 @@ public:
     std::function<QString()> recordingFolder;
     // The call's row takes the name of its recording, before the recording starts.
     std::function<void(const PendingCall &call, const QString &fileName)> nameRecording;
-    // The recording of this call has ended (hang-up or disconnect).
-    std::function<void(const PendingCall &call)> recordingEnded;
 
     struct Opened {
         bool opened = false;

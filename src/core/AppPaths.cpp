@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 namespace AppPaths
 {
 
@@ -44,6 +46,11 @@ QString mobilDatabase()
 {
     return join(programFolder(), QStringLiteral("MobilDB.mdb"));
 }
+QString exportFolder()
+{
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("tavdesk-exports-%1").arg(::getuid()));
+}
+
 QString defaultRecordingFolder()
 {
     return join(programFolder(), QStringLiteral("WavFile"));

@@ -17,6 +17,8 @@ QString mobilDatabase(); // <home>/MobilDB.mdb
 QString defaultRecordingFolder(); // <home>/WavFile
 QString pictureFolder(); // <home>/bmp
 QString settingsFile(); // <home>/tavdesk.ini: installation and per-user settings
+// The reports' workbooks: <temp>/tavdesk-exports-<uid>, private to the user.
+QString exportFolder();
 QString join(const QString &folder, const QString &name);
 // Where a 浏览 dialog opens: the folder (or the file's folder) currently set when it is
 // there, else the program's home; never the process's working folder.

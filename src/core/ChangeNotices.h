@@ -1,8 +1,10 @@
 #pragma once
-// Committed changes, announced across the program. The code that ran a rule emits once
-// the rule's transaction has committed; every window that shows such rows connects and
-// refreshes what it shows. So no rule and no window has to find another window to keep it
-// current, and a list that nobody shows costs nothing.
+// Committed changes, announced across the program. The rule that writes emits once its
+// change has committed, and never when it fails; every window that shows such rows
+// connects and refreshes what it shows. So no caller of a rule has to remember a refresh,
+// no window has to find another window to keep it current, and a list that nobody shows
+// costs nothing. The notifier lives on the interface thread: a rule run on another thread
+// may emit too, and its receivers hear of it queued, on their own thread.
 
 #include <QDateTime>
 #include <QObject>
@@ -24,9 +26,6 @@ struct LoggedCall {
     QString notLogged;
 };
 
-// The parts of the settings row that a settings window stores together.
-enum class SettingsPart { WorkMode, Recording, TicketPrint, Reminders };
-
 class ChangeNotices : public QObject
 {
     Q_OBJECT
@@ -34,17 +33,22 @@ public:
     static ChangeNotices &instance();
 
 signals:
-    // A key of "" (an id of 0) stands for many rows added at once, as by an import.
+    // A key of "" (an id of 0) stands for many rows at once, as added by an import or
+    // deleted by the purge.
     void customerAdded(const QString &key);
     void customerChanged(const QString &key);
-    void customerDeleted(const QString &key);
+    void customerDeleted(const QString &key); // with all its records
     void orderSaved(qint64 id); // a new delivery or dine-in order
     void orderChanged(qint64 id); // an order edited or dispatched
+    void orderDeleted(qint64 id); // with its lines
     void interactionAdded(qint64 id);
     void interactionChanged(qint64 id);
+    void interactionDeleted(qint64 id);
     void serviceAdded(qint64 id);
     void serviceChanged(qint64 id);
+    void serviceDeleted(qint64 id);
     void redemptionAdded(qint64 id);
+    void redemptionDeleted(qint64 id);
     void callLogged(const LoggedCall &call);
     void callChanged(qint64 rowId); // its note, or its row written after it had waited
     // Calls waiting to be written to the log, and why (0: every call is logged).
@@ -52,14 +56,17 @@ signals:
     void callDeleted(qint64 rowId);
     void recordingFinished(qint64 rowId);
     void lookupListChanged(const QString &table);
-    void settingsChanged(SettingsPart part);
+    // The operator's name, and the owner stamp of its records with it.
+    void operatorRenamed(const QString &from, const QString &to);
+    // The reminder switch and interval: the reminder timer is armed again at once. (The
+    // other settings are read where they are used, or take effect at the next start.)
+    void reminderSettingsChanged();
 
 private:
     ChangeNotices() = default;
 };
 
 Q_DECLARE_METATYPE(LoggedCall)
-Q_DECLARE_METATYPE(SettingsPart)
 
 inline ChangeNotices &notices()
 {

@@ -3,14 +3,21 @@
 #include "AppPaths.h"
 #include "AppState.h"
 #include "ConnectionString.h"
+#include "SqlFunctions.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QThread>
+#include <atomic>
+
+#include <sqlite3.h>
 
 DbError::DbError(const QSqlError &error)
     : std::runtime_error(error.text().toStdString())
@@ -45,6 +52,49 @@ namespace
         return j;
     }
 
+    // Files whose writes are stopped, by absolute path, with the message a refused write
+    // gives. The generation changes with each file added, so a connection learns of it at
+    // its next use at the cost of one atomic read.
+    QMutex stoppedMutex;
+    QHash<QString, QString> stoppedFiles;
+    std::atomic<int> stoppedGeneration { 0 };
+
+    // The generation each of this thread's connections was last brought up to.
+    QHash<QString, int> &seenGeneration()
+    {
+        thread_local QHash<QString, int> seen;
+        return seen;
+    }
+
+    sqlite3 *handleOf(const QSqlDatabase &db)
+    {
+        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+            return nullptr;
+        return *static_cast<sqlite3 *const *>(handle.data());
+    }
+
+    // Read-only from now on, also for the write-ahead log: no checkpoint copies it into the
+    // damaged file, neither after a commit nor when the connection closes.
+    void makeReadOnly(const QSqlDatabase &db)
+    {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("pragma query_only=1"));
+        q.exec(QStringLiteral("pragma wal_autocheckpoint=0"));
+        if (sqlite3 *h = handleOf(db))
+            sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+
+    void followStoppedWrites(const QString &name, const QSqlDatabase &db)
+    {
+        const int generation = stoppedGeneration.load(std::memory_order_acquire);
+        if (generation == 0 || seenGeneration().value(name) == generation)
+            return;
+        seenGeneration().insert(name, generation);
+        if (!writesStopped(db.databaseName()).isEmpty())
+            makeReadOnly(db);
+    }
+
     bool onShare(const QString &path)
     {
         // A file outside this PC's home is taken to be the server's share (workstation mode):
@@ -76,8 +126,10 @@ QSqlDatabase open(const QString &path, Wait wait)
     const int busyMs = wait == Wait::Brief ? kBriefBusyMs : kBusyMs;
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.isOpen())
+        if (db.isOpen()) {
+            followStoppedWrites(name, db);
             return db;
+        }
     }
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
@@ -106,8 +158,11 @@ QSqlDatabase open(const QString &path, Wait wait)
     q.exec(QStringLiteral("pragma synchronous=FULL"));
     q.exec(QStringLiteral("pragma busy_timeout=%1").arg(busyMs));
     q.exec(QString::fromLatin1(kPageCachePragma));
+    SqlFunctions::add(db);
     if (!openedNames().contains(name))
         openedNames().append(name);
+    seenGeneration().remove(name);
+    followStoppedWrites(name, db);
     return db;
 }
 
@@ -135,13 +190,34 @@ void closeAll()
         QSqlDatabase::removeDatabase(name);
     }
     openedNames().clear();
+    seenGeneration().clear();
+}
+
+void stopWrites(const QString &path, const QString &message)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    QMutexLocker lock(&stoppedMutex);
+    if (stoppedFiles.contains(key))
+        return;
+    stoppedFiles.insert(key, message);
+    stoppedGeneration.fetch_add(1, std::memory_order_release);
+}
+
+QString writesStopped(const QString &path)
+{
+    if (stoppedGeneration.load(std::memory_order_acquire) == 0 || path.isEmpty())
+        return {};
+    const QString key = QFileInfo(path).absoluteFilePath();
+    QMutexLocker lock(&stoppedMutex);
+    return stoppedFiles.value(key);
 }
 
 void checkpointAndCloseAll()
 {
     for (const QString &name : std::as_const(openedNames())) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.isValid() && db.isOpen()) {
+        // A damaged file keeps its log as it is: nothing more goes into it.
+        if (db.isValid() && db.isOpen() && writesStopped(db.databaseName()).isEmpty()) {
             QSqlQuery q(db);
             // Harmless on a file with a rollback journal; a busy log is left for the next run.
             q.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
@@ -174,9 +250,22 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &va
         throw DbError(q.lastError());
     for (const QVariant &v : values)
         q.addBindValue(v);
-    if (!q.exec())
-        throw DbError(q.lastError());
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        // The refusal of a read-only connection to a damaged file says why it is read-only.
+        if (DbErrorText::classify(error) == DbErrorText::Kind::ReadOnly) {
+            if (const QString stopped = writesStopped(db.databaseName()); !stopped.isEmpty())
+                throw DbError(stopped, DbErrorText::Kind::Damaged);
+        }
+        throw DbError(error);
+    }
     return q;
+}
+
+void exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = run(db, sql, values);
+    q.finish();
 }
 
 void checkRead(const QSqlQuery &query)
@@ -211,7 +300,10 @@ QString likeContains(const QString &text)
 Transaction::Transaction(const QSqlDatabase &db)
     : m_db(db)
 {
-    run(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    // Refused before anything is written, rather than half-way through.
+    if (const QString stopped = writesStopped(m_db.databaseName()); !stopped.isEmpty())
+        throw DbError(stopped, DbErrorText::Kind::Damaged);
+    exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
     m_open = true;
 }
 
@@ -225,7 +317,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    run(m_db, QStringLiteral("COMMIT"));
+    exec(m_db, QStringLiteral("COMMIT"));
     m_open = false;
 }
 

@@ -64,6 +64,13 @@ QSqlDatabase mobil();
 
 // Closes and forgets every connection of this thread (a test's home goes away).
 void closeAll();
+
+// A file found damaged while the program runs: nothing more is written to it. Every
+// connection to it, of any thread, turns read-only at its next use through open(), and
+// a transaction or statement that would write fails with `message` instead of writing.
+void stopWrites(const QString &path, const QString &message);
+// The message of a file whose writes are stopped; "" for a file that may be written.
+QString writesStopped(const QString &path);
 // The program's end: the committed changes still in a write-ahead log go into the
 // database file itself (so a copy of that file alone holds them), then every connection
 // of this thread closes.
@@ -81,13 +88,15 @@ Journal journal();
 Journal journalForWorkMode(const QString &workModel);
 
 // Runs one statement with bound values; throws DbError on failure.
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+[[nodiscard]] QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+// The same for a statement whose rows are not read (a write, a pragma, begin/commit).
+void exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 // Throws DbError when a read loop over `query` ended on an error rather than at its last
 // row (a file that went away, a damaged page): call after the loop, so a part is never
 // taken for the whole.
 void checkRead(const QSqlQuery &query);
 // First column of the first row, or `fallback` when there is no row.
-QVariant scalar(
+[[nodiscard]] QVariant scalar(
     const QSqlDatabase &db, const QString &sql, const QVariantList &values = {}, const QVariant &fallback = {});
 // LIKE pattern that matches `text` literally somewhere inside; use with ESCAPE '\'.
 QString likeContains(const QString &text);

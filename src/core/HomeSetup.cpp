@@ -4,6 +4,7 @@
 #include "AppState.h"
 #include "Database.h"
 #include "MobilDbBuilder.h"
+#include "PartFile.h"
 #include "PasswordHash.h"
 #include "RecordKey.h"
 #include "Rights.h"
@@ -60,6 +61,9 @@ namespace
         exec(db, QStringLiteral("insert into JSQ(NoTitle, Today, LSH, isJiFen, JFDW) values('', '', 0, '0', '10')"));
         exec(db, QStringLiteral("insert into company(company_key, company_name) values(?, ?)"),
             { kDineInCustomer, kDineInCustomer });
+        // The sales kept per day come with a new file as with an upgraded one.
+        for (const QString &statement : SchemaScript::statements(QStringLiteral(":/schema/salestotals.sql")))
+            exec(db, statement);
     }
 
     Status ensureFolder(const QString &path)
@@ -158,7 +162,9 @@ Status ensureHome(const QString &programFolder, const Options &options)
                 return s;
         }
     }
-    ensureFolder(AppPaths::defaultRecordingFolder());
+    // The program starts without its recordings' folder; the calls are then not recorded.
+    if (const Status s = ensureFolder(AppPaths::defaultRecordingFolder()); !s)
+        qWarning("%s", qPrintable(s.error()));
     // The settings file is made now, private, so the settings written later keep it so.
     if (!QFileInfo::exists(AppPaths::settingsFile())) {
         QFile ini(AppPaths::settingsFile());
@@ -171,6 +177,15 @@ Status ensureHome(const QString &programFolder, const Options &options)
              main + QStringLiteral("-journal"), sms, sms + QStringLiteral("-wal"), sms + QStringLiteral("-shm"),
              sms + QStringLiteral("-journal"), AppPaths::mobilDatabase(), AppPaths::settingsFile() })
         makePrivate(file);
+    // What an export killed half-way left: the unfinished customer export in the home and
+    // report workbooks, also the empty ones under a final name of an earlier version.
+    PartFile::removeLeftovers(AppPaths::programFolder());
+    PartFile::removeLeftovers(AppPaths::exportFolder());
+    const QFileInfoList workbooks
+        = QDir(AppPaths::exportFolder()).entryInfoList({ QStringLiteral("*.xlsx") }, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &f : workbooks)
+        if (f.size() == 0 && f.ownerId() == ::getuid())
+            QFile::remove(f.absoluteFilePath());
     return {};
 }
 

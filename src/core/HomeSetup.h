@@ -1,6 +1,7 @@
 #pragma once
 // First start: a missing home is made with its three database files and seed rows, so
-// a new user logs in as `system` at once. Existing files are never touched.
+// a new user logs in as `system` at once. Existing files are never touched; what a
+// killed export left unfinished is removed.
 
 #include "Result.h"
 

@@ -106,6 +106,7 @@ ListGridModel::ListGridModel(
                 row.append(q.value(i));
             all.append(row);
         }
+        Db::checkRead(q);
         m_rows = int(all.size());
         for (int p = 0; p * kPageSize < all.size(); ++p)
             m_pages.insert(p, all.mid(p * kPageSize, kPageSize));
@@ -161,7 +162,7 @@ void ListGridModel::countInThread(const ListPaging::Statement &count)
             if (go) {
                 try {
                     // The count and the keys from one snapshot of the file.
-                    Db::run(db, QStringLiteral("begin"));
+                    Db::exec(db, QStringLiteral("begin"));
                     total = Db::scalar(db, count.sql, count.values, 0).toLongLong();
                     QMetaObject::invokeMethod(
                         self, [self, total] { self->counted(total); }, Qt::QueuedConnection);
@@ -180,13 +181,18 @@ void ListGridModel::countInThread(const ListPaging::Statement &count)
                     if (!q.lastError().isValid())
                         keyRows = rows;
                     q.finish();
-                    Db::run(db, QStringLiteral("commit"));
-                } catch (const DbError &) {
+                    Db::exec(db, QStringLiteral("commit"));
+                } catch (const DbError &e) {
+                    // A count stopped because the list went away is no failure.
+                    QMutexLocker hold(&job->lock);
+                    if (!job->stopped)
+                        qWarning("list not counted: %s", qPrintable(e.message()));
                 }
                 QMutexLocker hold(&job->lock);
                 job->handle = nullptr;
             }
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            qWarning("list not counted: %s", qPrintable(e.message())); // counted again in the window
         }
         Db::closeAll(); // (a read left open ends with its connection)
         // The model waits for this thread before it goes, so it is still there to post to.
@@ -320,6 +326,7 @@ ListGridModel::Page ListGridModel::readRows(
             out.append(row);
             keys.append(k);
         }
+        Db::checkRead(q);
     }
     return out;
 }

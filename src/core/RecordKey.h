@@ -12,7 +12,7 @@ QString NewRecordKeyAt(const QDateTime &moment, qint64 random);
 // A key from the clock and random seams.
 QString NewRecordKey();
 // A key that no row of `table` holds in `column` yet (redrawn on a clash). Call inside
-// the saving transaction. Table and column come from code.
+// the saving transaction. Table and column come from code. Throws DbError.
 QString NewUniqueRecordKey(const QSqlDatabase &db, const QString &table, const QString &column);
 // The same with the moment of `clock` (a rule's own clock).
 QString NewUniqueRecordKey(const QSqlDatabase &db, const QString &table, const QString &column, const Clock &clock);

@@ -1,11 +1,12 @@
 #pragma once
-// A value or the message that the window must show instead.
+// A value or the message that the window must show instead. Neither may be dropped
+// unread: a failure left unchecked is a message the operator never sees.
 
 #include <QString>
 #include <optional>
 #include <utility>
 
-template <class T> class Result
+template <class T> class [[nodiscard]] Result
 {
 public:
     Result(T value)
@@ -35,7 +36,7 @@ private:
 };
 
 // For operations that give nothing back but may fail with a message.
-class Status
+class [[nodiscard]] Status
 {
 public:
     Status() = default;

@@ -24,13 +24,15 @@ QStringList statements(const QString &schemaResource)
         return {};
     QStringList out;
     QString current;
-    // Drop comment lines, then split at the semicolons that end statements.
+    // Drop comment lines, then split at the semicolons that end statements; a trigger's
+    // body holds statements of its own and ends at its END.
     for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
         const QString t = line.trimmed();
         if (t.startsWith(QLatin1String("--")))
             continue;
         current += line + QLatin1Char('\n');
-        if (t.endsWith(QLatin1Char(';'))) {
+        const bool trigger = current.trimmed().startsWith(QLatin1String("CREATE TRIGGER"), Qt::CaseInsensitive);
+        if (t.endsWith(QLatin1Char(';')) && (!trigger || t.endsWith(QLatin1String("END;"), Qt::CaseInsensitive))) {
             out.append(current.trimmed().chopped(1));
             current.clear();
         }

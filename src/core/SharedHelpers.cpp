@@ -27,7 +27,10 @@ QStringList ListFromTable(const QString &table)
         QSqlQuery q = Db::run(Db::main(), QStringLiteral("select %1 from %2 order by rowid").arg(column, table));
         while (q.next())
             out.append(q.value(0).toString());
-    } catch (const DbError &) {
+        Db::checkRead(q);
+    } catch (const DbError &e) {
+        // A list to choose from: it stays empty, and the reason goes to the log.
+        qWarning("%s not read: %s", qPrintable(table), qPrintable(e.message()));
         return {};
     }
     return out;

@@ -4,10 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaType>
-#include <QTemporaryFile>
 
-#include <filesystem>
-#include <system_error>
 #include <xlsxwriter.h>
 
 namespace
@@ -49,8 +46,9 @@ QString libraryText(lxw_error e)
 
 }
 
-SpreadsheetFile::SpreadsheetFile(const QString &targetPath, const QString &sheetName)
+SpreadsheetFile::SpreadsheetFile(const QString &targetPath, const QString &sheetName, PartFile::Existing existing)
     : m_target(targetPath)
+    , m_existing(existing)
     , m_sheetName(sheetName.toUtf8())
 {
 }
@@ -64,21 +62,18 @@ bool SpreadsheetFile::open()
 {
     if (m_book)
         return true;
-    const QFileInfo target(m_target);
-    const QString folder = target.absolutePath();
+    const QString folder = QFileInfo(m_target).absolutePath();
     if (!QDir().mkpath(folder)) {
         fail(QStringLiteral("cannot create folder %1").arg(folder));
         return false;
     }
-    // A name of our own beside the target, so the final move is a rename within one folder.
-    QTemporaryFile reserve(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX.xlsx").arg(target.completeBaseName())));
-    reserve.setAutoRemove(false);
-    if (!reserve.open()) {
-        fail(reserve.errorString());
+    // Beside the target, so the final move is a rename within one folder.
+    QString why;
+    m_temporary = PartFile::create(m_target, &why);
+    if (m_temporary.isEmpty()) {
+        fail(why);
         return false;
     }
-    m_temporary = reserve.fileName();
-    reserve.close();
     m_temporaryName = QFile::encodeName(m_temporary);
     // The library's own row spill files stay in the target's (private) folder too.
     m_scratchFolder = QFile::encodeName(folder);
@@ -153,15 +148,14 @@ bool SpreadsheetFile::finish()
         return false;
     }
     QFile::setPermissions(m_temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // rename() replaces an existing target in one step: a reader sees the old or the new file.
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(m_temporaryName.constData()),
-        std::filesystem::path(QFile::encodeName(m_target).constData()), ec);
-    if (ec) {
-        fail(QString::fromLocal8Bit(ec.message().c_str()));
-        abandon();
+    QString why;
+    const QString placed = PartFile::commit(m_temporary, m_target, m_existing, &why);
+    if (placed.isEmpty()) {
+        m_temporary.clear();
+        fail(why);
         return false;
     }
+    m_target = placed;
     m_temporary.clear();
     return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // One .xlsx file written row by row with libxlsxwriter in constant-memory mode, so a
-// list of any length streams to disk. The rows go into a temporary file beside the
-// target; only a finished file replaces the target, so a failed write leaves an older
-// file as it was.
+// list of any length streams to disk. The rows go into an unfinished file beside the
+// target (PartFile); only a finished file is moved onto the target's name, so a failed
+// or killed write leaves no half file there and an older file as it was.
+
+#include "PartFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,7 +17,10 @@ class SpreadsheetFile
 {
 public:
     // `sheetName` names the one worksheet; the library's default name when empty.
-    explicit SpreadsheetFile(const QString &targetPath, const QString &sheetName = {});
+    // `existing`: whether the finished file replaces one of the target's name, or takes
+    // the next free name beside it (targetPath() then gives the name it got).
+    explicit SpreadsheetFile(const QString &targetPath, const QString &sheetName = {},
+        PartFile::Existing existing = PartFile::Existing::Replace);
     // An unfinished file is abandoned: its temporary file goes, the target stays.
     ~SpreadsheetFile();
     SpreadsheetFile(const SpreadsheetFile &) = delete;
@@ -43,6 +48,7 @@ private:
     void abandon();
 
     QString m_target;
+    PartFile::Existing m_existing;
     QString m_temporary;
     QByteArray m_temporaryName; // kept alive for the library until close
     QByteArray m_scratchFolder;

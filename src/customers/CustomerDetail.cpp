@@ -1,5 +1,6 @@
 #include "CustomerDetail.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 
@@ -81,6 +82,7 @@ CustomerDetail::SaveResult CustomerDetail::save(
         r.outcome = Outcome::AddressMissing;
         return r;
     }
+    QString key;
     try {
         QStringList sets;
         QVariantList values;
@@ -90,10 +92,12 @@ CustomerDetail::SaveResult CustomerDetail::save(
             sets.append(c.column + QStringLiteral(" = ?"));
             values.append(*c.value);
         }
-        bool found = false;
-        if (sets.isEmpty()) {
-            found = Db::run(m_db, QStringLiteral("select 1 from company where id = ?"), { id }).next();
-        } else {
+        // The key names the customer in the notice; the form does not change it.
+        QSqlQuery row = Db::run(m_db, QStringLiteral("select company_key from company where id = ?"), { id });
+        bool found = row.next();
+        key = found ? row.value(0).toString() : QString();
+        row.finish();
+        if (found && !sets.isEmpty()) {
             values.append(id);
             found = Db::run(m_db, QStringLiteral("update company set %1 where id = ?").arg(sets.join(',')), values)
                         .numRowsAffected()
@@ -105,5 +109,7 @@ CustomerDetail::SaveResult CustomerDetail::save(
         r.outcome = Outcome::Failed;
         r.error = e.message();
     }
+    if (r.outcome == Outcome::Saved)
+        emit notices().customerChanged(key);
     return r;
 }

@@ -20,7 +20,8 @@ class CustomerDetail
 public:
     explicit CustomerDetail(QSqlDatabase db);
 
-    // The row with this id; none only when there is no such row.
+    // The row with this id; none only when there is no such row. Throws DbError when it
+    // cannot be read.
     std::optional<StoredCustomer> load(qint64 id) const;
 
     enum class Outcome { Saved, NoRight, AddressMissing, Missing, Failed };

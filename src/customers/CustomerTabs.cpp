@@ -252,6 +252,7 @@ QString spendingTooltipFor(const QSqlDatabase &db, int tab, const QString &key)
     QVariantList amounts;
     while (q.next())
         amounts.append(q.value(0));
+    Db::checkRead(q);
     return spendingTooltip(amounts);
 }
 

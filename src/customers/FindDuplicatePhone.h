@@ -6,5 +6,5 @@
 
 // True when some customer's telephone equals `tel` or some customer's mobile equals
 // `mobil`, exactly and with case. Both texts are trimmed first; an empty box never
-// matches. Every customer counts, not only the first one found.
+// matches. Every customer counts, not only the first one found. Throws DbError.
 bool FindDuplicatePhone(const QSqlDatabase &db, const QString &tel, const QString &mobil);

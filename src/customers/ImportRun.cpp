@@ -1,10 +1,13 @@
 #include "ImportRun.h"
 
 #include "CustomerForm.h"
+#include "CustomerRecords.h"
 #include "JetDate.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/RecordKey.h"
+#include "core/Seams.h"
 #include "core/SharedHelpers.h"
 
 #include <QDateTime>
@@ -204,6 +207,7 @@ QString insertSql(const QSqlDatabase &db, const QString &table, const QStringLis
     while (info.next())
         if (!info.value(1).isNull())
             defaults.insert(info.value(0).toString().toLower(), info.value(1).toString());
+    Db::checkRead(info);
     QStringList marks;
     for (const QString &c : columns) {
         const auto d = defaults.constFind(c.toLower());
@@ -222,8 +226,8 @@ public:
         : m_db(db)
         , m_name(name)
     {
-        Db::run(db, QStringLiteral("drop table if exists temp.%1").arg(name));
-        Db::run(db,
+        Db::exec(db, QStringLiteral("drop table if exists temp.%1").arg(name));
+        Db::exec(db,
             QStringLiteral("create temp table %1(old text primary key collate nocase, new text not null)").arg(name));
         m_add.emplace(db, QStringLiteral("insert or ignore into temp.%1(old, new) values(?, ?)").arg(name));
         m_find.emplace(db, QStringLiteral("select new from temp.%1 where old = ?").arg(name));
@@ -250,7 +254,7 @@ public:
     {
         m_add.reset();
         m_find.reset();
-        Db::run(m_db, QStringLiteral("drop table temp.%1").arg(m_name));
+        Db::exec(m_db, QStringLiteral("drop table temp.%1").arg(m_name));
     }
 
 private:
@@ -347,7 +351,10 @@ private:
     enum class Holder { Nobody, Shop, ThisRun };
     Holder holder(Statement &held, const QString &key, qint64 lastBeforeRun)
     {
-        const auto id = held.first({ key });
+        return holder(held.first({ key }), lastBeforeRun);
+    }
+    Holder holder(const std::optional<QVariant> &id, qint64 lastBeforeRun)
+    {
         if (!id)
             return Holder::Nobody;
         return id->toLongLong() <= lastBeforeRun ? Holder::Shop : Holder::ThisRun;
@@ -355,6 +362,8 @@ private:
 
     void copyCustomers()
     {
+        if (m_request.table.trimmed().isEmpty())
+            return; // no customer table chosen: no customers, and not our own format
         const QString table = m_source.findTable(m_request.table.trimmed());
         std::unique_ptr<ImportCursor> cursor = m_source.rows(table);
         if (!cursor)
@@ -391,7 +400,7 @@ private:
         target << QStringLiteral("company_key") << QStringLiteral("KH_CZZ");
 
         Statement insert(m_db, insertSql(m_db, QStringLiteral("company"), target));
-        Statement held(m_db, QStringLiteral("select id from company where company_key = ? limit 1"));
+        CustomerRecords::Reader held(m_db, { QStringLiteral("id") });
         const qint64 total = cursor->rowCount();
         const QString company = QStringLiteral("company");
         report(ImportRun::Stage::Customers, 0, total);
@@ -409,9 +418,10 @@ private:
                     sourceKey = k->toString();
             }
             const QString wanted = sourceKey.isEmpty() ? QStringLiteral("123456") + QString::number(n) : sourceKey;
-            const Holder h = holder(held, wanted, m_preRunLastCustomer);
-            const QString key
-                = h == Holder::Nobody ? wanted : NewUniqueRecordKey(m_db, company, QStringLiteral("company_key"));
+            const auto heldBy = held.byKey(wanted);
+            const Holder h
+                = holder(heldBy ? std::optional<QVariant>(heldBy->value(0)) : std::nullopt, m_preRunLastCustomer);
+            const QString key = h == Holder::Nobody ? wanted : CustomerRecords::newKey(m_db, appClock());
             // Orders follow a renamed customer; a repeat's orders stay with the first one.
             if (h == Holder::Shop && !sourceKey.isEmpty())
                 m_customerKeys->add(sourceKey, key);
@@ -541,6 +551,9 @@ const QList<ImportRun::Field> &ImportRun::customerFields()
 std::optional<ImportRun::Refusal> ImportRun::check(ImportSource &source, const Request &request)
 {
     const QString wanted = request.table.trimmed();
+    // No customer table: with the orders asked for the run copies those alone.
+    if (wanted.isEmpty() && request.withOrders)
+        return std::nullopt;
     if (wanted.isEmpty())
         return Refusal { QStringLiteral("选择数据表：请先选择要导入的数据表，没有导入任何数据。") };
     const QString table = source.findTable(wanted);
@@ -577,6 +590,7 @@ Result<ImportRun::Outcome> ImportRun::run(
 {
     if (const auto refused = check(source, request))
         return Result<Outcome>::failure(refused->message);
+    Outcome out;
     try {
         // A large import touches far more pages than the usual 2 MB cache holds; with 16 MB
         // (still a fixed size) the indexes are not written out and read back again as often.
@@ -585,20 +599,28 @@ Result<ImportRun::Outcome> ImportRun::run(
         // every time; kept in memory it is dropped when the statement ends.
         const QVariant cache = Db::scalar(target, QStringLiteral("pragma cache_size"));
         const QVariant temp = Db::scalar(target, QStringLiteral("pragma temp_store"));
-        Db::run(target, QStringLiteral("pragma cache_size = -16384"));
-        Db::run(target, QStringLiteral("pragma temp_store = memory"));
+        Db::exec(target, QStringLiteral("pragma cache_size = -16384"));
+        Db::exec(target, QStringLiteral("pragma temp_store = memory"));
         const auto restore = qScopeGuard([&] {
             QSqlQuery q(target);
             q.exec(QStringLiteral("pragma cache_size = %1").arg(cache.toLongLong()));
             q.exec(QStringLiteral("pragma temp_store = %1").arg(temp.toLongLong()));
         });
         Db::Transaction tx(target);
-        Outcome out = Runner(target, source, request, progress).run();
+        out = Runner(target, source, request, progress).run();
         tx.commit();
-        return out;
     } catch (const DbError &e) {
         return Result<Outcome>::failure(QStringLiteral("导入失败，没有导入任何数据。\n") + e.message());
     }
+    // Once for the whole run: the open lists read again once, not once a row.
+    ChangeNotices &n = notices();
+    if (out.customers > 0)
+        emit n.customerAdded(QString());
+    if (out.orders > 0)
+        emit n.orderSaved(0);
+    if (out.categories > 0)
+        emit n.lookupListChanged(QStringLiteral("client_type"));
+    return out;
 }
 
 QString ImportRun::doneMessage(const Outcome &outcome)

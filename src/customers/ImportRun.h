@@ -41,7 +41,8 @@ public:
     };
 
     // Why a run may not start: a message naming the box at fault. A source or table that
-    // cannot be read sends the wizard back to its first step.
+    // cannot be read sends the wizard back to its first step. No table is refused only when
+    // the orders are not asked for either: otherwise the run copies the orders alone.
     struct Refusal {
         QString message;
         bool sourceUnreadable = false;

@@ -119,6 +119,10 @@ SqliteImportSource::SqliteImportSource(const QString &path)
     }
     while (q.next())
         m_tables.append(q.value(0).toString());
+    if (q.lastError().isValid()) {
+        m_error = q.lastError().text();
+        return;
+    }
     m_open = true;
 }
 
@@ -150,6 +154,10 @@ std::optional<QStringList> SqliteImportSource::columns(const QString &table)
     QStringList out;
     while (q.next())
         out.append(q.value(0).toString());
+    if (q.lastError().isValid()) {
+        m_error = q.lastError().text();
+        return std::nullopt;
+    }
     if (out.isEmpty()) {
         m_error = unreadableTableMessage(table);
         return std::nullopt;

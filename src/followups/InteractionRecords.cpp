@@ -1,6 +1,7 @@
 #include "InteractionRecords.h"
 
 #include "FollowUpDates.h"
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/RecordLists.h"
 #include "core/Rights.h"
@@ -40,6 +41,7 @@ FollowUpOutcome addNew(const QSqlDatabase &db, const Operator &op, const Interac
     QVariant alert;
     if (const QString refused = check(f, true, alert); !refused.isEmpty())
         return FollowUpOutcome::refused(refused);
+    qint64 id = 0;
     try {
         Db::Transaction tx(db);
         const QSqlQuery q = Db::run(db,
@@ -49,12 +51,13 @@ FollowUpOutcome addNew(const QSqlDatabase &db, const Operator &op, const Interac
             { f.customerKey, f.title, f.contact, f.kind, FollowUpDates::storedFreeText(f.beginTime),
                 FollowUpDates::storedFreeText(f.endTime), f.priority, flag(f.remind), alert, f.field1, f.field2,
                 f.field3, f.field4, f.details, flag(f.isPublic), op.name });
-        const qint64 id = q.lastInsertId().toLongLong();
+        id = q.lastInsertId().toLongLong();
         tx.commit();
-        return FollowUpOutcome::done(QStringLiteral("交往已成功加入"), id);
     } catch (const DbError &e) {
         return FollowUpOutcome::refused(QString::fromUtf8(kFollowUpSaveFailed).arg(e.message()), PromptIcon::Critical);
     }
+    emit notices().interactionAdded(id);
+    return FollowUpOutcome::done(QStringLiteral("交往已成功加入"), id);
 }
 
 FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, qint64 id, const InteractionForm &f)
@@ -77,10 +80,11 @@ FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, qint64 id, 
         if (q.numRowsAffected() < 1)
             return FollowUpOutcome::refused(QString::fromUtf8(kFollowUpRowGone));
         tx.commit();
-        return FollowUpOutcome::done(QStringLiteral("交往已成功修改"), id);
     } catch (const DbError &e) {
         return FollowUpOutcome::refused(QString::fromUtf8(kFollowUpSaveFailed).arg(e.message()), PromptIcon::Critical);
     }
+    emit notices().interactionChanged(id);
+    return FollowUpOutcome::done(QStringLiteral("交往已成功修改"), id);
 }
 
 std::optional<InteractionForm> load(const QSqlDatabase &db, qint64 id)

@@ -1,9 +1,11 @@
 #include "PointsRedemption.h"
 
 #include "FollowUpDates.h"
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/NumberText.h"
 #include "core/SharedHelpers.h"
+#include "customers/CustomerRecords.h"
 
 #include <cmath>
 
@@ -38,21 +40,20 @@ FollowUpOutcome redeem(const QSqlDatabase &db, const Operator &op, const Redempt
         return FollowUpOutcome::refused(QStringLiteral("使用积分不能为负数"));
     if (*points > 32767)
         return FollowUpOutcome::refused(short_);
+    qint64 id = 0;
     try {
         Db::Transaction tx(db);
-        QSqlQuery c = Db::run(db,
-            QStringLiteral("select id, company_income from company where company_key = ?"
-                           " order by id limit 1"),
-            { f.customerKey });
-        if (!c.next())
+        const std::optional<QSqlRecord> c
+            = CustomerRecords::byKey(db, f.customerKey, { QStringLiteral("id"), QStringLiteral("company_income") });
+        if (!c)
             return FollowUpOutcome::refused(short_);
-        const qint64 customerId = c.value(0).toLongLong();
+        const qint64 customerId = c->value(0).toLongLong();
         bool numeric = false;
-        const double available = c.value(1).toString().trimmed().toDouble(&numeric);
+        const double available = c->value(1).toString().trimmed().toDouble(&numeric);
         if (!numeric || available < double(*points))
             return FollowUpOutcome::refused(short_);
         const double left = available - double(*points);
-        Db::run(db, QStringLiteral("update company set company_income = ? where id = ?"),
+        Db::exec(db, QStringLiteral("update company set company_income = ? where id = ?"),
             { left == std::floor(left) ? QVariant(qint64(left)) : QVariant(left), customerId });
         const auto date = FollowUpDates::parse(f.date);
         const QSqlQuery q = Db::run(db,
@@ -60,11 +61,12 @@ FollowUpOutcome redeem(const QSqlDatabase &db, const Operator &op, const Redempt
                            " chance_GK, chance_CZZ) values (?,?,?,?,?,?,?)"),
             { f.gift, f.customerKey, f.points, date ? isoDate(date->date()) : f.date, f.remarks,
                 f.isPublic ? QStringLiteral("1") : QStringLiteral("0"), op.name });
-        const qint64 id = q.lastInsertId().toLongLong();
+        id = q.lastInsertId().toLongLong();
         tx.commit();
-        return FollowUpOutcome::done(QStringLiteral("兑换积分录入操作成功！"), id);
     } catch (const DbError &e) {
         return FollowUpOutcome::refused(QString::fromUtf8(kFollowUpSaveFailed).arg(e.message()), PromptIcon::Critical);
     }
+    emit notices().redemptionAdded(id);
+    return FollowUpOutcome::done(QStringLiteral("兑换积分录入操作成功！"), id);
 }
 }

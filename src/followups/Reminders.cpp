@@ -1,5 +1,6 @@
 #include "Reminders.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/NumberText.h"
 #include "core/SharedHelpers.h"
@@ -38,6 +39,7 @@ QList<DueReminder> due(const QSqlDatabase &db, const QString &userName, const QD
         if (at && *at <= now)
             out.append(DueReminder { q.value(0).toLongLong(), q.value(1).toString() });
     }
+    Db::checkRead(q);
     return out;
 }
 
@@ -76,6 +78,7 @@ FollowUpOutcome saveSettings(const QSqlDatabase &db, bool on, const QString &min
     values.insert(QStringLiteral("alertpl"), minutes);
     if (const Status stored = SettingsRow::write(db, values); !stored)
         return FollowUpOutcome::refused(stored.error(), PromptIcon::Critical);
+    emit notices().reminderSettingsChanged();
     return FollowUpOutcome::done(QStringLiteral("设置已生效"), 0);
 }
 }

@@ -1,6 +1,7 @@
 #include "ServiceRecords.h"
 
 #include "FollowUpDates.h"
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/RecordLists.h"
 #include "core/Rights.h"
@@ -59,6 +60,7 @@ FollowUpOutcome addNew(const QSqlDatabase &db, const Operator &op, const Service
     Dates dates;
     if (const QString refused = check(f, true, dates); !refused.isEmpty())
         return FollowUpOutcome::refused(refused);
+    qint64 id = 0;
     try {
         Db::Transaction tx(db);
         const QSqlQuery q = Db::run(db,
@@ -68,12 +70,13 @@ FollowUpOutcome addNew(const QSqlDatabase &db, const Operator &op, const Service
             { f.title, f.product, f.customerKey, f.kind, dates.begin, f.contact, dates.end, f.details,
                 f.finished ? Finished : Unfinished, f.field1, f.field2, f.field3, f.field4, flag(f.isPublic),
                 op.name });
-        const qint64 id = q.lastInsertId().toLongLong();
+        id = q.lastInsertId().toLongLong();
         tx.commit();
-        return FollowUpOutcome::done(QStringLiteral("服务反馈已成功加入"), id);
     } catch (const DbError &e) {
         return failed(e);
     }
+    emit notices().serviceAdded(id);
+    return FollowUpOutcome::done(QStringLiteral("服务反馈已成功加入"), id);
 }
 
 FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, qint64 id, const ServiceForm &f)
@@ -97,10 +100,11 @@ FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, qint64 id, 
         if (q.numRowsAffected() < 1)
             return FollowUpOutcome::refused(QString::fromUtf8(kFollowUpRowGone));
         tx.commit();
-        return FollowUpOutcome::done(QStringLiteral("服务反馈已成功修改"), id);
     } catch (const DbError &e) {
         return failed(e);
     }
+    emit notices().serviceChanged(id);
+    return FollowUpOutcome::done(QStringLiteral("服务反馈已成功修改"), id);
 }
 
 std::optional<ServiceForm> load(const QSqlDatabase &db, qint64 id)
@@ -143,5 +147,19 @@ std::optional<ServiceForm> load(const QSqlDatabase &db, qint64 id)
 ListQuery listQuery(const Operator &op)
 {
     return RecordLists::list(ListKind::Service, op);
+}
+
+QStringList dishNames(const QSqlDatabase &db)
+{
+    QStringList names;
+    try {
+        QSqlQuery q = Db::run(db, QStringLiteral("select product from product order by id"));
+        while (q.next())
+            names << q.value(0).toString();
+        Db::checkRead(q);
+    } catch (const DbError &) {
+        names.clear(); // a part of the list is no list
+    }
+    return names;
 }
 }

@@ -8,6 +8,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 struct ServiceForm {
@@ -36,4 +37,7 @@ FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, qint64 id, 
 // The end time shows only for a finished record.
 std::optional<ServiceForm> load(const QSqlDatabase &db, qint64 id);
 ListQuery listQuery(const Operator &op);
+// The choices of the dish box: the catalogue's dish names in stored order; none when the
+// catalogue cannot be read.
+QStringList dishNames(const QSqlDatabase &db);
 }

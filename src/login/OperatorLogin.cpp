@@ -30,14 +30,55 @@ QString OperatorLogin::connectionFor(const LocalSettings &local, const QString &
     return ConnectionText::forWorkMode(local.workModel, local.workPath, localFile);
 }
 
+namespace
+{
+QString smsBeside(const QString &mainFile)
+{
+    return QDir(QFileInfo(mainFile).path()).filePath(QStringLiteral("SMS.mdb"));
+}
+
+struct FileProblem {
+    QString path;
+    QString reason;
+};
+
+// The first of a main file and its SMS file that fails its check.
+std::optional<FileProblem> problemOf(const QString &mainFile)
+{
+    if (QString why = DatabaseCheck::problem(mainFile, DatabaseCheck::mainTables()); !why.isEmpty())
+        return FileProblem { mainFile, why };
+    const QString sms = smsBeside(mainFile);
+    if (QFileInfo::exists(sms)) {
+        if (QString why = DatabaseCheck::problem(sms, DatabaseCheck::smsTables()); !why.isEmpty())
+            return FileProblem { sms, why };
+    }
+    return std::nullopt;
+}
+}
+
 Status OperatorLogin::checkDatabase(const QString &mainFile)
 {
-    if (Status s = DatabaseCheck::check(mainFile, DatabaseCheck::mainTables()); !s)
-        return s;
-    const QString sms = QDir(QFileInfo(mainFile).path()).filePath(QStringLiteral("SMS.mdb"));
-    if (QFileInfo::exists(sms))
-        return DatabaseCheck::check(sms, DatabaseCheck::smsTables());
+    if (const std::optional<FileProblem> p = problemOf(mainFile))
+        return Status::failure(DatabaseCheck::damagedMessage(p->path, p->reason));
     return {};
+}
+
+QString OperatorLogin::unusableShareQuestion(const LocalSettings &local)
+{
+    if (!local.read || local.workModel.trimmed() != QLatin1String("1"))
+        return {};
+    const QString shared = ConnectionText::dataSource(connectionFor(local, QString()));
+    // A share that cannot be reached has its own question.
+    if (!QFileInfo(shared).isFile())
+        return {};
+    if (const std::optional<FileProblem> p = problemOf(shared))
+        return unusableShareQuestion(local.workPath.trimmed(), p->path, p->reason);
+    return {};
+}
+
+QStringList OperatorLogin::databaseFiles(const QString &localFile)
+{
+    return { localFile, smsBeside(localFile), Db::mainPath(), Db::smsPath() };
 }
 
 QString OperatorLogin::unreachableShare(const LocalSettings &local)
@@ -94,9 +135,10 @@ Result<OperatorLogin::Session> OperatorLogin::logIn(
         const QString hashed = PasswordHash::hash(typed);
         if (!hashed.isEmpty()) {
             try {
-                Db::run(db, QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), { hashed, userId });
-            } catch (const DbError &) {
+                Db::exec(db, QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), { hashed, userId });
+            } catch (const DbError &e) {
                 // Stays in the clear until a later login manages to store the hash.
+                qWarning("password hash not stored: %s", qPrintable(e.message()));
             }
         }
     }

@@ -5,6 +5,7 @@
 
 #include "core/Result.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -35,9 +36,25 @@ public:
             .arg(folder);
     }
 
+    // A workstation whose shared main file (or the SMS file beside it) is there but fails
+    // its check: the question put at start then (start standalone for this run, or set
+    // the work mode), naming the file and what is wrong; "" in every other case. The
+    // shared file is only read.
+    static QString unusableShareQuestion(const LocalSettings &local);
+    static QString unusableShareQuestion(const QString &folder, const QString &file, const QString &reason)
+    {
+        return QStringLiteral("共享目录 %1 中的数据文件无法使用：\n%2\n（%3）\n\n"
+                              "程序没有改动这个文件。是否以“本机运行”方式启动？（仅本次有效）\n"
+                              "选“否”则打开“工作模式设置”，改好本机的工作模式后重新启动程序。")
+            .arg(folder, QDir::toNativeSeparators(file), reason);
+    }
+
     // The start-up check of a main database file and of the SMS file beside it (when
     // there is one): ok, or the message that names the file that failed.
     static Status checkDatabase(const QString &mainFile);
+    // The database files of the run, for the background check: this PC's own main and
+    // SMS files and, on a workstation, the shared ones.
+    static QStringList databaseFiles(const QString &localFile);
 
     // RecPath of `db` when that folder exists, else `defaultFolder`.
     static QString resolveRecordingFolder(const QSqlDatabase &db, const QString &defaultFolder);

@@ -88,6 +88,9 @@ Outcome write(const QSqlDatabase &db, const ListQuery &customerList, const QStri
                     break;
                 ++read;
             }
+            // A read that failed half-way ends the loop as the last row would.
+            if (rows.lastError().isValid())
+                throw DbError(rows.lastError());
             rows.finish();
             out.rows += read;
             if (!file.error().isEmpty()) {

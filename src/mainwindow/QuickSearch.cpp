@@ -92,7 +92,7 @@ namespace
             { "兑换奖品", "b.chance_title" },
             { "客户姓名", "a.company_name" },
             { "消耗积分", "b.Chance_No" },
-            { "兑换时间", "b.createtime" },
+            { "兑换时间", "b.createtime", FieldKind::DateText },
             { "备注", "b.description" },
             { "操作者", "b.chance_CZZ" },
         };
@@ -274,6 +274,15 @@ Outcome build(const Request &request, const Operator &op)
     case FieldKind::Text:
         q.where(textTerm(f->column, *c, value));
         break;
+    case FieldKind::DateText: {
+        // The operator types the date as the grid shows it ("2026/12"), or as stored.
+        const ListQuery stored = textTerm(f->column, *c, value);
+        const ListQuery shown = textTerm(QStringLiteral("shown_date(%1)").arg(f->column), *c, value);
+        q.where((negative(*c) ? QStringLiteral("(%1 and %2)") : QStringLiteral("(%1 or %2)"))
+                    .arg(stored.condition(), shown.condition()),
+            stored.values + shown.values);
+        break;
+    }
     case FieldKind::BothAddresses: {
         // The two tests are one condition: found when either address holds the text, and
         // "does not contain" or "differs" only when neither does.

@@ -20,6 +20,7 @@ enum class FieldKind {
     Amount, // the column as a whole number, halves to even
     Date, // the column compared with the value read as a date
     OrderDate, // a date, but "等于" covers one day from the given moment
+    DateText, // text holding a stored date: compared as stored or as the list shows it
 };
 
 struct Field {

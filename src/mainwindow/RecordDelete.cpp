@@ -1,5 +1,6 @@
 #include "RecordDelete.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/ListQuery.h"
 #include "core/RecordKey.h"
@@ -46,8 +47,8 @@ namespace
         // An empty key would match every row stored without one: the customer goes alone.
         if (!key.trimmed().isEmpty())
             for (const char *table : { "LXR", "KH_ACT", "chance", "chanceMX", "sales", "SalesMX", "service" })
-                Db::run(db, QStringLiteral("delete from %1 where company_key = ?").arg(QLatin1String(table)), { key });
-        Db::run(db, QStringLiteral("delete from company where id = ?"), { id });
+                Db::exec(db, QStringLiteral("delete from %1 where company_key = ?").arg(QLatin1String(table)), { key });
+        Db::exec(db, QStringLiteral("delete from company where id = ?"), { id });
     }
 
     // An order's lines give their quantities back to every dish of their exact name.
@@ -59,19 +60,20 @@ namespace
             QList<QPair<QString, QVariant>> taken;
             while (lines.next())
                 taken.append({ lines.value(0).toString(), lines.value(1) });
+            Db::checkRead(lines);
             lines.finish();
             for (const auto &line : taken)
                 StockRule::ReturnStockForLine(db, line.first, line.second);
-            Db::run(db, QStringLiteral("delete from SalesMX where indexflag = ?"), { indexflag });
+            Db::exec(db, QStringLiteral("delete from SalesMX where indexflag = ?"), { indexflag });
         }
-        Db::run(db, QStringLiteral("delete from sales where id = ?"), { id });
+        Db::exec(db, QStringLiteral("delete from sales where id = ?"), { id });
     }
 
     void removeRedemption(const QSqlDatabase &db, qint64 id, const QString &indexflag)
     {
         if (!indexflag.trimmed().isEmpty())
-            Db::run(db, QStringLiteral("delete from chanceMX where indexflag = ?"), { indexflag });
-        Db::run(db, QStringLiteral("delete from chance where id = ?"), { id });
+            Db::exec(db, QStringLiteral("delete from chanceMX where indexflag = ?"), { indexflag });
+        Db::exec(db, QStringLiteral("delete from chance where id = ?"), { id });
     }
 }
 
@@ -116,14 +118,24 @@ Outcome remove(const QSqlDatabase &db, const Operator &op, const QString &kind, 
         else if (kind == ListKind::Chance)
             removeRedemption(db, rowId, row.value(QStringLiteral("indexflag")).toString());
         else
-            Db::run(db, QStringLiteral("delete from %1 where id = ?").arg(list->table), { rowId });
+            Db::exec(db, QStringLiteral("delete from %1 where id = ?").arg(list->table), { rowId });
         tx.commit();
     } catch (const DbError &e) {
         return outcome(Outcome::Failed, QStringLiteral("删除失败，资料没有任何改动。\n%1").arg(e.message()));
     }
     Outcome done = outcome(Outcome::Deleted);
-    if (kind == ListKind::Cust)
-        done.customerKey = key;
+    ChangeNotices &n = notices();
+    if (kind == ListKind::Cust) {
+        emit n.customerDeleted(key);
+    } else if (kind == ListKind::Sales) {
+        emit n.orderDeleted(rowId);
+    } else if (kind == ListKind::Action) {
+        emit n.interactionDeleted(rowId);
+    } else if (kind == ListKind::Chance) {
+        emit n.redemptionDeleted(rowId);
+    } else if (kind == ListKind::Service) {
+        emit n.serviceDeleted(rowId);
+    }
     return done;
 }
 

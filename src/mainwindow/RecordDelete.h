@@ -2,7 +2,8 @@
 // The main window's delete of the grid's current record, after the operator said yes:
 // the rights, the row by its id, and the row with what hangs on it in one transaction
 // (a customer with all its records, an order with its lines and their stock given back,
-// a points redemption with its lines). The list to show afterwards is the window's.
+// a points redemption with its lines), announced once it has committed. The list to show
+// afterwards is the window's.
 
 #include "core/Rights.h"
 
@@ -22,7 +23,6 @@ struct Outcome {
     };
     Action action = Ignored;
     QString message;
-    QString customerKey; // the key of a deleted customer
 };
 
 // Deletes the row `id` of the kind's table with its dependants, for the operator.

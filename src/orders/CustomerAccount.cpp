@@ -4,6 +4,7 @@
 #include "OrderTransaction.h"
 
 #include "core/Database.h"
+#include "customers/CustomerRecords.h"
 
 namespace CustomerAccount
 {
@@ -66,17 +67,15 @@ bool ApplyBalanceAndPoints(
     const QSqlDatabase &db, const QString &companyKey, const QString &orderTotal, bool pointsOn, qint64 moneyPerPoint)
 {
     JoinOrBeginTransaction tx(db);
-    QSqlQuery q = Db::run(db,
-        QStringLiteral("select id, company_field1, company_income, company_zgrs, company_prestige "
-                       "from company where company_key = ? order by id limit 1"),
-        { companyKey });
-    if (!q.next())
+    const std::optional<QSqlRecord> row = CustomerRecords::byKey(db, companyKey,
+        { QStringLiteral("id"), QStringLiteral("company_field1"), QStringLiteral("company_income"),
+            QStringLiteral("company_zgrs"), QStringLiteral("company_prestige") });
+    if (!row)
         return false;
-    const qint64 id = q.value(0).toLongLong();
-    const AccountValues before { q.value(1), q.value(2), q.value(3), q.value(4) };
-    q.finish();
+    const qint64 id = row->value(0).toLongLong();
+    const AccountValues before { row->value(1), row->value(2), row->value(3), row->value(4) };
     const AccountValues after = applied(before, orderTotal, pointsOn, moneyPerPoint);
-    Db::run(db,
+    Db::exec(db,
         QStringLiteral("update company set company_field1 = ?, company_income = ?, company_zgrs = ?, "
                        "company_prestige = ? where id = ?"),
         { after.balance, after.income, after.zgrs, after.prestige, id });

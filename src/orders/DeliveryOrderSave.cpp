@@ -6,36 +6,19 @@
 #include "SmsQueue.h"
 #include "TotalCheck.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
-#include "core/RecordKey.h"
 #include "core/Seams.h"
-#include "core/SharedHelpers.h"
+#include "customers/CustomerRecords.h"
 
-#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace
 {
 
-bool customerExists(const QSqlDatabase &db, const QString &key)
+QString text(const QSqlRecord &row, int column)
 {
-    return Db::run(db, QStringLiteral("select 1 from company where company_key = ? limit 1"), { key }).next();
-}
-
-// A customer from the window's boxes; the other columns keep their defaults.
-QString createCustomer(
-    const QSqlDatabase &db, const Clock &clock, const QString &owner, const DeliveryOrderInput &order)
-{
-    const QString key = NewUniqueRecordKey(db, QStringLiteral("company"), QStringLiteral("company_key"), clock);
-    Db::run(db,
-        QStringLiteral("insert into company(company_name, company_address, company_mobil, company_tel, KH_CZZ, "
-                       "company_key, company_createtime) values(?,?,?,?,?,?,?)"),
-        { order.name, order.address, order.mobil, order.tel, owner, key, isoDate(clock.today()) });
-    return key;
-}
-
-QString text(const QSqlQuery &q, int column)
-{
-    return q.value(column).toString();
+    return row.value(column).toString();
 }
 
 }
@@ -43,24 +26,23 @@ QString text(const QSqlQuery &q, int column)
 std::optional<OrderCustomer> OrderCustomer::load(const QSqlDatabase &db, const QString &key)
 {
     try {
-        QSqlQuery q = Db::run(db,
-            QStringLiteral("select id, company_name, company_client_type, company_tel, company_mobil, "
-                           "company_industry, company_address, company_fax from company where company_key = ? "
-                           "order by id limit 1"),
-            { key });
-        if (!q.next())
+        const std::optional<QSqlRecord> q = CustomerRecords::byKey(db, key,
+            { QStringLiteral("id"), QStringLiteral("company_name"), QStringLiteral("company_client_type"),
+                QStringLiteral("company_tel"), QStringLiteral("company_mobil"), QStringLiteral("company_industry"),
+                QStringLiteral("company_address"), QStringLiteral("company_fax") });
+        if (!q)
             return std::nullopt;
         OrderCustomer c;
-        c.id = q.value(0).toLongLong();
-        c.name = text(q, 1);
-        c.clientType = text(q, 2);
-        c.tel = text(q, 3);
-        c.mobil = text(q, 4);
-        c.industry = text(q, 5);
-        c.address1 = text(q, 6);
+        c.id = q->value(0).toLongLong();
+        c.name = text(*q, 1);
+        c.clientType = text(*q, 2);
+        c.tel = text(*q, 3);
+        c.mobil = text(*q, 4);
+        c.industry = text(*q, 5);
+        c.address1 = text(*q, 6);
         for (int column : { 6, 7 })
-            if (!q.value(column).isNull())
-                c.addresses.append(text(q, column));
+            if (!q->value(column).isNull())
+                c.addresses.append(text(*q, column));
         return c;
     } catch (const DbError &) {
         return std::nullopt;
@@ -88,7 +70,7 @@ Result<SavedDeliveryOrder> DeliveryOrderSave::save(const Operator &op, const Del
         const QDate today = m_clock.today();
 
         // A key that names no stored customer would give an order no list shows.
-        const bool known = !order.customerKey.trimmed().isEmpty() && customerExists(m_db, order.customerKey);
+        const bool known = !order.customerKey.trimmed().isEmpty() && CustomerRecords::exists(m_db, order.customerKey);
         if (!known && order.address.trimmed().isEmpty())
             return R::failure(kNoAddress);
         if (!readableOrderTotal(order.total))
@@ -102,7 +84,14 @@ Result<SavedDeliveryOrder> DeliveryOrderSave::save(const Operator &op, const Del
             return R::failure(kNoCourier);
 
         saved.customerCreated = !known;
-        saved.customerKey = known ? order.customerKey : createCustomer(m_db, m_clock, op.name, order);
+        saved.customerKey = order.customerKey;
+        if (!known) {
+            // A customer from the window's boxes; the other columns keep their defaults.
+            const CustomerRecords::Added added = CustomerRecords::insert(m_db, m_clock, op.name,
+                { { QStringLiteral("company_name"), order.name }, { QStringLiteral("company_address"), order.address },
+                    { QStringLiteral("company_mobil"), order.mobil }, { QStringLiteral("company_tel"), order.tel } });
+            saved.customerKey = added.key;
+        }
 
         const Result<TakenOrderNumber> number = OrderNumbering(m_db, m_clock).take(order.shownNumber);
         if (!number)
@@ -136,6 +125,9 @@ Result<SavedDeliveryOrder> DeliveryOrderSave::save(const Operator &op, const Del
     } catch (const DbError &e) {
         return R::failure(kFailed + e.message());
     }
+    if (saved.customerCreated)
+        emit notices().customerAdded(saved.customerKey);
+    emit notices().orderSaved(saved.id);
 
     TicketOrder ticket;
     ticket.deliveryPerson = order.deliveryPerson;

@@ -4,6 +4,7 @@
 #include "OrderRecords.h"
 #include "TotalCheck.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 
@@ -58,6 +59,7 @@ Result<SavedDineIn> DineInSave::save(const Operator &op, const DineInOrder &orde
     } catch (const DbError &e) {
         return Result<SavedDineIn>::failure(QStringLiteral("订单保存失败：") + e.message());
     }
+    emit notices().orderSaved(saved.id);
 
     TicketOrder ticket;
     ticket.tableNumber = saved.table;

@@ -2,6 +2,8 @@
 
 #include "core/Database.h"
 
+#include <QSqlQuery>
+
 DishQuery DishQuery::all()
 {
     return {};
@@ -30,10 +32,53 @@ DishQuery DishQuery::categoryContains(const QString &text)
     return { QStringLiteral("category like ? escape '\\'"), { Db::likeContains(text) } };
 }
 
+DishQuery DishQuery::codeIs(const QString &code)
+{
+    return { QStringLiteral("Product_no = ?"), { code } };
+}
+
 QString DishQuery::sql(const QString &columns) const
 {
     QString s = QStringLiteral("select %1 from product").arg(columns);
     if (!where.isEmpty())
         s += QStringLiteral(" where ") + where;
     return s + QStringLiteral(" order by id");
+}
+
+Result<QList<QVariantList>> DishQuery::rows(const QSqlDatabase &db, const QStringList &columns) const
+{
+    using R = Result<QList<QVariantList>>;
+    try {
+        QList<QVariantList> out;
+        QSqlQuery q = Db::run(db, sql(columns.join(QStringLiteral(", "))), values);
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(columns.size());
+            for (int c = 0; c < columns.size(); ++c)
+                row.append(q.value(c));
+            out.append(row);
+        }
+        Db::checkRead(q);
+        return out;
+    } catch (const DbError &e) {
+        return R::failure(e.message());
+    }
+}
+
+QStringList DishQuery::orderedBy(const QSqlDatabase &db, const QString &customerKey)
+{
+    QStringList names;
+    try {
+        // Grouped by exact text, so "Coke" and "coke" stay two names.
+        QSqlQuery q = Db::run(db,
+            QStringLiteral("select productname from SalesMX where company_key = ? "
+                           "group by productname collate binary"),
+            { customerKey });
+        while (q.next())
+            names.append(q.value(0).toString());
+        Db::checkRead(q);
+    } catch (const DbError &) {
+        names.clear();
+    }
+    return names;
 }

@@ -3,6 +3,7 @@
 #include "Money.h"
 #include "OrderEditSave.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 
@@ -18,20 +19,21 @@ Result<Dispatched> OrderDispatch::dispatch(const DispatchRequest &request)
     QString companyKey;
     try {
         Db::Transaction tx(m_db);
-        QSqlQuery row = Db::run(m_db,
-            QStringLiteral("select orderno, company_key, sales_connect from sales where id = ?"), { request.orderId });
+        QSqlQuery row
+            = Db::run(m_db, QStringLiteral("select orderno, company_key from sales where id = ?"), { request.orderId });
         if (!row.next())
             return Result<Dispatched>::failure(OrderEditSave::kOrderGone);
         done.orderNo = cellText(row.value(0));
         companyKey = cellText(row.value(1));
-        done.deliveryPerson = request.deliveryPerson.value_or(cellText(row.value(2)));
+        done.deliveryPerson = request.deliveryPerson;
         row.finish();
-        Db::run(m_db, QStringLiteral("update sales set sales_connect = ?, ckflag = '1' where id = ?"),
+        Db::exec(m_db, QStringLiteral("update sales set sales_connect = ?, ckflag = '1' where id = ?"),
             { done.deliveryPerson, request.orderId });
         tx.commit();
     } catch (const DbError &e) {
         return Result<Dispatched>::failure(QStringLiteral("订单配送失败：") + e.message());
     }
+    emit notices().orderChanged(request.orderId);
 
     TicketOrder order;
     order.deliveryPerson = done.deliveryPerson;

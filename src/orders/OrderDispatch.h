@@ -13,15 +13,14 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
-#include <optional>
 
 class Clock;
 
 struct DispatchRequest {
     qint64 orderId = 0; // the sales.id the window loaded
-    // The name chosen in the delivery-staff list; nothing when the list shows no choice,
-    // which keeps the stored value (a person no longer listed, a table number).
-    std::optional<QString> deliveryPerson;
+    // The name chosen in the delivery-staff list; empty when no one is chosen, which
+    // empties the stored value (a person no longer listed, a table number) too.
+    QString deliveryPerson;
     QList<OrderLine> lines; // the grid's rows as they stand, empty rows included
     QString total;
     QString remark;

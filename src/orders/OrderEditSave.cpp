@@ -4,6 +4,7 @@
 #include "OrderRecords.h"
 #include "StockRule.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
@@ -38,6 +39,7 @@ QList<OrderLine> StoredOrder::loadLines(const QSqlDatabase &db, const QString &i
         line.unit = cellText(q.value(7));
         lines.append(line);
     }
+    Db::checkRead(q);
     return lines;
 }
 
@@ -102,7 +104,7 @@ Result<SavedEdit> OrderEditSave::save(const Operator &op, const OrderEdit &edit)
         if (keyless)
             indexFlag = OrderRecords::NewOrderKey(m_db, m_clock);
 
-        Db::run(m_db,
+        Db::exec(m_db,
             QStringLiteral("update sales set sales_connect = ?, salesdate = ?, totlemoney = ?, invoicetype = ?, "
                            "receivemoney = ?, description = ?, indexflag = ? where id = ?"),
             { saved.deliveryPerson, *salesDate, OrderRecords::storedAmount(edit.total),
@@ -114,7 +116,7 @@ Result<SavedEdit> OrderEditSave::save(const Operator &op, const OrderEdit &edit)
         if (!keyless) {
             for (const StoredLine &old : OrderRecords::linesOf(m_db, indexFlag)) {
                 StockRule::ReturnStockForLine(m_db, old.productName, old.num);
-                Db::run(m_db, QStringLiteral("delete from SalesMX where id = ?"), { old.id });
+                Db::exec(m_db, QStringLiteral("delete from SalesMX where id = ?"), { old.id });
             }
         }
 
@@ -127,6 +129,7 @@ Result<SavedEdit> OrderEditSave::save(const Operator &op, const OrderEdit &edit)
     } catch (const DbError &e) {
         return Result<SavedEdit>::failure(QStringLiteral("订单修改失败：") + e.message());
     }
+    emit notices().orderChanged(edit.orderId);
 
     // The ticket shows the customer as stored, not as typed into the window.
     TicketOrder order;

@@ -44,7 +44,7 @@ struct StoredOrder {
 
     // The order of this sales.id; nothing when there is no such row. Throws DbError.
     static std::optional<StoredOrder> load(const QSqlDatabase &db, qint64 id);
-    // The order's lines from SalesMX, in stored order.
+    // The order's lines from SalesMX, in stored order. Throws DbError.
     static QList<OrderLine> loadLines(const QSqlDatabase &db, const QString &indexFlag);
 };
 

@@ -69,7 +69,7 @@ Result<QString> OrderNumbering::prepare()
         const QDate today = m_clock.today();
         qint64 lsh = wholeOrZero(q.value(3));
         if (q.value(2).toString() != isoDate(today)) {
-            Db::run(m_db, QStringLiteral("update JSQ set Today = ?, LSH = 0 where id = ?"), { isoDate(today), id });
+            Db::exec(m_db, QStringLiteral("update JSQ set Today = ?, LSH = 0 where id = ?"), { isoDate(today), id });
             lsh = 0;
         }
         q.finish();
@@ -104,7 +104,7 @@ Result<TakenOrderNumber> OrderNumbering::take(const QString &shownNumber)
             ++taken.serial;
             taken.orderNumber = next;
         }
-        Db::run(m_db, QStringLiteral("update JSQ set LSH = ? where id = ?"), { taken.serial, id });
+        Db::exec(m_db, QStringLiteral("update JSQ set LSH = ? where id = ?"), { taken.serial, id });
         tx.commit();
         return taken;
     } catch (const DbError &e) {

@@ -1,5 +1,6 @@
 #include "OrderPurge.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/SharedHelpers.h"
@@ -47,6 +48,20 @@ OrderPurge::OrderPurge(const QSqlDatabase &db, const Operator &op, const QDate &
     , m_steps(steps)
     , m_batch(qMax(1, steps.firstBatch))
 {
+}
+
+OrderPurge::~OrderPurge()
+{
+    // A purge stopped between two steps: what it deleted is announced now.
+    announce();
+}
+
+void OrderPurge::announce()
+{
+    if (m_announced || m_outcome.orders + m_outcome.lines == 0)
+        return;
+    m_announced = true;
+    emit notices().orderDeleted(0);
 }
 
 qint64 OrderPurge::maxId(const char *table) const
@@ -101,9 +116,14 @@ bool OrderPurge::step()
             read();
     } catch (const DbError &) {
         m_error = m_outcome.orders + m_outcome.lines == 0 ? failedMessage() : partlyDoneMessage(m_outcome.orders);
+        announce();
         return false;
     }
-    return m_phase != Phase::Done;
+    if (m_phase == Phase::Done) {
+        announce();
+        return false;
+    }
+    return true;
 }
 
 void OrderPurge::read()
@@ -133,6 +153,7 @@ void OrderPurge::read()
         if (due(date, m_day))
             m_due.append({ q.value(0).toLongLong(), date, headers ? q.value(2).toString() : QString() });
     }
+    Db::checkRead(q);
     q.finish();
     m_position = to;
 }
@@ -168,6 +189,7 @@ void OrderPurge::write()
             while (lines.next())
                 if (due(lines.value(1), m_day))
                     dueLines.append(lines.value(0).toLongLong());
+            Db::checkRead(lines);
             lines.finish();
             for (qint64 line : std::as_const(dueLines))
                 done.lines

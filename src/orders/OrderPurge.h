@@ -9,6 +9,8 @@
 // transaction of its own that holds the write lock briefly. An order's header goes
 // together with those of its lines that are due, so an interruption leaves whole orders;
 // lines due on their own date whose header stays (or that have none) go afterwards.
+// What a purge deleted is announced once, when it ends: finished, failed part way, or
+// stopped between two steps (its end of life).
 
 #include "core/Result.h"
 #include "core/Rights.h"
@@ -48,6 +50,9 @@ public:
     using Steps = OrderPurgeSteps;
 
     explicit OrderPurge(const QSqlDatabase &db, const Operator &op, const QDate &day, Steps steps = {});
+    ~OrderPurge();
+    OrderPurge(const OrderPurge &) = delete;
+    OrderPurge &operator=(const OrderPurge &) = delete;
 
     // Checks the right and the day; a refusal is the message to show and nothing is deleted.
     Status start();
@@ -90,6 +95,7 @@ private:
     };
     void read();
     void write();
+    void announce();
     qint64 maxId(const char *table) const;
 
     QSqlDatabase m_db;
@@ -106,4 +112,5 @@ private:
     Outcome m_outcome;
     double m_longestLockMs = 0;
     double m_longestCheckpointMs = 0;
+    bool m_announced = false;
 };

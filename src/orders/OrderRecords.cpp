@@ -67,6 +67,7 @@ QList<StoredLine> linesOf(const QSqlDatabase &db, const QString &indexFlag)
     while (q.next())
         out.append({ q.value(0).toLongLong(), q.value(1).toString(), q.value(2), q.value(3), q.value(4), q.value(5),
             q.value(6).toString() });
+    Db::checkRead(q);
     return out;
 }
 

@@ -36,8 +36,11 @@ QString CurrentPeriodDiscount(const QSqlDatabase &db, const QTime &now)
             if (from.toString(QStringLiteral("HH:mm")) <= nowText && to.toString(QStringLiteral("HH:mm")) >= nowText)
                 result = q.value(2).toString();
         }
-    } catch (const DbError &) {
-        // No periods to read: no discount.
+        Db::checkRead(q);
+    } catch (const DbError &e) {
+        // No periods to read: no discount, rather than a period of a list read in part.
+        qWarning("discount periods not read: %s", qPrintable(e.message()));
+        result.clear();
     }
     return result.isEmpty() ? QStringLiteral("100") : result;
 }

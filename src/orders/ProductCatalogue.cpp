@@ -80,6 +80,17 @@ Status ProductCatalogue::update(qint64 id, const QString &field, const QString &
     }
 }
 
+std::optional<QVariant> ProductCatalogue::storedValue(qint64 id, const QString &field) const
+{
+    if (!gridFields().contains(field))
+        return std::nullopt;
+    try {
+        return Db::scalar(m_db, QStringLiteral("select %1 from product where id = ?").arg(field), { id });
+    } catch (const DbError &) {
+        return std::nullopt;
+    }
+}
+
 Status ProductCatalogue::remove(qint64 id)
 {
     if (!m_admin)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 struct NewDish {
     QString name; // product
@@ -52,6 +53,10 @@ public:
     // Writes one cell of a dish, if the row still holds `original` there (another PC may
     // have changed it since it was shown). Price and stock must be numbers or empty.
     Status update(qint64 id, const QString &field, const QString &text, const QVariant &original);
+
+    // One cell of a dish as stored (a price typed "12.50" reads 12.5); an invalid value when
+    // the dish is gone, nothing when it cannot be read. `field` is one of gridFields().
+    std::optional<QVariant> storedValue(qint64 id, const QString &field) const;
 
     // Deletes one dish by id; "记录不存在，可能已经被删除" when it is gone.
     Status remove(qint64 id);

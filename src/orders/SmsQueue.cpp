@@ -38,7 +38,7 @@ Status SmsQueue::QueueSmsMessage(const QSqlDatabase &smsDb, const QString &opera
     if (!smsDb.isOpen())
         return Status::failure(queueFailedMessage());
     try {
-        Db::run(smsDb,
+        Db::exec(smsDb,
             QStringLiteral("insert into sms(LmtSend, SendTime, MobilNO, Content, RecState, SMSCZZ, RecTime) "
                            "values(?, ?, ?, ?, '0', ?, ?)"),
             { sendAt ? QStringLiteral("0") : QStringLiteral("1"),

@@ -30,9 +30,10 @@ namespace
             if (const auto next = stock->plus(delta))
                 changes.append({ q.value(0).toLongLong(), *next });
         }
+        Db::checkRead(q);
         q.finish();
         for (const auto &c : changes)
-            Db::run(db, QStringLiteral("update product set kcl = ? where id = ?"), { c.second.toVariant(), c.first });
+            Db::exec(db, QStringLiteral("update product set kcl = ? where id = ?"), { c.second.toVariant(), c.first });
         tx.commit();
         return int(changes.size());
     }

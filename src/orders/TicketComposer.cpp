@@ -4,9 +4,10 @@
 #include "core/Database.h"
 #include "core/SettingsRow.h"
 #include "core/SharedHelpers.h"
+#include "customers/CustomerRecords.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 #include <iterator>
 #include <limits>
@@ -169,9 +170,9 @@ QString spaces(int count)
     return count > 0 ? QString(count, QLatin1Char(' ')) : QString();
 }
 
-QString text(const QSqlQuery &q, int column)
+QString text(const QSqlRecord &row, int column)
 {
-    return q.value(column).toString();
+    return row.value(column).toString();
 }
 
 // Multi-line boxes may hand over Windows line ends; the ticket has line feeds only.
@@ -187,13 +188,12 @@ QString lineFeedsOnly(QString t)
 std::optional<TicketCustomer> TicketCustomer::load(const QSqlDatabase &db, const QString &companyKey)
 {
     try {
-        QSqlQuery q = Db::run(db,
-            QStringLiteral("select company_name, company_tel, company_mobil, company_address "
-                           "from company where company_key = ? order by id limit 1"),
-            { companyKey });
-        if (!q.next())
+        const std::optional<QSqlRecord> row = CustomerRecords::byKey(db, companyKey,
+            { QStringLiteral("company_name"), QStringLiteral("company_tel"), QStringLiteral("company_mobil"),
+                QStringLiteral("company_address") });
+        if (!row)
             return std::nullopt;
-        return TicketCustomer { text(q, 0), text(q, 1), text(q, 2), text(q, 3) };
+        return TicketCustomer { text(*row, 0), text(*row, 1), text(*row, 2), text(*row, 3) };
     } catch (const DbError &) {
         return std::nullopt;
     }

@@ -17,8 +17,10 @@ MailAccount load(const QSqlDatabase &db)
             a.password = q.value(2).toString();
             a.smtp = q.value(3).toString();
         }
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // Unreadable: the boxes open empty.
+        qWarning("mail account not read: %s", qPrintable(e.message()));
+        a = MailAccount();
     }
     return a;
 }
@@ -29,10 +31,10 @@ Status save(const QSqlDatabase &db, const MailAccount &a)
         Db::Transaction tx(db);
         const QVariant id = Db::scalar(db, QStringLiteral("select id from smtp order by id limit 1"));
         if (id.isNull())
-            Db::run(db, QStringLiteral("insert into smtp(frommail, username, password, smtp) values(?, ?, ?, ?)"),
+            Db::exec(db, QStringLiteral("insert into smtp(frommail, username, password, smtp) values(?, ?, ?, ?)"),
                 { a.frommail, a.username, a.password, a.smtp });
         else
-            Db::run(db,
+            Db::exec(db,
                 QStringLiteral("update smtp set frommail = ?, username = ?, password = ?, smtp = ? where id = ?"),
                 { a.frommail, a.username, a.password, a.smtp, id });
         tx.commit();

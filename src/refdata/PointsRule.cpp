@@ -17,8 +17,10 @@ PointsRuleValues load(const QSqlDatabase &db)
         rule.on = q.value(0).toString() == QLatin1String("1");
         if (!q.value(1).isNull())
             rule.moneyPerPoint = q.value(1).toString();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // Unreadable: the window opens with the defaults.
+        qWarning("points rule not read: %s", qPrintable(e.message()));
+        rule = PointsRuleValues();
     }
     return rule;
 }

@@ -1,5 +1,6 @@
 #include "ReferenceLists.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 
@@ -188,12 +189,13 @@ Status add(const QSqlDatabase &db, const Operator &op, const ReferenceList &list
         values << storedText(list, texts.value(i));
     }
     try {
-        Db::run(db,
+        Db::exec(db,
             QStringLiteral("insert into %1(%2) values(%3)").arg(list.table, fields.join(u','), marks.join(u',')),
             values);
     } catch (const DbError &) {
         return Status::failure(addFailedMessage());
     }
+    emit notices().lookupListChanged(list.table);
     return {};
 }
 
@@ -227,12 +229,29 @@ Status updateCell(const QSqlDatabase &db, const Operator &op, const ReferenceLis
                 QStringLiteral("select 1 from department where department = ? collate binary and id <> ? limit 1"),
                 { before, rowId })
                     .next())
-            Db::run(db, QStringLiteral("update product set category = ? where category = ? collate binary"),
+            Db::exec(db, QStringLiteral("update product set category = ? where category = ? collate binary"),
                 { stored, before });
         tx.commit();
     } catch (const DbError &) {
         return Status::failure(changeFailedMessage());
     }
+    emit notices().lookupListChanged(list.table);
+    return {};
+}
+
+Status remove(const QSqlDatabase &db, const Operator &op, const ReferenceList &list, const QVariant &rowId)
+{
+    if (!mayChange(op, list))
+        return Status::failure(noRightMessage());
+    if (rowId.isNull())
+        return Status::failure(deleteFailedMessage());
+    try {
+        if (Db::run(db, QStringLiteral("delete from %1 where id = ?").arg(list.table), { rowId }).numRowsAffected() < 1)
+            return Status::failure(deleteFailedMessage());
+    } catch (const DbError &) {
+        return Status::failure(deleteFailedMessage());
+    }
+    emit notices().lookupListChanged(list.table);
     return {};
 }
 }

@@ -63,6 +63,8 @@ Status add(const QSqlDatabase &db, const Operator &op, const ReferenceList &list
 // Stores one changed cell of the row with this id.
 Status updateCell(const QSqlDatabase &db, const Operator &op, const ReferenceList &list, const QVariant &rowId,
     const QString &field, const QString &text);
+// Deletes the row with this id. Each of the three announces the list's change once it is stored.
+Status remove(const QSqlDatabase &db, const Operator &op, const ReferenceList &list, const QVariant &rowId);
 
 // Messages of our own where the lists need more than an empty check.
 inline QString noRightMessage()
@@ -76,6 +78,10 @@ inline QString addFailedMessage()
 inline QString changeFailedMessage()
 {
     return QStringLiteral("修改失败，数据未保存");
+}
+inline QString deleteFailedMessage()
+{
+    return QStringLiteral("删除失败，记录未删除");
 }
 inline QString timeMessage()
 {

@@ -21,6 +21,11 @@ double lineAmount(const QVariant &price, const QVariant &num, const QVariant &zk
     return product->toDouble() / 100.0;
 }
 
+double keptAmount(qint64 units)
+{
+    return Money::fromUnits(units).toDouble() / 100.0;
+}
+
 qint64 wholeQuantity(const QVariant &num)
 {
     return fixed(num).toWholeHalfEven();

@@ -16,6 +16,8 @@ Money fixed(const QVariant &value);
 // The amount of one order line: price × quantity × discount percent, multiplied in
 // fixed point, then divided by 100 in floating point (not rounded).
 double lineAmount(const QVariant &price, const QVariant &num, const QVariant &zk);
+// A sum of line amounts kept in ten-thousandths (before the division by 100), as an amount.
+double keptAmount(qint64 units);
 // A line's quantity as a whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 qint64 wholeQuantity(const QVariant &num);
 

@@ -36,6 +36,50 @@ QString AnalysisRange::condition(const QString &column, QVariantList &values) co
     return terms.join(QStringLiteral(" and "));
 }
 
+QString AnalysisRange::shown() const
+{
+    if (from && to)
+        return FormatShortDate(*from) + QStringLiteral(" 至 ") + FormatShortDate(*to);
+    if (from)
+        return FormatShortDate(*from) + QStringLiteral(" 起");
+    if (to)
+        return FormatShortDate(*to) + QStringLiteral(" 及以前");
+    return {};
+}
+
+QString AnalysisRange::noSalesText() const
+{
+    const QString range = shown();
+    if (range.isEmpty())
+        return QStringLiteral("没有销售记录");
+    return QStringLiteral("所选时间范围（%1）内没有销售记录").arg(range);
+}
+
+QString AnalysisRange::dayCondition(QVariantList &values) const
+{
+    QStringList terms;
+    if (from) {
+        terms << QStringLiteral("day >= ?");
+        values << isoDate(*from);
+    }
+    if (to) {
+        // A stored text that is no moment is kept under itself; it sorts below the next
+        // day's date exactly when it sorts below that day's first moment.
+        terms << QStringLiteral("day < ?");
+        values << isoDate(to->addDays(1));
+    }
+    return terms.join(QStringLiteral(" and "));
+}
+
+QString AnalysisRange::endCondition(const QString &column, QVariantList &values) const
+{
+    if (!to)
+        return {};
+    const QString within = condition(column, values);
+    values << isoDate(to->addDays(1));
+    return within + QStringLiteral(" and ") + column + QStringLiteral(" >= ?");
+}
+
 namespace
 {
 // Reads `count` digits at `at`; -1 when any is not a digit. A hand-written reader: the

@@ -22,6 +22,19 @@ struct AnalysisRange {
     // day, so a moment stored without its time still counts from its midnight.
     QString condition(const QString &column, QVariantList &values) const;
 
+    // The range as the operator reads it: "2026/12/1 至 2026/12/14", "2026/12/1 起",
+    // "2026/12/14 及以前", or "" when both ends are open.
+    QString shown() const;
+    // Said over a chart when the range holds no sales.
+    QString noSalesText() const;
+    // The range over the sales kept per day (`day`: the stored moment's date, or the
+    // stored text where it is no moment): every day from the first to the last. Together
+    // with endCondition() it selects what condition() selects. "" when both ends are open.
+    QString dayCondition(QVariantList &values) const;
+    // What the kept days leave out: the moments of the day after the last one up to its
+    // midnight, which the range includes. "" when the end is open (nothing left out).
+    QString endCondition(const QString &column, QVariantList &values) const;
+
     static QString badStartMessage() { return QStringLiteral("请输入有效的开始时间格式"); }
     static QString badEndMessage() { return QStringLiteral("请输入有效的结束时间格式"); }
 };

@@ -105,6 +105,7 @@ DeliveryDetailList DeliveryDetailQuery::list(const DeliveryDetailFilter &filter)
             out.amountTotal = out.amountTotal.plus(*a).value_or(out.amountTotal);
         out.lines.append(std::move(line));
     }
+    Db::checkRead(q);
     q.finish();
     return out;
 }
@@ -126,6 +127,7 @@ void DeliveryDetailQuery::exportRows(
         if (!sink(row))
             break;
     }
+    Db::checkRead(q);
     q.finish();
 }
 

@@ -28,6 +28,12 @@ KeysetRows::KeysetRows(const QSqlDatabase &db, const QString &table, const QStri
     }
     while (q.next())
         m_keys.append(q.value(0));
+    if (q.lastError().isValid()) {
+        // Part of the keys would print part of the table as if it were all of it.
+        m_keys.clear();
+        m_fields.clear();
+        return;
+    }
     m_valid = true;
 }
 
@@ -59,8 +65,10 @@ QList<ReportRow> KeysetRows::read(int first, int n)
             QStringLiteral("select * from %1 where %2 in (%3)").arg(m_table, m_key, marks.join(QLatin1Char(','))));
         for (int i = from; i < to; ++i)
             q.addBindValue(m_keys.at(i));
-        if (!q.exec())
+        if (!q.exec()) {
+            qWarning("report rows not read: %s", qPrintable(q.lastError().text())); // they print empty
             continue;
+        }
         while (q.next()) {
             const QSqlRecord r = q.record();
             const auto it = slot.constFind(r.value(m_key).toString());
@@ -72,6 +80,8 @@ QList<ReportRow> KeysetRows::read(int first, int n)
             out[*it] = row;
             ++m_rowsRead;
         }
+        if (q.lastError().isValid())
+            qWarning("report rows not read: %s", qPrintable(q.lastError().text()));
     }
     return out;
 }

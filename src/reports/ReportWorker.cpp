@@ -2,6 +2,16 @@
 
 #include "core/Database.h"
 
+#include <QMutex>
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+struct ReportWorker::Running {
+    QMutex lock;
+    sqlite3 *handle = nullptr;
+    bool cancelled = false;
+};
+
 ReportWorker::ReportWorker(QObject *parent)
     : QObject(parent)
 {
@@ -15,20 +25,50 @@ ReportWorker::~ReportWorker()
     }
 }
 
+void ReportWorker::cancel()
+{
+    if (!m_running)
+        return;
+    m_cancelled = true;
+    QMutexLocker locked(&m_running->lock);
+    m_running->cancelled = true;
+    if (m_running->handle)
+        sqlite3_interrupt(m_running->handle);
+}
+
 void ReportWorker::launch(
     const QString &databasePath, std::function<void(const QSqlDatabase &)> work, std::function<void()> done)
 {
-    m_thread = QThread::create([databasePath, work] {
+    m_cancelled = false;
+    auto running = std::make_shared<Running>();
+    m_running = running;
+    m_thread = QThread::create([databasePath, work, running] {
         try {
-            work(Db::open(databasePath));
-        } catch (const DbError &) {
+            const QSqlDatabase db = Db::open(databasePath);
+            bool go = true;
+            {
+                QMutexLocker locked(&running->lock);
+                const QVariant handle = db.driver()->handle();
+                if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+                    running->handle = *static_cast<sqlite3 *const *>(handle.constData());
+                go = !running->cancelled;
+            }
+            if (go)
+                work(db);
+        } catch (const DbError &e) {
             // The result stays empty, as a query that cannot run leaves the list.
+            qWarning("report not read: %s", qPrintable(e.message()));
+        }
+        {
+            QMutexLocker locked(&running->lock);
+            running->handle = nullptr;
         }
         Db::closeAll();
     });
     connect(m_thread, &QThread::finished, this, [this, done] {
         m_thread->deleteLater();
         m_thread = nullptr;
+        m_running.reset();
         done();
     });
     m_thread->start();

@@ -1,7 +1,8 @@
 #pragma once
 // Runs a report's database work on a thread of its own, with its own connection to the
 // database in use, so a month of a large shop does not freeze the window; the result is
-// handed back on the window's thread. One piece of work at a time.
+// handed back on the window's thread. One piece of work at a time; it can be cancelled,
+// which stops its statement where it stands.
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -18,6 +19,10 @@ public:
     ~ReportWorker() override;
 
     bool busy() const { return m_thread != nullptr; }
+    // Stops the work running: its statement is interrupted, and `done` still runs (with
+    // whatever the work made of it); cancelled() tells so until the next start.
+    void cancel();
+    bool cancelled() const { return m_cancelled; }
 
     // `work` runs on the worker thread with a connection to `databasePath` (made and
     // closed there); `done` then runs on this object's thread with its result.
@@ -38,4 +43,8 @@ private:
         const QString &databasePath, std::function<void(const QSqlDatabase &)> work, std::function<void()> done);
 
     QThread *m_thread = nullptr;
+    bool m_cancelled = false;
+    // The work's connection while it runs, so a cancel can interrupt it from this thread.
+    struct Running;
+    std::shared_ptr<Running> m_running;
 };

@@ -2,8 +2,7 @@
 
 #include "AnalysisNumbers.h"
 #include "core/Database.h"
-
-#include <QHash>
+#include "core/SchemaUpgrade.h"
 
 namespace SalesComposition
 {
@@ -26,20 +25,18 @@ namespace
         return Db::run(db, sql, values);
     }
 
-    void byDish(const QSqlDatabase &db, const AnalysisRange &range, AnalysisResult &r)
+    // From the order lines themselves, for a file that keeps no totals per day.
+    void byDishFromLines(const QSqlDatabase &db, const AnalysisRange &range, AnalysisResult &r)
     {
-        r.appendLine(QStringLiteral("  产品名称  \t销售金额\t销售数量"));
-        r.title = QStringLiteral("按产品统计");
-        r.label3 = QStringLiteral("总金额：");
-        r.label4 = QStringLiteral("总数量：");
-
         QSqlQuery q;
         try {
             q = rangeQuery(db, QStringLiteral("productname, price, num, zk"), QStringLiteral("SalesMX"),
                 QStringLiteral("productname"), range);
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            qWarning("sales by dish not read: %s", qPrintable(e.message()));
             return;
         }
+        const AnalysisResult unread = r;
         bool any = false;
         QString key;
         double groupAmount = 0;
@@ -68,6 +65,12 @@ namespace
             groupAmount += amount;
             groupQuantity += quantity;
         }
+        if (q.lastError().isValid()) {
+            // Read in part: shown as a query that could not run, never as the whole.
+            qWarning("sales by dish not read: %s", qPrintable(q.lastError().text()));
+            r = unread;
+            return;
+        }
         if (!any)
             return;
         closeGroup();
@@ -77,20 +80,66 @@ namespace
         r.label4 += plain(totalQuantity);
     }
 
-    // Customer names by key, read once; the first customer (lowest id) of a key names it.
-    QHash<QString, QString> customerNames(const QSqlDatabase &db)
+    // The same sums from the sales kept per day, and the few lines at the range's closing
+    // midnight that the kept days leave out; amounts are exact, so no order of adding
+    // changes them.
+    void byDishFromDays(const QSqlDatabase &db, const AnalysisRange &range, AnalysisResult &r)
     {
-        QHash<QString, QString> names;
+        const AnalysisResult unread = r;
+        QVariantList values;
+        QString sql = QStringLiteral("select productname, sum(amount), sum(quantity) from (select productname, lines, "
+                                     "amount, quantity from SalesDayDish");
+        if (const QString days = range.dayCondition(values); !days.isEmpty())
+            sql += QStringLiteral(" where ") + days;
+        if (const QString end = range.endCondition(QStringLiteral("salesdate"), values); !end.isEmpty())
+            sql += QStringLiteral(" union all select productname, lines, amount, quantity from SalesLineUnits where ")
+                + end;
+        sql += QStringLiteral(") group by productname having sum(lines) > 0 order by productname");
+        QSqlQuery q;
         try {
-            QSqlQuery q = Db::run(db, QStringLiteral("select company_key, company_name from company order by id"));
-            while (q.next()) {
-                const QString key = q.value(0).toString();
-                if (!names.contains(key))
-                    names.insert(key, q.value(1).toString());
-            }
-        } catch (const DbError &) {
+            q = Db::run(db, sql, values);
+        } catch (const DbError &e) {
+            qWarning("sales by dish not read: %s", qPrintable(e.message()));
+            return;
         }
-        return names;
+        qint64 grandUnits = 0;
+        qint64 totalQuantity = 0;
+        bool any = false;
+        while (q.next()) {
+            any = true;
+            const QString name = q.value(0).toString();
+            const qint64 units = q.value(1).toLongLong();
+            const qint64 quantity = q.value(2).toLongLong();
+            grandUnits += units;
+            totalQuantity += quantity;
+            const double amount = keptAmount(units);
+            r.rows.append({ name, amount });
+            r.appendLine(name + QLatin1Char('\t') + plain(amount) + QLatin1Char('\t') + plain(quantity));
+        }
+        if (q.lastError().isValid()) {
+            qWarning("sales by dish not read: %s", qPrintable(q.lastError().text()));
+            r = unread;
+            return;
+        }
+        if (!any)
+            return;
+        const double grandTotal = keptAmount(grandUnits);
+        r.appendLine(QStringLiteral("总计：\t") + plain(grandTotal) + QLatin1Char('\t') + plain(totalQuantity)
+            + QLatin1Char(' '));
+        r.label3 += plain(grandTotal);
+        r.label4 += plain(totalQuantity);
+    }
+
+    void byDish(const QSqlDatabase &db, const AnalysisRange &range, AnalysisResult &r)
+    {
+        r.appendLine(QStringLiteral("  产品名称  \t销售金额\t销售数量"));
+        r.title = QStringLiteral("按产品统计");
+        r.label3 = QStringLiteral("总金额：");
+        r.label4 = QStringLiteral("总数量：");
+        if (SchemaUpgrade::hasSalesTotals(db))
+            byDishFromDays(db, range, r);
+        else
+            byDishFromLines(db, range, r);
     }
 
     void byCustomer(const QSqlDatabase &db, const AnalysisRange &range, AnalysisResult &r)
@@ -100,24 +149,31 @@ namespace
         r.label3 = QStringLiteral("总金额：");
         r.label4 = QStringLiteral("未付金额：");
 
+        // Each order brings its customer's name, through the unique index of keys: only
+        // the range's own customers are read. The index ignores letter case, the key's
+        // match does not.
         QSqlQuery q;
         try {
-            q = rangeQuery(db, QStringLiteral("company_key, totlemoney, receivemoney"), QStringLiteral("sales"),
-                QStringLiteral("company_key"), range);
-        } catch (const DbError &) {
+            QVariantList values;
+            QString sql = QStringLiteral("select s.company_key, s.totlemoney, s.receivemoney, c.company_key, "
+                                         "c.company_name from sales s left join company c on c.company_key = "
+                                         "s.company_key");
+            if (const QString condition = range.condition(QStringLiteral("s.salesdate"), values); !condition.isEmpty())
+                sql += QStringLiteral(" where ") + condition;
+            sql += QStringLiteral(" order by s.company_key collate binary, s.id");
+            q = Db::run(db, sql, values);
+        } catch (const DbError &e) {
+            qWarning("sales by customer not read: %s", qPrintable(e.message()));
             return;
         }
+        const AnalysisResult unread = r;
         bool any = false;
-        QHash<QString, QString> names;
         QString key;
+        QString label;
         Money groupAmount;
         Money grandTotal;
         Money unpaidTotal;
         auto closeGroup = [&] {
-            // A key without a customer row (dine-in orders when no "堂吃" customer was made)
-            // is shown by its key.
-            const auto found = names.constFind(key);
-            const QString label = found == names.constEnd() ? key : *found;
             r.rows.append({ label, groupAmount.toDouble() });
             r.appendLine(label + QLatin1Char('\t') + plain(groupAmount) + QLatin1Char('\t'));
         };
@@ -128,16 +184,25 @@ namespace
             add(grandTotal, total);
             if (const std::optional<Money> unpaid = total.minus(received))
                 add(unpaidTotal, *unpaid);
+            // A key without a customer row (dine-in orders when no "堂吃" customer was made)
+            // is shown by its key.
+            const auto labelOf = [&] { return q.value(3).toString() == orderKey ? q.value(4).toString() : orderKey; };
             if (!any) {
                 any = true;
-                names = customerNames(db);
                 key = orderKey;
+                label = labelOf();
             } else if (orderKey != key) {
                 closeGroup();
                 key = orderKey;
+                label = labelOf();
                 groupAmount = Money();
             }
             add(groupAmount, total);
+        }
+        if (q.lastError().isValid()) {
+            qWarning("sales by customer not read: %s", qPrintable(q.lastError().text()));
+            r = unread;
+            return;
         }
         if (!any)
             return;

@@ -185,6 +185,7 @@ SalesStatisticResult SalesStatistics::run(SalesStatistic kind, const QDate &from
         out.grandQuantity += row.quantity;
         out.rows.append(row);
     }
+    Db::checkRead(q);
     q.finish();
     return out;
 }
@@ -203,5 +204,6 @@ void SalesStatistics::exportRows(SalesStatistic kind, const QDate &from, const Q
         if (!sink(row))
             break;
     }
+    Db::checkRead(q);
     q.finish();
 }

@@ -2,6 +2,7 @@
 
 #include "AnalysisNumbers.h"
 #include "core/Database.h"
+#include "core/SchemaUpgrade.h"
 #include "core/SharedHelpers.h"
 
 #include <QHash>
@@ -164,7 +165,6 @@ namespace
 
     void allOrders(const QSqlDatabase &db, Grouping grouping, const AnalysisRange &range, AnalysisResult &r)
     {
-        r.label4 = QStringLiteral("未付金额：");
         QSqlQuery orders;
         QHash<QString, qint64> quantityByOrder;
         try {
@@ -174,7 +174,9 @@ namespace
             QSqlQuery lines = rangeQuery(db, QStringLiteral("indexflag, num"), QStringLiteral("SalesMX"), range, false);
             while (lines.next())
                 quantityByOrder[lines.value(0).toString()] += wholeQuantity(lines.value(1));
-        } catch (const DbError &) {
+            Db::checkRead(lines);
+        } catch (const DbError &e) {
+            qWarning("sales trend not read: %s", qPrintable(e.message()));
             return;
         }
         struct Group {
@@ -192,6 +194,7 @@ namespace
         Money unpaidTotal;
         qint64 totalQuantity = 0;
         KeyReader keys(grouping);
+        const AnalysisResult unread = r;
         while (orders.next()) {
             const Money total = fixed(orders.value(1));
             const Money unpaid = total.minus(fixed(orders.value(2))).value_or(Money());
@@ -204,6 +207,12 @@ namespace
             add(g.unpaid, unpaid);
             g.quantity += quantity;
         }
+        if (orders.lastError().isValid()) {
+            // Read in part: shown as a query that could not run, never as the whole.
+            qWarning("sales trend not read: %s", qPrintable(orders.lastError().text()));
+            r = unread;
+            return;
+        }
         if (!runs.finish())
             return;
         r.appendLine(tabbed({ QStringLiteral("总计："), plain(grandTotal), plain(totalQuantity) + QLatin1Char(' ') }));
@@ -214,14 +223,12 @@ namespace
     void oneDish(
         const QSqlDatabase &db, Grouping grouping, const AnalysisRange &range, const QString &dish, AnalysisResult &r)
     {
-        r.label4 = QStringLiteral("总数量：");
-        if (dish.isEmpty())
-            return;
         QSqlQuery lines;
         try {
             lines = rangeQuery(db, QStringLiteral("salesdate, price, num, zk"), QStringLiteral("SalesMX"), range, true,
                 QStringLiteral("productname = ?"), { dish });
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            qWarning("sales trend of a dish not read: %s", qPrintable(e.message()));
             return;
         }
         // By year the group quantity keeps the quantities as entered; the other groupings
@@ -244,6 +251,7 @@ namespace
         double grandTotal = 0;
         qint64 totalQuantity = 0;
         KeyReader keys(grouping);
+        const AnalysisResult unread = r;
         while (lines.next()) {
             const double amount = lineAmount(lines.value(1), lines.value(2), lines.value(3));
             const qint64 quantity = wholeQuantity(lines.value(2));
@@ -254,10 +262,177 @@ namespace
             g.quantity += quantity;
             add(g.quantityAsEntered, fixed(lines.value(2)));
         }
+        if (lines.lastError().isValid()) {
+            qWarning("sales trend of a dish not read: %s", qPrintable(lines.lastError().text()));
+            r = unread;
+            return;
+        }
         if (!runs.finish())
             return;
         r.appendLine(tabbed({ QStringLiteral("总计："), plain(grandTotal), plain(totalQuantity) + QLatin1Char(' ') }));
         r.label3 += plain(grandTotal);
+        r.label4 += plain(totalQuantity);
+    }
+
+    // The kept days of the range and the moments at its closing midnight that they leave
+    // out, summed by day in day order. `kept` and `edge` select the same columns, from the
+    // kept table and from its view over the stored rows.
+    QSqlQuery byDay(const QSqlDatabase &db, const AnalysisRange &range, const QString &columns, const QStringList &kept,
+        const QStringList &edge, const QString &extraCondition = {}, const QVariantList &extraValues = {})
+    {
+        QVariantList values;
+        QStringList parts;
+        for (const QString &part : kept) {
+            QStringList terms;
+            if (!extraCondition.isEmpty()) {
+                terms << extraCondition;
+                values << extraValues;
+            }
+            if (const QString days = range.dayCondition(values); !days.isEmpty())
+                terms << days;
+            parts << part
+                    + (terms.isEmpty() ? QString() : QStringLiteral(" where ") + terms.join(QStringLiteral(" and ")));
+        }
+        for (const QString &part : edge) {
+            QVariantList endValues = extraValues;
+            const QString end = range.endCondition(QStringLiteral("salesdate"), endValues);
+            if (end.isEmpty())
+                continue;
+            values << endValues;
+            parts << part + QStringLiteral(" where ")
+                    + (extraCondition.isEmpty() ? end : extraCondition + QStringLiteral(" and ") + end);
+        }
+        return Db::run(db,
+            QStringLiteral("select day, sum(n), %1 from (%2) group by day order by day")
+                .arg(columns, parts.join(QStringLiteral(" union all "))),
+            values);
+    }
+
+    // By year or by month from the sales kept per day: the orders' amounts by their day,
+    // and the quantities of the lines that carry their order's key and moment. Where a
+    // line of the range carries none (a line without its order, or dated apart from
+    // it) the kept quantities cannot tell which order it counts for: false, nothing shown.
+    bool allOrdersFromDays(const QSqlDatabase &db, Grouping grouping, const AnalysisRange &range, AnalysisResult &r)
+    {
+        const QString matched
+            = QStringLiteral("from SalesLineUnits l where l.indexflag = o.indexflag and l.indexflag = "
+                             "o.indexflag collate binary and l.salesdate = o.salesdate");
+        QSqlQuery days;
+        try {
+            days = byDay(db, range, QStringLiteral("sum(amount), sum(unpaid), sum(quantity), sum(matched), sum(lines)"),
+                { QStringLiteral(
+                      "select day, orders as n, amount, unpaid, quantity, matched, 0 as lines from SalesDay"),
+                    QStringLiteral("select day, 0, 0, 0, 0, 0, lines from SalesDayDish") },
+                { QStringLiteral("select o.day, 1 as n, o.amount, o.unpaid, (select coalesce(sum(l.quantity), 0) %1), "
+                                 "(select count(*) %1), 0 as lines from SalesOrderUnits o")
+                        .arg(matched),
+                    QStringLiteral("select day, 0, 0, 0, 0, 0, lines from SalesLineUnits") });
+        } catch (const DbError &e) {
+            qWarning("sales trend not read: %s", qPrintable(e.message()));
+            return true;
+        }
+        struct Group {
+            Money amount;
+            qint64 quantity = 0;
+            Money unpaid;
+        };
+        AnalysisResult kept = r;
+        Runs<Group> runs(
+            kept,
+            [](const QString &key, const Group &g) {
+                return tabbed({ key, plain(g.amount), plain(g.quantity), plain(g.unpaid) });
+            },
+            [](const Group &g) { return g.amount.toDouble(); });
+        Money grandTotal;
+        Money unpaidTotal;
+        qint64 totalQuantity = 0;
+        qint64 matchedLines = 0;
+        qint64 lines = 0;
+        KeyReader keys(grouping);
+        while (days.next()) {
+            matchedLines += days.value(5).toLongLong();
+            lines += days.value(6).toLongLong();
+            if (days.value(1).toLongLong() == 0)
+                continue; // lines of a day without orders
+            const Money total = Money::fromUnits(days.value(2).toLongLong());
+            const Money unpaid = Money::fromUnits(days.value(3).toLongLong());
+            const qint64 quantity = days.value(4).toLongLong();
+            add(grandTotal, total);
+            add(unpaidTotal, unpaid);
+            totalQuantity += quantity;
+            Group &g = runs.groupFor(keys.keyOf(days.value(0)));
+            add(g.amount, total);
+            add(g.unpaid, unpaid);
+            g.quantity += quantity;
+        }
+        if (days.lastError().isValid()) {
+            // Read in part: shown as a query that could not run, never as the whole.
+            qWarning("sales trend not read: %s", qPrintable(days.lastError().text()));
+            return true;
+        }
+        if (matchedLines != lines)
+            return false;
+        if (runs.finish()) {
+            kept.appendLine(
+                tabbed({ QStringLiteral("总计："), plain(grandTotal), plain(totalQuantity) + QLatin1Char(' ') }));
+            kept.label3 += plain(grandTotal);
+            kept.label4 += plain(unpaidTotal);
+        }
+        r = kept;
+        return true;
+    }
+
+    void oneDishFromDays(
+        const QSqlDatabase &db, Grouping grouping, const AnalysisRange &range, const QString &dish, AnalysisResult &r)
+    {
+        const AnalysisResult unread = r;
+        QSqlQuery days;
+        try {
+            // The dish is matched as the lines' own column matches it: without regard to case.
+            days = byDay(db, range, QStringLiteral("sum(amount), sum(quantity), sum(num)"),
+                { QStringLiteral("select day, lines as n, amount, quantity, num from SalesDayDish") },
+                { QStringLiteral("select day, lines as n, amount, quantity, num from SalesLineUnits") },
+                QStringLiteral("productname = ? collate nocase"), { dish });
+        } catch (const DbError &e) {
+            qWarning("sales trend of a dish not read: %s", qPrintable(e.message()));
+            return;
+        }
+        struct Group {
+            qint64 amountUnits = 0;
+            Money quantityAsEntered;
+            qint64 quantity = 0;
+        };
+        const QString fourth = grouping == Grouping::Year ? QStringLiteral("未知") : QString();
+        Runs<Group> runs(
+            r,
+            [grouping, fourth](const QString &key, const Group &g) {
+                const QString quantity = grouping == Grouping::Year ? plain(g.quantityAsEntered) : plain(g.quantity);
+                return tabbed({ key, plain(keptAmount(g.amountUnits)), quantity, fourth });
+            },
+            [](const Group &g) { return keptAmount(g.amountUnits); });
+        qint64 grandUnits = 0;
+        qint64 totalQuantity = 0;
+        KeyReader keys(grouping);
+        while (days.next()) {
+            const qint64 units = days.value(2).toLongLong();
+            const qint64 quantity = days.value(3).toLongLong();
+            grandUnits += units;
+            totalQuantity += quantity;
+            Group &g = runs.groupFor(keys.keyOf(days.value(0)));
+            g.amountUnits += units;
+            g.quantity += quantity;
+            add(g.quantityAsEntered, Money::fromUnits(days.value(4).toLongLong()));
+        }
+        if (days.lastError().isValid()) {
+            qWarning("sales trend of a dish not read: %s", qPrintable(days.lastError().text()));
+            r = unread;
+            return;
+        }
+        if (!runs.finish())
+            return;
+        r.appendLine(tabbed(
+            { QStringLiteral("总计："), plain(keptAmount(grandUnits)), plain(totalQuantity) + QLatin1Char(' ') }));
+        r.label3 += plain(keptAmount(grandUnits));
         r.label4 += plain(totalQuantity);
     }
 
@@ -275,10 +450,21 @@ AnalysisResult analyse(
     r.appendLine(header(grouping));
     r.title = title(grouping, dish.has_value());
     r.label3 = QStringLiteral("总金额：");
-    if (dish)
-        oneDish(db, grouping, range, *dish, r);
-    else
-        allOrders(db, grouping, range, r);
+    // By moment the groups are the stored moments themselves, which no day keeps.
+    const bool kept = grouping != Grouping::Day && SchemaUpgrade::hasSalesTotals(db);
+    if (dish) {
+        r.label4 = QStringLiteral("总数量：");
+        if (dish->isEmpty())
+            return r;
+        if (kept)
+            oneDishFromDays(db, grouping, range, *dish, r);
+        else
+            oneDish(db, grouping, range, *dish, r);
+    } else {
+        r.label4 = QStringLiteral("未付金额：");
+        if (!kept || !allOrdersFromDays(db, grouping, range, r))
+            allOrders(db, grouping, range, r);
+    }
     return r;
 }
 

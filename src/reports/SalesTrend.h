@@ -13,8 +13,9 @@ namespace SalesTrend
 enum class Grouping { Year, Month, Day };
 
 // `dish` empty: over all orders; otherwise over the lines of that dish (an empty name
-// matches nothing). Never fails: a database that cannot be read gives the header line
-// alone, the bare label captions and no chart rows.
+// matches nothing). Never fails: a database that cannot be read, or a read that stops part
+// way, gives the header line alone, the bare label captions and no chart rows (the reason
+// is logged).
 AnalysisResult analyse(const QSqlDatabase &db, Grouping grouping, const AnalysisRange &range,
     const std::optional<QString> &dish = std::nullopt);
 

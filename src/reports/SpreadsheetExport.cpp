@@ -1,6 +1,9 @@
 #include "SpreadsheetExport.h"
 
+#include "core/AppPaths.h"
+#include "core/Database.h"
 #include "core/Seams.h"
+#include "core/WrittenFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -22,27 +25,19 @@ void removeOldExports(const QString &folder)
             QFile::remove(f.absoluteFilePath());
 }
 
-// A name no other export has: the empty file made here holds it until the workbook
-// replaces it, so two exports of one second never write to one file.
-QString claimName(const QString &folder, const QString &title)
+// The name of this second's export; a second one of the same second gets "-2" when it
+// is finished (the name is taken only by the finished workbook).
+QString nameFor(const QString &folder, const QString &title)
 {
     const QString stamp = appClock().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QDir dir(folder);
-    for (int n = 1; n < 1000; ++n) {
-        const QString name = n == 1 ? QStringLiteral("%1-%2.xlsx").arg(title, stamp)
-                                    : QStringLiteral("%1-%2-%3.xlsx").arg(title, stamp).arg(n);
-        QFile claim(dir.filePath(name));
-        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return claim.fileName();
-    }
-    return {};
+    return QDir(folder).filePath(QStringLiteral("%1-%2.xlsx").arg(title, stamp));
 }
 
 }
 
 QString SpreadsheetExport::exportFolder()
 {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("tavdesk-exports-%1").arg(::getuid()));
+    return AppPaths::exportFolder();
 }
 
 SpreadsheetExport::SpreadsheetExport(const QString &title)
@@ -56,19 +51,13 @@ SpreadsheetExport::SpreadsheetExport(const QString &title)
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         removeOldExports(folder);
     }
-    const QString path = ours ? claimName(folder, title) : QString();
-    m_file = std::make_unique<SpreadsheetFile>(path);
-    m_claimed = !path.isEmpty();
-    if (m_claimed)
+    m_file = std::make_unique<SpreadsheetFile>(nameFor(folder, title), QString(), PartFile::Existing::Keep);
+    if (ours)
         m_opened = m_file->open();
 }
 
-SpreadsheetExport::~SpreadsheetExport()
-{
-    // An export that did not finish gives its name back.
-    if (m_claimed && !m_finished)
-        QFile::remove(m_file->targetPath());
-}
+// An unfinished workbook goes with its file.
+SpreadsheetExport::~SpreadsheetExport() = default;
 
 bool SpreadsheetExport::append(const QVariantList &row)
 {
@@ -85,20 +74,47 @@ Result<QString> SpreadsheetExport::finish()
     if (!m_opened) {
         const QString why = m_file->error();
         return Result<QString>::failure(
-            why.isEmpty() ? QStringLiteral("export folder %1 is not private").arg(exportFolder()) : why);
+            why.isEmpty() ? QStringLiteral("导出文件夹 %1 不是本用户私有的").arg(exportFolder()) : why);
     }
     m_opened = false;
     if (!m_file->finish())
         return Result<QString>::failure(m_file->error());
-    m_finished = true;
     return m_file->targetPath();
+}
+
+Result<QString> SpreadsheetExport::write(const QString &title, const std::function<void(const RowSink &)> &rows)
+{
+    SpreadsheetExport sheet(title);
+    try {
+        rows([&sheet](const QVariantList &row) { return sheet.append(row); });
+    } catch (const DbError &e) {
+        // The sheet is abandoned with what it holds.
+        return Result<QString>::failure(failedMessage(e.message()));
+    }
+    const Result<QString> done = sheet.finish();
+    if (!done)
+        return Result<QString>::failure(failedMessage(done.error()));
+    return done;
+}
+
+bool SpreadsheetExport::present(
+    const std::optional<Result<QString>> &outcome, const std::function<void(const QString &)> &show)
+{
+    if (!outcome) {
+        prompts().critical(failedMessage(DbErrorText::sentence(DbErrorText::Kind::CannotOpen)));
+        return false;
+    }
+    if (!*outcome) {
+        prompts().critical(outcome->error());
+        return false;
+    }
+    show(**outcome);
+    return true;
 }
 
 Status SpreadsheetExport::open(const QString &path)
 {
-    if (!launcher().openFile(path))
-        return Status::failure(QStringLiteral("no program opened %1").arg(path));
-    return {};
+    return WrittenFile::open(path);
 }
 
 Result<QString> SpreadsheetExport::finishAndOpen()

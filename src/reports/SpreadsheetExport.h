@@ -1,14 +1,18 @@
 #pragma once
 // The reports' export: every click writes a new workbook (rows from A1, no heading
 // row) into the user's private export folder and opens it with the desktop's default
-// program for spreadsheets. The workbook is the user's to save where they like.
+// program for spreadsheets. The workbook is the user's to save where they like. It is
+// written beside its final name and takes that name only when complete; a read or a
+// write that fails leaves nothing under a workbook's name, and nothing is opened.
 
 #include "core/Result.h"
 #include "core/SpreadsheetFile.h"
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class SpreadsheetExport
 {
@@ -27,14 +31,31 @@ public:
     // Both steps at once.
     Result<QString> finishAndOpen();
 
+    // The workbook's name: the one it will have, and once finished the one it got (a
+    // second export of the same second takes the next free name).
     QString filePath() const;
 
     // <temp>/tavdesk-exports-<uid>, private to the user; created on first use.
     static QString exportFolder();
 
+    // Takes one row; false once writing failed.
+    using RowSink = std::function<bool(const QVariantList &)>;
+    using Sink = RowSink;
+    // A whole export: `rows` hands every row to the sink and may throw DbError. The new
+    // workbook's path, or failedMessage() with the reason: nothing is left then.
+    static Result<QString> write(const QString &title, const std::function<void(const RowSink &)> &rows);
+    // On the user-interface thread, with what a report's worker made of write() (nothing
+    // when it could not reach the database): the workbook is handed to `show`, or the
+    // operator is told why there is none. True when there is one.
+    static bool present(
+        const std::optional<Result<QString>> &outcome, const std::function<void(const QString &)> &show);
+    // What the operator reads when an export failed.
+    static QString failedMessage(const QString &reason)
+    {
+        return QStringLiteral("导出到Excel文件失败，没有写入文件。\n%1").arg(reason);
+    }
+
 private:
     std::unique_ptr<SpreadsheetFile> m_file;
-    bool m_claimed = false;
     bool m_opened = false;
-    bool m_finished = false;
 };

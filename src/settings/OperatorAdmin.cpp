@@ -112,7 +112,7 @@ OperatorAdmin::Outcome OperatorAdmin::add(const QSqlDatabase &db, const Operator
         columns.append(QStringLiteral("Uright"));
         values.append(scopeText(rights.uright));
         const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(u',');
-        Db::run(db, QStringLiteral("insert into sys_user (%1) values (%2)").arg(columns.join(u','), marks), values);
+        Db::exec(db, QStringLiteral("insert into sys_user (%1) values (%2)").arg(columns.join(u','), marks), values);
     } catch (const DbError &) {
         return refusal(addFailedMessage());
     }
@@ -144,7 +144,7 @@ OperatorAdmin::Outcome OperatorAdmin::change(
         sets.append(QStringLiteral("Uright = ?"));
         values.append(scopeText(rights.uright));
         values.append(id);
-        Db::run(db, QStringLiteral("update sys_user set %1 where User_id = ?").arg(sets.join(u',')), values);
+        Db::exec(db, QStringLiteral("update sys_user set %1 where User_id = ?").arg(sets.join(u',')), values);
     } catch (const DbError &) {
         return refusal(changeFailedMessage());
     }

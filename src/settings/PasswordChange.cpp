@@ -1,5 +1,6 @@
 #include "PasswordChange.h"
 
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/PasswordHash.h"
 
@@ -37,6 +38,7 @@ PasswordChange::Outcome PasswordChange::change(const QSqlDatabase &db, const QSt
     if (request.repeatedPassword.trimmed() != request.newPassword.trimmed())
         return refusal(mismatchMessage());
 
+    Outcome done;
     try {
         QSqlQuery q = Db::run(db,
             QStringLiteral(
@@ -70,13 +72,13 @@ PasswordChange::Outcome PasswordChange::change(const QSqlDatabase &db, const QSt
         {
             Db::Transaction tx(db);
             if (newName.isEmpty())
-                Db::run(db, QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), { hashed, id });
+                Db::exec(db, QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), { hashed, id });
             else
-                Db::run(db, QStringLiteral("update sys_user set user_pwd = ?, user_name = ? where User_id = ?"),
+                Db::exec(db, QStringLiteral("update sys_user set user_pwd = ?, user_name = ? where User_id = ?"),
                     { hashed, newName, id });
             if (rename) {
                 for (const auto &owner : ownerColumns())
-                    Db::run(db, QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(owner.first, owner.second),
+                    Db::exec(db, QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(owner.first, owner.second),
                         { newName, name });
             }
             tx.commit();
@@ -85,8 +87,12 @@ PasswordChange::Outcome PasswordChange::change(const QSqlDatabase &db, const QSt
         // Only the operator who is logged in takes the new name; renaming someone else
         // must not hand that operator's records to this login.
         const bool self = rename && loggedIn.compare(storedName, Qt::CaseInsensitive) == 0;
-        return { true, doneMessage(), false, rename, rename ? newName : QString(), self };
+        done = { true, doneMessage(), false, rename, rename ? newName : QString(), self };
     } catch (const DbError &) {
         return refusal(failedMessage());
     }
+    // Every list that shows an owner column, or is narrowed to an operator, follows.
+    if (done.renamed)
+        emit notices().operatorRenamed(name, newName);
+    return done;
 }

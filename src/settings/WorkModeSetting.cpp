@@ -2,6 +2,7 @@
 
 #include "core/SettingsRow.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 WorkModeSetting::Stored WorkModeSetting::load(const QSqlDatabase &localDb)
@@ -28,6 +29,17 @@ bool WorkModeSetting::test(const QString &shareText)
     return QFileInfo(sharedFile(shareText)).isFile();
 }
 
+QString WorkModeSetting::missingShareMessage(const QString &folder)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (QFileInfo::exists(folder))
+        return QStringLiteral("%1 不是文件夹。请输入服务器的共享挂载到本机的文件夹（或用“浏览”选择它），设置未保存")
+            .arg(shown);
+    return QStringLiteral("文件夹 %1 不存在：服务器的共享没有挂载到这里。请先挂载共享，"
+                          "再输入挂载的文件夹（或用“浏览”选择它），设置未保存")
+        .arg(shown);
+}
+
 Status WorkModeSetting::save(const QSqlDatabase &localDb, const QString &workModel, const QString &shareText)
 {
     QVariantMap values;
@@ -37,7 +49,7 @@ Status WorkModeSetting::save(const QSqlDatabase &localDb, const QString &workMod
             return Status::failure(emptyShareMessage());
         // A share that is not there would leave every start without its database.
         if (!QFileInfo(share).isDir())
-            return Status::failure(missingShareMessage());
+            return Status::failure(missingShareMessage(share));
         values.insert(QStringLiteral("Workmodel"), workModel);
         values.insert(QStringLiteral("WorkPath"), share);
     } else if (workModel == QLatin1String("2") || workModel == QLatin1String("3")) {

@@ -29,9 +29,7 @@ public:
 
     static QString title() { return QStringLiteral("连接测试"); }
     static QString emptyShareMessage() { return QStringLiteral("共享目录名称不能为空"); }
-    static QString missingShareMessage()
-    {
-        return QStringLiteral("找不到共享目录，请检查服务器名称和共享目录名称，设置未保存");
-    }
+    // A share folder that cannot be stored: what is wrong with it (not there, or a file).
+    static QString missingShareMessage(const QString &folder);
     static QString savedMessage() { return QStringLiteral("设置成功,重新启动程序后生效！"); }
 };

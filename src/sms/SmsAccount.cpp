@@ -6,7 +6,7 @@
 #include "core/Database.h"
 #include "core/SettingsRow.h"
 
-#include <QRegularExpression>
+#include <QDir>
 
 namespace SmsAccount
 {
@@ -57,9 +57,9 @@ Status storeAccount(const QSqlDatabase &smsDb, const QString &account, const QSt
         Db::Transaction tx(smsDb);
         const QVariant id = Db::scalar(smsDb, QStringLiteral("select id from SMSSET order by id limit 1"));
         if (id.isNull())
-            Db::run(smsDb, QStringLiteral("insert into SMSSET(RegNO, RegPass) values(?, ?)"), { account, password });
+            Db::exec(smsDb, QStringLiteral("insert into SMSSET(RegNO, RegPass) values(?, ?)"), { account, password });
         else
-            Db::run(smsDb, QStringLiteral("update SMSSET set RegNO = ?, RegPass = ? where id = ?"),
+            Db::exec(smsDb, QStringLiteral("update SMSSET set RegNO = ?, RegPass = ? where id = ?"),
                 { account, password, id });
         tx.commit();
     } catch (const DbError &) {
@@ -100,8 +100,12 @@ Outcome setUp(SmsGatewayClient &gateway, const QString &address, const QSqlDatab
         return { QStringLiteral("密码不能为空"), true, false };
     gateway.setWebService(address);
     const int result = gateway.validateUser(regNo, regPass);
-    if (result == 0)
+    if (result == 0) {
+        // Only the gateway's own 0 refuses the account.
+        if (const auto fault = gatewayFault(gateway))
+            return { *fault };
         return { QStringLiteral("非法用户") };
+    }
     if (result != 1)
         return { QStringLiteral("处理失败！") };
     if (const Status s = storeAccount(smsDb, regNo, regPass); !s)
@@ -122,8 +126,11 @@ Outcome changePassword(SmsGatewayClient &gateway, const QString &address, const 
     if (!stored || stored->RegPass != oldPass)
         return { QStringLiteral("旧密码不正确") };
     gateway.setWebService(address);
-    if (gateway.modifyPassword(stored->RegNO, oldPass, newPass) != 1)
+    if (gateway.modifyPassword(stored->RegNO, oldPass, newPass) != 1) {
+        if (const auto fault = gatewayFault(gateway))
+            return { QStringLiteral("更改失败！\n") + *fault };
         return { QStringLiteral("更改失败！") };
+    }
     // The gateway has the new password now; a local copy that cannot be written would
     // leave the stored one wrong, so say where to put it right.
     if (const Status s = storePassword(smsDb, newPass); !s)
@@ -142,11 +149,30 @@ std::optional<QString> remainFee(const QString &info)
     const qsizetype end = info.indexOf(close, from);
     if (end < 0)
         return std::nullopt;
-    const QString fee = info.mid(from, end - from).trimmed();
-    static const QRegularExpression number(QStringLiteral("^-?\\d{1,12}(\\.\\d{1,4})?$"));
-    if (!number.match(fee).hasMatch())
+    // Shown as the gateway gives it, also when it is no bare number ("1,250").
+    return info.mid(from, end - from).trimmed();
+}
+
+std::optional<QString> gatewayFault(const SmsGatewayClient &gateway)
+{
+    const QString file = QDir::toNativeSeparators(AppPaths::settingsFile());
+    switch (gateway.lastFailure()) {
+    case SmsGatewayClient::Failure::None:
         return std::nullopt;
-    return fee;
+    case SmsGatewayClient::Failure::NoAddress:
+        return QStringLiteral("没有设置短讯网关地址：请在设置文件 %1 中设置 Install/SmsGatewayHost"
+                              "（短讯网关的主机名或 IP 地址）。")
+            .arg(file);
+    case SmsGatewayClient::Failure::NoAnswer:
+        return QStringLiteral("短讯网关 %1 没有应答：请检查网络，以及设置文件 %2 中的 "
+                              "Install/SmsGatewayHost 和 Install/SmsGatewayPort。")
+            .arg(gateway.address(), file);
+    case SmsGatewayClient::Failure::NotAResult:
+        return QStringLiteral("短讯网关 %1 的回答无法识别：请检查设置文件 %2 中的 "
+                              "Install/SmsGatewayHost 和 Install/SmsGatewayPort 是否指向短讯网关。")
+            .arg(gateway.address(), file);
+    }
+    return std::nullopt;
 }
 
 QString balanceText(SmsGatewayClient &gateway, const QString &address, const QSqlDatabase &smsDb)
@@ -155,6 +181,8 @@ QString balanceText(SmsGatewayClient &gateway, const QString &address, const QSq
     gateway.setWebService(address);
     QString info;
     gateway.getUserInfo(account.RegNO, account.RegPass, info);
+    if (const auto fault = gatewayFault(gateway))
+        return balancePrefix() + balanceUnavailable() + QLatin1Char('\n') + *fault;
     return balancePrefix() + remainFee(info).value_or(balanceUnavailable());
 }
 }

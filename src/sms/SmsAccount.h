@@ -56,11 +56,17 @@ Outcome setUp(SmsGatewayClient &gateway, const QString &address, const QSqlDatab
 Outcome changePassword(SmsGatewayClient &gateway, const QString &address, const QSqlDatabase &smsDb,
     const QString &oldPassword, const QString &newPassword, const QString &confirmation);
 
-// The balance line of the top-up window, from the stored account.
+// The balance line of the top-up window, from the stored account. A gateway that is not
+// set or does not answer is named, with where its address is set.
 QString balanceText(SmsGatewayClient &gateway, const QString &address, const QSqlDatabase &smsDb);
-// The balance between the first "<remainFee>" and the "</remainFee>" after it, when it
-// is a number.
+// The text between the first "<remainFee>" and the first "</remainFee>" after it, blanks
+// at both ends removed; nullopt when either tag is missing.
 std::optional<QString> remainFee(const QString &info);
+
+// What went wrong with the gateway's last call when it gave no result (no address set, no
+// answer, or an answer that is no result), naming the settings file that holds its
+// address; nullopt when the gateway answered.
+std::optional<QString> gatewayFault(const SmsGatewayClient &gateway);
 
 inline QString settingsTitle()
 {

@@ -87,8 +87,10 @@ int SmsGatewayClient::getUserInfo(const QString &account, const QString &passwor
 
 std::optional<SmsGatewayClient::Reply> SmsGatewayClient::post(const QList<std::pair<QString, QString>> &fields)
 {
-    if (setWebService(m_address) != 1)
+    if (setWebService(m_address) != 1) {
+        m_lastFailure = Failure::NoAddress;
         return std::nullopt;
+    }
     QNetworkRequest request { QUrl(m_address) };
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -133,6 +135,13 @@ std::optional<SmsGatewayClient::Reply> SmsGatewayClient::post(const QList<std::p
             out = Reply { result, lineEnd < 0 ? QString() : body.mid(lineEnd + 1) };
         }
     }
+    // No HTTP status at all: the request never got an answer.
+    if (out)
+        m_lastFailure = Failure::None;
+    else if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        m_lastFailure = Failure::NoAnswer;
+    else
+        m_lastFailure = Failure::NotAResult;
     reply->deleteLater();
     return out;
 }

@@ -49,6 +49,16 @@ public:
     void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
     QString address() const { return m_address; }
 
+    // Why the last call got no result from the gateway, so the caller can tell an unset or
+    // unreachable gateway from an account the gateway refused.
+    enum class Failure {
+        None, // the gateway answered with a result
+        NoAddress, // no http address set: no gateway host configured
+        NoAnswer, // nothing answered: no connection, unknown host, or the timeout ran out
+        NotAResult, // something answered, but with an error status or no result line
+    };
+    Failure lastFailure() const { return m_lastFailure; }
+
 private:
     struct Reply {
         int result = 0;
@@ -58,5 +68,6 @@ private:
 
     QString m_address;
     int m_timeoutMs = kDefaultTimeoutMs;
+    Failure m_lastFailure = Failure::None;
     QNetworkAccessManager *m_network = nullptr;
 };

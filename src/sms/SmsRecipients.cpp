@@ -102,7 +102,9 @@ QStringList mobileNumbers(
             if (hasNumber(mobile))
                 numbers.append(mobile.trimmed());
         }
-    } catch (const DbError &) {
+        Db::checkRead(rows);
+    } catch (const DbError &e) {
+        qWarning("mobile numbers not read: %s", qPrintable(e.message()));
         return {};
     }
     return numbers;

@@ -31,7 +31,7 @@ SmsCustomerQuery search(const Operator &op, const QString &fieldText, const QStr
 SmsCustomerQuery selectAll(const Operator &op, const QString &fieldText, const QString &searchText);
 
 // The mobile numbers of the select-all's rows in list order, blanks and empty cells left
-// out; empty when the query cannot run.
+// out; empty when the query cannot run or stops part way.
 QStringList mobileNumbers(
     const QSqlDatabase &db, const Operator &op, const QString &fieldText, const QString &searchText);
 

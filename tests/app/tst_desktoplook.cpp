@@ -369,6 +369,8 @@ private slots:
     void typingReachesTheFirstBox_data();
     void typingReachesTheFirstBox();
     void windowsStayAboveTheMainWindow();
+    void skinHoldersCarryTheirNames_data();
+    void skinHoldersCarryTheirNames();
 
     void browseDialogsOpenAtTheSetFolder();
 
@@ -519,6 +521,8 @@ void TestDesktopLook::boxesShowTheirUsualContent_data()
     row("call number", "frmComeing", "Text2", kMobile);
     row("call time", "frmComeing", "Label4", moment);
     row("call log day", "QmMain", "tvDay", QStringLiteral("2026/12/28"));
+    row("quick search starts with", "frmMain", "Combo2", QStringLiteral("从...开始"));
+    row("quick search ends with", "frmMain", "Combo2", QStringLiteral("以...结束"));
 }
 
 void TestDesktopLook::boxesShowTheirUsualContent()
@@ -765,6 +769,8 @@ void TestDesktopLook::typingReachesTheFirstBox()
     }
 }
 
+// Qt's side of it: the window manager's own stacking is tested under openbox
+// (tst_windowmanager).
 void TestDesktopLook::windowsStayAboveTheMainWindow()
 {
     TestHome home;
@@ -773,18 +779,75 @@ void TestDesktopLook::windowsStayAboveTheMainWindow()
     QVERIFY(main);
     QVERIFY(QTest::qWaitForWindowExposed(main));
     for (const QString &name : { QStringLiteral("SalesAdd"), QStringLiteral("frmCustDetail"),
-             QStringLiteral("productmgr"), QStringLiteral("QmMain"), QStringLiteral("frmComeing") }) {
+             QStringLiteral("productmgr"), QStringLiteral("QmMain"), QStringLiteral("frmComeing"),
+             QStringLiteral("frmCustAdd"), QStringLiteral("setclient_type"), QStringLiteral("DataReport1") }) {
         QWidget *w = openWindow(name, shop);
         QVERIFY2(w, qPrintable(name));
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY2(w->isWindow() && w->parentWidget() == main, qPrintable(name));
         QVERIFY(w->windowHandle());
         QCOMPARE(w->windowHandle()->transientParent(), main->windowHandle());
+        // On X11 Qt names the parent in WM_TRANSIENT_FOR only for these types.
+        const Qt::WindowType type = w->windowType();
+        QVERIFY2(type == Qt::Dialog || type == Qt::Tool, qPrintable(name));
         QCOMPARE(QApplication::activeWindow(), w);
     }
     // The call-record window loaded hidden at start-up follows the main window too.
     QWidget *calls = WindowOpeners::open(QStringLiteral("QmMain"));
     QCOMPARE(calls->parentWidget(), main);
+}
+
+void TestDesktopLook::skinHoldersCarryTheirNames_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("top"); // the holder of top.bmp
+    QTest::addColumn<QString>("bottom"); // of bottom.bmp
+    QTest::newRow("call content") << "frmComeing"
+                                  << "Image5"
+                                  << "Image4";
+    QTest::newRow("customer") << "frmCustDetail"
+                              << "Image2"
+                              << "Image3";
+    QTest::newRow("sales statistics") << "repsal"
+                                      << "Image3"
+                                      << "Image2";
+    QTest::newRow("delivery detail") << "repSalMx"
+                                     << "Image3"
+                                     << "Image2";
+    QTest::newRow("new customer") << "frmCustAdd"
+                                  << "Image1"
+                                  << "Image2";
+    QTest::newRow("about") << "frmAbout"
+                           << "Image1"
+                           << "Image2";
+}
+
+void TestDesktopLook::skinHoldersCarryTheirNames()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, top);
+    QFETCH(QString, bottom);
+    TestHome home;
+    const Shop shop(home);
+    // The installation's own pictures, told apart by their colour and size.
+    QVERIFY(QDir().mkpath(home.file("bmp")));
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(home.file("bmp/top.bmp"), "BMP"));
+    QImage blue(20, 12, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QVERIFY(blue.save(home.file("bmp/bottom.bmp"), "BMP"));
+    QWidget *w = openWindow(window, shop);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    (void)w->grab(); // a paint fills the holders
+    for (const auto &[name, picture] : { std::pair { top, red }, std::pair { bottom, blue } }) {
+        auto *holder = w->findChild<QLabel *>(name, Qt::FindDirectChildrenOnly);
+        QVERIFY2(holder, qPrintable(name));
+        QVERIFY(holder->isHidden());
+        QCOMPARE(holder->pixmap().size(), picture.size());
+        QCOMPARE(holder->pixmap().toImage().pixelColor(1, 1), picture.pixelColor(1, 1));
+    }
 }
 
 void TestDesktopLook::browseDialogsOpenAtTheSetFolder()

@@ -1,22 +1,30 @@
 // Lists that follow what is changed elsewhere, through the change notices: the calls of a
 // number that becomes a customer, a recording that ends, a lookup list added to while a
-// window offers it, the main window's customer list after an order, and the SMS compose
-// window's customers.
+// window offers it, the main window's customer list after an order, the SMS compose
+// window's customers, the pending orders after a dispatch, the customer window's record
+// tabs, and the main list over an operator renamed.
 #include "../callerid/FakeTelephoneBox.h"
 #include "MainWindowSpy.h"
 #include "TestHome.h"
+#include "core/PasswordHash.h"
 
 #include "callerid/TelephoneBoxMonitor.h"
 #include "core/AppState.h"
 #include "ui/callerid/QmMain.h"
 #include "ui/core/ListGrid.h"
 #include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
 #include "ui/customers/frmCustAdd.h"
+#include "ui/customers/frmCustDetail.h"
+#include "ui/followups/ActionAdd.h"
+#include "ui/followups/ActionDetal.h"
 #include "ui/followups/ServiceAdd.h"
 #include "ui/mainwindow/ClickLabel.h"
 #include "ui/mainwindow/frmMain.h"
 #include "ui/orders/SalesAdd.h"
+#include "ui/orders/SalesDetail.h"
 #include "ui/refdata/ReferenceListEditor.h"
+#include "ui/settings/changePwd.h"
 #include "ui/sms/SMSsend.h"
 
 #include <QComboBox>
@@ -58,6 +66,9 @@ private slots:
     void addedServiceTypeReachesTheOpenWindow();
     void toolbarCustomerListAfterAnOrder();
     void composeWindowKeepsItsSearchOverANewCustomer();
+    void dispatchedOrderLeavesThePendingList();
+    void editedInteractionShowsInTheListAndTheCustomerWindow();
+    void listOfTheOperatorFollowsItsRename();
 };
 
 void TestFreshLists::strangerRowsTakeTheNewCustomersName()
@@ -189,6 +200,107 @@ void TestFreshLists::composeWindowKeepsItsSearchOverANewCustomer()
     QCOMPARE(compose->DataGrid1->cell(0, 1).toString(), QString("张二"));
     QCOMPARE(compose->DataGrid1->cell(1, 1).toString(), QString("张一"));
     QVERIFY(home.prompts->asked.size() <= 1); // the new customer's own success message
+}
+
+void TestFreshLists::dispatchedOrderLeavesThePendingList()
+{
+    TestHome home;
+    home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" }, { "company_address", "东风路1号" } });
+    home.addCustomer(QStringLiteral("李四"), { { "company_key", "K2" }, { "company_address", "西山路2号" } });
+    home.insert("industry", { { "industry", "小王" } });
+    MainWindowSpy main;
+
+    // Two orders taken without a courier: the main window shows them waiting.
+    for (const char *key : { "K1", "K2" }) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app().CurrentCustomerKey = QString::fromLatin1(key);
+        auto *order = qobject_cast<SalesAdd *>(WindowOpeners::open(QStringLiteral("SalesAdd")));
+        QVERIFY(order);
+        order->industry->setCurrentIndex(-1);
+        order->totalMx->setText(QStringLiteral("20"));
+        order->command1->click();
+        QCOMPARE(home.prompts->lastText(), QString("订单录入操作成功！"));
+        home.clock->moment = home.clock->moment.addSecs(60); // the next order's key is its own
+    }
+    QCOMPARE(main.kind(), QString("SalesList"));
+    QCOMPARE(main.column(3), QStringList({ "西山路2号", "东风路1号" }));
+
+    // 张三's order, opened from the list, goes out with 小王.
+    ListGrid *grid = main.window()->DataGrid1;
+    const QPoint cell = grid->visualRect(grid->model()->index(1, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    auto *detail = WindowRegistry::instance().find<SalesDetail>();
+    QVERIFY(detail);
+    detail->industry->setCurrentIndex(detail->industry->findText(QStringLiteral("小王")));
+    detail->Image6->click();
+    QCOMPARE(home.value("select ckflag from sales where company_key = 'K1'").toString(), QString("1"));
+
+    // The list shown leaves it at once, and keeps its kind; nothing read it again by hand.
+    QCOMPARE(main.kind(), QString("SalesList"));
+    QCOMPARE(main.column(3), QStringList { "西山路2号" });
+    QCOMPARE(main.window()->Label2->text(), QString("显示共 1 条记录"));
+}
+
+void TestFreshLists::editedInteractionShowsInTheListAndTheCustomerWindow()
+{
+    TestHome home;
+    const qint64 customer = home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" } });
+    const qint64 id = home.insert("KH_ACT", { { "company_key", "K1" }, { "ActionTitle", "回访" } });
+    MainWindowSpy main;
+    main.window()->interactionListCommand();
+    QCOMPARE(main.column(2), QStringList { "回访" });
+    app().CurrentRecordId = int(customer);
+    auto *customerWindow = qobject_cast<frmCustDetail *>(WindowOpeners::open(QStringLiteral("frmCustDetail")));
+    QVERIFY(customerWindow);
+    QCOMPARE(customerWindow->DataGrid1->cell(0, 2).toString(), QString("回访"));
+
+    // An edit: the interaction list shown and the customer's interactions follow.
+    app().CurrentRecordId = int(id);
+    auto *edit = qobject_cast<ActionDetal *>(WindowOpeners::open(QStringLiteral("ActionDetal")));
+    QVERIFY(edit);
+    edit->ActionTitle->setText(QStringLiteral("再次回访"));
+    edit->Command1->click();
+    QCOMPARE(home.prompts->lastText(), QString("交往已成功修改"));
+    QCOMPARE(main.kind(), QString("ActionList"));
+    QCOMPARE(main.column(2), QStringList { "再次回访" });
+    QCOMPARE(customerWindow->DataGrid1->cell(0, 2).toString(), QString("再次回访"));
+
+    // A new one for the customer shown: its tab has both.
+    auto *add = qobject_cast<ActionAdd *>(WindowOpeners::open(QStringLiteral("ActionAdd")));
+    QVERIFY(add);
+    add->ActionTitle->setText(QStringLiteral("送优惠券"));
+    add->Command1->click();
+    QCOMPARE(home.prompts->lastText(), QString("交往已成功加入"));
+    QCOMPARE(customerWindow->DataGrid1->rowTotal(), 2);
+}
+
+void TestFreshLists::listOfTheOperatorFollowsItsRename()
+{
+    // bob sees only his own customers; he renames himself.
+    TestHome home;
+    home.addUser("bob", PasswordHash::hash("old"));
+    home.loginAs("bob", QStringLiteral("Uright=3;e_cust=1;"));
+    home.addCustomer(QStringLiteral("张三"), { { "KH_CZZ", "bob" } });
+    home.addCustomer(QStringLiteral("李四"), { { "KH_CZZ", "eve" } });
+    MainWindowSpy main;
+    main.window()->customerListCommand();
+    QCOMPARE(main.column(1), QStringList { "张三" });
+
+    auto *rename = qobject_cast<changePwd *>(WindowOpeners::open(QStringLiteral("changePwd")));
+    QVERIFY(rename);
+    rename->Text1->setText(QStringLiteral("bob"));
+    rename->Text2->setText(QStringLiteral("old"));
+    rename->Text5->setText(QStringLiteral("robert"));
+    rename->Text3->setText(QStringLiteral("new"));
+    rename->Text4->setText(QStringLiteral("new"));
+    rename->command2->click();
+    QCOMPARE(home.prompts->lastText(), QString("已成功更改密码，下次登录生效"));
+
+    // His customer stays in the list, stamped with the new name.
+    QCOMPARE(main.kind(), QString("CustList"));
+    QCOMPARE(main.column(1), QStringList { "张三" });
+    QCOMPARE(main.column(15), QStringList { "robert" });
 }
 
 QTEST_MAIN(TestFreshLists)

@@ -56,8 +56,14 @@ class FakePointer : public PointerState
 public:
     QPoint pos() const override { return position; }
     bool leftButtonDown() const override { return leftDown; }
+    void setPos(const QPoint &screenPoint) override
+    {
+        moves << screenPoint - position;
+        position = screenPoint;
+    }
     QPoint position;
     bool leftDown = false;
+    QList<QPoint> moves; // each move, as a step from where the pointer was
 };
 
 // Puts the doubles in for one test and the real ones back after it.

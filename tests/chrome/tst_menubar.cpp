@@ -2,6 +2,7 @@
 // poll, the popup items it paints itself, mnemonics in its popups and Alt plus a bar item's
 // mnemonic through the skinned caption.
 #include "ChromeTestSupport.h"
+#include "PopupScript.h"
 
 #include "ui/chrome/CTimer.h"
 #include "ui/chrome/ChromeMessage.h"
@@ -61,30 +62,6 @@ void sendMouse(QWidget *w, QEvent::Type type, const QPoint &local, Qt::MouseButt
         type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::MouseButtons(), Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
 }
-
-// Runs a step for each popup as it opens (after it is shown), and makes sure none stays open.
-class PopupScript : public QObject
-{
-public:
-    explicit PopupScript(const QList<QMenu *> &menus)
-    {
-        for (QMenu *menu : menus)
-            connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-                opened << menu;
-                const int index = int(opened.size()) - 1;
-                QTimer::singleShot(0, this, [this, menu, index] {
-                    if (onShown)
-                        onShown(menu, index);
-                });
-            });
-        QTimer::singleShot(5000, this, [] {
-            while (QWidget *popup = QApplication::activePopupWidget())
-                popup->close();
-        });
-    }
-    QList<QMenu *> opened;
-    std::function<void(QMenu *, int)> onShown;
-};
 
 int firstInkColumn(const QImage &image, const QRect &area, QRgb background)
 {

@@ -1,6 +1,7 @@
 // The menu loop of the caption menu bar: arrow keys and pointer moves over the bar switch
 // between popups as on a real menu bar, and a click on the open item's title keeps its popup.
 #include "ChromeTestSupport.h"
+#include "PopupScript.h"
 
 #include "ui/chrome/ChromeMessage.h"
 #include "ui/chrome/ChromePainting.h"
@@ -45,29 +46,6 @@ public:
     QList<QAction *> leaves;
 };
 
-class PopupScript : public QObject
-{
-public:
-    explicit PopupScript(const QList<QMenu *> &menus)
-    {
-        for (QMenu *menu : menus)
-            connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-                opened << menu;
-                const int index = int(opened.size()) - 1;
-                QTimer::singleShot(0, this, [this, menu, index] {
-                    if (onShown)
-                        onShown(menu, index);
-                });
-            });
-        QTimer::singleShot(5000, this, [] {
-            while (QWidget *popup = QApplication::activePopupWidget())
-                popup->close();
-        });
-    }
-    QList<QMenu *> opened;
-    std::function<void(QMenu *, int)> onShown;
-};
-
 void key(QWidget *target, int k)
 {
     QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
@@ -110,6 +88,9 @@ private slots:
     void pointerOverTheBarSwitchesPopups();
     void clickOnTheOpenTitleKeepsItsPopup();
     void itemPlacesItsPopupBelowItself();
+    void popupKeepsItsItemClear_data();
+    void popupKeepsItsItemClear();
+    void popupNearTheScreenBottomOpensAboveItsItem();
     void loopWithoutBarOrPopupOpensNothing();
 };
 
@@ -217,6 +198,57 @@ void TestMenuTracking::itemPlacesItsPopupBelowItself()
     QCOMPARE(shownAt, QPoint(title.left(), title.bottom() + 1));
     QCOMPARE(f.bar.ItemAtPoint(title.center()), 2);
     QCOMPARE(f.bar.ItemAtPoint(title.topLeft() - QPoint(1, 0)), 0);
+}
+
+void TestMenuTracking::popupKeepsItsItemClear_data()
+{
+    // A screen of 800 × 600, a bar item 40 × 20; where the menu put a 100 × 120 popup.
+    QTest::addColumn<QRect>("item");
+    QTest::addColumn<QPoint>("placed");
+    QTest::addColumn<QPoint>("kept");
+    QTest::newRow("below, clear") << QRect(50, 100, 40, 20) << QPoint(50, 120) << QPoint(50, 120);
+    QTest::newRow("moved up over the item") << QRect(50, 550, 40, 20) << QPoint(50, 480) << QPoint(50, 430);
+    QTest::newRow("at the right edge") << QRect(760, 550, 40, 20) << QPoint(700, 480) << QPoint(700, 430);
+    QTest::newRow("room below only just") << QRect(50, 460, 40, 20) << QPoint(50, 470) << QPoint(50, 480);
+    QTest::newRow("no room either side") << QRect(50, 90, 40, 20) << QPoint(50, 0) << QPoint(50, 0);
+}
+
+void TestMenuTracking::popupKeepsItsItemClear()
+{
+    QFETCH(QRect, item);
+    QFETCH(QPoint, placed);
+    QFETCH(QPoint, kept);
+    const QRect screen(0, 0, 800, 600);
+    const QSize popup(100, QTest::currentDataTag() == QByteArray("no room either side") ? 560 : 120);
+    QCOMPARE(cToolbarMenu::KeepClear(item, QRect(placed, popup), screen), kept);
+}
+
+void TestMenuTracking::popupNearTheScreenBottomOpensAboveItsItem()
+{
+    Fixture f;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // The caption's menu row a few pixels above the bottom of the screen.
+    f.w.move(50, screen.bottom() - CaptionHeight - 4);
+    PopupScript script(f.w.popups);
+    QRect shownAt;
+    script.onShown = [&](QMenu *menu, int) {
+        shownAt = menu->geometry();
+        menu->close();
+    };
+    f.bar.Tracker()->RunMenuLoop(1);
+    const QRect title = f.bar.ItemScreenRect(1);
+    QVERIFY(title.bottom() <= screen.bottom());
+    QVERIFY(!shownAt.isEmpty());
+    QVERIFY2(!shownAt.intersects(title),
+        qPrintable(QStringLiteral("popup %1,%2 %3x%4 over the item at %5,%6")
+                       .arg(shownAt.x())
+                       .arg(shownAt.y())
+                       .arg(shownAt.width())
+                       .arg(shownAt.height())
+                       .arg(title.x())
+                       .arg(title.y())));
+    QCOMPARE(shownAt.bottom(), title.top() - 1);
+    QCOMPARE(shownAt.left(), title.left());
 }
 
 void TestMenuTracking::loopWithoutBarOrPopupOpensNothing()

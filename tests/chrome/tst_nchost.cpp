@@ -11,9 +11,15 @@
 #include "ui/chrome/mDeclares.h"
 
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace HitTest;
 
@@ -129,6 +135,11 @@ private slots:
     void altKeys();
     void onlyTheActiveHostGetsAltKeys();
     void detachAndEndingLeaveNothingBehind();
+    void pointerNudgedOnEveryFramePress();
+    void controlsFollowTheClientArea();
+    void plainFrameIconOpensTheWindowMenu();
+    void maximisedMdiChildKeepsThePlainFrame();
+    void earlierEventFiltersKeepWorking();
 };
 
 void TestNcHost::hitCodes_data()
@@ -466,6 +477,169 @@ void TestNcHost::detachAndEndingLeaveNothingBehind()
     delete ending;
     QCOMPARE(host.window(), nullptr);
     QVERIFY(!mDeclares::AltKeyHookInstalled());
+}
+
+void TestNcHost::pointerNudgedOnEveryFramePress()
+{
+    ChromeDoubles doubles;
+    FramedWindow w;
+    w.move(100, 100);
+    w.show();
+    FakeModifier modifier(&w);
+    modifier.handlePress = true;
+    cNCCalcSize host;
+    host.Attach(&modifier);
+    host.Display(&w);
+    QCOMPARE(host.PointerNudge(), QPoint(0, 0));
+    doubles.pointer.position = w.mapToGlobal(QPoint(150, 20));
+    // A press on the caption, one the modifier takes, one on a sizing edge: each nudges.
+    for (const QPoint &at : { QPoint(150, 20), QPoint(60, 12), QPoint(297, 100) }) {
+        modifier.hitOverride = at == QPoint(60, 12) ? int(HTSYSMENU) : -1;
+        sendMouse(&w, QEvent::MouseButtonPress, at);
+        sendMouse(&w, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    }
+    QCOMPARE(doubles.pointer.moves, QList<QPoint>({ QPoint(-1, -1), QPoint(1, 1), QPoint(-1, -1) }));
+    QCOMPARE(host.PointerNudge(), QPoint(-1, -1));
+    QCOMPARE(doubles.pointer.position, w.mapToGlobal(QPoint(149, 19)));
+    // A press in the client area is none of the frame's.
+    sendMouse(&w, QEvent::MouseButtonPress, QPoint(150, 100));
+    QCOMPARE(doubles.pointer.moves.size(), 3);
+}
+
+void TestNcHost::controlsFollowTheClientArea()
+{
+    FramedWindow w;
+    auto *box = new QLineEdit(&w);
+    box->setGeometry(0, 0, 100, 24);
+    auto *laidOut = new QLabel(QStringLiteral("in a layout"));
+    auto *layout = new QVBoxLayout(&w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    layout->addWidget(laidOut);
+    w.show();
+    FakeModifier modifier(&w);
+    cNCCalcSize host;
+    host.Attach(&modifier);
+    host.Display(&w);
+    QCOMPARE(box->pos(), QPoint(7, 30));
+    QTRY_COMPARE(laidOut->geometry().bottom(), w.height() - 9 - 1); // the layout keeps to the margins itself
+    // New margins move the control with the client area's corner, not by them again.
+    modifier.margins = QMargins(10, 45, 10, 10);
+    host.Display(&w);
+    QCOMPARE(box->pos(), QPoint(10, 45));
+    host.Display(&w);
+    QCOMPARE(box->pos(), QPoint(10, 45));
+    host.Detach();
+    QCOMPARE(box->pos(), QPoint(0, 0));
+}
+
+void TestNcHost::plainFrameIconOpensTheWindowMenu()
+{
+    ChromeDoubles doubles;
+    FramedWindow w;
+    w.show();
+    FakeModifier modifier(&w);
+    cNCCalcSize host;
+    host.Attach(&modifier);
+    w.setProperty(cNCCalcSize::ImplementationProperty, QVariant());
+    host.Display(&w);
+    const FrameMetrics m = FrameMetrics::system();
+    const QPoint icon(m.cxFrame + 2, m.cyFrame + 3);
+    QCOMPARE(hitTest(&w, icon), int(HTSYSMENU));
+    sendMouse(&w, QEvent::MouseButtonPress, icon);
+    QVERIFY(host.WindowMenu());
+    QCOMPARE(QApplication::activePopupWidget(), host.WindowMenu());
+    host.WindowMenu()->close();
+
+    QTRY_VERIFY(!host.WindowMenu());
+
+    // A window whose own handling takes the press (here a filter it had before) keeps the
+    // menu shut.
+    class OwnHandling : public QObject
+    {
+    public:
+        bool eventFilter(QObject *, QEvent *e) override { return e->type() == QEvent::NonClientAreaMouseButtonPress; }
+    } own;
+    FramedWindow handling;
+    handling.installEventFilter(&own);
+    handling.show();
+    FakeModifier other(&handling);
+    cNCCalcSize otherHost;
+    otherHost.Attach(&other);
+    handling.setProperty(cNCCalcSize::ImplementationProperty, QVariant());
+    otherHost.Display(&handling);
+    sendMouse(&handling, QEvent::MouseButtonPress, icon);
+    QVERIFY(!otherHost.WindowMenu());
+}
+
+void TestNcHost::maximisedMdiChildKeepsThePlainFrame()
+{
+    QMdiArea area;
+    area.resize(600, 400);
+    auto *child = area.addSubWindow(new QLabel(QStringLiteral("child")));
+    child->resize(300, 200);
+    area.show();
+    child->show();
+    FakeModifier modifier(child);
+    cNCCalcSize host;
+    host.Attach(&modifier);
+    host.Display(child);
+    QVERIFY(host.MdiChild());
+    QVERIFY(child->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(child->contentsMargins(), QMargins(7, 30, 8, 9));
+    QVERIFY(modifier.paints > 0);
+
+    child->showMaximized();
+    modifier.paints = 0;
+    modifier.marginCalls = 0;
+    host.Display(child);
+    const FrameMetrics m = FrameMetrics::system();
+    QCOMPARE(child->contentsMargins(), QMargins(m.cxFrame, m.cyCaption + m.cyFrame, m.cxFrame, m.cyFrame));
+    QCOMPARE(modifier.marginCalls, 0);
+    QCOMPARE(modifier.paints, 0);
+
+    child->showNormal();
+    host.Display(child);
+    QCOMPARE(child->contentsMargins(), QMargins(7, 30, 8, 9));
+    QVERIFY(!cNCCalcSize::IsMdiChildWindow(&area));
+    host.Detach();
+    QVERIFY(!(child->windowFlags() & Qt::FramelessWindowHint));
+}
+
+void TestNcHost::earlierEventFiltersKeepWorking()
+{
+    // A filter the window had before the host came: it goes on seeing what reaches the window.
+    class Counter : public QObject
+    {
+    public:
+        QMap<int, int> seen;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            ++seen[int(e->type())];
+            return false;
+        }
+    } before;
+    FramedWindow w;
+    w.installEventFilter(&before);
+    w.show();
+    FakeModifier modifier(&w);
+    cNCCalcSize host;
+    host.Attach(&modifier);
+    host.Display(&w);
+    before.seen.clear();
+    w.resize(320, 210);
+    QCOMPARE(before.seen.value(QEvent::Resize), 1);
+    sendMouse(&w, QEvent::MouseButtonPress, QPoint(150, 100));
+    QCOMPARE(before.seen.value(QEvent::MouseButtonPress), 1);
+    SendChromeMessage(&w, ChromeMsg::NcActivate, 1);
+    QCOMPARE(before.seen.value(ChromeMsg::NcActivate), 1);
+    // A frame press the modifier does not take reaches the window through it, once.
+    modifier.hitOverride = HTSYSMENU;
+    sendMouse(&w, QEvent::MouseButtonPress, QPoint(60, 12));
+    QCOMPARE(before.seen.value(QEvent::NonClientAreaMouseButtonPress), 1);
+    QCOMPARE(w.seen.count(QEvent::NonClientAreaMouseButtonPress), 1);
+    if (host.WindowMenu())
+        host.WindowMenu()->close();
 }
 
 QTEST_MAIN(TestNcHost)

@@ -11,11 +11,14 @@
 #include "ui/chrome/cNeoCaption.h"
 #include "ui/chrome/mDeclares.h"
 
+#include <QAction>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -124,7 +127,9 @@ private slots:
     void newCaptionDefaults();
     void framesTheWindowAndAnswersItsIcon_data();
     void framesTheWindowAndAnswersItsIcon();
-    void iconPressReachesTheWindow();
+    void iconPressOpensTheWindowMenu();
+    void controlsStandBelowTheCaptionAndMenu();
+    void attachHoldsRepaintsUntilDressed();
     void closeButton();
     void maximisedWindowShowsAndSendsRestore();
     void inactiveWindowUsesTheInactiveSlices();
@@ -300,7 +305,7 @@ void TestNeoCaption::framesTheWindowAndAnswersItsIcon()
     QCOMPARE(SendChromeMessage(&w, ChromeMsg::NcHitTest, 0, packPoint(w.mapToGlobal(point))), code);
 }
 
-void TestNeoCaption::iconPressReachesTheWindow()
+void TestNeoCaption::iconPressOpensTheWindowMenu()
 {
     ChromeDoubles doubles;
     CaptionWindow w;
@@ -309,8 +314,86 @@ void TestNeoCaption::iconPressReachesTheWindow()
     attach(caption, &w);
     const QPoint before = w.pos();
     click(&w, QPoint(20, 20), QPoint(20, 20));
+    // The window's own handling hears of the press first; then, as on a framed window, the
+    // window menu opens below the caption.
     QCOMPARE(w.frameEvents, QList<QEvent::Type>({ QEvent::NonClientAreaMouseButtonPress }));
     QCOMPARE(w.pos(), before);
+    QMenu *menu = caption.Host()->WindowMenu();
+    QVERIFY(menu);
+    QCOMPARE(QApplication::activePopupWidget(), menu);
+    QStringList items;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            items << a->text() + (a->isEnabled() ? "" : " (off)");
+    QCOMPARE(items, QStringList({ "还原(&R) (off)", "最小化(&N)", "最大化(&X)", "关闭(&C)" }));
+    QCOMPARE(menu->pos().y(), w.mapToGlobal(QPoint(0, 45)).y());
+
+    // A command from it is carried out like the caption's buttons.
+    menu->actions().last()->trigger();
+    menu->close();
+    QTRY_VERIFY(!w.isVisible());
+}
+
+void TestNeoCaption::controlsStandBelowTheCaptionAndMenu()
+{
+    ChromeDoubles doubles;
+    // Controls placed by hand, as the program's windows place theirs, and one in a layout.
+    QWidget w;
+    w.resize(400, 300);
+    auto *topLeft = new QLineEdit(&w);
+    topLeft->setGeometry(0, 0, 120, 24);
+    auto *lower = new QPushButton(QStringLiteral("OK"), &w);
+    lower->setGeometry(200, 100, 80, 28);
+    auto *menu = new QMenuBar(&w);
+    menu->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("&Open"));
+    menu->setGeometry(0, 0, 400, 22);
+    w.show();
+    cNeoCaption caption;
+    attach(caption, &w);
+    // The caption picture holds the menu row: the client area starts under both.
+    QCOMPARE(w.contentsRect().topLeft(), QPoint(10, 45));
+    QCOMPARE(topLeft->geometry(), QRect(10, 45, 120, 24));
+    QCOMPARE(lower->geometry(), QRect(210, 145, 80, 28));
+    QVERIFY(menu->isHidden());
+    // Nothing of the caption is painted over them: a press on the box is the box's.
+    QCOMPARE(SendChromeMessage(&w, ChromeMsg::NcHitTest, 0, packPoint(w.mapToGlobal(topLeft->geometry().center()))),
+        int(HitTest::HTCLIENT));
+
+    // Given back as they were.
+    caption.Detach();
+    QCOMPARE(topLeft->geometry(), QRect(0, 0, 120, 24));
+    QCOMPARE(lower->geometry(), QRect(200, 100, 80, 28));
+    QVERIFY(!menu->isHidden());
+}
+
+void TestNeoCaption::attachHoldsRepaintsUntilDressed()
+{
+    ChromeDoubles doubles;
+    CaptionWindow w;
+    w.show();
+    // A filter the window had before: it still sees the frame being worked out, and the
+    // window's repaints are held meanwhile.
+    class Watch : public QObject
+    {
+    public:
+        QList<bool> updatesWhileSized;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (int(e->type()) == ChromeMsg::NcCalcSize)
+                updatesWhileSized << static_cast<QWidget *>(o)->updatesEnabled();
+            return false;
+        }
+    } watch;
+    w.installEventFilter(&watch);
+    cNeoCaption caption;
+    attach(caption, &w);
+    QCOMPARE(watch.updatesWhileSized, QList<bool>({ false }));
+    QVERIFY(w.updatesEnabled());
+    // A window whose repaints were held already stays so.
+    caption.Detach();
+    w.setUpdatesEnabled(false);
+    attach(caption, &w);
+    QVERIFY(!w.updatesEnabled());
 }
 
 void TestNeoCaption::closeButton()

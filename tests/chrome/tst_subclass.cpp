@@ -149,6 +149,8 @@ private slots:
     void clientDetachingItselfSkipsTheFollower();
     void nestedDispatchKeepsTheOuterWindowsHandling();
     void endingWindowStillDeliversItsDestroy();
+    void earlierFiltersArePartOfThePreviousProcedure_data();
+    void earlierFiltersArePartOfThePreviousProcedure();
 };
 
 void TestSubclass::twoClientsBothReceiveInAttachmentOrder()
@@ -420,6 +422,53 @@ void TestSubclass::endingWindowStillDeliversItsDestroy()
     delete w;
     QCOMPARE(g_log, QStringList({ "watcher" }));
     QVERIFY(detached);
+}
+
+void TestSubclass::earlierFiltersArePartOfThePreviousProcedure_data()
+{
+    QTest::addColumn<int>("response");
+    QTest::addColumn<bool>("clientCallsOld");
+    QTest::addColumn<int>("earlierSees");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("before") << int(MsgCallBefore) << false << 1 << QStringList { "earlier", "w:own", "c" };
+    QTest::newRow("after") << int(MsgCallAfter) << false << 1 << QStringList { "c", "earlier", "w:own" };
+    QTest::newRow("consumed, old called") << int(MsgConsume) << true << 1 << QStringList { "c", "earlier", "w:own" };
+    QTest::newRow("consumed") << int(MsgConsume) << false << 0 << QStringList { "c" };
+}
+
+void TestSubclass::earlierFiltersArePartOfThePreviousProcedure()
+{
+    QFETCH(int, response);
+    QFETCH(bool, clientCallsOld);
+    QFETCH(int, earlierSees);
+    QFETCH(QStringList, log);
+    // A filter installed before the engine is the window's handling as it was: it sees the
+    // message when, and only when, the previous procedure runs, just before the window.
+    class Earlier : public QObject
+    {
+    public:
+        int seen = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (int(e->type()) == MsgA) {
+                ++seen;
+                g_log << QStringLiteral("earlier");
+            }
+            return false;
+        }
+    } earlier;
+    LoggingWindow w(QStringLiteral("w"));
+    w.installEventFilter(&earlier);
+    Client client(QStringLiteral("c"), EMsgResponse(response), 5);
+    if (clientCallsOld)
+        client.onMessage = [](QObject *hwnd, QEvent *event) { MSubclass::CallOldWindowProc(hwnd, event); };
+    MSubclass::AttachMessage(&client, &w, MsgA);
+    w.ownResult = 100;
+    const qint32 result = SendChromeMessage(&w, MsgA);
+    QCOMPARE(earlier.seen, earlierSees);
+    QCOMPARE(g_log, log);
+    QCOMPARE(result, response == MsgCallAfter ? 100 : 5);
+    MSubclass::DetachMessage(&client, &w, MsgA);
 }
 
 QTEST_MAIN(TestSubclass)

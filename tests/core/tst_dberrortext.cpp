@@ -112,7 +112,7 @@ void TestDbErrorText::failuresReadInChinese()
     Obstacle o(home, obstacle);
     try {
         Db::Transaction tx(home.db());
-        Db::run(home.db(), "insert into Tv_Cidlist(DateTime, CallerID, Contant) values(?, ?, ?)",
+        Db::exec(home.db(), "insert into Tv_Cidlist(DateTime, CallerID, Contant) values(?, ?, ?)",
             { "2026-12-14 12:30:00", "13812345678", longText() });
         tx.commit();
         QFAIL("the write went through");

@@ -76,7 +76,7 @@ void TestHomePermissions::homeIsPrivate()
     // The program writes its settings and opens its database as it does at every start.
     installSetting("DatabasePassword", "Marble7364");
     Db::open(AppPaths::localMainDatabase());
-    Db::run(Db::open(AppPaths::localMainDatabase()), "update DriveInfo set kh_name = '店'");
+    Db::exec(Db::open(AppPaths::localMainDatabase()), "update DriveInfo set kh_name = '店'");
     // And the telephone box records a call.
     SimulatedTelephoneBox box(1, 0);
     box.GX_InitializeSystem();

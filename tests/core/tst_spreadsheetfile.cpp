@@ -1,6 +1,6 @@
 // The spreadsheet writer: rows from A1 with number and text cells, the finished file
-// replacing an older one in one step, and a failed or abandoned write leaving the older
-// file and no temporary file behind.
+// taking its name by a rename only (replacing an older one in one step, or beside it),
+// and a failed or abandoned write leaving the older file and no unfinished file behind.
 #include "XlsxReader.h"
 #include "core/SpreadsheetFile.h"
 
@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -30,6 +32,14 @@ QByteArray contentOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The file system's number of the file: the same after a rename, new for a copy.
+quint64 inodeOf(const QString &path)
+{
+    struct stat st {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+}
+
 }
 
 class TestSpreadsheetFile : public QObject
@@ -38,6 +48,7 @@ class TestSpreadsheetFile : public QObject
 private slots:
     void cellsAndRowsFromA1();
     void replacesOlderFileOnlyWhenFinished();
+    void finishedFileAppearsOnlyByRename();
     void failedMoveKeepsOlderFile();
     void longTextIsCut();
     void manyRowsStream();
@@ -90,6 +101,40 @@ void TestSpreadsheetFile::replacesOlderFileOnlyWhenFinished()
     QVERIFY(file.finish());
     QCOMPARE(XlsxReader::firstSheet(target), (QList<QStringList> { { "new" } }));
     QCOMPARE(folderEntries(dir.path()), QStringList { "Export2excel.xlsx" });
+}
+
+void TestSpreadsheetFile::finishedFileAppearsOnlyByRename()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("report.xlsx"));
+    SpreadsheetFile file(target, {}, PartFile::Existing::Keep);
+    QVERIFY(file.open());
+    for (int i = 0; i < 3000; ++i)
+        QVERIFY(file.appendRow({ i, QStringLiteral("客户%1").arg(i) }));
+    // While rows are written nothing is under the name; the unfinished file says what it is.
+    const QStringList during = folderEntries(dir.path());
+    QCOMPARE(during.size(), 1);
+    QVERIFY2(PartFile::isPartName(during.first()), qPrintable(during.first()));
+    QVERIFY(during.first().startsWith(QStringLiteral(".report.xlsx.")));
+    QVERIFY(!QFile::exists(target));
+    const quint64 unfinished = inodeOf(dir.filePath(during.first()));
+    QVERIFY(unfinished != 0);
+
+    QVERIFY(file.finish());
+    QCOMPARE(file.targetPath(), target);
+    QCOMPARE(folderEntries(dir.path()), QStringList { "report.xlsx" });
+    QCOMPARE(inodeOf(target), unfinished); // moved, not copied
+    QCOMPARE(XlsxReader::firstSheet(target).size(), 3000);
+
+    // Kept: a later file of that name goes beside it, never over it.
+    SpreadsheetFile later(target, {}, PartFile::Existing::Keep);
+    QVERIFY(later.open());
+    QVERIFY(later.appendRow({ QStringLiteral("later") }));
+    QVERIFY(later.finish());
+    QCOMPARE(later.targetPath(), dir.filePath(QStringLiteral("report-2.xlsx")));
+    QCOMPARE(XlsxReader::firstSheet(target).size(), 3000);
+    QCOMPARE(XlsxReader::firstSheet(later.targetPath()), (QList<QStringList> { { "later" } }));
+    QCOMPARE(folderEntries(dir.path()), (QStringList { "report-2.xlsx", "report.xlsx" }));
 }
 
 void TestSpreadsheetFile::failedMoveKeepsOlderFile()

@@ -84,6 +84,7 @@ private slots:
     void deliverNowHandsCustomerToOrder();
     void pickerSearch();
     void pickerHandsPickToOpenerOnly();
+    void pickerDoubleClickBesideTheRows();
     void pickerWithEmptyListOrOpenerGone();
 };
 
@@ -505,11 +506,29 @@ void TestCustomerWindows::pickerHandsPickToOpenerOnly()
     p = WindowRegistry::instance().find<frmSelectKH>();
     auto *grid = child<QTableView>(p, "DataGrid1");
     const QModelIndex second = grid->model()->index(1, 1);
-    grid->setCurrentIndex(second);
-    emit grid->doubleClicked(second);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(second).center());
     QCOMPARE(service->KH_ID->text(), QString("K-A"));
     QCOMPARE(service->CustName->text(), QString("甲地址"));
     QCOMPARE(action->KH_ID->text(), QString("K-B"));
+}
+
+void TestCustomerWindows::pickerDoubleClickBesideTheRows()
+{
+    TestHome home;
+    home.addCustomer("甲", { { "company_key", "K-A" }, { "company_address", "甲地址" } });
+    home.addCustomer("乙", { { "company_key", "K-B" }, { "company_address", "乙地址" } });
+    PickerOpener opener;
+    QPointer<frmSelectKH> p = opener.open();
+    auto *grid = child<QTableView>(p, "DataGrid1");
+    QVERIFY(QTest::qWaitForWindowExposed(p));
+    // The older customer clicked, then a double-click in the empty part below the rows.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+    const QPoint below(grid->viewport()->width() / 2, grid->viewport()->height() - 4);
+    QVERIFY(!grid->indexAt(below).isValid());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(opener.key->text(), QString("K-A"));
+    QCOMPARE(opener.name->text(), QString("甲地址"));
+    QVERIFY(!p || !p->isVisible());
 }
 
 void TestCustomerWindows::pickerWithEmptyListOrOpenerGone()
@@ -526,6 +545,14 @@ void TestCustomerWindows::pickerWithEmptyListOrOpenerGone()
     child<QPushButton>(p, "command1")->click();
     QCOMPARE(picked.count(), 0);
     QCOMPARE(opener.key->text(), QString());
+    QVERIFY(!p->isVisible());
+    // A double-click in the empty list does the same.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    p = opener.open();
+    QSignalSpy pickedAgain(p, &frmSelectKH::customerPicked);
+    auto *emptyGrid = child<QTableView>(p, "DataGrid1");
+    QTest::mouseDClick(emptyGrid->viewport(), Qt::LeftButton, {}, emptyGrid->viewport()->rect().center());
+    QCOMPARE(pickedAgain.count(), 0);
     QVERIFY(!p->isVisible());
 
     // Opened by name the picker hands its pick to no earlier opener.

@@ -366,8 +366,9 @@ void TestImportRun::refusedBeforeAnythingIsWritten_data()
     QTest::addColumn<Boxes>("boxes");
     QTest::addColumn<QString>("message"); // "" when the run goes ahead
 
-    QTest::newRow("no table") << "" << Boxes { { "KHKH", "ShortTextCol" } }
-                              << "选择数据表：请先选择要导入的数据表，没有导入任何数据。";
+    // Without a table and without the orders there is nothing to import.
+    QTest::newRow("no table, no orders") << "" << Boxes { { "KHKH", "ShortTextCol" } }
+                                         << "选择数据表：请先选择要导入的数据表，没有导入任何数据。";
     QTest::newRow("no such table") << "Kunden" << Boxes { { "KHKH", "ShortTextCol" } }
                                    << "选择数据表：源数据库中没有数据表“Kunden”，没有导入任何数据。";
     QTest::newRow("a box names no column") << "DateTest" << Boxes { { "KHKH", "ShortTextCol" }, { "KHDH", " Phone " } }
@@ -388,7 +389,7 @@ void TestImportRun::refusedBeforeAnythingIsWritten()
     const QMap<QString, int> before = counts(home);
     const auto source = ImportSource::open(fixturePath("access-dates-jet4.mdb"));
     QVERIFY(source);
-    const auto r = request(table, boxes);
+    const auto r = request(table, boxes, !table.isEmpty());
     const auto refused = ImportRun::check(**source, r);
     QCOMPARE(refused ? refused->message : QString(), message);
     const auto done = ImportRun::run(Db::main(), **source, r);

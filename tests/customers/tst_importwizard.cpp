@@ -135,8 +135,10 @@ private slots:
     void pathCheck();
     void browse();
     void tablesPickerAndPreset();
+    void pickerShowsItsBoxAndTakesKeys();
     void importFromTheWindow();
     void refusalAndFailureKeepTheWindow();
+    void ordersWithoutCustomerTable();
     void unreadableSourceReturnsToStep1();
     void backAndClose();
     void screenshots();
@@ -246,11 +248,13 @@ void TestImportWizard::tablesPickerAndPreset()
     pick(s2, "ShortTextCol");
     for (const char *box : kBoxes)
         QCOMPARE(text(s2, box), QString(qstrcmp(box, "PSY") == 0 ? "ShortTextCol" : ""));
-    // Over the next box it keeps its last pick; the box keeps its own text until a pick.
+    // Over the next box it shows that box's value, not the last pick.
     focusBox(s2, "KHKH");
     QCOMPARE(picker->pos(), child<QLineEdit>(s2, "KHKH")->pos());
-    QCOMPARE(picker->currentText(), QString("ShortTextCol"));
+    QCOMPARE(picker->currentText(), QString());
     QCOMPARE(text(s2, "KHKH"), QString());
+    focusBox(s2, "PSY");
+    QCOMPARE(picker->currentText(), QString("ShortTextCol"));
 
     // "数据库对导" presets the table and all thirteen boxes, hand-made mappings included;
     // unticking clears them all. The picker's list is no table choice and stays.
@@ -265,6 +269,62 @@ void TestImportWizard::tablesPickerAndPreset()
     QCOMPARE(tables->currentText(), QString());
     for (const char *box : kBoxes)
         QCOMPARE(text(s2, box), QString());
+}
+
+void TestImportWizard::pickerShowsItsBoxAndTakesKeys()
+{
+    SKIP_WITHOUT_FIXTURE("access-dates-jet4.mdb");
+    TestHome home;
+    inpordatnex *s2 = forward(openStep1(), fixturePath("access-dates-jet4.mdb"));
+    QVERIFY(s2);
+    s2->show();
+    QApplication::setActiveWindow(s2);
+    QVERIFY(QTest::qWaitForWindowActive(s2));
+    chooseTable(s2, 0);
+    auto *picker = child<QComboBox>(s2, "combo1");
+    // A click into a box puts the picker over it, and the keys go to the picker.
+    auto clickInto = [&](const char *box) {
+        auto *edit = child<QLineEdit>(s2, box);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QCoreApplication::processEvents();
+        QCOMPARE(picker->pos(), edit->pos());
+        QVERIFY(picker->isVisible());
+    };
+    auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+
+    // 备注 gets "ShortTextCol" by the keyboard: Down runs through the columns, Enter keeps it.
+    clickInto("Text10");
+    QCOMPARE(picker->currentText(), QString());
+    for (int i = 0; i < 6; ++i)
+        key(Qt::Key_Down);
+    key(Qt::Key_Up);
+    key(Qt::Key_Return);
+    QCOMPARE(text(s2, "Text10"), QString("LongTextCol"));
+    key(Qt::Key_Down);
+    QCOMPARE(text(s2, "Text10"), QString("ShortTextCol"));
+    QCOMPARE(picker->currentText(), QString("ShortTextCol"));
+
+    // 客户地址2 is empty, and so is the picker over it; the pick before stays with 备注.
+    clickInto("KHDZ2");
+    QCOMPARE(picker->currentText(), QString());
+    QCOMPARE(text(s2, "KHDZ2"), QString());
+    key(Qt::Key_Down);
+    QCOMPARE(text(s2, "KHDZ2"), QString("IDCol"));
+    QCOMPARE(text(s2, "Text10"), QString("ShortTextCol"));
+
+    // Back on 备注 the picker shows its value again; Up goes on from it.
+    clickInto("Text10");
+    QCOMPARE(picker->currentText(), QString("ShortTextCol"));
+    key(Qt::Key_Up);
+    QCOMPARE(text(s2, "Text10"), QString("LongTextCol"));
+    // A name typed into the picker is the box's value too.
+    picker->lineEdit()->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "memo");
+    QCOMPARE(text(s2, "Text10"), QString("memo"));
+    // Shift+Tab goes on from the box under the picker, to the box above it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(picker->pos(), child<QLineEdit>(s2, "ljxf")->pos());
 }
 
 void TestImportWizard::importFromTheWindow()
@@ -350,6 +410,30 @@ void TestImportWizard::refusalAndFailureKeepTheWindow()
     QCOMPARE(home.count("SalesMX"), 3);
     // Once committed, the open lists hear of it once for the whole run.
     QCOMPARE(log.seen, (QStringList { "customerAdded:", "orderSaved:0", "lookupListChanged:client_type" }));
+}
+
+void TestImportWizard::ordersWithoutCustomerTable()
+{
+    TestHome home;
+    QTemporaryDir dir;
+    const QString old = dir.filePath("old.mdb");
+    ImportFixture::makeOwnFormatSource(dir.path(), old);
+    const int customers = home.count("company");
+    const int dishes = home.count("product");
+    inpordatnex *s2 = forward(openStep1(), old);
+    QVERIFY(s2);
+    QPointer<inpordatnex> guard(s2);
+    // The customer table left empty, "导入销售记录" ticked as the window opens.
+    QCOMPARE(child<QComboBox>(s2, "Combo2")->currentText(), QString());
+    QVERIFY(child<QCheckBox>(s2, "Check1")->isChecked());
+    child<QPushButton>(s2, "command1")->click();
+    QCOMPARE(home.prompts->texts(), QStringList { "数据已成功导入!" });
+    QVERIFY(guard.isNull() || !guard->isVisible());
+    // The orders and their lines, and no customers nor (no own format seen) dishes.
+    QCOMPARE(home.count("sales"), 2);
+    QCOMPARE(home.count("SalesMX"), 3);
+    QCOMPARE(home.count("company"), customers);
+    QCOMPARE(home.count("product"), dishes);
 }
 
 void TestImportWizard::unreadableSourceReturnsToStep1()

@@ -1,25 +1,38 @@
 // The database files at start-up and at the end of a run: a file other PCs open keeps a
-// rollback journal (WAL only when the PC runs alone), a damaged file stops the start with
-// one message naming it and is neither written nor replaced, and what a run committed is
-// in the database file itself when the run ends.
+// rollback journal (WAL only when the PC runs alone), a file whose header or schema is
+// damaged stops the start with one message naming it and is neither written nor
+// replaced, a workstation's unusable shared file leaves the way to standalone or to the
+// work mode open, damage deeper in a file found by the check beside the program stops
+// every write to it, and what a run committed is in the database file itself when the
+// run ends.
+#include "FileDamage.h"
 #include "TestHome.h"
 
+#include "callerid/CallIntake.h"
+#include "core/AppPaths.h"
 #include "core/AppState.h"
+#include "core/ConnectionString.h"
 #include "core/Database.h"
 #include "core/HomeSetup.h"
+#include "core/IntegrityWatch.h"
 #include "core/ProgramExit.h"
+#include "orders/DeliveryOrderSave.h"
+#include "orders/OrderLine.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/login/frmLogin.h"
+#include "ui/settings/frmNetSet.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
 #include <algorithm>
 
@@ -54,13 +67,9 @@ void setFileJournal(const QString &path, const QString &mode)
     QSqlDatabase::removeDatabase(name);
 }
 
-// Garbles `length` bytes at `offset` of a file.
 void garble(const QString &path, qint64 offset, qint64 length)
 {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.seek(offset));
-    f.write(QByteArray(length, '\xA5'));
+    QVERIFY(FileDamage::garble(path, offset, length));
 }
 }
 
@@ -73,12 +82,18 @@ private slots:
         ProgramExit::setHandler([this] { ++m_ends; });
     }
     void init() { m_ends = 0; }
-    void cleanup() { Db::setJournal(Db::Journal::Wal); }
+    void cleanup()
+    {
+        IntegrityWatch::instance().stop();
+        Db::setJournal(Db::Journal::Wal);
+    }
     void journalFollowsTheWorkMode_data();
     void journalFollowsTheWorkMode();
     void damagedDatabaseStopsTheStartUntouched_data();
     void damagedDatabaseStopsTheStartUntouched();
-    void sharedFileDamagedOnTheServerIsReported();
+    void unusableSharedFileOffersStandaloneOrTheWorkMode_data();
+    void unusableSharedFileOffersStandaloneOrTheWorkMode();
+    void damageFoundBesideTheProgramStopsEveryWrite();
     void committedRowsAreInTheFileWhenTheRunEnds();
 
 private:
@@ -143,11 +158,19 @@ void TestDatabaseFiles::damagedDatabaseStopsTheStartUntouched_data()
                                            << "不是数据库文件";
     QTest::newRow("main file truncated") << "tavio/tavio.tvd"
                                          << "truncated"
-                                         << "database disk image is malformed";
-    // Which check finds damaged pages first depends on the pages hit.
-    QTest::newRow("main file with damaged pages") << "tavio/tavio.tvd"
-                                                  << "pages"
-                                                  << "database disk image is malformed|数据库检查发现错误";
+                                         << "文件不完整（被截断）";
+    QTest::newRow("main file's header names no page size") << "tavio/tavio.tvd"
+                                                           << "page size"
+                                                           << "文件头已损坏（页大小 768）";
+    QTest::newRow("main file's free list outside the file") << "tavio/tavio.tvd"
+                                                            << "free list"
+                                                            << "空闲页记录已损坏";
+    QTest::newRow("a table's first page outside the file") << "tavio/tavio.tvd"
+                                                           << "root page"
+                                                           << "invalid rootpage";
+    QTest::newRow("main file's schema damaged") << "tavio/tavio.tvd"
+                                                << "schema"
+                                                << "malformed";
     QTest::newRow("main file of another program") << "tavio/tavio.tvd"
                                                   << "foreign"
                                                   << "缺少表 DriveInfo";
@@ -157,6 +180,9 @@ void TestDatabaseFiles::damagedDatabaseStopsTheStartUntouched_data()
     QTest::newRow("SMS file overwritten") << "tavio/SMS.mdb"
                                           << "text"
                                           << "不是数据库文件";
+    QTest::newRow("SMS file truncated") << "tavio/SMS.mdb"
+                                        << "truncated"
+                                        << "文件不完整（被截断）";
 }
 
 void TestDatabaseFiles::damagedDatabaseStopsTheStartUntouched()
@@ -184,11 +210,20 @@ void TestDatabaseFiles::damagedDatabaseStopsTheStartUntouched()
     } else if (damage == "truncated") {
         QFile f(path);
         QVERIFY(f.resize(f.size() / 2 + 100));
-    } else if (damage == "pages") {
-        // The pages past the first few hold the customers' rows.
-        const qint64 size = QFileInfo(path).size();
-        for (qint64 at = 8192; at + 4096 < size; at += 16384)
-            garble(path, at + 8, 64);
+    } else if (damage == "page size") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(16));
+        f.write(QByteArray::fromHex("0300"));
+    } else if (damage == "free list") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(32));
+        f.write(QByteArray::fromHex("00ffffff00000001"));
+    } else if (damage == "root page") {
+        FileDamage::onOwnConnection(
+            path, { "pragma writable_schema=on", "update sqlite_master set rootpage = 999999 where name = 'company'" });
+    } else if (damage == "schema") {
+        // The schema's own page: its header no longer says what the page is.
+        garble(path, 100, 1);
     } else if (damage == "foreign") {
         QVERIFY(QFile::remove(path));
         QVERIFY(HomeSetup::createDatabase(path, ":/schema/sms.sql", nullptr));
@@ -224,24 +259,174 @@ void TestDatabaseFiles::damagedDatabaseStopsTheStartUntouched()
     QCOMPARE(app().ConnectionString, QString());
 }
 
-void TestDatabaseFiles::sharedFileDamagedOnTheServerIsReported()
+void TestDatabaseFiles::unusableSharedFileOffersStandaloneOrTheWorkMode_data()
 {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("standalone"); // the answer to the question
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("zeros, standalone this run") << "zeros" << true << "不是数据库文件";
+    QTest::newRow("zeros, set the work mode") << "zeros" << false << "不是数据库文件";
+    QTest::newRow("empty, standalone this run") << "empty" << true << "文件是空的";
+    QTest::newRow("another program's database, set the work mode") << "foreign" << false << "缺少表 DriveInfo";
+    QTest::newRow("shared SMS file damaged, standalone this run") << "sms" << true << "不是数据库文件";
+}
+
+void TestDatabaseFiles::unusableSharedFileOffersStandaloneOrTheWorkMode()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, standalone);
+    QFETCH(QString, reason);
     TestHome home({ .login = false });
+    home.addUser("local-only", "");
     QTemporaryDir share;
     const QString shared = QDir(share.path()).filePath("tavio.tvd");
-    {
+    const QString sharedSms = QDir(share.path()).filePath("SMS.mdb");
+    QString damaged = shared;
+    if (damage == "zeros" || damage == "empty") {
         QFile f(shared);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4096, '\0'));
+        if (damage == "zeros")
+            f.write(QByteArray(4096, '\0'));
+    } else if (damage == "foreign") {
+        QVERIFY(HomeSetup::createDatabase(shared, ":/schema/sms.sql", nullptr));
+    } else if (damage == "sms") {
+        QVERIFY(HomeSetup::createDatabase(shared, ":/schema/main.sql", nullptr));
+        QFile f(sharedSms);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("saved over\n");
+        damaged = sharedSms;
     }
     home.exec("update DriveInfo set Workmodel = '1', WorkPath = ?", { share.path() });
+    Db::closeAll();
     const QByteArray before = digest(shared);
+    const QByteArray smsBefore = digest(sharedSms);
+    if (!standalone)
+        home.prompts->answers.enqueue(PromptAnswer::No);
+
     frmLogin *w = WindowRegistry::instance().open<frmLogin>();
-    QVERIFY(w->refused());
+
+    // One question naming the file and what is wrong, offering both ways out.
     QCOMPARE(home.prompts->asked.size(), 1);
-    QVERIFY(home.prompts->lastText().contains(QDir::toNativeSeparators(shared)));
+    const PromptRequest asked = home.prompts->asked.first();
+    QCOMPARE(asked.buttons, PromptButtons::YesNo);
+    QVERIFY2(asked.text.contains(QDir::toNativeSeparators(damaged)) && asked.text.contains(reason)
+            && asked.text.contains("本机运行") && asked.text.contains("工作模式设置"),
+        qPrintable(asked.text));
+    if (standalone) {
+        QVERIFY(!w->refused());
+        QCOMPARE(ConnectionText::dataSource(app().ConnectionString), AppPaths::localMainDatabase());
+        w->text1->setCurrentIndex(w->text1->findText("local-only"));
+        QVERIFY(w->logIn());
+        QCOMPARE(app().CurrentUserName, QString("local-only"));
+    } else {
+        // The login stays shut; the work-mode window is there to change the mode.
+        QVERIFY(w->refused());
+        QVERIFY(!w->command1->isEnabled());
+        auto *net = WindowRegistry::instance().find<frmNetSet>();
+        QVERIFY(net && net->isVisible());
+        QVERIFY(net->Option1->isChecked());
+        QTest::mouseClick(net->Option3, Qt::LeftButton);
+        net->command2->click();
+        QCOMPARE(home.prompts->lastText(), QString("设置成功,重新启动程序后生效！"));
+        QCOMPARE(Db::scalar(Db::open(AppPaths::localMainDatabase()), "select Workmodel from DriveInfo").toString(),
+            QString("3"));
+    }
+    QCOMPARE(m_ends, 0);
+    // The stored mode is not changed by the answer itself, and the share is untouched.
+    Db::checkpointAndCloseAll();
     QCOMPARE(digest(shared), before);
-    QTRY_COMPARE(m_ends, 1);
+    QCOMPARE(digest(sharedSms), smsBefore);
+    QVERIFY(!QFile::exists(shared + "-journal") && !QFile::exists(shared + "-wal"));
+}
+
+void TestDatabaseFiles::damageFoundBesideTheProgramStopsEveryWrite()
+{
+    TestHome home({ .login = false });
+    home.addCustomer("张三", { { "company_key", "K1" }, { "company_address", "东风路1号" } });
+    // Enough follow-up rows for their table to span many pages.
+    home.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+              "insert into service(company_key, service_title, description) "
+              "select 'K1', '回访' || i, printf('%.200c', '#') from n");
+    Db::checkpointAndCloseAll();
+    const QString path = home.file("tavio/tavio.tvd");
+    QVERIFY(FileDamage::damageRows(path, "service"));
+
+    // The start is not held up: the cheap check passes and the login window is there.
+    frmLogin *w = WindowRegistry::instance().open<frmLogin>();
+    QVERIFY(!w->refused());
+    QVERIFY(w->text1->count() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!IntegrityWatch::instance().running(), 60000);
+    QTRY_VERIFY(!IntegrityWatch::instance().findings().isEmpty());
+    const IntegrityWatch::Finding found = IntegrityWatch::instance().findings().first();
+    QCOMPARE(found.path, path);
+    QCOMPARE(found.verdict, IntegrityWatch::Verdict::Damaged);
+    QVERIFY(!found.inPieces); // this PC alone: WAL, checked whole
+
+    // The operator was told at once, of that file.
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
+    QVERIFY2(home.prompts->lastText().startsWith("后台检查发现数据库文件已损坏：\n" + QDir::toNativeSeparators(path)),
+        qPrintable(home.prompts->lastText()));
+
+    // Reading goes on: the operator still logs in.
+    QVERIFY(w->logIn());
+    const QByteArray before = digest(path);
+    const QByteArray logBefore = digest(path + "-wal");
+    const QString refused = IntegrityWatch::refusedWriteMessage(path);
+
+    // A call waits instead of being written.
+    const IntakeOutcome call = CallIntake::instance().take("13812345678");
+    QVERIFY(!call.rowWritten);
+    QVERIFY(call.waiting);
+    QCOMPARE(call.notLogged, refused);
+
+    // An order is refused whole, with the reason.
+    DeliveryOrderInput order;
+    order.customerKey = "K1";
+    order.address = "东风路1号";
+    order.shownNumber = "261214-00001";
+    order.salesDate = "2026-12-14 12:30:00";
+    OrderLine rice;
+    rice.name = "米饭";
+    rice.price = "2";
+    rice.quantity = "3";
+    rice.discount = "100";
+    rice.amount = OrderTotals::lineAmount(rice.price, rice.quantity, rice.discount);
+    order.lines = { rice };
+    order.total = OrderTotals::recalc(order.lines);
+    order.received = order.total;
+    const Result<SavedDeliveryOrder> saved
+        = DeliveryOrderSave(Db::main(), *home.clock).save(Operator::current(), order);
+    QVERIFY(!saved);
+    QVERIFY2(saved.error().contains(refused), qPrintable(saved.error()));
+
+    // A single statement on this thread's connection, and on another thread's own.
+    try {
+        Db::run(Db::main(), "update DriveInfo set kh_name = 'x'");
+        QFAIL("written");
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), refused);
+    }
+    QString otherThread;
+    QThread *t = QThread::create([&otherThread, path] {
+        try {
+            Db::run(Db::open(path), "insert into Tv_Cidlist(DateTime, CallerID) values ('2026-12-14 12:00:00', '1')");
+        } catch (const DbError &e) {
+            otherThread = e.message();
+        }
+        Db::closeAll();
+    });
+    t->start();
+    t->wait();
+    delete t;
+    QCOMPARE(otherThread, refused);
+
+    // Nothing went into the file, nor into its log, also when the run ends.
+    QCOMPARE(digest(path), before);
+    QCOMPARE(digest(path + "-wal"), logBefore);
+    CallIntake::instance().reset();
+    Db::checkpointAndCloseAll();
+    QCOMPARE(digest(path), before);
 }
 
 void TestDatabaseFiles::committedRowsAreInTheFileWhenTheRunEnds()

@@ -4,6 +4,7 @@
 #include "Shots.h"
 #include "TestHome.h"
 
+#include "SessionLogIn.h"
 #include "callerid/RecordingPurge.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
@@ -28,17 +29,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
-
-// The login as the login window makes it over the database in use: the session's values
-// go into the program-wide values.
-static Result<OperatorLogin::Session> logIn(const QString &name, const QString &typed)
-{
-    const Result<OperatorLogin::Session> session
-        = OperatorLogin::logIn(Db::main(), name, typed, AppPaths::defaultRecordingFolder());
-    if (session)
-        frmLogin::beginSession(*session);
-    return session;
-}
 
 class TestLogin : public QObject
 {
@@ -295,8 +285,8 @@ void TestLogin::loadListsOperatorsOfTheDatabaseInUse()
     QVERIFY(QFile::copy(home.file("tavio/tavio.tvd"), QDir(share.path()).filePath("tavio.tvd")));
     {
         QSqlDatabase shared = Db::open(QDir(share.path()).filePath("tavio.tvd"));
-        Db::run(shared, "delete from sys_user where user_name='local-only'");
-        Db::run(shared, "insert into sys_user(user_name, user_pwd, Uright) values('on-share', '', '1')");
+        Db::exec(shared, "delete from sys_user where user_name='local-only'");
+        Db::exec(shared, "insert into sys_user(user_name, user_pwd, Uright) values('on-share', '', '1')");
     }
     home.exec("update DriveInfo set Workmodel='1', WorkPath=?", { share.path() });
     frmLogin *w = openLogin();

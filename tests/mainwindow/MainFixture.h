@@ -3,6 +3,7 @@
 // call-record window, the grid read back, the search row driven by its controls, and a
 // window registry double that notes which window each command asks for.
 
+#include "StandIn.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
@@ -32,39 +33,11 @@ inline Asked &asked()
     return a;
 }
 
-// A stand-in window: exists once, notes its closing.
-class StandIn : public QWidget
-{
-public:
-    explicit StandIn(const QString &name)
-    {
-        setObjectName(name);
-        setAttribute(Qt::WA_DeleteOnClose);
-    }
-
-protected:
-    void closeEvent(QCloseEvent *e) override
-    {
-        asked().closed.append(objectName());
-        QWidget::closeEvent(e);
-    }
-};
-
 // Registers `name` as a stand-in: each open notes the name; an open one is raised.
 inline void standIn(const QString &name)
 {
-    WindowOpeners::set(name, [name]() -> QWidget * {
-        asked().opened.append(name);
-        for (QWidget *w : WindowRegistry::instance().windows())
-            if (w->objectName() == name) {
-                WindowRegistry::bringToFront(w);
-                return w;
-            }
-        auto *w = new StandIn(name);
-        WindowRegistry::instance().add(w);
-        w->show();
-        return w;
-    });
+    registerStandIn(
+        name, [name] { asked().opened.append(name); }, [](const QString &closed) { asked().closed.append(closed); });
 }
 
 inline void standIns(const QStringList &names)

@@ -1,11 +1,13 @@
 // The export of the customer list to Export2excel.xlsx, driven by the toolbar and menu:
 // customers only, the conditions and order of the list last kept, the sheet read back, a
-// second export replacing the first, a failure that opens nothing, and the pages with
-// their progress.
+// second export replacing the first, a failure that opens nothing (also a read that fails
+// half-way), and the pages with their progress.
+#include "FileDamage.h"
 #include "MainFixture.h"
 #include "XlsxReader.h"
 
 #include "core/Database.h"
+#include "core/DbErrorText.h"
 #include "mainwindow/CustomerExport.h"
 #include "ui/mainwindow/ClickLabel.h"
 
@@ -51,6 +53,8 @@ private slots:
     void followsTheKeptQuery();
     void notForOtherOperators();
     void failureOpensNothing();
+    void fileNoProgramOpensIsNamed();
+    void readFailingHalfWayOpensNothing();
     void pagesWithProgressAndCancel();
 };
 
@@ -163,6 +167,53 @@ void TestExport::failureOpensNothing()
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
     QVERIFY(home.launcher->opened.isEmpty());
     QCOMPARE(QDir(home.path()).entryList({ "*.xlsx*" }, QDir::Files | QDir::Hidden), QStringList {});
+}
+
+void TestExport::fileNoProgramOpensIsNamed()
+{
+    TestHome home;
+    home.addCustomer("甲");
+    home.launcher->result = false; // no spreadsheet program on this desktop
+    frmMain *w = openMain();
+    QTest::mouseClick(w->Image7, Qt::LeftButton);
+    QCOMPARE(home.launcher->opened, QStringList { exportPath(home) });
+    QVERIFY(exportedNames(home).contains("甲"));
+    // The operator learns where the file is.
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const QString said = home.prompts->lastText();
+    QVERIFY2(said.contains(exportPath(home)) && said.contains("没有找到能打开它的程序"), qPrintable(said));
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Information);
+}
+
+void TestExport::readFailingHalfWayOpensNothing()
+{
+    TestHome home;
+    home.exec(
+        QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                "insert into company(company_key, company_name, KH_CZZ) select 'K' || i, 'c' || i, 'system' from n")
+            .arg(CustomerExport::kPageRows * 3));
+    {
+        QFile earlier(exportPath(home));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier export");
+    }
+    // The newest customers read well; a page of older ones is damaged.
+    Db::checkpointAndCloseAll();
+    QVERIFY(FileDamage::damageRows(home.file("tavio/tavio.tvd"), "company"));
+    frmMain *w = openMain();
+    home.prompts->clear();
+    w->mnuExporttoexcel->trigger();
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
+    QVERIFY2(home.prompts->lastText().startsWith("导出到Excel文件失败，没有写入文件。")
+            && home.prompts->lastText().contains(DbErrorText::sentence(DbErrorText::Kind::Damaged)),
+        qPrintable(home.prompts->lastText()));
+    QVERIFY(home.launcher->opened.isEmpty());
+    QFile earlier(exportPath(home));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier export"));
+    QCOMPARE(
+        QDir(home.path()).entryList({ "*.xlsx*" }, QDir::Files | QDir::Hidden), QStringList { "Export2excel.xlsx" });
 }
 
 void TestExport::pagesWithProgressAndCancel()

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStatusBar>
 
 using namespace MainFixture;
 using FormSkin::px;
@@ -65,6 +66,7 @@ private slots:
     void tooNarrowAndTooLowWindows();
     void paintsBackgroundAndPictures();
     void labelsAtFirstShow();
+    void statusPicturesFromTheHomesFiles();
     void maximisedScreenshot();
 };
 
@@ -279,7 +281,7 @@ void TestLayout::labelsAtFirstShow()
     QCOMPARE(w->Label6->text(), QString("操作员：小王"));
     QVERIFY(w->RecTel->text().isEmpty());
     QCOMPARE(w->Label15->text(), QString("来电时间："));
-    QVERIFY(w->Label14->text().isEmpty()); // no call yet, no customer
+    QCOMPARE(w->Label14->text(), QString("来电归属地：")); // no call yet
     QCOMPARE(w->RecTel->font().family(), FormSkin::heiTi(26.25, true).family());
     QVERIFY(w->RecTel->font().bold());
     QCOMPARE(w->RecTel->font().pointSizeF(), 26.25);
@@ -292,6 +294,48 @@ void TestLayout::labelsAtFirstShow()
     QCOMPARE(w->picSplitter->geometry(), QRect(px(2280), px(1200), px(72), px(4800)));
     QVERIFY(!w->picSplitter->isVisible());
     QCOMPARE(w->imgSplitter->cursor().shape(), Qt::SizeHorCursor);
+}
+
+void TestLayout::statusPicturesFromTheHomesFiles()
+{
+    TestHome home;
+    struct Picture {
+        QLabel *frmMain::*label;
+        const char *file;
+        const char *format;
+        QColor colour;
+    };
+    const QList<Picture> pictures { { &frmMain::Image11, "Security_2.ico", "ICO", QColor(200, 0, 0) },
+        { &frmMain::Image8, "IMSmallToolbarGroup.ico", "ICO", QColor(0, 200, 0) },
+        { &frmMain::Image9, "clock.bmp", "BMP", QColor(0, 0, 200) },
+        { &frmMain::Image6, "workmode.ico", "ICO", QColor(200, 200, 0) },
+        { &frmMain::Image12, "MsgManagerButton.ico", "ICO", QColor(0, 200, 200) } };
+    // Without the files: built-in pictures.
+    frmMain *w = openSized(1000, 700);
+    for (const Picture &p : pictures)
+        QVERIFY2(!(w->*p.label)->pixmap().isNull(), p.file);
+    const QColor builtIn = (w->*pictures.first().label)->pixmap().toImage().pixelColor(8, 8);
+    // The installation's files, read at the next layout; 32-pixel icons made to fit.
+    QVERIFY(QDir().mkpath(home.file("bmp")));
+    for (const Picture &p : pictures) {
+        QImage image(32, 32, QImage::Format_RGB32);
+        image.fill(p.colour);
+        QVERIFY2(image.save(home.file(QStringLiteral("bmp/") + p.file), p.format), p.file);
+    }
+    w->resize(1010, 700);
+    QCoreApplication::processEvents();
+    for (const Picture &p : pictures) {
+        const QPixmap shown = (w->*p.label)->pixmap();
+        QVERIFY2(shown.width() <= (w->*p.label)->width() && shown.height() <= (w->*p.label)->height(), p.file);
+        QCOMPARE(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2), p.colour);
+    }
+    QVERIFY(builtIn != pictures.first().colour);
+
+    // The status labels stand on the window itself: no second, empty strip under them.
+    QStatusBar *strip = w->findChild<QStatusBar *>();
+    QVERIFY(!strip || strip->isHidden());
+    QCOMPARE(w->centralWidget()->geometry().bottom(), w->rect().bottom());
+    QVERIFY(w->Label16->geometry().bottom() < w->centralWidget()->height());
 }
 
 void TestLayout::maximisedScreenshot()

@@ -5,6 +5,7 @@
 
 #include "core/Database.h"
 #include "mainwindow/QuickSearch.h"
+#include "ui/core/FormSkin.h"
 #include "ui/mainwindow/ClickLabel.h"
 
 #include <QAction>
@@ -100,6 +101,8 @@ private slots:
     void orderDateSearch_data();
     void orderDateSearch();
     void unreadableDateShowsWholeList();
+    void redemptionTimeAsShownOrStored_data();
+    void redemptionTimeAsShownOrStored();
     void enterSearchesLikeThePictureAndKeepsTheRow();
     void listsFollowTheScope_data();
     void listsFollowTheScope();
@@ -119,6 +122,12 @@ void TestListSearch::searchRowAtStart()
     QCOMPARE(items(w->Combo2), QStringList({ "", "包含", "不包含", "等于", "不等于", "从...开始", "以...结束" }));
     QVERIFY(w->Combo2->isEditable());
     QCOMPARE(w->Combo2->currentText(), QString("包含"));
+    // Its longest operators fit; the value box and the search button stand after it.
+    for (const QString &op : { QStringLiteral("从...开始"), QStringLiteral("以...结束") })
+        QVERIFY2(FormSkin::textRoom(w->Combo2) >= w->Combo2->fontMetrics().horizontalAdvance(op), qPrintable(op));
+    QVERIFY(w->Combo2->geometry().right() < w->Text1->x());
+    QVERIFY(w->Text1->geometry().right() < w->Command2->x());
+    QVERIFY(w->Command2->geometry().right() < w->Image12->x());
     QVERIFY(w->Text1->text().isEmpty());
     QCOMPARE(w->Label1->text(), QString("快速查询："));
 }
@@ -406,6 +415,43 @@ void TestListSearch::unreadableDateShowsWholeList()
     QCOMPARE(w->Label2->text(), QString("显示共 3 条记录"));
     QCOMPARE(app().CustomerListQuery.sql(), w->DataGrid1->rows()->sql());
     QVERIFY(app().CustomerListQuery.values.isEmpty());
+}
+
+void TestListSearch::redemptionTimeAsShownOrStored_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("gifts"); // newest row first
+    QTest::newRow("month as the grid shows it") << "包含"
+                                                << "2026/12" << QStringList { "餐券", "水杯" };
+    QTest::newRow("day as the grid shows it") << "等于"
+                                              << "2026/12/4" << QStringList { "餐券" };
+    QTest::newRow("as stored") << "包含"
+                               << "2026-12-0" << QStringList { "餐券", "水杯" };
+    QTest::newRow("not that day") << "不等于"
+                                  << "2026/12/4" << QStringList { "没有日期", "雨伞", "水杯" };
+    QTest::newRow("not that month") << "不包含"
+                                    << "2026/12" << QStringList { "没有日期", "雨伞" };
+}
+
+void TestListSearch::redemptionTimeAsShownOrStored()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, value);
+    QFETCH(QStringList, gifts);
+    TestHome home;
+    home.addCustomer("甲", { { "company_key", "A" } });
+    home.insert("chance", { { "company_key", "A" }, { "chance_title", "水杯" }, { "createtime", "2026-12-01" } });
+    home.insert("chance", { { "company_key", "A" }, { "chance_title", "雨伞" }, { "createtime", "2027-01-12" } });
+    home.insert("chance", { { "company_key", "A" }, { "chance_title", "没有日期" } });
+    home.insert("chance", { { "company_key", "A" }, { "chance_title", "餐券" }, { "createtime", "2026-12-04" } });
+    frmMain *w = openMain();
+    clickNode(w, "积分兑换记录");
+    QCOMPARE(w->DataGrid1->model()->index(0, 1).data().toString(), QString("2026/12/4"));
+    search(w, "兑换时间", op, value);
+    QVERIFY(home.prompts->asked.isEmpty());
+    QCOMPARE(w->selectFun(), QString("ChanceList"));
+    QCOMPARE(column(w->DataGrid1, 3), gifts);
 }
 
 void TestListSearch::enterSearchesLikeThePictureAndKeepsTheRow()

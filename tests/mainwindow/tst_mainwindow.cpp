@@ -1,6 +1,7 @@
 // The main window: start-up, rights gating, the record lists with their grid, the grid's
 // double-click and header click, today's calls, and the ways out.
 #include "Shots.h"
+#include "StandIn.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
@@ -48,38 +49,11 @@ Journal &journal()
     return j;
 }
 
-class FakeWindow : public QWidget
-{
-public:
-    explicit FakeWindow(const QString &name)
-    {
-        setObjectName(name);
-        setAttribute(Qt::WA_DeleteOnClose);
-    }
-
-protected:
-    void closeEvent(QCloseEvent *e) override
-    {
-        journal().closed.append(objectName());
-        QWidget::closeEvent(e);
-    }
-};
-
 void registerFake(const QString &name, bool show = true)
 {
-    WindowOpeners::set(name, [name, show]() -> QWidget * {
-        journal().opened.append(QStringLiteral("%1:%2").arg(name).arg(app().CurrentRecordId));
-        for (QWidget *w : WindowRegistry::instance().windows())
-            if (w->objectName() == name) {
-                WindowRegistry::bringToFront(w);
-                return w;
-            }
-        auto *w = new FakeWindow(name);
-        WindowRegistry::instance().add(w);
-        if (show)
-            w->show();
-        return w;
-    });
+    registerStandIn(
+        name, [name] { journal().opened.append(QStringLiteral("%1:%2").arg(name).arg(app().CurrentRecordId)); },
+        [](const QString &closed) { journal().closed.append(closed); }, show);
 }
 
 frmMain *openMain()
@@ -195,7 +169,7 @@ void TestMainWindow::startupFillsListsAndLabels()
     QCOMPARE(w->Label7->text(), QString("话机状态：空闲"));
     QCOMPARE(w->Label15->text(), QString("来电时间："));
     QVERIFY(w->RecTel->text().isEmpty());
-    QCOMPARE(w->Label14->text(), QString()); // no call yet, no customer
+    QCOMPARE(w->Label14->text(), QString("来电归属地：")); // no call yet
     QCOMPARE(w->Command2->text(), QString("搜索"));
     // Today's calls, newest first.
     QCOMPARE(w->ListView3->topLevelItemCount(), 2);

@@ -366,35 +366,65 @@ void TestMenus::helpFileAndQuestionPage_data()
 {
     QTest::addColumn<QString>("site");
     QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<QString>("message"); // a part of what the window says; "" nothing
     QTest::newRow("web site") << "http://www.tavio.example.cn"
-                              << QStringList { "http://www.tavio.example.cn/artical/hylist.asp" };
+                              << QStringList { "http://www.tavio.example.cn/artical/hylist.asp" } << "";
     QTest::newRow("secure, trailing slash")
-        << "https://help.example.com/shop/" << QStringList { "https://help.example.com/shop/artical/hylist.asp" };
-    QTest::newRow("a program") << "file:///bin/sh" << QStringList {};
-    QTest::newRow("a bare path") << "/usr/bin/xterm" << QStringList {};
-    QTest::newRow("script") << "javascript:alert(1)" << QStringList {};
-    QTest::newRow("not set") << "" << QStringList {};
+        << "https://help.example.com/shop/" << QStringList { "https://help.example.com/shop/artical/hylist.asp" } << "";
+    QTest::newRow("a program") << "file:///bin/sh" << QStringList {} << "“file:///bin/sh”不是 http 或 https 地址";
+    QTest::newRow("a bare path") << "/usr/bin/xterm" << QStringList {} << "不是 http 或 https 地址";
+    QTest::newRow("script") << "javascript:alert(1)" << QStringList {} << "不是 http 或 https 地址";
+    QTest::newRow("not set") << "" << QStringList {} << "没有设置常见问题解答的网站";
 }
 
 void TestMenus::helpFileAndQuestionPage()
 {
     QFETCH(QString, site);
     QFETCH(QStringList, opened);
+    QFETCH(QString, message);
     TestHome home;
     {
         QSettings s(AppPaths::settingsFile(), QSettings::IniFormat);
         s.setValue("Install/HelpSite", site);
     }
     frmMain *w = openMain();
-    // The help file goes to the desktop as it is; missing, the window says nothing.
-    QVERIFY(!QFile::exists(home.file("TavioSimple.CHM")));
+    const QString helpFile = home.file("TavioSimple.CHM");
+    // No help file: the window says so and hands nothing to the desktop.
+    QVERIFY(!QFile::exists(helpFile));
     w->mnuHelp->trigger();
-    QCOMPARE(home.launcher->opened, QStringList { home.file("TavioSimple.CHM") });
+    QVERIFY(home.launcher->opened.isEmpty());
+    QCOMPARE(home.prompts->texts(), QStringList { "没有找到帮助文件：\n" + helpFile });
+    home.prompts->clear();
+    // The file there: the desktop gets it; when nothing opens it, the window says so.
+    QFile file(helpFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    w->mnuHelp->trigger();
+    QCOMPARE(home.launcher->opened, QStringList { helpFile });
+    QVERIFY(home.prompts->asked.isEmpty());
+    home.launcher->result = false;
+    w->mnuHelp->trigger();
+    QCOMPARE(home.prompts->texts(), QStringList { "没有找到能打开帮助文件的程序：\n" + helpFile });
+    home.prompts->clear();
     home.launcher->opened.clear();
-    home.launcher->result = false; // the desktop cannot show it: still no word from the window
+
+    home.launcher->result = true;
     w->mnuHelpAbout->trigger();
     QCOMPARE(home.launcher->opened, opened);
-    QVERIFY(home.prompts->asked.isEmpty());
+    if (message.isEmpty()) {
+        QVERIFY(home.prompts->asked.isEmpty());
+        // A page the desktop cannot show is named.
+        home.launcher->result = false;
+        w->mnuHelpAbout->trigger();
+        QCOMPARE(home.prompts->texts(), QStringList { "没有找到能打开网页的程序：\n" + opened.first() });
+    } else {
+        // What is wrong, and where the setting is.
+        QCOMPARE(home.prompts->asked.size(), 1);
+        const QString said = home.prompts->lastText();
+        QVERIFY2(said.contains(message), qPrintable(said));
+        QVERIFY2(said.contains(AppPaths::settingsFile()) && said.contains("HelpSite"), qPrintable(said));
+        QCOMPARE(home.prompts->asked.first().buttons, PromptButtons::Ok);
+    }
 }
 
 QTEST_MAIN(TestMenus)

@@ -1,6 +1,6 @@
 // Dispatch from the order detail window: the delivery person and the dispatched flag,
-// the dispatch ticket on the default printer and the clipboard, and the order that is
-// gone or whose courier the list cannot show.
+// the dispatch ticket on the default printer and the clipboard, the order that is gone, and
+// a dispatch with no courier chosen, which empties the courier.
 #include "OrderDetailFixture.h"
 
 #include "core/Seams.h"
@@ -36,8 +36,8 @@ class TestDispatch : public QObject
 private slots:
     void dispatchToCourier();
     void printBoxCleared();
-    void deliveryPersonKept_data();
-    void deliveryPersonKept();
+    void deliveryPersonWritten_data();
+    void deliveryPersonWritten();
     void orderGone();
 };
 
@@ -102,19 +102,20 @@ void TestDispatch::printBoxCleared()
     QCOMPARE(dispatchColumns(home, o.id).mid(0, 2), QStringList({ "小王", "1" }));
 }
 
-void TestDispatch::deliveryPersonKept_data()
+void TestDispatch::deliveryPersonWritten_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("choice"); // -1: nothing chosen in the list
     QTest::addColumn<QString>("expected");
+    // No one chosen empties the field: the ticket names no courier either.
     QTest::newRow("pending, nobody chosen") << "" << -1 << "";
-    QTest::newRow("courier no longer listed") << "老周" << -1 << "老周";
-    QTest::newRow("dine-in table number") << "8号桌" << -1 << "8号桌";
+    QTest::newRow("courier no longer listed, nobody chosen") << "老周" << -1 << "";
+    QTest::newRow("dine-in table number, nobody chosen") << "8号桌" << -1 << "";
     QTest::newRow("table number, courier chosen") << "8号桌" << 0 << "小王";
     QTest::newRow("listed courier kept") << "小李" << 1 << "小李";
 }
 
-void TestDispatch::deliveryPersonKept()
+void TestDispatch::deliveryPersonWritten()
 {
     QFETCH(QString, stored);
     QFETCH(int, choice);

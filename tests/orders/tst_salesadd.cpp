@@ -1,6 +1,7 @@
 // The new delivery order window driven through its controls: what its load shows for a
 // handed-over customer or a caller's number, its small handlers, and the save with its
 // messages, ticket run, courier notice, pending list and clipboard.
+#include "Golden.h"
 #include "MainWindowSpy.h"
 #include "NoticeLog.h"
 #include "Shots.h"
@@ -117,14 +118,6 @@ void chooseCourier(SalesAdd *w, const QString &name)
 void deleteClosed()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-QString golden(const QString &name)
-{
-    QFile f(QFINDTESTDATA(QStringLiteral("golden/") + name));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing golden text %s", qPrintable(name));
-    return QString::fromUtf8(f.readAll());
 }
 
 int smsRows(TestHome &home)

@@ -24,6 +24,7 @@ static Status queue(
     try {
         smsDb = Db::sms();
     } catch (const DbError &) {
+        // A file that cannot be opened: the queue reports that it cannot be written.
     }
     return SmsQueue::QueueSmsMessage(smsDb, app().CurrentUserName, appClock().today(), recipients, content, sendAt);
 }
@@ -157,7 +158,7 @@ void TestSmsQueue::blankNumberIsRefused()
 void TestSmsQueue::unusableQueueIsReported()
 {
     TestHome home;
-    Db::run(home.smsDb(), QStringLiteral("drop table sms"));
+    Db::exec(home.smsDb(), QStringLiteral("drop table sms"));
     Status s = queue(QStringLiteral("13800000001"), QStringLiteral("内容"));
     QVERIFY(!s.ok());
     QCOMPARE(s.error(), SmsQueue::queueFailedMessage());

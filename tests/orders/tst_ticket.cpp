@@ -1,5 +1,6 @@
 // The order ticket: text widths, the address wrap, item lines, the four forms against
 // golden texts, and the print run over printers and copies.
+#include "Golden.h"
 #include "TestHome.h"
 #include "ui/core/DocumentPrint.h"
 
@@ -48,14 +49,6 @@ private slots:
 
 namespace
 {
-
-QString golden(const QString &name)
-{
-    QFile f(QFINDTESTDATA(QStringLiteral("golden/") + name));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing golden text %s", qPrintable(name));
-    return QString::fromUtf8(f.readAll());
-}
 
 OrderLine line(const QString &name, const QString &price, const QString &quantity, const QString &request = {})
 {

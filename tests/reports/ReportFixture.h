@@ -1,7 +1,12 @@
 #pragma once
 // Orders for the report tests, written straight into the tables the reports read.
 
+#include "FileDamage.h"
 #include "TestHome.h"
+
+#include "core/AppPaths.h"
+#include "core/Database.h"
+#include "core/DbErrorText.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -64,6 +69,40 @@ inline void addDishLine(
     home.insert(QStringLiteral("SalesMX"),
         { { "Sal_DATE", when }, { "salesdate", when }, { "productname", dish }, { "unitprice", amount },
             { "num", num } });
+}
+
+// `rows` more dish lines of order F1 dated `day`, then the last page of the lines' table
+// damaged as a disk fault would: a report reading them fails half-way.
+inline void addLinesAndDamageThem(const TestHome &home, const QString &day, int rows)
+{
+    home.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                             "insert into SalesMX(indexflag, company_key, Sal_DATE, salesdate, productname, price, "
+                             "num, unitprice) select 'F1', 'K1', ?, ?, '菜' || i, 1, 1, 1 from n")
+                  .arg(rows),
+        { day, day });
+    Db::checkpointAndCloseAll();
+    QVERIFY(FileDamage::damageRows(
+        home.file(QStringLiteral("tavio/tavio.tvd")), QStringLiteral("SalesMX"), FileDamage::Page::Last));
+}
+
+// What lies in the export folder under names that begin with the window's title,
+// finished or not.
+inline QStringList exportsNamed(const QString &title)
+{
+    return QDir(AppPaths::exportFolder())
+        .entryList({ QStringLiteral("*") + title + QStringLiteral("*") }, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The export's failure as the operator reads it: one message, and nothing opened.
+inline void verifyExportRefused(const TestHome &home)
+{
+    QVERIFY(home.launcher->opened.isEmpty());
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const PromptRequest said = home.prompts->asked.first();
+    QCOMPARE(said.icon, PromptIcon::Critical);
+    QVERIFY2(said.text.startsWith(QStringLiteral("导出到Excel文件失败，没有写入文件。\n"))
+            && said.text.contains(DbErrorText::sentence(DbErrorText::Kind::Damaged)),
+        qPrintable(said.text));
 }
 
 // Texts of the window that do not fit their place: labels, buttons, the list's header

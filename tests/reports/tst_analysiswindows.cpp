@@ -14,16 +14,26 @@
 
 #include <QAbstractSeries>
 #include <QAction>
+#include <QBarCategoryAxis>
 #include <QCalendarWidget>
 #include <QChart>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QWheelEvent>
 
 namespace
 {
@@ -43,9 +53,55 @@ void seedDishes(const TestHome &home)
             { "salesdate", "2026-12-14 11:00:00" }, { "indexflag", "o1" } });
 }
 
+// Runs the window's analysis as its button does and waits until it shows: the work
+// runs beside the window.
+void analyse(AnalysisChartFrame *w)
+{
+    QSignalSpy shown(w, &AnalysisChartFrame::analysed);
+    w->command3->click();
+    QVERIFY(shown.wait(30000));
+}
+
 QString today()
 {
     return FormatShortDate(QDate(2026, 12, 14));
+}
+
+// A menu of 500 dishes, each sold once on 2026-12-14 for (its number + 1) yuan.
+QStringList seedMenu(const TestHome &home)
+{
+    const QStringList meats { "宫保鸡丁", "鱼香肉丝", "红烧牛肉", "回锅肉", "麻婆豆腐", "糖醋里脊", "黑椒牛柳",
+        "土豆烧鸡", "梅菜扣肉", "咖喱鸡", "番茄炒蛋", "青椒肉丝", "香菇滑鸡", "孜然羊肉", "酸菜鱼", "卤鸡腿",
+        "红烧排骨", "干煎带鱼", "蒜苔腊肉", "葱爆羊肉" };
+    const QStringList kinds { "饭", "面", "盖浇饭", "炒饭", "套餐", "拌面", "汤面", "粉", "河粉", "米线", "炒面",
+        "便当", "双拼饭", "加蛋饭", "大份饭", "小份饭", "煲仔饭", "焗饭", "卷饼", "汉堡", "三明治", "粥", "砂锅",
+        "烩饭", "烧饼" };
+    QStringList names;
+    for (const QString &meat : meats)
+        for (const QString &kind : kinds)
+            names << meat + kind;
+    names.sort();
+    QSqlDatabase db = home.db();
+    db.transaction();
+    for (int i = 0; i < names.size(); ++i)
+        home.insert("SalesMX",
+            { { "productname", names.at(i) }, { "price", i + 1 }, { "num", 1 }, { "zk", 100 },
+                { "salesdate", "2026-12-14 12:00:00" }, { "indexflag", "o1" } });
+    db.commit();
+    return names;
+}
+
+// Where each cell of a line of the text table starts on screen, as the box lays it out.
+QList<qreal> cellStarts(AnalysisTextBox *box, int lineNumber)
+{
+    const QTextBlock block = box->document()->findBlockByNumber(lineNumber);
+    box->document()->documentLayout()->blockBoundingRect(block); // lays the line out
+    const QTextLine line = block.layout()->lineAt(0);
+    QList<qreal> starts;
+    const QString text = block.text();
+    for (qsizetype at = text.indexOf(QLatin1Char('\t')); at >= 0; at = text.indexOf(QLatin1Char('\t'), at + 1))
+        starts << line.cursorToX(int(at + 1));
+    return starts;
 }
 
 }
@@ -61,11 +117,15 @@ private slots:
     void trendOpensWithYearAllDishesAndHiddenList();
     void compositionByDishThroughControls();
     void compositionByCustomerThroughControls();
+    void dataColumnsUnderTheirHeadings_data();
+    void dataColumnsUnderTheirHeadings();
+    void wholeMenuChartScrollsWithLabels();
     void badDateChangesNothing_data();
     void badDateChangesNothing();
     void chartTypeOptions_data();
     void chartTypeOptions();
     void trendDishListAndScope();
+    void cancelKeepsWhatWasShown();
     void dateBoxCalendarPick();
     void printHandsTextToDefaultPrinter();
     void printWithoutPrinterOrFailing();
@@ -171,7 +231,7 @@ void TestAnalysisWindows::compositionByDishThroughControls()
     seedDishes(home);
     AnalySalesGc *w = openAnalySalesGc();
     w->SSTab1->setCurrentIndex(0);
-    w->findChild<QPushButton *>("command3")->click();
+    analyse(w);
     QCOMPARE(w->findChild<AnalysisTextBox *>("Text3")->tableText(),
         QString("\r\n  产品名称  \t销售金额\t销售数量\r\nCola\t7.5\t2\r\nRice\t30\t3\r\n总计：\t37.5\t5 "));
     QCOMPARE(w->findChild<QLabel *>("Label3")->text(), QString("总金额：37.5"));
@@ -191,12 +251,12 @@ void TestAnalysisWindows::compositionByDishThroughControls()
     // Emptied date boxes set no bound; a range after the data gives the bare header.
     w->text1->clear();
     w->text2->clear();
-    w->command3->click();
+    analyse(w);
     QCOMPARE(chart->rowCount(), 2);
     w->text1->setText(FormatShortDate(QDate(2026, 12, 15)));
     w->text2->setText(FormatShortDate(QDate(2026, 12, 14)));
     w->SSTab1->setCurrentIndex(2);
-    w->command3->click();
+    analyse(w);
     QCOMPARE(w->Text3->tableText(), QString("\r\n  产品名称  \t销售金额\t销售数量"));
     QCOMPARE(w->Label3->text(), QString("总金额："));
     QCOMPARE(w->Label4->text(), QString("总数量："));
@@ -204,6 +264,118 @@ void TestAnalysisWindows::compositionByDishThroughControls()
     QVERIFY(chart->chart()->series().isEmpty());
     QCOMPARE(w->SSTab1->currentIndex(), 1);
     QVERIFY(home.prompts->asked.isEmpty());
+    // The empty chart says that the range has no sales.
+    QCOMPARE(chart->note(),
+        QString("所选时间范围（%1 至 %2）内没有销售记录")
+            .arg(FormatShortDate(QDate(2026, 12, 15)), FormatShortDate(QDate(2026, 12, 14))));
+    QVERIFY(chart->findChild<QLabel *>("MSChart1Note")->isVisibleTo(chart));
+    w->text1->setText(today());
+    w->text2->setText(today());
+    analyse(w);
+    QCOMPARE(chart->note(), QString());
+    QVERIFY(!chart->findChild<QLabel *>("MSChart1Note")->isVisibleTo(chart));
+}
+
+void TestAnalysisWindows::dataColumnsUnderTheirHeadings_data()
+{
+    QTest::addColumn<bool>("byCustomer");
+    QTest::newRow("by dish") << false;
+    QTest::newRow("by customer") << true;
+}
+
+void TestAnalysisWindows::dataColumnsUnderTheirHeadings()
+{
+    QFETCH(bool, byCustomer);
+    TestHome home;
+    // Names short and long, Chinese and Latin: each figure must still stand under its heading.
+    const QStringList names { "Tea", "宫保鸡丁盖浇饭加蛋加肉", "面", "Beef noodles, large" };
+    for (int i = 0; i < names.size(); ++i) {
+        home.addCustomer(names.at(i), { { "company_key", QStringLiteral("k%1").arg(i) } });
+        home.insert("sales",
+            { { "company_key", QStringLiteral("k%1").arg(i) }, { "totlemoney", 1000 * (i + 1) }, { "receivemoney", 0 },
+                { "salesdate", "2026-12-14 10:00:00" } });
+        home.insert("SalesMX",
+            { { "productname", names.at(i) }, { "price", 1234.5 }, { "num", 3 }, { "zk", 100 },
+                { "salesdate", "2026-12-14 10:00:00" }, { "indexflag", "o1" } });
+    }
+    AnalySalesGc *w = openAnalySalesGc();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    if (byCustomer)
+        w->Option1[1]->click();
+    analyse(w);
+    w->SSTab1->setCurrentIndex(2);
+    AnalysisTextBox *table = w->Text3;
+    const int lines = table->document()->blockCount();
+    QVERIFY(lines >= 6); // the empty first line, the header, the groups, the totals
+    const QList<qreal> heading = cellStarts(table, 1);
+    QCOMPARE(heading.size(), 2);
+    QVERIFY(heading.at(0) > 0 && heading.at(1) > heading.at(0));
+    for (int n = 2; n < lines; ++n) {
+        const QList<qreal> cells = cellStarts(table, n);
+        QVERIFY2(!cells.isEmpty(), qPrintable(table->document()->findBlockByNumber(n).text()));
+        for (int c = 0; c < cells.size(); ++c)
+            QVERIFY2(qAbs(cells.at(c) - heading.at(c)) < 0.5,
+                qPrintable(QStringLiteral("line %1, column %2: %3")
+                               .arg(n)
+                               .arg(c + 1)
+                               .arg(table->document()->findBlockByNumber(n).text())));
+    }
+    // The widest name ends before the first figure starts.
+    const QFontMetricsF metrics(table->font());
+    QVERIFY(metrics.horizontalAdvance(QStringLiteral("宫保鸡丁盖浇饭加蛋加肉")) < heading.at(0));
+    // What is printed is the text as the analysis wrote it.
+    QVERIFY(table->tableText().startsWith(QStringLiteral("\r\n")));
+}
+
+void TestAnalysisWindows::wholeMenuChartScrollsWithLabels()
+{
+    TestHome home;
+    const QStringList names = seedMenu(home);
+    QCOMPARE(names.size(), 500);
+    AnalySalesGc *w = openAnalySalesGc();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    analyse(w);
+    AnalysisChartView *chart = w->MSChart1;
+    QCOMPARE(w->SSTab1->currentIndex(), 1);
+    QTest::qWait(50);
+
+    // Every dish and figure is kept.
+    QCOMPARE(chart->rowCount(), 500);
+    QCOMPARE(chart->rows().at(0).label, names.at(0));
+    QCOMPARE(chart->rows().at(499).value, 500.0);
+    // A stretch at a time, each row wide enough for its bar and its label.
+    const int shown = chart->shownRowCount();
+    QVERIFY2(shown >= 10 && shown < 500, qPrintable(QString::number(shown)));
+    QVERIFY2(chart->chart()->plotArea().width() / shown >= 18,
+        qPrintable(QStringLiteral("%1 px for %2 rows").arg(chart->chart()->plotArea().width()).arg(shown)));
+    auto *axis = qobject_cast<QBarCategoryAxis *>(chart->chart()->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis);
+    QCOMPARE(axis->count(), 500);
+    QVERIFY(axis->labelsVisible());
+    QCOMPARE(axis->min(), names.at(0));
+    QCOMPARE(axis->max(), names.at(shown - 1));
+
+    // The scroll bar under the chart, and the wheel over it, go along the menu.
+    QScrollBar *bar = chart->rowScrollBar();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->maximum(), 500 - shown);
+    bar->setValue(bar->maximum());
+    QCOMPARE(axis->max(), names.at(499));
+    QCOMPARE(axis->min(), names.at(500 - shown));
+    bar->setValue(0);
+    const QPoint middle = chart->rect().center();
+    QWheelEvent wheel(QPointF(middle), QPointF(chart->mapToGlobal(middle)), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(chart, &wheel);
+    QVERIFY(bar->value() > 0);
+    QCOMPARE(axis->min(), names.at(chart->firstShownRow()));
+
+    // A short result again fits without the scroll bar.
+    w->text1->setText(FormatShortDate(QDate(2026, 12, 15)));
+    analyse(w);
+    QVERIFY(!bar->isVisible());
 }
 
 void TestAnalysisWindows::compositionByCustomerThroughControls()
@@ -223,7 +395,7 @@ void TestAnalysisWindows::compositionByCustomerThroughControls()
     order("堂吃", 6, 6);
     AnalySalesGc *w = openAnalySalesGc();
     w->findChild<QRadioButton *>("Option1_1")->click();
-    w->command3->click();
+    analyse(w);
     QCOMPARE(w->Text3->tableText(),
         QString("\r\n      客户名称    \t销售金额\t\r\n张三\t45\t\r\n李四\t20\t\r\n"
                 "堂吃\t6\t\r\n总计：\t71\t "));
@@ -257,7 +429,7 @@ void TestAnalysisWindows::badDateChangesNothing()
     seedDishes(home);
     AnalysisChartFrame *w = trend ? static_cast<AnalysisChartFrame *>(openAnalySalesQs())
                                   : static_cast<AnalysisChartFrame *>(openAnalySalesGc());
-    w->command3->click();
+    analyse(w);
     const QString before = w->Text3->tableText();
     const QString label3 = w->Label3->text();
     const int rows = w->MSChart1->rowCount();
@@ -299,13 +471,13 @@ void TestAnalysisWindows::chartTypeOptions()
     // Chosen before and after an analysis: the analysis keeps the type.
     w->findChild<QRadioButton *>(option)->click();
     QCOMPARE(w->MSChart1->chartType(), code);
-    w->command3->click();
+    analyse(w);
     QCOMPARE(w->MSChart1->chartType(), code);
     QCOMPARE(w->MSChart1->chart()->series().size(), 1);
     QCOMPARE(int(w->MSChart1->chart()->series().first()->type()), seriesType);
     w->findChild<QRadioButton *>(option == "Option3" ? "Option7" : "Option3")->click();
     w->findChild<QRadioButton *>(option)->click();
-    w->command3->click();
+    analyse(w);
     QCOMPARE(w->MSChart1->chartType(), code);
     QCOMPARE(int(w->MSChart1->chart()->series().first()->type()), seriesType);
 }
@@ -337,17 +509,54 @@ void TestAnalysisWindows::trendDishListAndScope()
 
     combo->setCurrentIndex(1);
     w->findChild<QRadioButton *>("Option1_2")->click();
-    w->command3->click();
+    analyse(w);
     QCOMPARE(w->MSChart1->title(), QString("按天分析图表"));
     QCOMPARE(w->Label4->text(), QString("总数量：2"));
     QCOMPARE(w->Text3->tableText().section("\r\n", 2, 2), today() + " 10:00:00\t7.5\t2\t ");
 
     w->findChild<QRadioButton *>("Option2_0")->click();
     QVERIFY(combo->isHidden());
-    w->command3->click();
+    analyse(w);
     QCOMPARE(w->MSChart1->title(), QString("按天统计"));
     QCOMPARE(w->Label3->text(), QString("总金额：20"));
     QCOMPARE(w->Label4->text(), QString("未付金额：0"));
+}
+
+void TestAnalysisWindows::cancelKeepsWhatWasShown()
+{
+    TestHome home;
+    seedDishes(home);
+    AnalySalesGc *w = openAnalySalesGc();
+    analyse(w);
+    const QString shown = w->Text3->tableText();
+    QVERIFY(shown.contains("Rice"));
+
+    // Another range, cancelled from its progress box before its figures come back.
+    QSignalSpy finished(w, &AnalysisChartFrame::analysed);
+    w->SSTab1->setCurrentIndex(0);
+    w->text1->setText(FormatShortDate(QDate(2027, 1, 1)));
+    w->text2->setText(FormatShortDate(QDate(2027, 1, 2)));
+    w->command3->click();
+    QVERIFY(w->analysing());
+    QVERIFY(!w->command3->isEnabled());
+    auto *progress = w->findChild<QProgressDialog *>("analysisProgress");
+    QVERIFY(progress);
+    QCOMPARE(progress->labelText(), AnalysisChartFrame::progressText());
+    auto *cancel = progress->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), QString("取消"));
+    cancel->click();
+    QTRY_VERIFY(!w->analysing());
+    QTest::qWait(20);
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(w->command3->isEnabled());
+    QVERIFY(!w->findChild<QProgressDialog *>("analysisProgress"));
+    QCOMPARE(w->Text3->tableText(), shown);
+    QCOMPARE(w->SSTab1->currentIndex(), 0);
+
+    // Run again, it shows the new range.
+    analyse(w);
+    QCOMPARE(w->Text3->tableText(), QString("\r\n  产品名称  \t销售金额\t销售数量"));
 }
 
 void TestAnalysisWindows::dateBoxCalendarPick()
@@ -369,7 +578,7 @@ void TestAnalysisWindows::printHandsTextToDefaultPrinter()
     TestHome home;
     seedDishes(home);
     AnalySalesGc *w = openAnalySalesGc();
-    w->command3->click();
+    analyse(w);
     w->SSTab1->setCurrentIndex(2);
     w->findChild<QPushButton *>("command1")->click();
     QCOMPARE(home.printers->jobs.size(), 1);
@@ -419,7 +628,7 @@ void TestAnalysisWindows::screenshot()
     gc->text1->setText(FormatShortDate(QDate(2026, 1, 1)));
     gc->Option1[1]->click();
     gc->Option4->click();
-    gc->command3->click();
+    analyse(gc);
     QVERIFY(QTest::qWaitForWindowExposed(gc));
     QTest::qWait(200);
     gc->grab().save(QDir(dir).filePath("AnalySalesGc.png"));
@@ -429,11 +638,48 @@ void TestAnalysisWindows::screenshot()
         gc->grab().save(QDir(dir).filePath(QStringLiteral("AnalySalesGc-%1.png").arg(tab)));
     }
 
+    // The data tab by dish, names of every width; the window and, for how it stands on the
+    // desktop, the whole screen.
+    auto shootScreen = [&](QWidget *w, const QString &name) {
+        w->grab().save(QDir(dir).filePath(name + ".png"));
+        if (QScreen *screen = w->screen(); screen && QGuiApplication::platformName() == "xcb")
+            screen->grabWindow(0).save(QDir(dir).filePath(name + "-screen.png"));
+    };
+    const QList<std::tuple<QString, double, int>> dishes { { "Tea", 3, 12 }, { "宫保鸡丁盖浇饭加蛋加肉", 28.5, 3 },
+        { "面", 9, 40 }, { "Beef noodles, large", 18, 7 }, { "酸菜鱼套餐", 32, 15 } };
+    for (const auto &[name, price, num] : dishes)
+        home.insert("SalesMX",
+            { { "productname", name }, { "price", price }, { "num", num }, { "zk", 100 },
+                { "salesdate", "2026-12-14 12:00:00" }, { "indexflag", "o2" } });
+    gc->text1->setText(today());
+    gc->Option1[0]->click();
+    analyse(gc);
+    gc->SSTab1->setCurrentIndex(2);
+    QTest::qWait(200);
+    shootScreen(gc, "AnalySalesGc-data-by-dish");
+    // The chart of a whole menu of 500 dishes, at its start and scrolled along.
+    home.exec("delete from SalesMX");
+    seedMenu(home);
+    analyse(gc);
+    QTest::qWait(300);
+    shootScreen(gc, "AnalySalesGc-500dishes");
+    gc->MSChart1->rowScrollBar()->setValue(240);
+    QTest::qWait(200);
+    shootScreen(gc, "AnalySalesGc-500dishes-scrolled");
+    // A range without sales.
+    gc->text1->setText(FormatShortDate(QDate(2026, 12, 1)));
+    gc->text2->setText(FormatShortDate(QDate(2026, 12, 10)));
+    analyse(gc);
+    QTest::qWait(200);
+    shootScreen(gc, "AnalySalesGc-no-sales");
+    gc->text2->setText(QString());
+    home.exec("delete from SalesMX");
+
     AnalySalesQs *qs = openAnalySalesQs();
     qs->text1->setText(FormatShortDate(QDate(2026, 1, 1)));
     qs->Option1[1]->click();
     qs->Option5->click();
-    qs->command3->click();
+    analyse(qs);
     QVERIFY(QTest::qWaitForWindowExposed(qs));
     QTest::qWait(200);
     qs->grab().save(QDir(dir).filePath("AnalySalesQs.png"));

@@ -11,14 +11,17 @@
 #include "ui/reports/DataReport1.h"
 #include "ui/reports/DataReport2.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSqlError>
 #include <QTemporaryDir>
@@ -147,6 +150,7 @@ private slots:
     void rowsFixedAtSetUpAndNoReadLockHeld();
     void hundredThousandCustomersReadOnlyThePageShown();
     void paging();
+    void previewWholeOnTheScreenAndClosedByEsc();
     void printSendsThePages();
     void printedOnAPrinterPageByPage();
     void exportWritesAPdf();
@@ -619,6 +623,28 @@ void TestCustomerReports::paging()
     zoom->setCurrentIndex(zoom->findText("50%"));
     QVERIFY(qAbs(view->width() - full / 2) <= 2);
     QCOMPARE(w->currentPage(), 2);
+}
+
+void TestCustomerReports::previewWholeOnTheScreenAndClosedByEsc()
+{
+    TestHome home;
+    addManyCustomers(home, 60);
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool labels : { true, false }) {
+        QPointer<QWidget> w = labels ? static_cast<QWidget *>(CustomerReports::openMailLabels("CustList"))
+                                     : static_cast<QWidget *>(CustomerReports::openCustomerList("CustList"));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        // Inside the screen with room above it for a window manager's caption, so its
+        // close button shows; a list larger than the screen is made smaller.
+        QVERIFY2(room.contains(w->frameGeometry()), qPrintable(w->objectName()));
+        QVERIFY2(w->geometry().top() >= room.top() + 30, qPrintable(w->objectName()));
+        // Esc closes it, wherever the focus is.
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && focus->window() == w);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QTRY_VERIFY(w.isNull());
+    }
 }
 
 void TestCustomerReports::printSendsThePages()

@@ -6,6 +6,7 @@
 
 #include "core/SharedHelpers.h"
 #include "reports/DeliveryDetailModel.h"
+#include "reports/SpreadsheetExport.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/mainwindow/frmMain.h"
@@ -146,6 +147,9 @@ private slots:
     void linesWithoutOrderOrCustomerAreLeftOut();
     void exportWritesTheFilteredLines();
     void exportJoinsOnTheLinesCustomer();
+    void failedExportSaysSoAndOpensNothing();
+    void exportNoProgramOpensIsNamed();
+    void exportThatCannotReadSaysSoAndOpensNothing();
     void closingWhileListingIsSafe();
     void screenshot();
 };
@@ -419,6 +423,37 @@ void TestSalesDetailList::exportJoinsOnTheLinesCustomer()
             { "261214-00001", moment(14, "10:00"), "人民路3号", "米饭", "n:1", "n:1", "n:1", "小王" } }));
 }
 
+void TestSalesDetailList::exportNoProgramOpensIsNamed()
+{
+    TestHome home;
+    addShop(home);
+    home.launcher->result = false; // no spreadsheet program on this desktop
+    repSalMx *w = openWindow();
+    exportSheet(w);
+    QCOMPARE(home.launcher->opened.size(), 1);
+    const QString path = home.launcher->opened.first();
+    QVERIFY(QFile::exists(path));
+    // The operator learns where the workbook is.
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const QString said = home.prompts->lastText();
+    QVERIFY2(said.contains(path) && said.contains("没有找到能打开它的程序"), qPrintable(said));
+    QVERIFY(w->Image1->isEnabled());
+    takeExports(home);
+}
+
+void TestSalesDetailList::exportThatCannotReadSaysSoAndOpensNothing()
+{
+    TestHome home;
+    addShop(home);
+    addLinesAndDamageThem(home, "2026-12-14 09:30:00", 3000);
+    repSalMx *w = openWindow();
+    const QStringList before = exportsNamed(w->windowTitle());
+    exportSheet(w);
+    verifyExportRefused(home);
+    // No workbook, finished or not, under the report's name.
+    QCOMPARE(exportsNamed(w->windowTitle()), before);
+}
+
 void TestSalesDetailList::closingWhileListingIsSafe()
 {
     TestHome home;
@@ -444,6 +479,23 @@ void TestSalesDetailList::screenshot()
     QApplication::processEvents();
     QCOMPARE(cutTexts(w), QStringList());
     shoot(w, QStringLiteral("repSalMx"));
+}
+
+void TestSalesDetailList::failedExportSaysSoAndOpensNothing()
+{
+    TestHome home;
+    addShop(home);
+    repSalMx *w = openWindow();
+    home.exec("alter table SalesMX rename to SalesMX_gone"); // the lines can no longer be read
+    exportSheet(w);
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QVERIFY2(home.prompts->lastText().startsWith(QStringLiteral("导出到Excel文件失败，没有写入文件。\n")),
+        qPrintable(home.prompts->lastText()));
+    QVERIFY(home.launcher->opened.isEmpty());
+    const QStringList left = QDir(SpreadsheetExport::exportFolder())
+                                 .entryList({ QStringLiteral("*销售明细表*") }, QDir::Files | QDir::Hidden);
+    QCOMPARE(left, QStringList());
+    QVERIFY(!w->busy());
 }
 
 QTEST_MAIN(TestSalesDetailList)

@@ -6,6 +6,7 @@
 #include "XlsxReader.h"
 
 #include "core/SharedHelpers.h"
+#include "reports/SpreadsheetExport.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/reports/DetailReportWindows.h"
@@ -132,6 +133,8 @@ private slots:
     void proportionalLayout();
     void exports_data();
     void exports();
+    void failedExportSaysSoAndOpensNothing();
+    void exportThatCannotReadSaysSoAndOpensNothing();
     void screenshot();
 };
 
@@ -393,6 +396,37 @@ void TestSalesStatistics::exports()
     click(w, w->Image1);
     QCOMPARE(takeExport(home), sheet);
     QVERIFY(home.prompts->asked.isEmpty());
+}
+
+void TestSalesStatistics::failedExportSaysSoAndOpensNothing()
+{
+    TestHome home;
+    addYears(home);
+    repsal *w = openWindow();
+    run(w, 2, QDate(2009, 1, 2), QDate(2009, 1, 2));
+    home.exec("alter table sales rename to sales_gone"); // the orders can no longer be read
+    click(w, w->Image1);
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QVERIFY2(home.prompts->lastText().startsWith(QStringLiteral("导出到Excel文件失败，没有写入文件。\n")),
+        qPrintable(home.prompts->lastText()));
+    QVERIFY(home.launcher->opened.isEmpty());
+    const QStringList left = QDir(SpreadsheetExport::exportFolder())
+                                 .entryList({ QStringLiteral("*销售统计表*") }, QDir::Files | QDir::Hidden);
+    QCOMPARE(left, QStringList());
+}
+
+void TestSalesStatistics::exportThatCannotReadSaysSoAndOpensNothing()
+{
+    TestHome home;
+    addYears(home);
+    addLinesAndDamageThem(home, "2008-05-03 10:00:00", 3000);
+    repsal *w = openWindow();
+    run(w, 4, QDate(2008, 5, 3), QDate(2008, 5, 3)); // by dish: the lines of that day
+    home.prompts->clear();
+    const QStringList before = exportsNamed(w->windowTitle());
+    click(w, w->Image1);
+    verifyExportRefused(home);
+    QCOMPARE(exportsNamed(w->windowTitle()), before);
 }
 
 void TestSalesStatistics::screenshot()

@@ -3,6 +3,7 @@
 #include "Shots.h"
 #include "TestHome.h"
 
+#include "SessionLogIn.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/Database.h"
@@ -23,17 +24,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-
-// The login as the login window makes it over the database in use: the session's values
-// go into the program-wide values.
-static Result<OperatorLogin::Session> logIn(const QString &name, const QString &typed)
-{
-    const Result<OperatorLogin::Session> session
-        = OperatorLogin::logIn(Db::main(), name, typed, AppPaths::defaultRecordingFolder());
-    if (session)
-        frmLogin::beginSession(*session);
-    return session;
-}
 
 class TestOperators : public QObject
 {
@@ -96,6 +86,15 @@ static QString ticked(frmUserManage *w)
     return out;
 }
 
+// Every right box cleared by hand, and the name box emptied.
+static void clearBoxes(frmUserManage *w)
+{
+    w->User_name->clear();
+    for (const QString &key : OperatorAdmin::flagKeys())
+        if (QCheckBox *box = w->findChild<QCheckBox *>(key); box->isChecked())
+            box->click();
+}
+
 static QString flags(const TestHome &home, const QString &name)
 {
     return home
@@ -114,6 +113,7 @@ void TestOperators::addStoresHashAndRights()
     QCOMPARE(w->windowTitle(), QString("用户管理"));
     QCOMPARE(w->DataGrid1->caption(1), QString("用户名称"));
     QVERIFY(w->Option1[0]->isChecked());
+    clearBoxes(w);
     QTest::keyClicks(w->User_name, " bob ");
     QTest::keyClicks(w->User_pwd, " Pw1 ");
     w->b_rept->click();
@@ -198,9 +198,16 @@ void TestOperators::clickOnAnyRowFillsTheBoxes()
     home.addUser("bob", PasswordHash::hash("x"), bob);
     frmUserManage *w = openUsers();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    // The first row is current from the start; a click on it fills the boxes all the same.
+    // The first row is current and highlighted from the start, and its values show.
     QCOMPARE(w->DataGrid1->currentIndex().row(), 0);
-    QCOMPARE(ticked(w), QString("000000000000|1"));
+    QVERIFY(w->DataGrid1->selectionModel()->isRowSelected(0, {}));
+    QCOMPARE(w->User_name->text(), QString("system"));
+    QCOMPARE(w->User_pwd->text(), QString());
+    QCOMPARE(ticked(w), QString("111111111111|1"));
+    // A click on it fills the boxes again.
+    clearBoxes(w);
+    w->Option1[2]->click();
+    QCOMPARE(ticked(w), QString("000000000000|3"));
     clickUser(w, "system");
     QCOMPARE(w->User_name->text(), QString("system"));
     QCOMPARE(ticked(w), QString("111111111111|1"));
@@ -255,6 +262,7 @@ void TestOperators::changeKeepsThePassword()
         cols.insert(k, "0");
     home.addUser("bob", hash, cols);
     frmUserManage *w = openUsers();
+    clearBoxes(w);
     w->User_name->setText(typed);
     w->User_pwd->setText("other");
     w->e_cust->setChecked(true);

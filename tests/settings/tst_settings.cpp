@@ -35,6 +35,8 @@ private slots:
     void netSetOptionsKeepTheShareText();
     void netSetSave_data();
     void netSetSave();
+    void netSetSaysWhatIsWrongWithTheFolder_data();
+    void netSetSaysWhatIsWrongWithTheFolder();
     void netSetWritesThePcsOwnRow();
     void netSetTest_data();
     void netSetTest();
@@ -127,7 +129,8 @@ void TestSettingsWindows::netSetSave_data()
                                          << "/old";
     QTest::newRow("workstation, no such share")
         << "Option1"
-        << "/no/such/server/tavio$" << WorkModeSetting::missingShareMessage() << int(PromptIcon::Critical) << "3"
+        << "/no/such/server/tavio$" << WorkModeSetting::missingShareMessage("/no/such/server/tavio$")
+        << int(PromptIcon::Critical) << "3"
         << "/old";
     QTest::newRow("server keeps the old share") << "Option2"
                                                 << "<home>" << ok << int(PromptIcon::None) << "2"
@@ -159,6 +162,36 @@ void TestSettingsWindows::netSetSave()
     QVERIFY(w->isVisible()); // stays open after saving
 }
 
+void TestSettingsWindows::netSetSaysWhatIsWrongWithTheFolder_data()
+{
+    QTest::addColumn<QString>("folder"); // under the home
+    QTest::addColumn<QString>("what");
+    QTest::newRow("not mounted") << "mnt/tavio"
+                                 << "不存在";
+    QTest::newRow("a file, not a folder") << "tavdesk.ini"
+                                          << "不是文件夹";
+}
+
+void TestSettingsWindows::netSetSaysWhatIsWrongWithTheFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, what);
+    TestHome home;
+    home.exec("update DriveInfo set Workmodel='3', WorkPath='/old'");
+    auto *w = WindowRegistry::instance().open<frmNetSet>();
+    QTest::mouseClick(w->Option1, Qt::LeftButton);
+    const QString typed = home.file(folder);
+    w->Text1->setText(typed);
+    w->command2->click();
+    // The box asks for a mounted folder: the refusal names it and what is wrong with it.
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const QString said = home.prompts->lastText();
+    QVERIFY2(said.contains(typed) && said.contains(what) && said.contains("设置未保存"), qPrintable(said));
+    QVERIFY2(!said.contains("服务器名称"), qPrintable(said));
+    QCOMPARE(drive(home, "Workmodel"), QString("3"));
+    QCOMPARE(drive(home, "WorkPath"), QString("/old"));
+}
+
 void TestSettingsWindows::netSetWritesThePcsOwnRow()
 {
     TestHome home;
@@ -168,7 +201,7 @@ void TestSettingsWindows::netSetWritesThePcsOwnRow()
     QVERIFY(QFile::copy(AppPaths::localMainDatabase(), shared));
     app().ConnectionString = ConnectionText::forFile(shared);
     home.exec("update DriveInfo set Workmodel='2'"); // the shared row
-    Db::run(Db::open(AppPaths::localMainDatabase()), "update DriveInfo set Workmodel='1', WorkPath=?",
+    Db::exec(Db::open(AppPaths::localMainDatabase()), "update DriveInfo set Workmodel='1', WorkPath=?",
         { home.file("share") });
     auto *w = WindowRegistry::instance().open<frmNetSet>();
     QVERIFY(w->Option1->isChecked());

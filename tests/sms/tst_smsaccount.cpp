@@ -52,7 +52,7 @@ namespace
 {
 void smsExec(const QString &sql, const QVariantList &values = {})
 {
-    Db::run(Db::open(AppPaths::localSmsDatabase()), sql, values);
+    Db::exec(Db::open(AppPaths::localSmsDatabase()), sql, values);
 }
 
 QString smsValue(const QString &sql)
@@ -73,6 +73,18 @@ template <class W> W *openWindow(const char *name)
 void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// One message that says what is wrong with the gateway and where its host is set, and
+// does not blame the account.
+void verifyGatewayFault(const QStringList &texts, const QString &says)
+{
+    QCOMPARE(texts.size(), 1);
+    const QString &text = texts.first();
+    QVERIFY2(text.contains(says), qPrintable(text));
+    QVERIFY2(text.contains("Install/SmsGatewayHost"), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(AppPaths::settingsFile())), qPrintable(text));
+    QVERIFY(!text.contains("非法用户"));
 }
 }
 
@@ -135,14 +147,20 @@ void TestSmsAccount::setUpRefused_data()
                                   << "pw"
                                   << "2"
                                   << "处理失败！" << false << true;
+    // A gateway that is not set or does not answer is said to be so, with where its host
+    // is set; only the gateway's own 0 blames the account.
     QTest::newRow("server down") << "acc"
                                  << "pw"
                                  << "down"
-                                 << "非法用户" << false << false;
+                                 << "<fault>没有应答" << false << false;
     QTest::newRow("no gateway host set") << "acc"
                                          << "pw"
                                          << "unset"
-                                         << "非法用户" << false << false;
+                                         << "<fault>没有设置短讯网关地址" << false << false;
+    QTest::newRow("not the gateway (error status)") << "acc"
+                                                    << "pw"
+                                                    << "500"
+                                                    << "<fault>回答无法识别" << false << true;
 }
 
 void TestSmsAccount::setUpRefused()
@@ -159,6 +177,8 @@ void TestSmsAccount::setUpRefused()
         server.configureHome(AppPaths::settingsFile());
     if (gateway == "down")
         server.shutDown();
+    if (gateway == "500")
+        server.status = 500;
     server.body = gateway.toUtf8();
     storeAccount("old", "oldpw");
     auto *w = openWindow<SMSSet>("SMSSet");
@@ -167,7 +187,10 @@ void TestSmsAccount::setUpRefused()
     w->StarSMS->setChecked(true);
     w->command1->click();
     settle();
-    QCOMPARE(home.prompts->texts(), QStringList { message });
+    if (message.startsWith("<fault>"))
+        verifyGatewayFault(home.prompts->texts(), message.mid(7));
+    else
+        QCOMPARE(home.prompts->texts(), QStringList { message });
     const PromptRequest &box = home.prompts->asked.first();
     QCOMPARE(box.icon, critical ? PromptIcon::Critical : PromptIcon::None);
     QCOMPARE(box.title, critical ? QString("短讯网关设置") : QString());
@@ -269,8 +292,8 @@ void TestSmsAccount::homeFilesWhateverTheWorkMode()
     const QString shareSms = QDir(share.path()).filePath("SMS.mdb");
     QVERIFY(HomeSetup::createDatabase(shareMain, ":/schema/main.sql", nullptr).ok());
     QVERIFY(HomeSetup::createDatabase(shareSms, ":/schema/sms.sql", nullptr).ok());
-    Db::run(Db::open(shareMain), "insert into DriveInfo(StarSMS) values('1')");
-    Db::run(Db::open(shareSms), "insert into SMSSET(RegNO, RegPass) values('share', 'sharepw')");
+    Db::exec(Db::open(shareMain), "insert into DriveInfo(StarSMS) values('1')");
+    Db::exec(Db::open(shareSms), "insert into SMSSET(RegNO, RegPass) values('share', 'sharepw')");
     app().ConnectionString = ConnectionText::forFile(shareMain);
 
     auto *w = openWindow<SMSSet>("SMSSet");
@@ -343,7 +366,7 @@ void TestSmsAccount::changePassword_data()
                                  << "new"
                                  << "new"
                                  << "down"
-                                 << "更改失败！"
+                                 << "<fault>没有应答"
                                  << "pw" << false;
     QTest::newRow("empty new password twice") << "pw"
                                               << ""
@@ -381,7 +404,12 @@ void TestSmsAccount::changePassword()
     w->Text2->setText(confirm);
     w->command1->click();
     settle();
-    QCOMPARE(home.prompts->texts(), QStringList { message });
+    if (message.startsWith("<fault>")) {
+        verifyGatewayFault(home.prompts->texts(), message.mid(7));
+        QVERIFY(home.prompts->lastText().startsWith("更改失败！"));
+    } else {
+        QCOMPARE(home.prompts->texts(), QStringList { message });
+    }
     QCOMPARE(server.requests.size(), asked ? 1 : 0);
     if (asked)
         QCOMPARE(server.last().fields,
@@ -429,10 +457,19 @@ void TestSmsAccount::balance_data()
                              << "帐户余额数(条)：250";
     QTest::newRow("inside other tags") << "1\n<info><user>商户</user><remainFee>0</remainFee></info>"
                                        << "帐户余额数(条)：0";
+    // Not a bare number: shown as the gateway gives it, never read as markup.
+    QTest::newRow("thousands separator") << "1\n<remainFee>1,250</remainFee>"
+                                         << "帐户余额数(条)：1,250";
+    QTest::newRow("words") << "1\n<remainFee>约 300 条</remainFee>"
+                           << "帐户余额数(条)：约 300 条";
+    QTest::newRow("markup inside") << "1\n<remainFee><b>9</b></remainFee>"
+                                   << "帐户余额数(条)：<b>9</b>";
     QTest::newRow("no tag") << "1\n帐户余额250条" << failed;
     QTest::newRow("no closing tag") << "1\n<remainFee>250" << failed;
     QTest::newRow("refused") << "0\n用户名或密码错误" << failed;
-    QTest::newRow("server down") << "down" << failed;
+    // No gateway: the line says so, and where its host is set.
+    QTest::newRow("server down") << "down" << failed + "\n<fault>没有应答";
+    QTest::newRow("no gateway host set") << "unset" << failed + "\n<fault>没有设置短讯网关地址";
 }
 
 void TestSmsAccount::balance()
@@ -441,7 +478,8 @@ void TestSmsAccount::balance()
     QFETCH(QString, label);
     TestHome home;
     LocalGateway server;
-    server.configureHome(AppPaths::settingsFile());
+    if (gateway != "unset")
+        server.configureHome(AppPaths::settingsFile());
     if (gateway == "down")
         server.shutDown();
     server.body = gateway.toUtf8();
@@ -449,9 +487,16 @@ void TestSmsAccount::balance()
     auto *w = openWindow<SMSCZ>("SMSCZ");
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QString("短讯帐户充值"));
-    QCOMPARE(w->findChild<QLabel *>("Label1")->text(), label);
+    auto *balance = w->findChild<QLabel *>("Label1");
+    QCOMPARE(balance->textFormat(), Qt::PlainText);
+    if (const qsizetype fault = label.indexOf("<fault>"); fault >= 0) {
+        QVERIFY2(balance->text().startsWith(label.left(fault)), qPrintable(balance->text()));
+        verifyGatewayFault({ balance->text().mid(fault) }, label.mid(fault + 7));
+    } else {
+        QCOMPARE(balance->text(), label);
+    }
     QVERIFY(w->findChild<QGroupBox *>("Frame1")->isHidden());
-    if (gateway != "down") {
+    if (gateway != "down" && gateway != "unset") {
         QCOMPARE(server.requests.size(), 1);
         QCOMPARE(server.last().fields,
             (QMap<QString, QString> { { "operation", "getUserInfo" }, { "account", "acc" }, { "password", "pw" } }));
@@ -477,9 +522,11 @@ void TestSmsAccount::remainFee_data()
     QTest::newRow("other letter case") << "<RemainFee>250</RemainFee>"
                                        << "-";
     QTest::newRow("empty") << "<remainFee></remainFee>"
-                           << "-";
+                           << "";
+    QTest::newRow("thousands separator") << "<remainFee>1,250</remainFee>"
+                                         << "1,250";
     QTest::newRow("not a number") << "<remainFee><error>no</error></remainFee>"
-                                  << "-";
+                                  << "<error>no</error>";
     QTest::newRow("only closing tag") << "250</remainFee>"
                                       << "-";
 }

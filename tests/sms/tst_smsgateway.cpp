@@ -82,6 +82,7 @@ void TestSmsGateway::exchange()
     QString text = QStringLiteral("before");
     QCOMPARE(call(client, which, text), result);
     QCOMPARE(text, info);
+    QCOMPARE(client.lastFailure(), SmsGatewayClient::Failure::None);
     QCOMPARE(server.requests.size(), 1);
     QCOMPARE(server.last().path, QString("/NOSmsPlatform/services/BusinessService"));
     QCOMPARE(server.last().fields, fields);
@@ -126,6 +127,12 @@ void TestSmsGateway::failureCountsAsZero()
     QCOMPARE(info, QString("unchanged"));
     if (how == "no address" || how == "not http")
         QVERIFY(server.requests.isEmpty());
+    // Which failure it was, so the windows tell an unset or silent gateway from a refusal.
+    using Failure = SmsGatewayClient::Failure;
+    const Failure kind = how == "no address" || how == "not http" ? Failure::NoAddress
+        : how == "server down" || how == "no answer in time"      ? Failure::NoAnswer
+                                                                  : Failure::NotAResult;
+    QCOMPARE(client.lastFailure(), kind);
 }
 
 void TestSmsGateway::repliesPastTheirLimitsFail_data()

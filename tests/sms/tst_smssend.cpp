@@ -473,7 +473,7 @@ void TestSmsSend::sendRefused()
         w->Text3->setText(time);
     }
     if (dropQueue)
-        Db::run(Db::sms(), "drop table sms");
+        Db::exec(Db::sms(), "drop table sms");
     w->command1->click();
     QCOMPARE(home.prompts->texts(), QStringList { shown });
     if (!dropQueue)
@@ -490,7 +490,7 @@ void TestSmsSend::rowGoesBesideTheDatabaseInUse()
     const QString shareSms = QDir(share.path()).filePath("SMS.mdb");
     QVERIFY(HomeSetup::createDatabase(shareMain, ":/schema/main.sql", nullptr).ok());
     QVERIFY(HomeSetup::createDatabase(shareSms, ":/schema/sms.sql", nullptr).ok());
-    Db::run(
+    Db::exec(
         Db::open(shareMain), "insert into company(company_key, company_name, company_mobil) values('k', '共享', 's1')");
     app().ConnectionString = ConnectionText::forFile(shareMain);
     SMSsend *w = openSend();

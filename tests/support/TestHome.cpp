@@ -5,6 +5,7 @@
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/HomeSetup.h"
+#include "core/IntegrityWatch.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +26,8 @@ namespace
 // change notices, the connections and the program-wide values go.
 void clearGlobals()
 {
+    // The background check of the last home's files ends before they go.
+    IntegrityWatch::instance().stop();
     if (TestHome::windowHooks().closeWindows)
         TestHome::windowHooks().closeWindows();
     QCoreApplication::processEvents();

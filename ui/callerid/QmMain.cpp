@@ -314,13 +314,10 @@ QmMain::QmMain(QWidget *parent)
             return;
         try {
             CallLog::nameRecording(Db::main(), call.rowId, call.number, fileName);
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
             // The row stays without a file name; the recording still starts.
+            qWarning("recording not named in the call log: %s", qPrintable(e.message()));
         }
-    };
-    m_monitor->recordingEnded = [](const TelephoneBoxMonitor::PendingCall &call) {
-        if (call.rowId > 0)
-            emit notices().recordingFinished(call.rowId);
     };
     connect(Timer1, &QTimer::timeout, this, [this] { m_monitor->tick(); });
 
@@ -491,11 +488,9 @@ void QmMain::customerChanged(const QString &key)
     qint64 id = 0;
     QStringList phones;
     try {
-        QSqlQuery q = Db::run(Db::main(),
-            QStringLiteral("select id, company_tel, company_mobil from company where company_key = ?"), { key });
-        if (q.next()) {
-            id = q.value(0).toLongLong();
-            phones << q.value(1).toString() << q.value(2).toString();
+        if (const auto customer = CustomerPhoneLookup::phonesOf(Db::main(), key)) {
+            id = customer->id;
+            phones << customer->tel << customer->mobil;
         }
     } catch (const DbError &) {
         m_dayListStale = true;
@@ -543,7 +538,9 @@ void QmMain::showRecording(qint64 rowId)
         try {
             if (const std::optional<CallRecord> call = CallLog::callById(Db::main(), rowId))
                 item->setText(7, textOf(call->wavFile));
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            // The row keeps the name it shows until the day is read again.
+            qWarning("call not read: %s", qPrintable(e.message()));
         }
         resort();
     }
@@ -632,8 +629,9 @@ void QmMain::LoadDayCalls(const QString &dayText)
     QList<DayCall> calls;
     try {
         calls = CallLog::dayCalls(Db::main(), Operator::current(), parseShownDay(dayText));
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // A log that cannot be read shows an empty day.
+        qWarning("day's calls not read: %s", qPrintable(e.message()));
     }
     const bool withRecordings = ListView3->columnCount() > 7;
     const MomentText moment;

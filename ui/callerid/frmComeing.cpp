@@ -5,11 +5,11 @@
 #include "callerid/CallLog.h"
 #include "callerid/CustomerPhoneLookup.h"
 #include "core/AppState.h"
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
+#include "ui/core/Twips.h"
 #include "ui/core/WindowOpeners.h"
 
 #include <QCloseEvent>
@@ -36,12 +36,11 @@ QFont smallFont()
 QLabel *label(const QString &text, QWidget *parent, const QString &name, int left, int top, int width, int height,
     const QString &colour = {})
 {
-    auto *l = new QLabel(text, parent);
+    QLabel *l = Twips::label(parent, text, left, top, width, height);
     l->setObjectName(name);
     l->setFont(smallFont());
-    l->setGeometry(px(left), px(top), px(width), px(height));
-    l->setStyleSheet(QStringLiteral("background: transparent;%1")
-                         .arg(colour.isEmpty() ? QString() : QStringLiteral(" color: %1;").arg(colour)));
+    if (!colour.isEmpty())
+        l->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(colour));
     return l;
 }
 
@@ -124,8 +123,10 @@ void frmComeing::load()
         const QSqlDatabase db = Db::main();
         call = byNumber ? CallLog::newestCallOf(db, app().SelectedCallerNumber)
                         : CallLog::callById(db, app().CurrentRecordId);
-    } catch (const DbError &) {
-        // Unreadable: the window opens empty, like a call that is gone.
+    } catch (const DbError &e) {
+        // Unreadable: the window opens empty, like a call that is gone, and says why.
+        prompts().message(e.message());
+        return;
     }
     if (!call) {
         prompts().message(QString::fromUtf8(kCallGone));
@@ -175,7 +176,6 @@ void frmComeing::saveNote()
         close();
         return;
     }
-    emit notices().callChanged(m_callId);
     prompts().message(QStringLiteral("来电内容已加入"));
     close();
 }
@@ -202,7 +202,6 @@ void frmComeing::deleteCall()
     if (result.outcome == CallLog::DeleteOutcome::NotFound) {
         prompts().message(QString::fromUtf8(kCallGoneAtDelete));
     } else {
-        emit notices().callDeleted(m_callId);
         prompts().message(QStringLiteral("记录已成功删除"));
     }
     close();
@@ -216,8 +215,10 @@ void frmComeing::openCustomer()
         try {
             CustomerPhoneLookup lookup(Db::main(), CustomerPhoneLookup::Columns::TelSecondAddressAndMobile);
             match = lookup.find(number);
-        } catch (const DbError &) {
-            // Treated as no customer.
+        } catch (const DbError &e) {
+            // Not "no customer": the customers could not be read.
+            prompts().message(e.message());
+            return;
         }
     }
     if (!match) {

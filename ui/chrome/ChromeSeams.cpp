@@ -14,6 +14,7 @@ class SystemPointer : public PointerState
 public:
     QPoint pos() const override { return QCursor::pos(); }
     bool leftButtonDown() const override { return QGuiApplication::mouseButtons() & Qt::LeftButton; }
+    void setPos(const QPoint &screenPoint) override { QCursor::setPos(screenPoint); }
 };
 
 PointerState *s_pointer = nullptr;

@@ -5,6 +5,7 @@
 #include "SubclassDispatch.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QThread>
@@ -16,7 +17,7 @@ namespace
 const char *const WindowIdProperty = "ChromeWindowId";
 
 // Installed on each subclassed window: its filter runs the dispatch, and it is the window's
-// "previous procedure" (the window's own event()).
+// "previous procedure": the event filters the window had before, then its own event().
 class SubclassHook : public QObject, public PreviousHandler
 {
 public:
@@ -39,9 +40,13 @@ public:
         QObject *window = m_window.data();
         if (!window || !event)
             return 0;
-        // The window's own handling, as the event loop would have called it after the filters.
-        // A chrome message answers with the result the window gave it.
-        const bool handled = window->event(event);
+        // The event goes round once more with this filter stepping aside, so the filters
+        // installed before the engine and then the window itself see it, as they would have
+        // without the engine. A chrome message answers with the result the window gave it.
+        QEvent *const outer = m_passing;
+        m_passing = event;
+        const bool handled = QCoreApplication::sendEvent(window, event);
+        m_passing = outer;
         if (auto *message = dynamic_cast<ChromeMessage *>(event))
             return message->result;
         return handled ? 1 : 0;
@@ -53,6 +58,7 @@ protected:
 private:
     QPointer<QObject> m_window;
     bool m_dying = false;
+    QEvent *m_passing = nullptr; // the event on its way to the earlier filters and the window
 };
 
 class PropertyClients : public ClientList
@@ -86,7 +92,7 @@ bool SubclassHook::eventFilter(QObject *watched, QEvent *event)
 {
     // A window being destroyed still delivers its last events (its Destroy above all), so
     // clients can let go of it.
-    if (watched != m_window)
+    if (watched != m_window || event == m_passing)
         return false;
     const qint32 id = watched->property(WindowIdProperty).toInt();
     const int msg = int(event->type());

@@ -1,7 +1,10 @@
 #pragma once
 // The subclassing engine: any number of clients intercept chosen events (messages) of any
-// window of this thread. A window is any object that receives events, normally a widget; its
-// own event handling is the "previous procedure". All state about a subclassed window is kept
+// window of this thread. A window is any object that receives events, normally a widget; the
+// "previous procedure" is what handled its events before: the event filters installed on it
+// before the engine's, then its own event(). (Filters installed after the engine's see an
+// event that a client hands on to the previous procedure once more.) All state about a
+// subclassed window is kept
 // on the window itself as dynamic properties named after a stable window id:
 //   "<id>"              the engine's hook on the window (its previous handling)
 //   "C<id>"             attachments in force, counting every (message, client) pair

@@ -8,6 +8,7 @@
 #include "MSubclass.h"
 #include "PointerState.h"
 #include "PopupItemStyle.h"
+#include "WindowUpdateLock.h"
 #include "cToolbarMenu.h"
 
 #include <QAction>
@@ -58,6 +59,7 @@ QList<int> cMenuBar::messages() const
 
 void cMenuBar::Attach(QWidget *window)
 {
+    const WindowUpdateLock lock(window);
     Detach();
     m_window = window;
     if (window) {

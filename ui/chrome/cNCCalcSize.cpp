@@ -10,10 +10,14 @@
 #include "WindowStyle.h"
 #include "mDeclares.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -22,6 +26,7 @@
 #include <QStyle>
 #include <QVariant>
 #include <QWindow>
+#include <algorithm>
 #include <optional>
 
 using namespace HitTest;
@@ -221,6 +226,21 @@ void applyWindowFlags(QWidget *w, Qt::WindowFlags flags)
     w->setWindowFlags(flags);
 }
 
+// True when the layout (or one nested in it) places the widget.
+bool laidOut(const QLayout *layout, const QWidget *widget)
+{
+    if (!layout)
+        return false;
+    if (layout->menuBar() == widget)
+        return true;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item && (item->widget() == widget || laidOut(item->layout(), widget)))
+            return true;
+    }
+    return false;
+}
+
 QMenuBar *windowMenuBar(QWidget *w)
 {
     if (!w)
@@ -295,6 +315,7 @@ void cNCCalcSize::Attach(INCAreaModifier *iTo)
     QWidget *w = iTo->hwnd();
     m_window = w;
     m_menu = windowMenuBar(w);
+    m_mdiChild = IsMdiChildWindow(w);
     for (int msg : messages())
         MSubclass::AttachMessage(this, w, msg);
 
@@ -317,7 +338,7 @@ void cNCCalcSize::Attach(INCAreaModifier *iTo)
         m_menu->hide();
         m_hidMenu = true;
     }
-    if (w->isWindow() && !(w->windowFlags() & Qt::FramelessWindowHint)) {
+    if ((w->isWindow() || m_mdiChild) && !(w->windowFlags() & Qt::FramelessWindowHint)) {
         m_savedFlags = w->windowFlags();
         m_changedFlags = true;
         applyWindowFlags(w, m_savedFlags | Qt::FramelessWindowHint);
@@ -340,7 +361,10 @@ void cNCCalcSize::Detach()
             w->removeEventFilter(m_input);
             m_input->restoreCursor();
         }
+        if (m_windowMenu)
+            m_windowMenu->close();
         if (!m_windowEnding) {
+            placeClientArea(QPoint());
             w->setMouseTracking(m_savedTracking);
             w->setContentsMargins(m_savedMargins);
             if (m_menu && m_hidMenu)
@@ -360,6 +384,19 @@ void cNCCalcSize::Detach()
     m_frameSize = QSize();
     m_windowEnding = false;
     m_defaultPressed = 0;
+    m_mdiChild = false;
+    m_placed.clear();
+}
+
+bool cNCCalcSize::IsMdiChildWindow(const QWidget *w)
+{
+    const auto *child = qobject_cast<const QMdiSubWindow *>(w);
+    return child && child->mdiArea();
+}
+
+bool cNCCalcSize::maximisedMdiChild() const
+{
+    return m_mdiChild && m_window && m_window->isMaximized();
 }
 
 bool cNCCalcSize::GetImplementation(INCAreaModifier *&iTo) const
@@ -497,16 +534,39 @@ qint32 cNCCalcSize::onNcCalcSize(QObject *hwnd, QEvent *event)
     int left = metrics.cxFrame, right = metrics.cxFrame;
     int top = metrics.cyCaption + metrics.cyFrame, bottom = metrics.cyFrame;
     INCAreaModifier *modifier = nullptr;
-    if (GetImplementation(modifier)) {
+    if (!maximisedMdiChild() && GetImplementation(modifier)) {
         modifier->GetLeftMarginWidth(left);
         modifier->GetTopMarginHeight(top);
         modifier->GetRightMarginWidth(right);
         modifier->GetBottomMarginHeight(bottom);
     }
     m_margins = QMargins(left, top, right, bottom);
-    if (m_window)
+    if (m_window) {
         m_window->setContentsMargins(m_margins);
+        placeClientArea(QPoint(left, top));
+    }
     return 0x400; // the client area is valid as given
+}
+
+void cNCCalcSize::placeClientArea(const QPoint &corner)
+{
+    // A layout keeps to the contents margins by itself; a control placed by hand stands in
+    // client coordinates, so it moves with the client area's corner (and back at Detach).
+    if (!m_window)
+        return;
+    for (QObject *object : m_window->children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (!child || child->isWindow() || child == m_menu || laidOut(m_window->layout(), child))
+            continue;
+        auto placed
+            = std::find_if(m_placed.begin(), m_placed.end(), [child](const auto &p) { return p.first == child; });
+        if (placed == m_placed.end()) {
+            m_placed.append({ child, QPoint() });
+            placed = std::prev(m_placed.end());
+        }
+        child->move(child->pos() + corner - placed->second);
+        placed->second = corner;
+    }
 }
 
 int cNCCalcSize::ComputeHitCode(const QPoint &windowPoint)
@@ -594,10 +654,10 @@ bool cNCCalcSize::paintFrameImage()
         return false;
     QPainter p(m_frame.hdc());
     INCAreaModifier *modifier = nullptr;
-    if (GetImplementation(modifier))
+    if (!maximisedMdiChild() && GetImplementation(modifier))
         modifier->NCPaint(&p, 0, 0, size.width(), size.height());
     else
-        DefaultNCPaint(&p, 0, 0, size.width(), size.height());
+        DefaultNCPaint(&p, 0, 0, size.width(), size.height()); // the system's frame
     m_frameSize = size;
     return true;
 }
@@ -674,6 +734,7 @@ qint32 cNCCalcSize::onNcLButtonDown(QObject *hwnd, QEvent *event)
     auto *me = static_cast<QMouseEvent *>(event);
     if (me->button() != Qt::LeftButton || !m_window)
         return MSubclass::CallOldWindowProc(hwnd, event);
+    nudgePointer();
     const QPoint point = me->position().toPoint();
     const QPoint global = me->globalPosition().toPoint();
     INCAreaModifier *modifier = nullptr;
@@ -696,9 +757,11 @@ qint32 cNCCalcSize::onNcLButtonDown(QObject *hwnd, QEvent *event)
         if (handled)
             return 0;
     }
-    MSubclass::CallOldWindowProc(hwnd, event);
+    const qint32 own = MSubclass::CallOldWindowProc(hwnd, event);
     // What the window system does with a press on its frame.
-    if (!hasModifier && code == HTCAPTION)
+    if (code == HTSYSMENU && !own)
+        showWindowMenu(point);
+    else if (!hasModifier && code == HTCAPTION)
         startMove(global);
     else if (isSizingCode(code))
         startResize(code, global);
@@ -706,6 +769,48 @@ qint32 cNCCalcSize::onNcLButtonDown(QObject *hwnd, QEvent *event)
         m_defaultPressed = code;
     frameRepaint();
     return 0;
+}
+
+void cNCCalcSize::nudgePointer()
+{
+    // One pixel on every press on the frame, back and forth, so the pointer's position is
+    // reported afresh.
+    if (m_nudge.x() == 0)
+        m_nudge.setX(1);
+    if (m_nudge.y() == 0)
+        m_nudge.setY(1);
+    m_nudge = -m_nudge;
+    PointerState &pointer = ChromeSeams::pointer();
+    pointer.setPos(pointer.pos() + m_nudge);
+}
+
+void cNCCalcSize::showWindowMenu(const QPoint &windowPoint)
+{
+    if (!m_window)
+        return;
+    if (m_windowMenu)
+        m_windowMenu->close();
+    const WindowStyle style = WindowStyle::of(m_window);
+    const bool changed = m_window->isMaximized() || m_window->isMinimized();
+    auto *menu = new QMenu(m_window);
+    menu->setObjectName(QStringLiteral("windowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto command = [this, menu](const QString &text, int sysCmd, bool enabled) {
+        QAction *action = menu->addAction(text, this, [this, sysCmd] { SysCommand(sysCmd); });
+        action->setEnabled(enabled);
+        return action;
+    };
+    command(QStringLiteral("还原(&R)"), SysCmd::SC_RESTORE, changed && (style.maximizeBox || style.minimizeBox));
+    if (style.minimizeBox)
+        command(QStringLiteral("最小化(&N)"), SysCmd::SC_MINIMIZE, !m_window->isMinimized());
+    if (style.maximizeBox)
+        command(QStringLiteral("最大化(&X)"), SysCmd::SC_MAXIMIZE, !m_window->isMaximized());
+    menu->addSeparator();
+    QAction *close = command(QStringLiteral("关闭(&C)"), SysCmd::SC_CLOSE, style.sysMenu);
+    close->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    m_windowMenu = menu;
+    // Below the caption, where the press was.
+    menu->popup(m_window->mapToGlobal(QPoint(windowPoint.x(), m_margins.top())));
 }
 
 qint32 cNCCalcSize::onNcLButtonUp(QEvent *event)

@@ -1,7 +1,8 @@
 #pragma once
 // Hosts the caption and border of one frameless top-level widget on behalf of a modifier
 // (INCAreaModifier): the modifier's margins (the plain frame's without one) become the
-// widget's contents margins around its client area; the frame is painted by the modifier, or
+// widget's contents margins around its client area, and controls placed by hand move with
+// the client area's corner, so none lies under the frame; the frame is painted by the modifier, or
 // as a plain frame, onto a frame image that covers the margins; presses on the frame are hit
 // tested and become moves, resizes, the modifier's presses or the window's own handling.
 // The host receives the window's events through the subclassing engine; the modifier is found
@@ -18,6 +19,7 @@
 #include <functional>
 
 class INCAreaModifier;
+class QMenu;
 class QMenuBar;
 class QPainter;
 class QWidget;
@@ -57,6 +59,15 @@ public:
     QWidget *window() const { return m_window; }
     QMargins Margins() const { return m_margins; }
     int LastHitCode() const { return m_lastHit; }
+    // The step the pointer was last nudged by on a frame press: (-1, -1), then (1, 1), ...
+    QPoint PointerNudge() const { return m_nudge; }
+    // The hosted window is the child of an MDI area (QMdiSubWindow in a QMdiArea); maximised,
+    // it keeps the plain frame and margins.
+    bool MdiChild() const { return m_mdiChild; }
+    static bool IsMdiChildWindow(const QWidget *w);
+    // The window menu a press on the caption's icon opens (restore, minimise, maximise,
+    // close), while it is open.
+    QMenu *WindowMenu() const { return m_windowMenu; }
     // The host's hit test of a point in window coordinates (0 without a modifier).
     int ComputeHitCode(const QPoint &windowPoint);
     // Draws on the window's frame outside of a repaint; the change shows with the next paint.
@@ -84,6 +95,10 @@ private:
     int defaultHitCode(const QPoint &windowPoint) const;
     void startMove(const QPoint &globalPos);
     void startResize(int code, const QPoint &globalPos);
+    void nudgePointer();
+    void showWindowMenu(const QPoint &windowPoint);
+    bool maximisedMdiChild() const;
+    void placeClientArea(const QPoint &corner);
 
     QPointer<QWidget> m_window;
     QPointer<QMenuBar> m_menu;
@@ -97,6 +112,11 @@ private:
     QMargins m_margins;
     int m_lastHit = HitTest::HTNOWHERE;
     int m_defaultPressed = 0; // plain frame button pressed, by its hit code
+    QPoint m_nudge; // the pointer nudge's step, (0, 0) until the first press
+    bool m_mdiChild = false;
+    QPointer<QMenu> m_windowMenu;
+    // Controls placed by hand, with how far they were moved to stand in the client area.
+    QList<std::pair<QPointer<QWidget>, QPoint>> m_placed;
 
     // What Attach changed on the window, to give back at Detach.
     Qt::WindowFlags m_savedFlags;

@@ -5,6 +5,7 @@
 #include "ChromePainting.h"
 #include "HitTest.h"
 #include "WindowStyle.h"
+#include "WindowUpdateLock.h"
 #include "cMenuBar.h"
 #include "cNCCalcSize.h"
 
@@ -51,6 +52,7 @@ void cNeoCaption::Detach()
 void cNeoCaption::Attach(QWidget *f, const QImage &PicCaption, const QImage &PicBorder, int lButtonWidth,
     int lButtonHeight, int lActiveLeftEnd, int lActiveRightStart, int lActiveRightEnd, int lInactiveOffset)
 {
+    const WindowUpdateLock lock(f);
     Detach();
     m_captionPicture = cMemDC();
     m_captionPicture.CreateFromPicture(PicCaption);

@@ -7,9 +7,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 
 cToolbarMenu::cToolbarMenu() = default;
 
@@ -126,11 +128,15 @@ QAction *cToolbarMenu::RunMenuLoop(int item)
         const QRect place = inRange ? m_menuBar->ItemScreenRect(item) : QRect();
         if (popup) {
             m_tracked = popup;
+            m_keepClear = place;
             mDeclares::InstallMenuFilter(this, watchPopups(popup));
+            popup->installEventFilter(this);
             QPointer<QAction> chosen = popup->exec(QPoint(place.left(), place.top() + place.height()));
             if (!self)
                 return nullptr;
             result = chosen;
+            popup->removeEventFilter(this);
+            m_keepClear = QRect();
             mDeclares::RemoveMenuFilter();
             for (const auto &c : std::as_const(m_connections))
                 disconnect(c);
@@ -145,6 +151,34 @@ QAction *cToolbarMenu::RunMenuLoop(int item)
     }
     m_inLoop = false;
     return result;
+}
+
+QPoint cToolbarMenu::KeepClear(const QRect &item, const QRect &popup, const QRect &screen)
+{
+    if (item.isEmpty() || !popup.intersects(item))
+        return popup.topLeft();
+    const bool fitsBelow = popup.height() <= screen.bottom() - item.bottom();
+    const bool fitsAbove = popup.height() <= item.top() - screen.top();
+    if (!fitsBelow && !fitsAbove)
+        return popup.topLeft(); // too tall for either side: every item within reach matters more
+    const int y = fitsBelow ? item.bottom() + 1 : item.top() - popup.height();
+    const int x = qMax(screen.left(), qMin(popup.left(), screen.right() + 1 - popup.width()));
+    return QPoint(x, y);
+}
+
+bool cToolbarMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    // The menu has placed its popup by now, moved up into the screen where it did not fit
+    // below: put it where it leaves its bar item clear.
+    if (event->type() == QEvent::Show && watched == m_tracked && !m_keepClear.isEmpty()) {
+        QMenu *popup = m_tracked;
+        const QScreen *screen = popup->screen() ? popup->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect();
+        const QPoint at = KeepClear(m_keepClear, popup->geometry(), area);
+        if (at != popup->pos())
+            popup->move(at);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 int cToolbarMenu::neighbour(bool forward) const

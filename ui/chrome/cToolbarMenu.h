@@ -1,5 +1,6 @@
 #pragma once
-// The menu loop of the caption menu bar: opens the popup of a bar item below the item and,
+// The menu loop of the caption menu bar: opens the popup of a bar item below the item (above
+// it where the screen has no room below, so the item stays clear) and,
 // while it is open, lets Left and Right and pointer moves over the bar switch to a neighbouring
 // item (closing the open popup and opening the next), as a real menu bar does. Key presses in
 // the open popups are offered to the window as ChromeMsg::MenuChar for its mnemonics.
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 class QAction;
 class QMenu;
@@ -42,6 +44,15 @@ public:
     EMsgResponse MsgResponse() override;
     qint32 WindowProc(QObject *hwnd, QEvent *event) override;
 
+    // Where a popup placed at `popup` goes so that it leaves `item` (the bar item it drops
+    // from) clear: where it is when it does not cover the item, else below the item, or
+    // above it where there is no room below, within `screen`; where it is when it fits on
+    // neither side.
+    static QPoint KeepClear(const QRect &item, const QRect &popup, const QRect &screen);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void enterState(int state, int item);
     void switchTo(int item);
@@ -53,6 +64,7 @@ private:
     bool m_rightMoves = false;
     bool m_leftMoves = false;
     QPointer<QMenu> m_tracked;
+    QRect m_keepClear; // the screen rectangle of the bar item whose popup is open
     int m_currentItem = 0;
     int m_nextItem = -1;
     bool m_inLoop = false;

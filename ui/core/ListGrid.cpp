@@ -3,11 +3,10 @@
 #include "FormSkin.h"
 #include "core/Database.h"
 #include "core/ListGridModel.h"
+#include "core/ListRowDelete.h"
 #include "core/Seams.h"
 
 #include <QHeaderView>
-#include <QRegularExpression>
-#include <QSqlQuery>
 
 ListGrid::ListGrid(QWidget *parent)
     : QTableView(parent)
@@ -57,9 +56,11 @@ bool ListGrid::bind(const QString &sql, const QVariantList &values, const QList<
     ListGridModel *fresh = nullptr;
     try {
         fresh = new ListGridModel(sql, values, captions, this);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        m_bindError = e.message();
         return false;
     }
+    m_bindError.clear();
     QAbstractItemModel *old = model();
     setModel(fresh);
     dropModel(old);
@@ -81,6 +82,11 @@ bool ListGrid::bind(const QString &sql, const QVariantList &values, const QList<
         setCurrentIndex(fresh->index(0, fresh->columnCount() > 1 ? 1 : 0));
     viewport()->update();
     return true;
+}
+
+QString ListGrid::bindError() const
+{
+    return m_bindError;
 }
 
 void ListGrid::clearRows()
@@ -113,15 +119,6 @@ bool BindListGrid(ListGrid *grid, const QString &sql, const QVariantList &values
     return grid && grid->bind(sql, values, columns);
 }
 
-namespace
-{
-bool plainName(const QString &name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(name).hasMatch();
-}
-}
-
 GridDelete DeleteGridRow(
     ListGrid *grid, const QString &table, const std::function<void()> &refresh, const GridDeleteOptions &options)
 {
@@ -129,31 +126,21 @@ GridDelete DeleteGridRow(
         return GridDelete::Cancelled;
     const QString notFound = QStringLiteral("记录不存在，可能已经被删除");
     const QVariant id = grid ? grid->currentId() : QVariant();
-    if (id.isNull() || id.toString().trimmed().isEmpty() || !plainName(table) || !plainName(options.idColumn)) {
+    if (id.isNull() || id.toString().trimmed().isEmpty()) {
         prompts().message(notFound);
         return GridDelete::NotFound;
     }
-    QSqlRecord row;
-    try {
-        QSqlQuery q
-            = Db::run(Db::main(), QStringLiteral("select * from %1 where %2 = ?").arg(table, options.idColumn), { id });
-        if (!q.next()) {
-            prompts().message(notFound);
-            return GridDelete::NotFound;
-        }
-        row = q.record();
-    } catch (const DbError &) {
+    const std::optional<QSqlRecord> row = ListRowDelete::find(Db::main(), table, options.idColumn, id);
+    if (!row) {
         prompts().message(notFound);
         return GridDelete::NotFound;
     }
-    if (options.refuse && options.refuse(row))
+    if (options.refuse && options.refuse(*row))
         return GridDelete::Refused;
-    GridDelete result = GridDelete::Deleted;
-    try {
-        Db::run(Db::main(), QStringLiteral("delete from %1 where %2 = ?").arg(table, options.idColumn), { id });
-    } catch (const DbError &) {
-        result = GridDelete::Failed; // the rebound grid still shows the row
-    }
+    // A failed delete leaves the row: the rebound grid still shows it.
+    const bool removed
+        = options.remove ? options.remove(id) : ListRowDelete::remove(Db::main(), table, options.idColumn, id);
+    const GridDelete result = removed ? GridDelete::Deleted : GridDelete::Failed;
     if (refresh)
         refresh();
     return result;

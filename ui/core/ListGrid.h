@@ -21,6 +21,8 @@ public:
 
     // Shows the query's rows; false (and the grid as it was) when the query cannot run.
     bool bind(const QString &sql, const QVariantList &values, const QList<GridColumn> &columns);
+    // The database's words for the last bind that failed; empty after one that ran.
+    QString bindError() const;
     // Detaches the rows and columns, leaving an empty grid.
     void clearRows();
 
@@ -41,6 +43,8 @@ signals:
 private:
     // The model this grid made and no longer shows: its count stopped, then deleted.
     void dropModel(QAbstractItemModel *old);
+
+    QString m_bindError;
 };
 
 // Binds `grid` to the query with the column table. Returns false when the query could
@@ -53,6 +57,9 @@ struct GridDeleteOptions {
     QString idColumn = QStringLiteral("id"); // the operator list keys by User_id
     // Looks at the found row before it goes; true refuses the delete (the check shows its own message).
     std::function<bool(const QSqlRecord &row)> refuse;
+    // The rule that deletes the row (and announces it); true when the row is gone. Without
+    // one the row is deleted here.
+    std::function<bool(const QVariant &id)> remove;
 };
 
 // Deletes the grid's current row from `table` after "真要删除当前记录吗？", then calls

@@ -1,5 +1,6 @@
 #include "PromptBox.h"
 
+#include "WindowRegistry.h"
 #include "core/AppState.h"
 
 #include <QApplication>
@@ -23,6 +24,13 @@ int widthForTitle(const QString &title)
     captionFont.setBold(true);
     captionFont.setPointSizeF(captionFont.pointSizeF() + 2);
     return QFontMetrics(captionFont).horizontalAdvance(title) + kCaptionControls;
+}
+
+QWidget *ownerWindow()
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return WindowRegistry::instance().mainWindow();
 }
 
 std::unique_ptr<QMessageBox> build(const PromptRequest &r, QWidget *parent)

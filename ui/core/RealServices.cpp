@@ -30,7 +30,7 @@ class MessageBoxPrompts : public Prompts
 public:
     PromptAnswer ask(const PromptRequest &r) override
     {
-        const std::unique_ptr<QMessageBox> box = PromptBox::build(r, QApplication::activeWindow());
+        const std::unique_ptr<QMessageBox> box = PromptBox::build(r, PromptBox::ownerWindow());
         return PromptBox::answerOf(box->exec());
     }
 };
@@ -40,8 +40,7 @@ class QtFileDialogs : public FileDialogs
 public:
     QString openFile(const QString &caption, const QString &folder, const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(
-            QApplication::activeWindow(), caption, AppPaths::browseStart(folder), filter);
+        return QFileDialog::getOpenFileName(PromptBox::ownerWindow(), caption, AppPaths::browseStart(folder), filter);
     }
     QString saveFile(const QString &caption, const QString &folder, const QString &filter) override
     {
@@ -53,11 +52,11 @@ public:
             const bool folderThere = suggested.isAbsolute() && QFileInfo(suggested.absolutePath()).isDir();
             start = folderThere ? suggested.absoluteFilePath() : AppPaths::join(start, suggested.fileName());
         }
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, start, filter);
+        return QFileDialog::getSaveFileName(PromptBox::ownerWindow(), caption, start, filter);
     }
     QString chooseFolder(const QString &caption, const QString &folder) override
     {
-        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, AppPaths::browseStart(folder));
+        return QFileDialog::getExistingDirectory(PromptBox::ownerWindow(), caption, AppPaths::browseStart(folder));
     }
 };
 

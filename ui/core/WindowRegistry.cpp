@@ -10,16 +10,41 @@ WindowRegistry &WindowRegistry::instance()
 
 namespace
 {
-// A window with a parent keeps its own frame and flags; the window manager keeps it
-// above the parent (WM_TRANSIENT_FOR) and Qt deletes it with the parent.
+// Under X11 a window manager keeps a window above another only when it names that window
+// in WM_TRANSIENT_FOR, and Qt writes it only for the dialog-like window types: a plain
+// Qt::Window gets none, whatever its parent. So a plain window becomes a dialog, keeping
+// the title-bar buttons it had.
+Qt::WindowFlags transientFlags(Qt::WindowFlags flags)
+{
+    if ((flags & Qt::WindowType_Mask) != Qt::Window)
+        return flags;
+    if (!flags.testFlag(Qt::CustomizeWindowHint))
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+            | Qt::WindowCloseButtonHint;
+    return (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+}
+
+// A window with a parent keeps its own frame; the window manager keeps it above the
+// parent and Qt deletes it with the parent. A window that opens another (the import's
+// second step) stays its parent.
 void adopt(QWidget *window, QWidget *main)
 {
-    if (!main || window == main || !window->isWindow() || window->parentWidget())
+    if (!main || window == main || !window->isWindow())
+        return;
+    QWidget *parent = window->parentWidget() ? window->parentWidget() : main;
+    const Qt::WindowFlags flags = transientFlags(window->windowFlags());
+    if (parent == window->parentWidget() && flags == window->windowFlags())
         return;
     const QRect where = window->geometry();
+    // A window that never chose its place is placed by the window manager; pinning it at
+    // its unplaced (0, 0) would put its frame above the top of the screen.
+    const bool placed = window->testAttribute(Qt::WA_Moved);
     const bool wasHidden = window->isHidden();
-    window->setParent(main, window->windowFlags());
-    window->setGeometry(where);
+    window->setParent(parent, flags);
+    if (placed)
+        window->setGeometry(where);
+    else
+        window->resize(where.size());
     if (!wasHidden)
         window->show();
 }

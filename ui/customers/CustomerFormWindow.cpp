@@ -3,8 +3,11 @@
 #include "core/Database.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/ListHelpers.h"
+#include "ui/core/Twips.h"
 
 #include <QLabel>
+
+using Twips::place;
 
 CustomerFormWindow::CustomerFormWindow(QWidget *parent, const QString &topHolderName, const QString &bottomHolderName)
     : SkinnedWindow(parent, topHolderName, bottomHolderName)
@@ -109,15 +112,7 @@ void CustomerFormWindow::chooseEntry(QComboBox *list, const QString &value)
 
 QLabel *CustomerFormWindow::addLabel(const QString &text, int left, int top, int width, int height, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent ? parent : this);
-    l->setStyleSheet(QStringLiteral("background: transparent;"));
-    place(l, left, top, width, height);
-    return l;
-}
-
-void CustomerFormWindow::place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(FormSkin::px(left), FormSkin::px(top), FormSkin::px(width), FormSkin::px(height));
+    return Twips::label(parent ? parent : this, text, left, top, width, height);
 }
 
 QPushButton *CustomerFormWindow::addButton(

@@ -48,7 +48,6 @@ protected:
     // Positions in twips.
     QLabel *addLabel(
         const QString &text, int left, int top, int width = 735, int height = 255, QWidget *parent = nullptr);
-    static void place(QWidget *w, int left, int top, int width, int height);
     QPushButton *addButton(const QString &name, const QString &caption, int left, int top, int width, int height);
     static void chooseEntry(QComboBox *list, const QString &value);
 };

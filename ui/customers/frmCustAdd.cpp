@@ -3,12 +3,14 @@
 #include "customers/NewCustomerSave.h"
 
 #include "core/AppState.h"
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/ListHelpers.h"
+#include "ui/core/Twips.h"
+
+using Twips::place;
 
 frmCustAdd::frmCustAdd(QWidget *parent)
     : CustomerFormWindow(parent)
@@ -89,7 +91,6 @@ bool frmCustAdd::save()
     if (key.isEmpty())
         return false;
     close();
-    emit notices().customerAdded(key);
     return true;
 }
 
@@ -131,6 +132,5 @@ void frmCustAdd::saveAndNew()
     const QString key = store();
     if (key.isEmpty())
         return;
-    emit notices().customerAdded(key);
     load();
 }

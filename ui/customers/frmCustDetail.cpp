@@ -8,14 +8,17 @@
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
+#include "ui/core/Twips.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+using Twips::place;
+
 frmCustDetail::frmCustDetail(QWidget *parent)
-    : CustomerFormWindow(parent, QStringLiteral("imgTop"), QStringLiteral("imgBottom"))
+    : CustomerFormWindow(parent, QStringLiteral("Image2"), QStringLiteral("Image3"))
 {
     setObjectName(QStringLiteral("frmCustDetail"));
     setWindowTitle(QStringLiteral("客户资料"));
@@ -103,6 +106,28 @@ frmCustDetail::frmCustDetail(QWidget *parent)
     connect(command1, &QPushButton::clicked, this, [this] { save(); });
     connect(image1, &QPushButton::clicked, this, &frmCustDetail::deliverNow);
 
+    // Records added, changed or deleted in other windows appear in the tabs at once.
+    ChangeNotices &n = notices();
+    const auto follow = [this](int tab) { return [this, tab] { readTabAgain(tab); }; };
+    const auto orders = [this] {
+        readTabAgain(CustomerTabs::Orders);
+        readTabAgain(CustomerTabs::OrderLines);
+    };
+    connect(&n, &ChangeNotices::interactionAdded, this, follow(CustomerTabs::Interactions));
+    connect(&n, &ChangeNotices::interactionChanged, this, follow(CustomerTabs::Interactions));
+    connect(&n, &ChangeNotices::interactionDeleted, this, follow(CustomerTabs::Interactions));
+    connect(&n, &ChangeNotices::redemptionAdded, this, follow(CustomerTabs::Redemptions));
+    connect(&n, &ChangeNotices::redemptionDeleted, this, follow(CustomerTabs::Redemptions));
+    connect(&n, &ChangeNotices::orderSaved, this, orders);
+    connect(&n, &ChangeNotices::orderChanged, this, orders);
+    connect(&n, &ChangeNotices::orderDeleted, this, orders);
+    connect(&n, &ChangeNotices::serviceAdded, this, follow(CustomerTabs::Feedback));
+    connect(&n, &ChangeNotices::serviceChanged, this, follow(CustomerTabs::Feedback));
+    connect(&n, &ChangeNotices::serviceDeleted, this, follow(CustomerTabs::Feedback));
+    connect(&n, &ChangeNotices::callLogged, this, follow(CustomerTabs::Calls));
+    connect(&n, &ChangeNotices::callChanged, this, follow(CustomerTabs::Calls));
+    connect(&n, &ChangeNotices::callDeleted, this, follow(CustomerTabs::Calls));
+
     load();
 }
 
@@ -155,6 +180,16 @@ void frmCustDetail::fillInteractions()
     BindListGrid(DataGrid1, q.sql(), q.values, CustomerTabs::columns(CustomerTabs::Interactions));
 }
 
+void frmCustDetail::readTabAgain(int index)
+{
+    if (!isLoaded())
+        return;
+    if (m_readTabs.contains(index))
+        fillTab(index);
+    else if (index == CustomerTabs::Interactions)
+        fillInteractions(); // as the load read them, in stored order
+}
+
 ListGrid *frmCustDetail::grid(int index) const
 {
     switch (index) {
@@ -180,6 +215,7 @@ void frmCustDetail::fillTab(int index)
     ListGrid *target = grid(index);
     if (!target)
         return;
+    m_readTabs.insert(index);
     // The numbers as they stand in the boxes now, saved or not.
     const Operator op = Operator::current();
     const ListQuery q = CustomerTabs::query(index, op, { KH_ID->text(), tel->text(), mobil->text() });
@@ -192,7 +228,8 @@ void frmCustDetail::fillTab(int index)
         if (bound) {
             try {
                 tip = CustomerTabs::spendingTooltipFor(Db::main(), index, KH_ID->text());
-            } catch (const DbError &) {
+            } catch (const DbError &e) {
+                qWarning("spending total not read: %s", qPrintable(e.message())); // the tip stays at 0
             }
         }
         target->setToolTip(tip);
@@ -280,9 +317,7 @@ bool frmCustDetail::save()
     prompts().ask(result.prompt());
     if (result.outcome != CustomerDetail::Outcome::Saved)
         return false;
-    const QString key = KH_ID->text();
     close();
-    emit notices().customerChanged(key);
     return true;
 }
 

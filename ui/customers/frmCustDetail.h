@@ -7,6 +7,7 @@
 
 #include "ui/core/ListGrid.h"
 
+#include <QSet>
 #include <QTabWidget>
 
 class frmCustDetail : public CustomerFormWindow
@@ -66,7 +67,10 @@ protected:
 private:
     void load();
     void fillInteractions();
+    // Records of a tab's kind changed elsewhere: the tab's list is read again if it was read.
+    void readTabAgain(int index);
 
     qint64 m_id = 0;
+    QSet<int> m_readTabs; // the tabs chosen so far, whose lists fillTab read
     CustomerForm m_shown; // the fields as loaded, to store only what the operator changes
 };

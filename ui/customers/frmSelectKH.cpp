@@ -7,19 +7,15 @@
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "ui/core/ListGrid.h"
+#include "ui/core/Twips.h"
 #include "ui/core/WindowRegistry.h"
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QStyle>
 
-namespace
-{
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(FormSkin::px(left), FormSkin::px(top), FormSkin::px(width), FormSkin::px(height));
-}
-}
+using Twips::place;
 
 frmSelectKH::frmSelectKH(QWidget *parent)
     : SkinnedWindow(parent)
@@ -66,7 +62,8 @@ frmSelectKH::frmSelectKH(QWidget *parent)
     connect(command5, &QPushButton::clicked, this, &frmSelectKH::search);
     connect(strKey, &QLineEdit::returnPressed, this, &frmSelectKH::search);
     connect(command1, &QPushButton::clicked, this, &frmSelectKH::pick);
-    connect(DataGrid1, &ListGrid::doubleClicked, this, &frmSelectKH::pick);
+    // A double-click anywhere in the list picks, beside the rows and on an empty list too.
+    DataGrid1->viewport()->installEventFilter(this);
     connect(command2, &QPushButton::clicked, this, &QWidget::close);
 
     const PickerQuery all = CustomerPickerQuery::all(Operator::current());
@@ -108,6 +105,16 @@ void frmSelectKH::search()
         DataGrid1Fresh(q.list.sql(), q.list.values);
         return;
     }
+}
+
+bool frmSelectKH::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DataGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        pick();
+        return true;
+    }
+    return SkinnedWindow::eventFilter(watched, event);
 }
 
 void frmSelectKH::pick()

@@ -44,4 +44,7 @@ public:
 
 signals:
     void customerPicked(const PickedCustomer &customer);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };

@@ -3,6 +3,7 @@
 #include "inpordatnex.h"
 
 #include "core/Seams.h"
+#include "ui/core/Twips.h"
 #include "ui/core/WindowRegistry.h"
 
 #include <QFileInfo>
@@ -10,15 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using FormSkin::px;
-
-namespace
-{
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), px(top), px(width), px(height));
-}
-}
+using Twips::place;
 
 inpordat::inpordat(QWidget *parent)
     : SkinnedWindow(parent)

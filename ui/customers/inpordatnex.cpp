@@ -5,9 +5,9 @@
 #include "inpordat.h"
 
 #include "core/AppState.h"
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
+#include "ui/core/Twips.h"
 #include "ui/core/WindowRegistry.h"
 
 #include <QCheckBox>
@@ -19,24 +19,14 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <limits>
 
 using FormSkin::px;
+using Twips::place;
 
 namespace
 {
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), px(top), px(width), px(height));
-}
-
-QLabel *transparentLabel(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("background: transparent;"));
-    return l;
-}
-
 // The mapping boxes from top to bottom (twips).
 struct BoxPlace {
     const char *box;
@@ -70,7 +60,7 @@ inpordatnex::inpordatnex(inpordat *step1, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
 
     const QFont song = FormSkin::songTi(10.5);
-    place(transparentLabel(QStringLiteral("选择数据表"), this), 840, 390, 1260, 285);
+    Twips::label(this, QStringLiteral("选择数据表"), 840, 390, 1260, 285);
     Combo2 = new QComboBox(this);
     Combo2->setObjectName(QStringLiteral("Combo2"));
     Combo2->setEditable(true);
@@ -86,7 +76,7 @@ inpordatnex::inpordatnex(inpordat *step1, QWidget *parent)
     QHash<QString, QLineEdit *> made;
     for (const BoxPlace &b : kBoxes) {
         const QString name = QString::fromLatin1(b.box);
-        auto *label = transparentLabel(captions.value(name), this);
+        auto *label = Twips::label(this, captions.value(name));
         label->setFont(song);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         place(label, 120, b.top, 1410, 315);
@@ -137,7 +127,7 @@ inpordatnex::inpordatnex(inpordat *step1, QWidget *parent)
     for (QPushButton *b : { command1, command2, command3 })
         b->setCursor(Qt::PointingHandCursor);
 
-    Label15 = transparentLabel(QString(), this);
+    Label15 = Twips::label(this, QString());
     Label15->setObjectName(QStringLiteral("Label15"));
     place(Label15, 0, 6000, 5760, 240);
     ProgressBar1 = new QProgressBar(this);
@@ -147,11 +137,17 @@ inpordatnex::inpordatnex(inpordat *step1, QWidget *parent)
     ProgressBar1->hide();
 
     connect(Combo2, qOverload<int>(&QComboBox::activated), this, &inpordatnex::tableChosen);
+    // The box the picker covers takes the pick, by the pointer or by the keyboard.
     connect(combo1, &QComboBox::textActivated, this, [this](const QString &text) {
-        // The box the picker covers takes the pick.
-        for (QLineEdit *box : boxes())
-            if (box->y() == combo1->y())
-                box->setText(text);
+        if (m_covered)
+            m_covered->setText(text);
+    });
+    // Enter takes what the picker shows, and a name typed into it goes to the box under it.
+    connect(combo1->lineEdit(), &QLineEdit::returnPressed, this,
+        [this] { emit combo1->textActivated(combo1->currentText()); });
+    connect(combo1->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_covered)
+            m_covered->setText(text);
     });
     connect(Check2, &QCheckBox::clicked, this, &inpordatnex::preset);
     connect(command1, &QPushButton::clicked, this, &inpordatnex::startImport);
@@ -218,18 +214,63 @@ void inpordatnex::preset(bool checked)
     for (const ImportRun::Field &f : ImportRun::customerFields())
         if (auto *box = findChild<QLineEdit *>(f.box))
             box->setText(checked ? f.column : QString());
+    showCoveredText();
 }
 
 bool inpordatnex::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
-        if (auto *box = qobject_cast<QLineEdit *>(watched); box && boxes().contains(box)) {
-            combo1->move(box->pos());
-            combo1->show();
-            combo1->raise();
-        }
+        if (auto *box = qobject_cast<QLineEdit *>(watched); box && boxes().contains(box))
+            showPickerOver(box);
     }
     return SkinnedWindow::eventFilter(watched, event);
+}
+
+void inpordatnex::showPickerOver(QLineEdit *box)
+{
+    m_covered = box;
+    combo1->move(box->pos());
+    showCoveredText();
+    combo1->show();
+    combo1->raise();
+    // The box is hidden under the picker: keys go to the picker, once the box has its focus.
+    QMetaObject::invokeMethod(
+        this,
+        [this, box] {
+            if (m_covered == box && box->hasFocus())
+                combo1->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
+}
+
+void inpordatnex::showCoveredText()
+{
+    if (!m_covered)
+        return;
+    // The picker shows the value of the box it stands on, and Up and Down go on from it.
+    const QString text = m_covered->text();
+    const QSignalBlocker quiet(combo1);
+    combo1->setCurrentIndex(combo1->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    combo1->setEditText(text);
+}
+
+bool inpordatnex::focusNextPrevChild(bool next)
+{
+    // The picker stands for the box under it: Tab and Shift+Tab go on from that box.
+    if (m_covered && combo1->hasFocus()) {
+        QWidget *w = m_covered;
+        for (;;) {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (w == m_covered)
+                break;
+            if (w != combo1 && !combo1->isAncestorOf(w) && isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled()
+                && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+    }
+    return SkinnedWindow::focusNextPrevChild(next);
 }
 
 void inpordatnex::back()
@@ -311,13 +352,6 @@ void inpordatnex::startImport()
         prompts().critical(done.error(), ImportRun::title());
         return;
     }
-    // Committed: the open lists read again, once for the whole run.
-    if (done->customers > 0)
-        emit notices().customerAdded(QString());
-    if (done->orders > 0)
-        emit notices().orderSaved(0);
-    if (done->categories > 0)
-        emit notices().lookupListChanged(QStringLiteral("client_type"));
     prompts().message(ImportRun::doneMessage(*done));
     close();
 }

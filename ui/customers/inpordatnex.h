@@ -58,14 +58,19 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QString sourcePath() const;
     Result<std::shared_ptr<ImportSource>> openSource() const;
     QList<QLineEdit *> boxes() const;
+    // Floats the field picker over `box`, showing the box's text, with the keyboard.
+    void showPickerOver(QLineEdit *box);
+    void showCoveredText();
     // Shows the first step again with its path and closes this one.
     void returnToStep1(const QString &message);
 
     QPointer<inpordat> m_step1;
+    QPointer<QLineEdit> m_covered; // the mapping box the picker stands on
     QString m_path; // the path this step was opened with, should the first step be gone
 };

@@ -1,6 +1,5 @@
 #include "ActionAdd.h"
 
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/SharedHelpers.h"
 #include "followups/FollowUpDates.h"
@@ -43,6 +42,5 @@ void ActionAdd::save()
     outcome.show();
     if (!outcome.saved)
         return;
-    emit notices().interactionAdded(outcome.id);
     close();
 }

@@ -1,7 +1,6 @@
 #include "ActionDetal.h"
 
 #include "core/AppState.h"
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/ListHelpers.h"
@@ -23,7 +22,8 @@ ActionDetal::ActionDetal(QWidget *parent)
     std::optional<InteractionForm> loaded;
     try {
         loaded = InteractionRecords::load(Db::main(), m_id);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("interaction not read: %s", qPrintable(e.message())); // the boxes open empty
     }
     if (const auto &f = loaded) {
         CustName->setText(f->customerName);
@@ -59,6 +59,5 @@ void ActionDetal::save()
     outcome.show();
     if (!outcome.saved)
         return;
-    emit notices().interactionChanged(m_id);
     close();
 }

@@ -1,6 +1,5 @@
 #include "AddChance.h"
 
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
@@ -88,6 +87,5 @@ void AddChance::save()
     o.show();
     if (!o.saved)
         return;
-    emit notices().redemptionAdded(o.id);
     close();
 }

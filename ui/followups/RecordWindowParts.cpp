@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Database.h"
 #include "core/Seams.h"
+#include "customers/CustomerRecords.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/customers/frmCustDetail.h"
@@ -73,16 +74,11 @@ void OpenCustomerDetail(const QString &custName, const QString &key)
 {
     if (custName.trimmed().isEmpty())
         return;
-    QVariant id;
-    try {
-        id = Db::scalar(
-            Db::main(), QStringLiteral("select id from company where company_key = ? order by id limit 1"), { key });
-    } catch (const DbError &) {
-    }
-    if (!id.isValid() || id.isNull()) {
+    const std::optional<qint64> id = CustomerRecords::findId(Db::main(), key);
+    if (!id) {
         prompts().message(QStringLiteral("找不到客户记录"));
         return;
     }
-    app().CurrentRecordId = id.toInt();
+    app().CurrentRecordId = int(*id);
     WindowOpeners::open(QStringLiteral("frmCustDetail"));
 }

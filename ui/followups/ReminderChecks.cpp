@@ -17,12 +17,11 @@ ReminderChecks::ReminderChecks(QTimer *timer)
 {
     connect(m_timer, &QTimer::timeout, this, &ReminderChecks::tick);
     // A save of the settings arms the timer as the next start-up would.
-    connect(&notices(), &ChangeNotices::settingsChanged, this, [this](SettingsPart part) {
-        if (part != SettingsPart::Reminders)
-            return;
+    connect(&notices(), &ChangeNotices::reminderSettingsChanged, this, [this] {
         try {
             arm(SettingsRow::read(Db::main()));
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            qWarning("reminder settings not read: %s", qPrintable(e.message())); // the timer runs on as it was
         }
     });
 }

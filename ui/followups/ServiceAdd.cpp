@@ -1,6 +1,5 @@
 #include "ServiceAdd.h"
 
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "followups/FollowUpDates.h"
 
@@ -33,6 +32,5 @@ void ServiceAdd::save()
     outcome.show();
     if (!outcome.saved)
         return;
-    emit notices().serviceAdded(outcome.id);
     close();
 }

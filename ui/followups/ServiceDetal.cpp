@@ -1,7 +1,6 @@
 #include "ServiceDetal.h"
 
 #include "core/AppState.h"
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 
 ServiceDetal::ServiceDetal(QWidget *parent)
@@ -19,7 +18,8 @@ ServiceDetal::ServiceDetal(QWidget *parent)
     std::optional<ServiceForm> loaded;
     try {
         loaded = ServiceRecords::load(Db::main(), m_id);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("service record not read: %s", qPrintable(e.message())); // the boxes open empty
     }
     if (const auto &f = loaded) {
         CustName->setText(f->customerName);
@@ -51,6 +51,5 @@ void ServiceDetal::save()
     outcome.show();
     if (!outcome.saved)
         return;
-    emit notices().serviceChanged(m_id);
     close();
 }

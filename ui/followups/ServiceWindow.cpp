@@ -90,18 +90,7 @@ void ServiceWindow::fillLists()
     FillListFromTable(QStringLiteral("servertype"), service_type);
     service_type->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("servertype"), service_type);
-    // The dish list reads the catalogue's name column.
-    for (const QString &dish : [] {
-             QStringList names;
-             try {
-                 QSqlQuery q = Db::run(Db::main(), QStringLiteral("select product from product order by id"));
-                 while (q.next())
-                     names << q.value(0).toString();
-             } catch (const DbError &) {
-             }
-             return names;
-         }())
-        service_product->addItem(dish);
+    service_product->addItems(ServiceRecords::dishNames(Db::main()));
     service_product->setCurrentIndex(-1);
 }
 

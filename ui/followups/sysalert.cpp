@@ -52,7 +52,8 @@ sysalert::sysalert(QWidget *parent)
     QList<DueReminder> rows;
     try {
         rows = Reminders::due(Db::main(), app().CurrentUserName, appClock().now());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("reminders not read: %s", qPrintable(e.message())); // the list stays empty
     }
     DataGrid2->setRowCount(rows.size());
     for (int r = 0; r < rows.size(); ++r) {

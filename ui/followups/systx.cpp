@@ -3,7 +3,6 @@
 #include "RecordWindowParts.h"
 #include "followups/Reminders.h"
 
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 
 systx::systx(QWidget *parent)
@@ -34,7 +33,8 @@ systx::systx(QWidget *parent)
     Reminders::Settings s;
     try {
         s = Reminders::loadSettings(Db::main());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("reminder settings not read: %s", qPrintable(e.message())); // the boxes open empty
     }
     Sys_alert->setChecked(s.on);
     alertpl->setText(s.minutes);
@@ -48,11 +48,11 @@ void systx::save()
     FollowUpOutcome o = FollowUpOutcome::refused(SettingsRow::saveFailedMessage(), PromptIcon::Critical);
     try {
         o = Reminders::saveSettings(Db::main(), Sys_alert->isChecked(), alertpl->text());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // Not stored: the failure message above is shown.
+        qWarning("reminder settings not stored: %s", qPrintable(e.message()));
     }
-    // The timer follows at once, before the message.
-    if (o.saved)
-        emit notices().settingsChanged(SettingsPart::Reminders);
+    // The reminder timer, armed again by the save's notice, follows before the message.
     o.show();
     if (o.saved)
         close();

@@ -4,7 +4,9 @@
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/Database.h"
+#include "core/IntegrityWatch.h"
 #include "core/ProgramExit.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "login/OperatorLogin.h"
@@ -12,7 +14,6 @@
 #include "ui/core/WindowOpeners.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -89,8 +90,9 @@ void frmLogin::load()
     QSqlDatabase localDb;
     try {
         localDb = Db::open(localFile);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // Unreadable: the local file stays the one in use.
+        qWarning("local settings not read: %s", qPrintable(e.message()));
     }
     OperatorLogin::LocalSettings local = OperatorLogin::readLocal(localDb);
     // A workstation whose share is gone must not lock the shop out.
@@ -98,19 +100,33 @@ void frmLogin::load()
     if (!gone.isEmpty()
         && prompts().confirm(OperatorLogin::shareGoneQuestion(gone), OperatorLogin::title(), PromptIcon::Warning))
         local.workModel = QStringLiteral("3");
+    // Nor one whose shared file is there but cannot be used; that file is left untouched.
+    if (const QString question = OperatorLogin::unusableShareQuestion(local); !question.isEmpty()) {
+        if (!prompts().confirm(question, OperatorLogin::title(), PromptIcon::Warning)) {
+            localDb = QSqlDatabase();
+            Db::closeAll();
+            m_refused = true;
+            setWindowTitle(QStringLiteral("澜柏快餐配送系统(V8.4版)----用户登录"));
+            for (QWidget *w : std::initializer_list<QWidget *> { text1, Text2, command1 })
+                w->setEnabled(false);
+            WindowOpeners::open(QStringLiteral("frmNetSet"));
+            return;
+        }
+        local.workModel = QStringLiteral("3");
+    }
     localDb = QSqlDatabase();
     app().ConnectionString = OperatorLogin::connectionFor(local, localFile);
     // From here every file is opened with the journal of this PC's work mode.
     Db::closeAll();
     Db::setJournal(Db::journalForWorkMode(local.read ? local.workModel : QString()));
-    const QString inUse = Db::mainPath();
-    if (QFileInfo(inUse).absoluteFilePath() != QFileInfo(localFile).absoluteFilePath() && QFileInfo::exists(inUse)) {
-        // A share that cannot be reached is not reported here (the login says what fails);
-        // a shared file that is there is checked like the local one.
-        if (const Status checked = OperatorLogin::checkDatabase(inUse); !checked) {
-            refuseStart(checked.error());
-            return;
-        }
+
+    // A file of an earlier version gets what this one adds, once it has passed its check.
+    // Should that fail (another PC holding the file), the analyses count from the orders.
+    try {
+        if (const Status upgraded = SchemaUpgrade::upgrade(Db::main()); !upgraded)
+            qWarning("schema upgrade: %s", qPrintable(upgraded.error()));
+    } catch (const DbError &) {
+        // No database in use: the login says so.
     }
 
     FillListFromTable(QStringLiteral("sys_user"), text1);
@@ -122,12 +138,15 @@ void frmLogin::load()
             const QSqlDatabase db = Db::main();
             RecordingPurge::run(db, local.delRecDay,
                 OperatorLogin::resolveRecordingFolder(db, AppPaths::defaultRecordingFolder()), appClock().today());
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
             // No database in use: nothing to purge.
+            qWarning("recordings not purged: %s", qPrintable(e.message()));
         }
     }
     setWindowTitle(QStringLiteral("澜柏快餐配送系统(V8.4版)----用户登录"));
     Text2->setFocus();
+    // The full check of every file reads them whole: beside the program, not before it.
+    IntegrityWatch::instance().start(OperatorLogin::databaseFiles(localFile));
 }
 
 void frmLogin::refuseStart(const QString &message)
@@ -157,7 +176,9 @@ bool frmLogin::logIn()
     try {
         session
             = OperatorLogin::logIn(Db::main(), text1->currentText(), Text2->text(), AppPaths::defaultRecordingFolder());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // No database to log in to: refused as an unknown name, like a query that cannot run.
+        qWarning("login database not opened: %s", qPrintable(e.message()));
     }
     if (!session) {
         prompts().critical(session.error(), OperatorLogin::title());

@@ -28,6 +28,7 @@
 #include "ui/core/ListHelpers.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
+#include "ui/core/WrittenFileNotice.h"
 #include "ui/followups/ReminderChecks.h"
 
 #include <QAction>
@@ -46,6 +47,7 @@
 #include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -103,6 +105,18 @@ protected:
             p.drawPixmap(box(at.toolbar), tool);
     }
 };
+
+// A status or telephone picture: the installation's file in the home's bmp folder, a
+// built-in one only when that is missing; no larger than its place.
+QPixmap statusPicture(const QWidget *w, const QString &file, QStyle::StandardPixmap builtIn, int side)
+{
+    QPixmap pic = FormSkin::picture(file);
+    if (pic.isNull())
+        pic = w->style()->standardIcon(builtIn).pixmap(side, side);
+    if (pic.width() > side || pic.height() > side)
+        pic = pic.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return pic;
+}
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text = {})
 {
@@ -262,6 +276,9 @@ void frmMain::buildControls()
     CallLogWaiting->setStyleSheet(QStringLiteral("color: #a00000;"));
     CallLogWaiting->setVisible(false);
     statusBar()->addWidget(CallLogWaiting, 1);
+    // The window's own status labels stand on the canvas: this strip shows only while a
+    // call waits to be written.
+    statusBar()->hide();
 
     // Toolbar band.
     Image5 = makePicture(c, "Image5", QStyle::SP_FileIcon);
@@ -302,7 +319,7 @@ void frmMain::buildControls()
     Label15 = makeLabel(c, "Label15", QStringLiteral("来电时间："));
     Label15->setStyleSheet(
         FormSkin::textColourRule(FormSkin::noteColour()) + QStringLiteral(" background: transparent;"));
-    Label14 = makeLabel(c, "Label14"); // the caller's customer: empty until a call
+    Label14 = makeLabel(c, "Label14", QStringLiteral("来电归属地："));
     Label14->setStyleSheet(
         FormSkin::textColourRule(FormSkin::noteColour()) + QStringLiteral(" background: transparent;"));
     RecTel->setGeometry(px(7800), px(120), px(4100), px(615));
@@ -311,7 +328,6 @@ void frmMain::buildControls()
 
     // Search row.
     Image11 = makeLabel(c, "Image11");
-    Image11->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(px(300), px(300)));
     Image11->setGeometry(px(480), px(960), px(300), px(300));
     Label6 = makeLabel(c, "Label6");
     Label6->setGeometry(px(840), px(1005), px(2100), px(240));
@@ -335,14 +351,17 @@ void frmMain::buildControls()
     Combo2->addItems(QuickSearch::operatorItems());
     Combo2->setCurrentText(QStringLiteral("包含"));
     Combo2->setGeometry(px(7560), px(960), px(735), px(300));
+    // "从...开始" and "以...结束" whole: the box grows, and the value box and the search
+    // button after it move over by as much.
+    FormSkin::fitBox(Combo2, QuickSearch::operatorItems());
+    const int grown = Combo2->width() - px(735);
     Text1 = new QLineEdit(c);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(px(8400), px(960), px(975), px(285));
+    Text1->setGeometry(px(8400) + grown, px(960), px(975), px(285));
     Command2 = new QPushButton(QStringLiteral("搜索"), c);
     Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setGeometry(px(9480), px(960), px(660), px(300));
+    Command2->setGeometry(px(9480) + grown, px(960), px(660), px(300));
     Image12 = makeLabel(c, "Image12");
-    Image12->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(px(240), px(240)));
     Image12->setGeometry(px(9480 + 2000), px(960), px(300), px(300));
     Label7 = makeLabel(c, "Label7");
     Label7->setGeometry(px(9480 + 2300), px(1005), px(2400), px(240));
@@ -374,13 +393,10 @@ void frmMain::buildControls()
 
     // Status bar.
     Image8 = makeLabel(c, "Image8");
-    Image8->setPixmap(style()->standardIcon(QStyle::SP_FileDialogListView).pixmap(16, 16));
     Label2 = makeLabel(c, "Label2");
     Image9 = makeLabel(c, "Image9");
-    Image9->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(16, 16));
     Label4 = makeLabel(c, "Label4");
     Image6 = makeLabel(c, "Image6");
-    Image6->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(16, 16));
     Label16 = makeLabel(c, "Label16");
 
     // Not visible.
@@ -439,6 +455,15 @@ void frmMain::SizeControls(double &X)
     Label15->setGeometry(box(p.label15));
     Label14->setGeometry(box(p.label14));
     Image11->setGeometry(box(p.image11));
+    // The pictures are read again at every layout: a file put into the bmp folder shows
+    // at the next one.
+    Image11->setPixmap(statusPicture(this, QStringLiteral("Security_2.ico"), QStyle::SP_DirHomeIcon, px(300)));
+    Image8->setPixmap(
+        statusPicture(this, QStringLiteral("IMSmallToolbarGroup.ico"), QStyle::SP_FileDialogListView, 16));
+    Image9->setPixmap(statusPicture(this, QStringLiteral("clock.bmp"), QStyle::SP_FileDialogInfoView, 16));
+    Image6->setPixmap(statusPicture(this, QStringLiteral("workmode.ico"), QStyle::SP_DriveNetIcon, 16));
+    Image12->setPixmap(
+        statusPicture(this, QStringLiteral("MsgManagerButton.ico"), QStyle::SP_MessageBoxInformation, px(240)));
     Label6->setText(QStringLiteral("操作员：") + app().CurrentUserName);
     // The status texts stand 220 twips above the bottom, or higher when the font needs
     // more room, so that no text is cut.
@@ -511,12 +536,18 @@ void frmMain::connectCommands()
     connect(salesGc, &QAction::triggered, this, [this] { openAnalysis(QStringLiteral("AnalySalesGc")); });
     connect(mnuExit, &QAction::triggered, this, &frmMain::exitCommand);
     connect(mnuHelp, &QAction::triggered, this, [] {
-        // Handed over without a check; what the desktop makes of it is its own.
-        launcher().openFile(HelpLinks::helpFile());
+        const Result<QString> file = HelpLinks::helpFileToOpen();
+        if (!file)
+            prompts().information(file.error());
+        else if (!launcher().openFile(*file))
+            prompts().information(HelpLinks::helpNotOpenedText(*file));
     });
     connect(mnuHelpAbout, &QAction::triggered, this, [] {
-        if (const std::optional<QUrl> page = HelpLinks::questionPage(HelpLinks::site()))
-            launcher().openUrl(*page);
+        const Result<QUrl> page = HelpLinks::questionPageToOpen();
+        if (!page)
+            prompts().information(page.error());
+        else if (!launcher().openUrl(*page))
+            prompts().information(HelpLinks::pageNotOpenedText(*page));
     });
     // Keys of the menus reach them from every box of the window.
     for (QWidget *child : findChildren<QWidget *>())
@@ -578,12 +609,35 @@ void frmMain::connectCommands()
         if (q.allowed)
             ServiceList(q.sql(), q.values);
     });
+    // Rows edited, dispatched, added without a list of their own, or deleted elsewhere:
+    // the list shown follows when it is of their kind (a dispatched order leaves the
+    // pending list at once).
+    const auto follow = [this](const QString &kind) { return [this, kind] { readShownAgain(kind); }; };
+    connect(&n, &ChangeNotices::customerDeleted, this, follow(ListKind::Cust));
+    connect(&n, &ChangeNotices::orderChanged, this, follow(ListKind::Sales));
+    connect(&n, &ChangeNotices::orderDeleted, this, follow(ListKind::Sales));
+    connect(&n, &ChangeNotices::interactionChanged, this, follow(ListKind::Action));
+    connect(&n, &ChangeNotices::interactionDeleted, this, follow(ListKind::Action));
+    connect(&n, &ChangeNotices::serviceChanged, this, follow(ListKind::Service));
+    connect(&n, &ChangeNotices::serviceDeleted, this, follow(ListKind::Service));
+    connect(&n, &ChangeNotices::redemptionAdded, this, follow(ListKind::Chance));
+    connect(&n, &ChangeNotices::redemptionDeleted, this, follow(ListKind::Chance));
+    // An operator renamed: the rows shown carry the new name, and a list narrowed to that
+    // operator (by scope or by a search) keeps its rows.
+    connect(&n, &ChangeNotices::operatorRenamed, this, [this](const QString &from, const QString &to) {
+        for (QVariant &value : m_shownValues) {
+            if (value.typeId() == QMetaType::QString && value.toString() == from)
+                value = to;
+        }
+        readShownAgain(m_shownKind);
+    });
     connect(&n, &ChangeNotices::callLogged, this, &frmMain::showCall);
     connect(&n, &ChangeNotices::callLogWaiting, this, [this](int waiting, const QString &reason) {
         CallLogWaiting->setText(waiting > 0
                 ? QStringLiteral("有 %1 个来电还没有记入通话记录（%2），程序会自动重试。").arg(waiting).arg(reason)
                 : QString());
         CallLogWaiting->setVisible(waiting > 0);
+        statusBar()->setVisible(waiting > 0);
     });
     // A note changes nothing this list shows; a deleted call leaves it. A call that is not
     // listed was written after it had waited: today's calls are read again.
@@ -633,7 +687,8 @@ void frmMain::readSettingsRow()
     std::optional<SettingsRow::Values> row;
     try {
         row = SettingsRow::read(Db::main());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("settings row not read: %s", qPrintable(e.message()));
     }
     if (!row)
         return; // no checks this run; the timer keeps its period of 0
@@ -668,6 +723,8 @@ bool frmMain::bindList(const QString &kind, const QString &sqlstr, const QVarian
         return false;
     }
     m_shownKind = kind;
+    m_shownSql = sqlstr;
+    m_shownValues = values;
     SelectFun->setText(kind);
     Label2->setText(MainLists::countText(DataGrid1->rowTotal(), DataGrid1->rowsCounting()));
     return true;
@@ -721,6 +778,16 @@ void frmMain::refuseList(const QString &kind)
         return;
     DataGrid1->clearRows();
     m_shownKind.clear();
+}
+
+void frmMain::readShownAgain(const QString &kind)
+{
+    if (m_deleting || m_shownKind.isEmpty() || m_shownKind != kind)
+        return;
+    // Over the rows shown, as DataGridFresh binds: the grid is never empty meanwhile, and a
+    // query that fails now leaves them.
+    bindList(kind, m_shownSql, m_shownValues, false);
+    redraw();
 }
 
 void frmMain::loadFieldList(const QString &kind)
@@ -795,6 +862,7 @@ void frmMain::DeleteCurrentRecord()
         return;
     const QString kind = selectFun();
     RecordDelete::Outcome out;
+    const QScopedValueRollback deleting(m_deleting, true);
     try {
         out = RecordDelete::remove(Db::main(), Operator::current(), kind, DataGrid1->currentId());
     } catch (const DbError &) {
@@ -814,8 +882,6 @@ void frmMain::DeleteCurrentRecord()
     case RecordDelete::Outcome::Deleted:
         break;
     }
-    if (!out.customerKey.isEmpty())
-        emit notices().customerDeleted(out.customerKey);
     // The kind's list again; the search fields and the export's query stay.
     const ListQuery q = MainListQueries::afterDelete(kind, Operator::current());
     if (q.allowed)
@@ -888,7 +954,7 @@ void frmMain::Exporttoexcel()
     progress.reset();
     switch (out.action) {
     case CustomerExport::Outcome::Written:
-        launcher().openFile(path);
+        showWhereWritten(path);
         break;
     case CustomerExport::Outcome::Cancelled:
         break;

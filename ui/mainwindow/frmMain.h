@@ -170,6 +170,9 @@ private:
     bool showList(const QString &kind, const ListQuery &q);
     // The kind's binder met a query the database refuses.
     void refuseList(const QString &kind);
+    // Rows of this kind changed elsewhere: the list shown, when it is of this kind, is read
+    // again by its own query.
+    void readShownAgain(const QString &kind);
     void openNamed(const QString &name);
     void openAddWindow(const QString &name);
     void openAnalysis(const QString &name);
@@ -186,5 +189,8 @@ private:
     int m_barLeft = 0; // the drag bar's left during a drag, twips
     bool m_dragging = false;
     QString m_shownKind; // the kind of the rows the grid holds ("" when it holds none)
+    QString m_shownSql; // and the query that gave them
+    QVariantList m_shownValues;
+    bool m_deleting = false; // the delete command shows its kind's list itself
     bool m_endingAtOnce = false;
 };

@@ -1,8 +1,8 @@
 #include "DishMenu.h"
 
 #include "OrderButton.h"
-#include "OrderLayout.h"
 #include "orders/Money.h"
+#include "ui/core/Twips.h"
 
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
@@ -21,8 +21,8 @@
 #include <algorithm>
 
 using FormSkin::px;
-using OrderLayout::place;
-using OrderLayout::placeLabel;
+using Twips::place;
+using Twips::placeLabel;
 
 namespace
 {
@@ -31,15 +31,6 @@ const char *const kHeaders[DishMenu::kColumns] = { "", "编号", "品名", "单�
 const int kWidths[DishMenu::kColumns] = { 160, 960, 1440, 640, 640, 640 };
 const QString kAscending = QStringLiteral("↓");
 const QString kDescending = QStringLiteral("↑");
-
-QLabel *makeLabel(QWidget *parent, const QString &text, const QString &name = {})
-{
-    auto *label = new QLabel(text, parent);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("background: transparent;"));
-    return label;
-}
 
 QLineEdit *makeBox(QWidget *parent, const QString &name, const QString &tip)
 {
@@ -97,9 +88,9 @@ DishMenu::DishMenu(QWidget *window, OrderWindowKind kind, OrderLineEditor *lines
     productNO = makeBox(window, QStringLiteral("productNO"), QStringLiteral("输入编号回车"));
     product = makeBox(window, QStringLiteral("product"), QStringLiteral("输入菜名回车"));
     productPrice = makeBox(window, QStringLiteral("productPrice"), QStringLiteral("输入单价回车"));
-    productNOLabel = makeLabel(window, QStringLiteral("编号"));
-    productLabel = makeLabel(window, QStringLiteral("菜 名"));
-    productPriceLabel = makeLabel(window, QStringLiteral("单价"));
+    productNOLabel = Twips::label(window, QStringLiteral("编号"));
+    productLabel = Twips::label(window, QStringLiteral("菜 名"));
+    productPriceLabel = Twips::label(window, QStringLiteral("单价"));
 
     Image3 = new QToolButton(window);
     Image3->setObjectName(QStringLiteral("Image3"));
@@ -126,14 +117,14 @@ DishMenu::DishMenu(QWidget *window, OrderWindowKind kind, OrderLineEditor *lines
             [this](QTreeWidgetItem *item, int) { filterByCategory(item->text(0)); });
 
         Text2 = makeBox(window, QStringLiteral("Text2"), QString());
-        Label11 = makeLabel(window, QStringLiteral("编号录单"), QStringLiteral("Label11"));
+        Label11 = Twips::label(window, QStringLiteral("编号录单"), QStringLiteral("Label11"));
         connect(Text2, &QLineEdit::returnPressed, this, &DishMenu::quickEntry);
 
         // Any mouse button pressed on a header sorts, the right and middle ones too.
         datagrid3->horizontalHeader()->viewport()->installEventFilter(this);
     }
     if (kind == OrderWindowKind::NewDelivery) {
-        Label1 = makeLabel(window, QStringLiteral("注：有底色的表示此客户曾订过的菜单"), QStringLiteral("Label1"));
+        Label1 = Twips::label(window, QStringLiteral("注：有底色的表示此客户曾订过的菜单"), QStringLiteral("Label1"));
         Label1->setStyleSheet(
             QStringLiteral("background: transparent; ") + FormSkin::textColourRule(FormSkin::noteColour()));
     }
@@ -181,38 +172,24 @@ void DishMenu::placeDefault()
 
 QStringList DishMenu::historyNames() const
 {
-    QStringList names;
     if (m_kind != OrderWindowKind::NewDelivery || !m_customerKey)
-        return names;
+        return {};
     const QString key = m_customerKey();
     if (key.trimmed().isEmpty())
-        return names;
-    try {
-        // Grouped by exact text, so "Coke" and "coke" stay two names.
-        QSqlQuery q = Db::run(Db::main(),
-            QStringLiteral("select productname from SalesMX where company_key = ? "
-                           "group by productname collate binary"),
-            { key });
-        while (q.next())
-            names.append(q.value(0).toString());
-    } catch (const DbError &) {
-        // No history: no shading.
-    }
-    return names;
+        return {};
+    return DishQuery::orderedBy(Db::main(), key); // none: no shading
 }
 
 void DishMenu::LoadMenuGrid(const DishQuery &query)
 {
     QList<QStringList> rows;
-    try {
-        QSqlQuery q
-            = Db::run(Db::main(), query.sql(QStringLiteral("Product_no, product, price, kcl, dw")), query.values);
-        while (q.next())
-            rows.append({ cellText(q.value(0)), cellText(q.value(1)), cellText(q.value(2)), cellText(q.value(3)),
-                cellText(q.value(4)) });
-    } catch (const DbError &) {
-        rows.clear(); // the menu shows its header and no dishes
-    }
+    // Unreadable: the menu shows its header and no dishes.
+    const Result<QList<QVariantList>> read = query.rows(Db::main(),
+        { QStringLiteral("Product_no"), QStringLiteral("product"), QStringLiteral("price"), QStringLiteral("kcl"),
+            QStringLiteral("dw") });
+    if (read)
+        for (const QVariantList &r : *read)
+            rows.append({ cellText(r[0]), cellText(r[1]), cellText(r[2]), cellText(r[3]), cellText(r[4]) });
     const QSet<QString> history = [this] {
         const QStringList names = historyNames();
         return QSet<QString>(names.begin(), names.end());
@@ -398,18 +375,12 @@ bool DishMenu::quickEntry()
     const QString code = Text2->text().trimmed();
     if (code.isEmpty())
         return false;
-    PickedDish dish;
-    try {
-        QSqlQuery q = Db::run(Db::main(),
-            QStringLiteral("select Product_no, product, price, dw from product where Product_no = ? "
-                           "order by id limit 1"),
-            { code });
-        if (!q.next())
-            return false; // no such code: the text stays in the box
-        dish = { cellText(q.value(0)), cellText(q.value(1)), cellText(q.value(2)), cellText(q.value(3)) };
-    } catch (const DbError &) {
-        return false;
-    }
+    const Result<QList<QVariantList>> found = DishQuery::codeIs(code).rows(Db::main(),
+        { QStringLiteral("Product_no"), QStringLiteral("product"), QStringLiteral("price"), QStringLiteral("dw") });
+    if (!found || found->isEmpty())
+        return false; // no such code: the text stays in the box
+    const QVariantList &r = found->first();
+    const PickedDish dish { cellText(r[0]), cellText(r[1]), cellText(r[2]), cellText(r[3]) };
     const bool added = m_lines->pickDish(dish, false);
     Text2->clear();
     return added;

@@ -1,8 +1,8 @@
 #include "OrderLineEditor.h"
 
 #include "OrderButton.h"
-#include "OrderLayout.h"
 #include "orders/Money.h"
+#include "ui/core/Twips.h"
 
 #include "core/SharedHelpers.h"
 #include "ui/core/FormSkin.h"
@@ -21,8 +21,8 @@
 #include <QTimer>
 
 using FormSkin::px;
-using OrderLayout::place;
-using OrderLayout::placeLabel;
+using Twips::place;
+using Twips::placeLabel;
 
 namespace
 {
@@ -50,14 +50,6 @@ QLineEdit *makeBox(QWidget *parent, const QString &name)
     auto *box = new QLineEdit(parent);
     box->setObjectName(name);
     return box;
-}
-
-QLabel *makeLabel(QWidget *parent, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    label->setStyleSheet(QStringLiteral("background: transparent;"));
-    return label;
 }
 
 bool isEnter(const QKeyEvent *e)
@@ -117,8 +109,8 @@ OrderLineEditor::OrderLineEditor(QWidget *window, OrderWindowKind kind)
     totalMx->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     receivemoney = makeBox(window, QStringLiteral("receivemoney"));
     receivemoney->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    totalLabel = makeLabel(window, QStringLiteral("订餐金额"));
-    receivedLabel = makeLabel(window, QStringLiteral("收款金额"));
+    totalLabel = Twips::label(window, QStringLiteral("订餐金额"));
+    receivedLabel = Twips::label(window, QStringLiteral("收款金额"));
 
     Allzk = nullptr;
     discountLabel = nullptr;
@@ -126,7 +118,7 @@ OrderLineEditor::OrderLineEditor(QWidget *window, OrderWindowKind kind)
         Allzk = makeBox(window, QStringLiteral("Allzk"));
         Allzk->setText(QStringLiteral("100"));
         Allzk->setToolTip(QStringLiteral("输入折扣回车"));
-        discountLabel = makeLabel(window, QStringLiteral("时段折扣"));
+        discountLabel = Twips::label(window, QStringLiteral("时段折扣"));
         connect(Allzk, &QLineEdit::returnPressed, this, &OrderLineEditor::applyWholeOrderDiscount);
     }
 

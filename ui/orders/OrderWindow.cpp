@@ -1,8 +1,8 @@
 #include "OrderWindow.h"
 
 #include "DishMenu.h"
-#include "OrderLayout.h"
 #include "orders/TicketComposer.h"
+#include "ui/core/Twips.h"
 
 #include "core/Seams.h"
 
@@ -47,19 +47,6 @@ int OrderWindow::CheckStringLength(QString &txt)
 QString OrderWindow::changLine(const QString &txt)
 {
     return TicketComposer::changLine(txt);
-}
-
-void OrderWindow::place(QWidget *w, int left, int top, int width, int height)
-{
-    OrderLayout::place(w, left, top, width, height);
-}
-
-QLabel *OrderWindow::label(QWidget *parent, const QString &text, int left, int top)
-{
-    auto *l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("background: transparent;"));
-    OrderLayout::placeLabel(l, left, top);
-    return l;
 }
 
 QLineEdit *OrderWindow::box(QWidget *parent, const char *name)

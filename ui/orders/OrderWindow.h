@@ -55,9 +55,7 @@ protected:
     // Makes the line editor and the dish menu of `kind` as this window's children.
     explicit OrderWindow(OrderWindowKind kind, QWidget *parent = nullptr);
 
-    // Control factories; positions and sizes in twips.
-    static void place(QWidget *w, int left, int top, int width, int height);
-    static QLabel *label(QWidget *parent, const QString &text, int left, int top);
+    // Control factories; positions and sizes in twips (ui/core/Twips.h).
     static QLineEdit *box(QWidget *parent, const char *name);
     // An editable list takes typed text without adding it as an item.
     static QComboBox *combo(QWidget *parent, const char *name, bool editable);

@@ -8,12 +8,12 @@
 #include "orders/PeriodDiscount.h"
 
 #include "core/AppState.h"
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/ListHelpers.h"
+#include "ui/core/Twips.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 
@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
+
+using Twips::place;
 
 namespace
 {
@@ -86,26 +88,26 @@ SalesAdd::SalesAdd(QWidget *parent, std::optional<QString> customerKey)
     SelIndex->setText(QStringLiteral("0"));
     SelIndex->hide();
 
-    label(this, QStringLiteral("客户名"), 240, 240);
+    Twips::labelAt(this, QStringLiteral("客户名"), 240, 240);
     place(companyname, 960, 240, 2295, 285);
     place(Image7, 3360, 200, 360, 360);
-    label(this, QStringLiteral("手  机"), 3840, 240);
+    Twips::labelAt(this, QStringLiteral("手  机"), 3840, 240);
     place(mobil, 4560, 240, 2775, 285);
-    label(this, QStringLiteral("开单日期"), 120, 600);
+    Twips::labelAt(this, QStringLiteral("开单日期"), 120, 600);
     place(salesdate, 960, 600, 2295, 285);
-    label(this, QStringLiteral("电  话"), 3840, 600);
+    Twips::labelAt(this, QStringLiteral("电  话"), 3840, 600);
     place(tel, 4560, 600, 2775, 285);
-    label(this, QStringLiteral("送餐地址"), 120, 960);
+    Twips::labelAt(this, QStringLiteral("送餐地址"), 120, 960);
     place(Custadd, 960, 960, 4575, 300);
     place(Image6, 5600, 1040, 195, 195);
-    label(this, QStringLiteral("配送员"), 5880, 960);
+    Twips::labelAt(this, QStringLiteral("配送员"), 5880, 960);
     place(industry, 6720, 960, 975, 300);
     FormSkin::fitBox(industry, FormSkin::Usual::Name);
-    label(this, QStringLiteral("流水号"), 3360, 1320);
+    Twips::labelAt(this, QStringLiteral("流水号"), 3360, 1320);
     place(orderno, 3960, 1320, 1575, 285);
     place(SMStz, 6120, 1320, 1095, 375);
     place(setadd, 5640, 1320, 1575, 300);
-    label(this, QStringLiteral("备   注"), 120, 1680);
+    Twips::labelAt(this, QStringLiteral("备   注"), 120, 1680);
     place(HtContent, 960, 1680, 5295, 375);
     place(Combo2, 6360, 1680, 855, 300);
     place(invoicetype, 840, 6480, 1215, 255);
@@ -113,7 +115,7 @@ SalesAdd::SalesAdd(QWidget *parent, std::optional<QString> customerKey)
     place(command1, 3120, 7080, 735, 330);
     // Raised a little from 8160 so that both of its lines stay inside the window. The save
     // leaves the ticket on the clipboard, and the note says so.
-    QLabel *note = label(this,
+    QLabel *note = Twips::labelAt(this,
         QStringLiteral("注：保存后，订单小票的内容会自动复制到系统剪贴板，用户可直接粘贴到飞信软件或QQ软件里，"
                        "将小票内容免费发送到配送员的手机上"),
         240, 8000);
@@ -188,8 +190,9 @@ void SalesAdd::load()
     QString discount = QStringLiteral("100");
     try {
         discount = PeriodDiscount::CurrentPeriodDiscount(Db::main(), appClock().now().time());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // No periods to read: no discount.
+        qWarning("discount periods not read: %s", qPrintable(e.message()));
     }
     Allzk->setText(discount);
 
@@ -200,7 +203,9 @@ void SalesAdd::load()
         std::optional<OrderCustomer> customer;
         try {
             customer = OrderCustomer::load(Db::main(), KH_ID->text());
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            // The window opens as for a key without a customer.
+            qWarning("order customer not read: %s", qPrintable(e.message()));
         }
         if (customer) {
             setWindowTitle(customer->caption());
@@ -222,7 +227,9 @@ void SalesAdd::load()
     try {
         const Result<QString> number = OrderNumbering(Db::main(), appClock()).prepare();
         orderno->setText(number ? *number : QString());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // The box stays empty, as for a counter that cannot be read.
+        qWarning("order number not prepared: %s", qPrintable(e.message()));
     }
     m_menu->setCustomerKeySource([this] { return KH_ID->text(); });
     m_menu->showAll();
@@ -317,16 +324,14 @@ void SalesAdd::saveClicked()
         QSqlDatabase smsDb;
         try {
             smsDb = Db::sms();
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
             // The queue reports that it cannot be written.
+            qWarning("SMS file not opened: %s", qPrintable(e.message()));
         }
         const Status queued = saver.queueNotice(smsDb, op, *saved);
         if (!queued)
             prompts().warning(queued.error(), DeliveryOrderSave::kTitle);
     }
     close();
-    if (saved->customerCreated)
-        emit notices().customerAdded(saved->customerKey);
-    emit notices().orderSaved(saved->id);
     clipboard().setText(saved->ticket);
 }

@@ -6,12 +6,12 @@
 #include "orders/OrderDispatch.h"
 
 #include "core/AppState.h"
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/ListHelpers.h"
+#include "ui/core/Twips.h"
 #include "ui/core/WindowRegistry.h"
 
 #include <QCheckBox>
@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+using Twips::place;
 
 SalesDetail::SalesDetail(QWidget *parent)
     : OrderWindow(OrderWindowKind::Detail, parent)
@@ -52,23 +54,23 @@ SalesDetail::SalesDetail(QWidget *parent)
     Image6 = new OrderButton(QStringLiteral("Image6"), QStringLiteral("立即配送"), this);
 
     // Customer and delivery fields at the top left, laid out as in the new order window.
-    label(this, QStringLiteral("客户名"), 120, 240);
+    Twips::labelAt(this, QStringLiteral("客户名"), 120, 240);
     place(companyname, 960, 240, 2295, 285);
-    label(this, QStringLiteral("手  机"), 3840, 240);
+    Twips::labelAt(this, QStringLiteral("手  机"), 3840, 240);
     place(mobil, 4560, 240, 2775, 285);
-    label(this, QStringLiteral("销售日期"), 120, 600);
+    Twips::labelAt(this, QStringLiteral("销售日期"), 120, 600);
     place(salesdate, 960, 600, 2295, 285);
-    label(this, QStringLiteral("电  话"), 3840, 600);
+    Twips::labelAt(this, QStringLiteral("电  话"), 3840, 600);
     place(tel, 4560, 600, 2775, 285);
-    label(this, QStringLiteral("送餐地址"), 120, 960);
+    Twips::labelAt(this, QStringLiteral("送餐地址"), 120, 960);
     place(Custadd, 960, 960, 4575, 300);
-    label(this, QStringLiteral("配送员"), 6000, 960);
+    Twips::labelAt(this, QStringLiteral("配送员"), 6000, 960);
     place(industry, 6720, 960, 975, 300);
     FormSkin::fitBox(industry, FormSkin::Usual::Name);
-    label(this, QStringLiteral("流水号"), 3360, 1320);
+    Twips::labelAt(this, QStringLiteral("流水号"), 3360, 1320);
     place(orderno, 3960, 1320, 1575, 285);
     place(SMStz, 6120, 1320, 1095, 375);
-    label(this, QStringLiteral("备   注"), 120, 1680);
+    Twips::labelAt(this, QStringLiteral("备   注"), 120, 1680);
     place(HtContent, 960, 1680, 5295, 375);
     place(Combo2, 6360, 1680, 855, 300);
     // Buttons to the right of the grid, print box, invoice box and dispatch at the bottom left.
@@ -177,12 +179,18 @@ void SalesDetail::saveClicked()
     edit.invoice = invoicetype->isChecked();
     edit.lines = m_lines->lines();
 
-    const Result<SavedEdit> saved = OrderEditSave(Db::main(), appClock()).save(Operator::current(), edit);
+    QSqlDatabase db;
+    try {
+        db = Db::main();
+    } catch (const DbError &e) {
+        prompts().critical(e.message(), OrderEditSave::kTitle);
+        return;
+    }
+    const Result<SavedEdit> saved = OrderEditSave(db, appClock()).save(Operator::current(), edit);
     if (!saved) {
         prompts().critical(saved.error(), OrderEditSave::kTitle);
         return;
     }
-    emit notices().orderChanged(edit.orderId);
     prompts().message(OrderEditSave::kSaved);
     if (ckflag->isChecked())
         reportPrint(TicketPrinter().print(TicketForm::Edit, saved->ticket, saved->settings), OrderEditSave::kTitle);
@@ -193,17 +201,23 @@ void SalesDetail::dispatchClicked()
 {
     DispatchRequest request;
     request.orderId = m_orderId;
-    request.deliveryPerson = chosenDeliveryPerson();
+    request.deliveryPerson = chosenDeliveryPerson().value_or(QString());
     request.lines = m_lines->lines();
     request.total = totalMx->text();
     request.remark = HtContent->toPlainText();
 
-    const Result<Dispatched> done = OrderDispatch(Db::main(), appClock()).dispatch(request);
+    QSqlDatabase db;
+    try {
+        db = Db::main();
+    } catch (const DbError &e) {
+        prompts().critical(e.message());
+        return;
+    }
+    const Result<Dispatched> done = OrderDispatch(db, appClock()).dispatch(request);
     if (!done) {
         prompts().critical(done.error());
         return;
     }
-    emit notices().orderChanged(request.orderId);
     prompts().message(OrderEditSave::kSaved);
     if (ckflag->isChecked())
         reportPrint(TicketPrinter().print(TicketForm::Dispatch, done->ticket, done->settings), QString());

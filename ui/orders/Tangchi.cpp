@@ -6,17 +6,19 @@
 #include "orders/OrderNumbering.h"
 
 #include "core/AppState.h"
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
+#include "ui/core/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+using Twips::place;
 
 Tangchi::Tangchi(QWidget *parent)
     : OrderWindow(OrderWindowKind::DineIn, parent)
@@ -38,14 +40,14 @@ Tangchi::Tangchi(QWidget *parent)
     KH_ID = box(this, "KH_ID");
     KH_ID->hide();
 
-    label(this, QStringLiteral("开单日期"), 120, 360);
+    Twips::labelAt(this, QStringLiteral("开单日期"), 120, 360);
     place(salesdate, 960, 360, 2295, 285);
-    label(this, QStringLiteral("餐台号"), 3360, 360);
+    Twips::labelAt(this, QStringLiteral("餐台号"), 3360, 360);
     place(Text3, 3960, 360, 1575, 285);
-    label(this, QStringLiteral("流水号"), 3360, 720);
+    Twips::labelAt(this, QStringLiteral("流水号"), 3360, 720);
     place(orderno, 3960, 720, 1575, 285);
     place(invoicetype, 5640, 720, 1215, 255);
-    label(this, QStringLiteral("备   注"), 120, 1200);
+    Twips::labelAt(this, QStringLiteral("备   注"), 120, 1200);
     place(HtContent, 960, 1080, 5295, 375);
     place(ckflag, 240, 7560, 735, 375);
     place(command1, 6240, 7680, 735, 330);
@@ -65,8 +67,13 @@ void Tangchi::load()
     KH_ID->setText(DineInSave::kCustomerKey);
     app().CurrentCustomerKey.clear();
     salesdate->setText(shownDateText(isoMoment(appClock().now()))); // read back as ISO on save
-    const Result<QString> number = OrderNumbering(Db::main(), appClock()).prepare();
-    orderno->setText(number ? *number : QString());
+    try {
+        const Result<QString> number = OrderNumbering(Db::main(), appClock()).prepare();
+        orderno->setText(number ? *number : QString());
+    } catch (const DbError &e) {
+        // The box stays empty, as for a counter that cannot be read.
+        qWarning("order number not prepared: %s", qPrintable(e.message()));
+    }
     m_menu->showAll();
     m_lines->buildEmptyGrid();
 }
@@ -88,7 +95,14 @@ void Tangchi::saveClicked()
     order.invoice = invoicetype->isChecked();
     order.lines = m_lines->lines();
 
-    const Result<SavedDineIn> saved = DineInSave(Db::main(), appClock()).save(Operator::current(), order);
+    QSqlDatabase db;
+    try {
+        db = Db::main();
+    } catch (const DbError &e) {
+        prompts().critical(e.message(), DineInSave::kTitle);
+        return;
+    }
+    const Result<SavedDineIn> saved = DineInSave(db, appClock()).save(Operator::current(), order);
     if (!saved) {
         prompts().critical(saved.error(), DineInSave::kTitle);
         return;
@@ -99,6 +113,5 @@ void Tangchi::saveClicked()
     if (ckflag->isChecked())
         reportPrint(TicketPrinter().print(TicketForm::DineIn, saved->ticket, saved->settings), DineInSave::kTitle);
     close();
-    emit notices().orderSaved(saved->id);
     clipboard().setText(saved->ticket);
 }

@@ -10,6 +10,7 @@
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/ListHelpers.h"
+#include "ui/core/Twips.h"
 #include "ui/core/WindowRegistry.h"
 
 #include <QComboBox>
@@ -31,15 +32,6 @@ struct GridColumnSpec {
 const GridColumnSpec kGridColumns[7] = { { "id", 0 }, { "编号", 1000 }, { "菜名", 1500 }, { "单价", 800 },
     { "所属分类", 1000 }, { "单位", 500 }, { "库存量", 700 } };
 
-QLabel *label(QWidget *parent, const QString &text, int left, int top)
-{
-    auto *l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("background: transparent;"));
-    l->adjustSize();
-    l->move(px(left), px(top) + 2);
-    return l;
-}
-
 QLineEdit *box(QWidget *parent, const QString &name, int left, int top, int width, int height)
 {
     auto *b = new QLineEdit(parent);
@@ -59,21 +51,9 @@ ProductGridModel::ProductGridModel(QObject *parent)
 
 bool ProductGridModel::load(const DishQuery &query)
 {
-    QList<QVariantList> rows;
-    bool ok = true;
-    try {
-        QSqlQuery q
-            = Db::run(Db::main(), query.sql(ProductCatalogue::gridFields().join(QStringLiteral(", "))), query.values);
-        while (q.next()) {
-            QVariantList row;
-            for (int c = 0; c < 7; ++c)
-                row.append(q.value(c));
-            rows.append(row);
-        }
-    } catch (const DbError &) {
-        rows.clear();
-        ok = false;
-    }
+    Result<QList<QVariantList>> read = query.rows(Db::main(), ProductCatalogue::gridFields());
+    const bool ok = bool(read);
+    QList<QVariantList> rows = ok ? std::move(read.value()) : QList<QVariantList>();
     beginResetModel();
     m_rows = rows;
     endResetModel();
@@ -140,13 +120,8 @@ bool ProductGridModel::setData(const QModelIndex &index, const QVariant &value, 
         return false;
     }
     // Show the value as stored (a price typed "12.50" is kept as 12.5).
-    try {
-        const QVariant now
-            = Db::scalar(Db::main(), QStringLiteral("select %1 from product where id = ?").arg(field), { idAt(row) });
-        m_rows[row][index.column()] = now;
-    } catch (const DbError &) {
-        m_rows[row][index.column()] = text;
-    }
+    const std::optional<QVariant> now = m_catalogue->storedValue(idAt(row), field);
+    m_rows[row][index.column()] = now ? *now : QVariant(text);
     emit dataChanged(index, index);
     return true;
 }
@@ -161,15 +136,15 @@ productmgr::productmgr(QWidget *parent)
     setFixedDialog(6015, 8880);
     setWindowFlag(Qt::Tool, true); // no task-bar button
 
-    label(this, QStringLiteral("编号"), 360, 240);
+    Twips::labelAt(this, QStringLiteral("编号"), 360, 240);
     productNO = box(this, QStringLiteral("productNO"), 960, 240, 1695, 285);
-    label(this, QStringLiteral("菜 名"), 3120, 240);
+    Twips::labelAt(this, QStringLiteral("菜 名"), 3120, 240);
     product = box(this, QStringLiteral("product"), 3720, 240, 1815, 285);
-    label(this, QStringLiteral("单价"), 360, 600);
+    Twips::labelAt(this, QStringLiteral("单价"), 360, 600);
     productPrice = box(this, QStringLiteral("productPrice"), 960, 600, 495, 285);
-    label(this, QStringLiteral("单位"), 1680, 600);
+    Twips::labelAt(this, QStringLiteral("单位"), 1680, 600);
     ProductDw = box(this, QStringLiteral("ProductDw"), 2160, 600, 495, 285);
-    label(this, QStringLiteral("分 类"), 3120, 600);
+    Twips::labelAt(this, QStringLiteral("分 类"), 3120, 600);
     department = new QComboBox(this);
     department->setObjectName(QStringLiteral("department"));
     department->setEditable(false);
@@ -194,7 +169,14 @@ productmgr::productmgr(QWidget *parent)
     command4->setGeometry(px(3120), px(8520), px(735), px(330));
 
     // Load: the rights hold until the window closes.
-    m_catalogue = std::make_unique<ProductCatalogue>(Db::main(), HasRight(QStringLiteral("per")));
+    QSqlDatabase db;
+    try {
+        db = Db::main();
+    } catch (const DbError &e) {
+        // The catalogue then fails each change with its message; the grid stays empty.
+        qWarning("catalogue not opened: %s", qPrintable(e.message()));
+    }
+    m_catalogue = std::make_unique<ProductCatalogue>(db, HasRight(QStringLiteral("per")));
     m_model = new ProductGridModel(this);
     m_model->setCatalogue(m_catalogue.get());
     DataGrid1->setModel(m_model);

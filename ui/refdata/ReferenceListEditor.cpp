@@ -1,6 +1,5 @@
 #include "ReferenceListEditor.h"
 
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/ListGridModel.h"
 #include "core/Rights.h"
@@ -134,7 +133,8 @@ bool ReferenceListEditor::writeCell(const QVariant &rowId, const QString &field,
     Status stored = Status::failure(ReferenceLists::changeFailedMessage());
     try {
         stored = ReferenceLists::updateCell(Db::main(), Operator::current(), m_list, rowId, field, value.toString());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("list entry not changed: %s", qPrintable(e.message())); // the failure above is shown
     }
     if (!stored) {
         // Shown once the grid has closed its cell editor, so the box does not pull the
@@ -143,7 +143,6 @@ bool ReferenceListEditor::writeCell(const QVariant &rowId, const QString &field,
             this, [why = stored.error()] { prompts().message(why); }, Qt::QueuedConnection);
         return false;
     }
-    emit notices().lookupListChanged(m_list.table);
     return true;
 }
 
@@ -163,7 +162,8 @@ void ReferenceListEditor::addClicked()
     Status added = Status::failure(ReferenceLists::addFailedMessage());
     try {
         added = ReferenceLists::add(Db::main(), Operator::current(), m_list, texts);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("list entry not added: %s", qPrintable(e.message())); // the failure above is shown
     }
     if (!added) {
         prompts().message(added.error());
@@ -172,7 +172,6 @@ void ReferenceListEditor::addClicked()
     // The discount period's boxes go back to their starting texts, the others empty.
     for (int i = 0; i < entryBoxes.size(); ++i)
         entryBoxes.at(i)->setText(m_list.boxes.at(i).initial);
-    emit notices().lookupListChanged(m_list.table);
     prompts().message(m_list.addedMessage);
     DataGridFresh();
 }
@@ -183,9 +182,16 @@ void ReferenceListEditor::deleteClicked()
         prompts().message(ReferenceLists::noRightMessage());
         return;
     }
-    const GridDelete done = DeleteGridRow(DataGrid1, m_list.table, [this] { DataGridFresh(); });
-    if (done == GridDelete::Deleted)
-        emit notices().lookupListChanged(m_list.table);
+    GridDeleteOptions options;
+    options.remove = [this](const QVariant &id) {
+        try {
+            return bool(ReferenceLists::remove(Db::main(), Operator::current(), m_list, id));
+        } catch (const DbError &) {
+            return false; // the database cannot be opened
+        }
+    };
+    const GridDelete done = DeleteGridRow(
+        DataGrid1, m_list.table, [this] { DataGridFresh(); }, options);
     if (done == GridDelete::Failed)
-        prompts().message(QStringLiteral("删除失败，记录未删除"));
+        prompts().message(ReferenceLists::deleteFailedMessage());
 }

@@ -56,7 +56,8 @@ void SetJiFen::load()
     PointsRuleValues rule;
     try {
         rule = PointsRule::load(Db::main());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("points rule not read: %s", qPrintable(e.message())); // the window opens with the defaults
     }
     Check1->setChecked(rule.on);
     Text1->setText(rule.moneyPerPoint);
@@ -67,7 +68,8 @@ void SetJiFen::save()
     Status saved = Status::failure(PointsRule::failedMessage());
     try {
         saved = PointsRule::save(Db::main(), { Check1->isChecked(), Text1->text() });
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("points rule not stored: %s", qPrintable(e.message())); // the failure above is shown
     }
     if (!saved) {
         prompts().message(saved.error());

@@ -55,7 +55,8 @@ void SetMoneyType::load()
     MailAccount a;
     try {
         a = MailSettings::load(Db::main());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("mail account not read: %s", qPrintable(e.message())); // the boxes open empty
     }
     frommail->setText(a.frommail);
     username->setText(a.username);
@@ -68,7 +69,8 @@ void SetMoneyType::save()
     Status saved = Status::failure(MailSettings::failedMessage());
     try {
         saved = MailSettings::save(Db::main(), { frommail->text(), username->text(), password->text(), smtp->text() });
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("mail account not stored: %s", qPrintable(e.message())); // the failure above is shown
     }
     // The window stays open either way, with what was typed.
     prompts().message(saved ? MailSettings::savedMessage() : saved.error());

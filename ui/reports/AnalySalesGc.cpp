@@ -33,7 +33,8 @@ void AnalySalesGc::analyse()
     if (!range)
         return;
     const auto mode = Option1[1]->isChecked() ? SalesComposition::Mode::ByCustomer : SalesComposition::Mode::ByDish;
-    showResult(SalesComposition::analyse(AnalysisRights::database(), mode, *range));
+    const AnalysisRange r = *range;
+    runAnalysis(r, [mode, r](const QSqlDatabase &db) { return SalesComposition::analyse(db, mode, r); });
 }
 
 AnalySalesGc *openAnalySalesGc()

@@ -90,7 +90,8 @@ void AnalySalesQs::analyse()
     std::optional<QString> dish;
     if (Option2[1]->isChecked())
         dish = Combo1->currentText();
-    showResult(SalesTrend::analyse(AnalysisRights::database(), grouping, *range, dish));
+    const AnalysisRange r = *range;
+    runAnalysis(r, [grouping, r, dish](const QSqlDatabase &db) { return SalesTrend::analyse(db, grouping, r, dish); });
 }
 
 AnalySalesQs *openAnalySalesQs()

@@ -3,7 +3,9 @@
 #include "AnalysisChartView.h"
 #include "AnalysisDateBox.h"
 #include "AnalysisTextBox.h"
+#include "core/Database.h"
 #include "core/Seams.h"
+#include "reports/ReportWorker.h"
 #include "ui/core/FormSkin.h"
 
 #include <QGridLayout>
@@ -11,11 +13,13 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <atomic>
 
 namespace
 {
@@ -138,6 +142,7 @@ AnalysisChartFrame::AnalysisChartFrame(const QString &caption, const QString &an
     for (QWidget *page : { basic, graph, data })
         page->setAutoFillBackground(true);
 
+    m_worker = new ReportWorker(this);
     connect(command3, &QPushButton::clicked, this, [this] { analyse(); });
     connect(command1, &QPushButton::clicked, this, &AnalysisChartFrame::print);
     for (QPushButton *close : { command4, Command6 })
@@ -164,13 +169,66 @@ std::optional<AnalysisRange> AnalysisChartFrame::readRange()
     return range.value();
 }
 
-void AnalysisChartFrame::showResult(const AnalysisResult &result)
+void AnalysisChartFrame::showResult(const AnalysisResult &result, const AnalysisRange &range)
 {
     Text3->setTableText(result.text);
     Label3->setText(result.label3);
     Label4->setText(result.label4);
-    MSChart1->setContent(result.title, result.columnLabel, result.rows);
+    MSChart1->setContent(
+        result.title, result.columnLabel, result.rows, result.rows.isEmpty() ? range.noSalesText() : QString());
     SSTab1->setCurrentIndex(1);
+}
+
+AnalysisChartFrame::~AnalysisChartFrame()
+{
+    // A window closed meanwhile does not wait for its analysis to run to its end.
+    m_worker->cancel();
+}
+
+bool AnalysisChartFrame::analysing() const
+{
+    return m_worker->busy();
+}
+
+void AnalysisChartFrame::cancelAnalysis()
+{
+    m_worker->cancel();
+}
+
+void AnalysisChartFrame::runAnalysis(
+    const AnalysisRange &range, std::function<AnalysisResult(const QSqlDatabase &)> work)
+{
+    auto opened = std::make_shared<std::atomic_bool>(false);
+    auto inWorker = [work, opened](const QSqlDatabase &db) {
+        *opened = true;
+        return work(db);
+    };
+    const bool started
+        = m_worker->start<AnalysisResult>(Db::mainPath(), inWorker, [this, work, opened, range](AnalysisResult result) {
+              delete m_progress;
+              m_progress = nullptr;
+              command3->setEnabled(true);
+              unsetCursor();
+              if (m_worker->cancelled())
+                  return;
+              // A file that cannot be opened shows what one that cannot be read shows: the
+              // header line alone and the bare captions (nothing is read for them).
+              showResult(*opened ? result : work(QSqlDatabase()), range);
+              emit analysed();
+          });
+    if (!started)
+        return;
+    command3->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    // Shown only when the analysis takes a moment, so a quick one does not flicker.
+    m_progress = new QProgressDialog(progressText(), QStringLiteral("取消"), 0, 0, this);
+    m_progress->setObjectName(QStringLiteral("analysisProgress"));
+    m_progress->setWindowModality(Qt::WindowModal);
+    m_progress->setAutoClose(false);
+    m_progress->setAutoReset(false);
+    m_progress->setMinimumDuration(300);
+    m_progress->setValue(0);
+    connect(m_progress, &QProgressDialog::canceled, this, [this] { cancelAnalysis(); });
 }
 
 void AnalysisChartFrame::print()

@@ -7,7 +7,9 @@
 #include "reports/AnalysisRange.h"
 #include "reports/AnalysisResult.h"
 
+#include <QSqlDatabase>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class AnalysisChartView;
@@ -18,7 +20,9 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QProgressDialog;
 class QTabWidget;
+class ReportWorker;
 
 class AnalysisChartFrame : public QWidget
 {
@@ -41,6 +45,18 @@ public:
     static QColor backgroundColour() { return QColor(255, 224, 192); }
     static QString noPrinterMessage() { return QStringLiteral("没有可用的打印机，无法打印"); }
     static QString printFailedMessage() { return QStringLiteral("打印失败，请检查打印机"); }
+    static QString progressText() { return QStringLiteral("正在分析……"); }
+
+    ~AnalysisChartFrame() override;
+
+    // True while an analysis runs beside the window.
+    bool analysing() const;
+    // Stops the analysis running; the window keeps what it showed before.
+    void cancelAnalysis();
+
+signals:
+    // An analysis finished and shows (not after a cancel).
+    void analysed();
 
 protected:
     AnalysisChartFrame(const QString &caption, const QString &analyseCaption, QWidget *parent = nullptr);
@@ -52,8 +68,13 @@ protected:
 
     // The range of the two date boxes; nullopt after showing the message for a bad date.
     std::optional<AnalysisRange> readRange();
-    // Shows a finished analysis: text table, totals, chart rows; then the chart tab.
-    void showResult(const AnalysisResult &result);
+    // Shows a finished analysis of `range`: text table, totals, chart rows (or, without
+    // rows, that the range has no sales); then the chart tab.
+    void showResult(const AnalysisResult &result, const AnalysisRange &range);
+    // Runs an analysis of `range` on a thread of its own, with its own connection to the
+    // database in use, while the window (and the telephone beside it) goes on; a progress
+    // box offers to cancel it. The result shows when it is done.
+    void runAnalysis(const AnalysisRange &range, std::function<AnalysisResult(const QSqlDatabase &)> work);
     virtual void analyse() = 0;
 
 private:
@@ -61,4 +82,6 @@ private:
 
     QBoxLayout *m_choices;
     QBoxLayout *m_dataButtons;
+    ReportWorker *m_worker;
+    QProgressDialog *m_progress = nullptr;
 };

@@ -6,10 +6,14 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCoreApplication>
 #include <QHash>
+#include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
+#include <QScrollBar>
 #include <QValueAxis>
+#include <QWheelEvent>
 
 namespace
 {
@@ -29,6 +33,9 @@ QStringList distinctCategories(const QList<AnalysisChartRow> &rows)
     return out;
 }
 
+// Width beside the plot: the value axis with its figures, and the chart's margins.
+constexpr int kBesidePlot = 90;
+
 }
 
 AnalysisChartView::AnalysisChartView(QWidget *parent)
@@ -39,11 +46,35 @@ AnalysisChartView::AnalysisChartView(QWidget *parent)
     chart()->legend()->setFont(FormSkin::songTi(9));
     chart()->legend()->setVisible(false);
     chart()->setMargins(QMargins(4, 4, 4, 4));
+
+    m_scroll = new QScrollBar(Qt::Horizontal, this);
+    m_scroll->setObjectName(QStringLiteral("MSChart1Rows"));
+    m_scroll->hide();
+    connect(m_scroll, &QScrollBar::valueChanged, this, &AnalysisChartView::showRows);
+
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("MSChart1Note"));
+    m_note->setFont(FormSkin::songTi(12));
+    m_note->setAlignment(Qt::AlignCenter);
+    m_note->setWordWrap(true);
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_note->hide();
 }
 
 bool AnalysisChartView::legendVisible() const
 {
     return chart()->legend()->isVisible();
+}
+
+int AnalysisChartView::shownRowCount() const
+{
+    return m_axis ? m_shown : 0;
+}
+
+QString AnalysisChartView::note() const
+{
+    return m_note->isHidden() ? QString() : m_note->text();
 }
 
 void AnalysisChartView::setChartType(int code)
@@ -55,11 +86,13 @@ void AnalysisChartView::setChartType(int code)
 }
 
 void AnalysisChartView::setContent(
-    const QString &title, const QString &columnLabel, const QList<AnalysisChartRow> &rows)
+    const QString &title, const QString &columnLabel, const QList<AnalysisChartRow> &rows, const QString &note)
 {
     m_title = title;
     m_columnLabel = columnLabel;
     m_rows = rows;
+    m_first = 0;
+    m_note->setText(note);
     chart()->legend()->setVisible(true);
     rebuild();
 }
@@ -72,18 +105,23 @@ void AnalysisChartView::rebuild()
         c->removeAxis(axis);
         delete axis;
     }
+    m_axis = nullptr;
     c->setTitle(m_title);
-    if (m_rows.isEmpty())
+    m_note->setVisible(m_rows.isEmpty() && !m_note->text().isEmpty());
+    if (m_rows.isEmpty()) {
+        m_scroll->hide();
+        c->setMargins(QMargins(4, 4, 4, 4));
         return;
+    }
 
-    auto *categories = new QBarCategoryAxis;
-    categories->append(distinctCategories(m_rows));
-    categories->setLabelsFont(FormSkin::songTi(9));
-    if (m_rows.size() > 6)
-        categories->setLabelsAngle(-45);
+    m_categories = distinctCategories(m_rows);
+    m_axis = new QBarCategoryAxis;
+    m_axis->append(m_categories);
+    m_axis->setLabelsFont(FormSkin::songTi(9));
     auto *values = new QValueAxis;
     values->setLabelsFont(FormSkin::songTi(9));
     values->setLabelFormat(QStringLiteral("%g"));
+    // The value axis spans every row, also those scrolled out of sight, so bars compare.
     double low = 0;
     double high = 0;
     for (const AnalysisChartRow &row : m_rows) {
@@ -94,7 +132,7 @@ void AnalysisChartView::rebuild()
         high = low + 1;
     values->setRange(low, high);
     values->applyNiceNumbers();
-    c->addAxis(categories, Qt::AlignBottom);
+    c->addAxis(m_axis, Qt::AlignBottom);
     c->addAxis(values, Qt::AlignLeft);
 
     QAbstractSeries *series = nullptr;
@@ -121,6 +159,58 @@ void AnalysisChartView::rebuild()
         }
     }
     c->addSeries(series);
-    series->attachAxis(categories);
+    series->attachAxis(m_axis);
     series->attachAxis(values);
+    fitWindow();
+}
+
+void AnalysisChartView::fitWindow()
+{
+    if (!m_axis)
+        return;
+    const int rows = int(m_rows.size());
+    const int fit = qMax(1, (width() - kBesidePlot) / kRowWidth);
+    m_shown = qMin(rows, fit);
+    // Labels lie slanted once they no longer fit side by side.
+    m_axis->setLabelsAngle(m_shown > 6 ? -45 : 0);
+    // The scroll bar lies along the bottom of the view, in room the chart leaves free.
+    const bool scrolling = rows > m_shown;
+    const int barHeight = m_scroll->sizeHint().height();
+    chart()->setMargins(QMargins(4, 4, 4, 4 + (scrolling ? barHeight : 0)));
+    m_scroll->setGeometry(0, height() - barHeight, width(), barHeight);
+    m_scroll->setVisible(scrolling);
+    m_scroll->raise();
+    {
+        const QSignalBlocker quiet(m_scroll);
+        m_scroll->setRange(0, rows - m_shown);
+        m_scroll->setPageStep(m_shown);
+        m_scroll->setSingleStep(1);
+        m_scroll->setValue(qBound(0, m_first, rows - m_shown));
+    }
+    showRows(m_scroll->value());
+}
+
+void AnalysisChartView::showRows(int first)
+{
+    if (!m_axis || m_categories.isEmpty())
+        return;
+    m_first = qBound(0, first, int(m_categories.size()) - m_shown);
+    m_axis->setRange(m_categories.at(m_first), m_categories.at(m_first + m_shown - 1));
+}
+
+void AnalysisChartView::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    m_note->setGeometry(rect().adjusted(20, 20, -20, -20));
+    fitWindow();
+}
+
+void AnalysisChartView::wheelEvent(QWheelEvent *event)
+{
+    // The wheel moves along a long chart.
+    if (m_scroll->isVisible()) {
+        QCoreApplication::sendEvent(m_scroll, event);
+        return;
+    }
+    QChartView::wheelEvent(event);
 }

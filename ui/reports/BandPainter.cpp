@@ -1,5 +1,7 @@
 #include "BandPainter.h"
 
+#include "core/PartFile.h"
+
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -95,17 +97,23 @@ void BandPainter::paintPage(
 bool BandPainter::writePdf(const QString &path, const BandPaginator &pages, ReportRows &rows, const QString &title,
     const std::function<bool(int done, int total)> &progress)
 {
+    // Written beside the chosen name, which it takes only when complete.
+    const QString part = PartFile::create(path);
+    if (part.isEmpty())
+        return false;
     bool written = false;
     {
-        QPdfWriter pdf(path);
+        QPdfWriter pdf(part);
         pdf.setTitle(title);
         pdf.setCreator(QStringLiteral("Tavdesk"));
         const QSize paper = pages.paper();
         pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(paper.width() / 20.0, paper.height() / 20.0), QPageSize::Point),
             QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter painter;
-        if (!painter.begin(&pdf))
+        if (!painter.begin(&pdf)) {
+            QFile::remove(part);
             return false;
+        }
         const QRectF sheet(0, 0, pdf.width(), pdf.height());
         const int total = pages.pageCount();
         bool stopped = false;
@@ -119,7 +127,9 @@ bool BandPainter::writePdf(const QString &path, const BandPaginator &pages, Repo
         }
         written = painter.end() && !stopped;
     }
-    if (!written)
-        QFile::remove(path);
-    return written;
+    if (!written) {
+        QFile::remove(part);
+        return false;
+    }
+    return !PartFile::commit(part, path, PartFile::Existing::Replace).isEmpty();
 }

@@ -26,7 +26,8 @@ public:
 
     // Every page into a PDF file of the report's paper size, reading the rows page by page.
     // `progress` (may be empty) hears of each page done and stops the export by answering
-    // false; a stopped or failed export leaves no file. False when no file was written.
+    // false; the file takes `path` only when complete, so a stopped or failed export leaves
+    // what was there. False when no file was written.
     static bool writePdf(const QString &path, const BandPaginator &pages, ReportRows &rows, const QString &title,
         const std::function<bool(int done, int total)> &progress = {});
 };

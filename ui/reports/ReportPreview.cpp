@@ -13,8 +13,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -80,8 +82,9 @@ ReportPreview::ReportPreview(PreparedReport prepared, QWidget *parent)
     setObjectName(report.name);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(report.caption);
-    // The client area as designed, in pixels at 96 dpi.
+    // The client area as designed, in pixels at 96 dpi, within the screen with its frame.
     resize(report.clientSize.width() / 15, report.clientSize.height() / 15);
+    placeOnScreen();
 
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("toolBar"));
@@ -149,8 +152,25 @@ ReportPreview::ReportPreview(PreparedReport prepared, QWidget *parent)
     connect(m_lastButton, &QToolButton::clicked, this, [this] { showPage(pageCount() - 1); });
     connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int page) { showPage(page - 1); });
 
+    // Esc closes, whichever box has the focus.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+
     showPage(0);
     layoutPageView();
+}
+
+void ReportPreview::placeOnScreen()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The frame is not known before the window manager has drawn it: room for a caption
+    // and borders of the usual size.
+    const QMargins frame(8, 40, 8, 8);
+    const QRect room = screen->availableGeometry().marginsRemoved(frame);
+    resize(size().boundedTo(room.size()));
+    move(room.x() + (room.width() - width()) / 2, room.y() + (room.height() - height()) / 2);
 }
 
 ReportPreview::~ReportPreview() = default;

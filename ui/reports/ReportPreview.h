@@ -53,6 +53,8 @@ private:
     void printClicked();
     void exportClicked();
     void layoutPageView();
+    // Fully on the screen, frame and caption included, and in its middle.
+    void placeOnScreen();
     void updatePaging();
 
     BandPaginator m_pages;

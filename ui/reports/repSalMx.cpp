@@ -11,6 +11,7 @@
 #include "reports/SpreadsheetExport.h"
 #include "ui/core/ListHelpers.h"
 #include "ui/core/WindowRegistry.h"
+#include "ui/core/WrittenFileNotice.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -167,22 +168,15 @@ void repSalMx::exportClicked()
     const QString path = Db::mainPath();
     const DeliveryDetailFilter f = filter();
     const QString title = windowTitle();
-    const bool started = m_worker->start<QString>(
+    const bool started = m_worker->start<std::optional<Result<QString>>>(
         path,
-        [f, title](const QSqlDatabase &db) {
-            SpreadsheetExport sheet(title);
-            try {
-                DeliveryDetailQuery(db).exportRows(f, [&sheet](const QVariantList &row) { return sheet.append(row); });
-            } catch (const DbError &) {
-                // The new sheet opens with what was written, as the list does with a failed query.
-            }
-            const Result<QString> done = sheet.finish();
-            return done ? *done : QString();
+        [f, title](const QSqlDatabase &db) -> std::optional<Result<QString>> {
+            return SpreadsheetExport::write(
+                title, [&](const SpreadsheetExport::RowSink &sink) { DeliveryDetailQuery(db).exportRows(f, sink); });
         },
-        [this](QString file) {
-            // Like a spreadsheet program that would not start, a failure shows nothing.
-            if (!file.isEmpty())
-                (void)SpreadsheetExport::open(file);
+        [this](std::optional<Result<QString>> outcome) {
+            // A workbook that could not be written says so and shows nothing.
+            SpreadsheetExport::present(outcome, [](const QString &file) { showWhereWritten(file); });
             setBusy(false);
             emit exported();
         });

@@ -6,7 +6,9 @@
 #include "core/Seams.h"
 #include "reports/ReportWorker.h"
 #include "reports/SpreadsheetExport.h"
+#include "ui/core/Twips.h"
 #include "ui/core/WindowRegistry.h"
+#include "ui/core/WrittenFileNotice.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -15,16 +17,13 @@
 #include <QTreeWidget>
 #include <cmath>
 
+using Twips::place;
+
 namespace
 {
 using FormSkin::px;
 
 constexpr int kTwipsPerPixel = 15;
-
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), px(top), px(width), px(height));
-}
 
 QLabel *label(QWidget *parent, const char *name, const QString &text)
 {
@@ -219,25 +218,18 @@ void repsal::exportClicked()
     const auto to = text2->value();
     const auto kind = chosen();
     const QString title = windowTitle();
-    m_export->start<QString>(
+    m_export->start<std::optional<Result<QString>>>(
         Db::mainPath(),
-        [from, to, kind, title](const QSqlDatabase &db) {
-            SpreadsheetExport sheet(title);
-            // Without both dates or a statistic there is nothing to total: the sheet stays empty.
-            if (from && to && kind) {
-                try {
-                    SalesStatistics(db).exportRows(
-                        *kind, *from, *to, [&sheet](const QVariantList &row) { return sheet.append(row); });
-                } catch (const DbError &) {
-                }
-            }
-            const Result<QString> done = sheet.finish();
-            return done ? *done : QString();
+        [from, to, kind, title](const QSqlDatabase &db) -> std::optional<Result<QString>> {
+            return SpreadsheetExport::write(title, [&](const SpreadsheetExport::RowSink &sink) {
+                // Without both dates or a statistic there is nothing to total: the sheet stays empty.
+                if (from && to && kind)
+                    SalesStatistics(db).exportRows(*kind, *from, *to, sink);
+            });
         },
-        [this](QString file) {
-            // Like a spreadsheet program that would not start, a failure shows nothing.
-            if (!file.isEmpty())
-                (void)SpreadsheetExport::open(file);
+        [this](std::optional<Result<QString>> outcome) {
+            // A workbook that could not be written says so and shows nothing.
+            SpreadsheetExport::present(outcome, [](const QString &file) { showWhereWritten(file); });
             emit exported();
         });
 }

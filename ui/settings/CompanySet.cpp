@@ -1,6 +1,5 @@
 #include "CompanySet.h"
 
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "core/SettingsRow.h"
@@ -73,7 +72,8 @@ void CompanySet::load()
     std::optional<TicketPrintSettings::Values> stored;
     try {
         stored = TicketPrintSettings::load(Db::main());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("ticket settings not read: %s", qPrintable(e.message())); // the boxes keep their design texts
     }
     if (!stored)
         return;
@@ -93,14 +93,14 @@ void CompanySet::save()
         saved = TicketPrintSettings::save(Db::main(),
             { kh_name->text(), KH_add->text(), kh_tel->text(), des1->text(), des2->text(), Prtfontsize->text(),
                 Serno->text() });
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("ticket settings not stored: %s", qPrintable(e.message())); // the failure above is shown
     }
     if (!saved) {
         // Not reported as done when the row kept its old values; the window stays open.
         prompts().critical(saved.error());
         return;
     }
-    emit notices().settingsChanged(SettingsPart::TicketPrint);
     prompts().message(TicketPrintSettings::savedMessage());
     close();
 }

@@ -65,7 +65,8 @@ void changePwd::save()
     PasswordChange::Outcome o { false, PasswordChange::failedMessage(), true, false, {}, false };
     try {
         o = PasswordChange::change(Db::main(), app().CurrentUserName, request);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("password not changed: %s", qPrintable(e.message())); // the failure above is shown
     }
     if (o.renamedLoggedIn)
         app().CurrentUserName = o.newName;

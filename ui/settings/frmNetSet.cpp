@@ -1,7 +1,6 @@
 #include "frmNetSet.h"
 
 #include "core/AppPaths.h"
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "settings/WorkModeSetting.h"
@@ -182,6 +181,5 @@ void frmNetSet::save()
             prompts().critical(saved.error());
         return;
     }
-    emit notices().settingsChanged(SettingsPart::WorkMode);
     prompts().message(WorkModeSetting::savedMessage());
 }

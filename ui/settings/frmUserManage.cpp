@@ -4,6 +4,7 @@
 #include "core/Seams.h"
 #include "settings/OperatorAdmin.h"
 #include "ui/core/ListGrid.h"
+#include "ui/core/Twips.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -27,11 +28,7 @@ frmUserManage::frmUserManage(QWidget *parent)
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
     DataGrid1->setGeometry(px(240), px(960), px(2280), px(3480));
 
-    auto label = [this](const QString &text, int x, int y) {
-        auto *l = new QLabel(text, this);
-        l->setStyleSheet(QStringLiteral("background: transparent;"));
-        l->setGeometry(px(x), px(y), px(900), px(300));
-    };
+    auto label = [this](const QString &text, int x, int y) { Twips::label(this, text, x, y, 900, 300); };
     label(QStringLiteral("用户名："), 2760, 1000);
     User_name = new QLineEdit(this);
     User_name->setObjectName(QStringLiteral("User_name"));
@@ -99,6 +96,8 @@ frmUserManage::frmUserManage(QWidget *parent)
     connect(DataGrid1, &ListGrid::clicked, this, &frmUserManage::showCurrentRow);
 
     DataGridFresh();
+    // The row highlighted at opening shows its values, as a row chosen later does.
+    showCurrentRow();
 }
 
 void frmUserManage::DataGridFresh()
@@ -131,7 +130,8 @@ void frmUserManage::showCurrentRow()
     std::optional<OperatorAdmin::Shown> shown;
     try {
         shown = OperatorAdmin::fetch(Db::main(), id);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("operator not read: %s", qPrintable(e.message())); // the boxes stay as they are
     }
     if (!shown)
         return;
@@ -168,7 +168,8 @@ void frmUserManage::add()
     OperatorAdmin::Outcome o { false, OperatorAdmin::addFailedMessage(), true };
     try {
         o = OperatorAdmin::add(Db::main(), Operator::current(), User_name->text(), User_pwd->text(), rights);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("operator not added: %s", qPrintable(e.message())); // the failure above is shown
     }
     showOutcome(o);
     if (o.ok)
@@ -184,7 +185,8 @@ void frmUserManage::change()
     OperatorAdmin::Outcome o { false, OperatorAdmin::changeFailedMessage(), true };
     try {
         o = OperatorAdmin::change(Db::main(), Operator::current(), User_name->text(), rights);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("operator not changed: %s", qPrintable(e.message())); // the failure above is shown
     }
     showOutcome(o);
     if (o.ok)

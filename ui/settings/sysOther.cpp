@@ -1,6 +1,5 @@
 #include "sysOther.h"
 
-#include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "core/SettingsRow.h"
@@ -84,7 +83,8 @@ void sysOther::load()
     std::optional<RecordingSettings::Stored> stored;
     try {
         stored = RecordingSettings::load(Db::main());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qWarning("recording settings not read: %s", qPrintable(e.message())); // the boxes keep their design texts
     }
     if (!stored)
         return;
@@ -127,7 +127,6 @@ void sysOther::save()
             prompts().message(saved.error());
         return;
     }
-    emit notices().settingsChanged(SettingsPart::Recording);
     prompts().message(RecordingSettings::savedMessage());
     close();
 }

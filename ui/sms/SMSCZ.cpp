@@ -20,7 +20,12 @@ SMSCZ::SMSCZ(QWidget *parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(FormSkin::songTi(12));
     Label1->setStyleSheet(QStringLiteral("background: transparent;"));
-    Label1->setGeometry(20, 72, width() - 40, 28);
+    // The balance as the gateway gives it, never read as markup; a gateway that cannot be
+    // reached is explained on the lines below it.
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setGeometry(20, 72, width() - 40, height() - 72 - 44);
 
     // No top-up exists, so its frame is built (its controls keep their names) but not shown.
     Frame1 = new QGroupBox(QStringLiteral("帐户充值"), this);
@@ -42,7 +47,7 @@ SMSCZ::SMSCZ(QWidget *parent)
 
     command2 = new QPushButton(QStringLiteral("关闭"), this);
     command2->setObjectName(QStringLiteral("command2"));
-    command2->setGeometry(width() - 20 - 72, 112, 72, 27);
+    command2->setGeometry(width() - 20 - 72, height() - 10 - 27, 72, 27);
     connect(command2, &QPushButton::clicked, this, &QWidget::close);
 
     TextURL = new QLineEdit(SmsGatewayClient::configuredAddress(), this);

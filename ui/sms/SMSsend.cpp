@@ -152,14 +152,8 @@ void SMSsend::DataGridFresh(const QString &sql, const QVariantList &values)
     m_shownValues = values;
     if (BindListGrid(DataGrid1, sql, values, CustomerList::columns()))
         return;
-    // The bind keeps no reason; asking the database again gives its own words.
-    QString why = QStringLiteral("查询失败");
-    try {
-        Db::run(Db::main(), sql, values);
-    } catch (const DbError &e) {
-        why = e.message();
-    }
-    prompts().message(why);
+    const QString why = DataGrid1->bindError();
+    prompts().message(why.isEmpty() ? QStringLiteral("查询失败") : why);
     DataGrid1->clearRows();
 }
 
@@ -274,8 +268,9 @@ void SMSsend::send()
     QSqlDatabase smsDb;
     try {
         smsDb = Db::sms();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // The queue reports that it cannot be written.
+        qWarning("SMS file not opened: %s", qPrintable(e.message()));
     }
     const Status queued = SmsQueue::QueueSmsMessage(smsDb, Operator::current().name, appClock().today(),
         SmsQueue::recipientsFromNumberBox(Text1->toPlainText()), content, sendAt);

@@ -1,0 +1,131 @@
+#include "PartFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace PartFile
+{
+
+namespace
+{
+    const QLatin1String kSuffix(".tavpart");
+
+    // ".<target name>.<process id>.<six characters>.tavpart"
+    const QRegularExpression &partPattern()
+    {
+        static const QRegularExpression re(QStringLiteral("^\\..+\\.(\\d+)\\.[^./]{6}\\.tavpart$"));
+        return re;
+    }
+
+    bool processRuns(qint64 pid)
+    {
+        if (pid <= 0)
+            return false;
+        if (pid == QCoreApplication::applicationPid())
+            return true;
+        return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    }
+
+    // The target's name with "-n" before its suffix.
+    QString numbered(const QString &target, int n)
+    {
+        if (n <= 1)
+            return target;
+        const QFileInfo info(target);
+        const QString suffix = info.suffix();
+        const QString base = suffix.isEmpty() ? info.fileName() : info.completeBaseName();
+        const QString name = suffix.isEmpty() ? QStringLiteral("%1-%2").arg(base).arg(n)
+                                              : QStringLiteral("%1-%2.%3").arg(base).arg(n).arg(suffix);
+        return QDir(info.path()).filePath(name);
+    }
+
+    // Moves without ever replacing: false with errno EEXIST when the name is taken.
+    bool moveIfFree(const QByteArray &from, const QByteArray &to)
+    {
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system without that kind of rename: a second link made only where no
+        // file is, then the part's own name taken away.
+        if (::link(from.constData(), to.constData()) == 0) {
+            ::unlink(from.constData());
+            return true;
+        }
+        return false;
+    }
+}
+
+QString create(const QString &target, QString *error)
+{
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath();
+    QTemporaryFile part(QDir(folder).filePath(
+        QStringLiteral(".%1.%2.XXXXXX%3").arg(info.fileName()).arg(QCoreApplication::applicationPid()).arg(kSuffix)));
+    part.setAutoRemove(false);
+    if (!part.open()) {
+        if (error)
+            *error = part.errorString();
+        return {};
+    }
+    part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return part.fileName();
+}
+
+QString commit(const QString &part, const QString &target, Existing existing, QString *error)
+{
+    const QByteArray from = QFile::encodeName(part);
+    QString reason;
+    if (existing == Existing::Replace) {
+        // rename() replaces an existing target in one step: a reader sees the old or the new file.
+        if (std::rename(from.constData(), QFile::encodeName(target).constData()) == 0)
+            return target;
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    } else {
+        for (int n = 1; n < 1000; ++n) {
+            const QString candidate = numbered(target, n);
+            if (moveIfFree(from, QFile::encodeName(candidate)))
+                return candidate;
+            if (errno != EEXIST) {
+                reason = QString::fromLocal8Bit(std::strerror(errno));
+                break;
+            }
+        }
+        if (reason.isEmpty())
+            reason = QStringLiteral("no free name for %1").arg(target);
+    }
+    QFile::remove(part);
+    if (error)
+        *error = reason;
+    return {};
+}
+
+bool isPartName(const QString &fileName)
+{
+    return partPattern().match(fileName).hasMatch();
+}
+
+int removeLeftovers(const QString &folder)
+{
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList({ QStringLiteral(".*") + kSuffix }, QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch m = partPattern().match(name);
+        if (m.hasMatch() && !processRuns(m.captured(1).toLongLong()) && QFile::remove(QDir(folder).filePath(name)))
+            ++removed;
+    }
+    return removed;
+}
+
+}

@@ -1,0 +1,87 @@
+#include "CustomerRecords.h"
+
+#include "core/Database.h"
+#include "core/RecordKey.h"
+#include "core/Seams.h"
+#include "core/SharedHelpers.h"
+
+#include <QSqlError>
+
+namespace CustomerRecords
+{
+
+std::optional<QSqlRecord> byKey(const QSqlDatabase &db, const QString &key, const QStringList &columns)
+{
+    return Reader(db, columns).byKey(key);
+}
+
+bool exists(const QSqlDatabase &db, const QString &key)
+{
+    return Db::run(db, QStringLiteral("select 1 from company where company_key = ? limit 1"), { key }).next();
+}
+
+std::optional<qint64> findId(const QSqlDatabase &db, const QString &key)
+{
+    try {
+        if (const auto row = byKey(db, key, { QStringLiteral("id") }))
+            return row->value(0).toLongLong();
+    } catch (const DbError &e) {
+        // Unreadable: the caller tells that no customer was found.
+        qWarning("customer not read: %s", qPrintable(e.message()));
+    }
+    return std::nullopt;
+}
+
+QString newKey(const QSqlDatabase &db, const Clock &clock)
+{
+    return NewUniqueRecordKey(db, QStringLiteral("company"), QStringLiteral("company_key"), clock);
+}
+
+Added insert(const QSqlDatabase &db, const Clock &clock, const QString &owner,
+    const QList<std::pair<QString, QVariant>> &columns)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (const auto &[column, value] : columns) {
+        names.append(column);
+        marks.append(QStringLiteral("?"));
+        values.append(value);
+    }
+    Added added;
+    added.key = newKey(db, clock);
+    names << QStringLiteral("company_key") << QStringLiteral("KH_CZZ") << QStringLiteral("company_createtime");
+    marks << QStringLiteral("?") << QStringLiteral("?") << QStringLiteral("?");
+    values << added.key << owner << isoDate(clock.today());
+    const QSqlQuery q = Db::run(db,
+        QStringLiteral("insert into company(%1) values(%2)")
+            .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+        values);
+    added.id = q.lastInsertId().toLongLong();
+    return added;
+}
+
+Reader::Reader(const QSqlDatabase &db, const QStringList &columns)
+    : m_query(db)
+{
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(QStringLiteral("select %1 from company where company_key = ? order by id limit 1")
+                             .arg(columns.join(QStringLiteral(", ")))))
+        throw DbError(m_query.lastError());
+}
+
+std::optional<QSqlRecord> Reader::byKey(const QString &key)
+{
+    m_query.bindValue(0, key);
+    if (!m_query.exec())
+        throw DbError(m_query.lastError());
+    std::optional<QSqlRecord> row;
+    if (m_query.next())
+        row = m_query.record();
+    else
+        Db::checkRead(m_query);
+    m_query.finish();
+    return row;
+}
+
+}

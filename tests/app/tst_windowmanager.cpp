@@ -1,0 +1,380 @@
+// The program's windows under a real window manager (openbox on an X display of the test's
+// own, see scripts/with-openbox.sh): every window opened from the maximised main window
+// stays above it after a click into the main window, as the window manager's stacking
+// order says; the previews open with their whole frame on the screen and close with Esc;
+// the quick search's operators show whole in the installed font. With TAVDESK_SHOTS set,
+// `screenshots` saves the screen as a person sees it.
+#include "Shots.h"
+#include "TestHome.h"
+
+#include "callerid/CallIntake.h"
+#include "ui/core/FormSkin.h"
+#include "ui/core/PromptBox.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/mainwindow/ClickLabel.h"
+#include "ui/mainwindow/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace
+{
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(10000))
+        return {};
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+QList<WId> windowIds(const QString &xpropLine)
+{
+    QList<WId> ids;
+    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto it = hex.globalMatch(xpropLine.section(QLatin1Char('#'), 1)); it.hasNext();)
+        ids.append(WId(it.next().captured().toULongLong(nullptr, 16)));
+    return ids;
+}
+
+// The managed windows, bottom to top, as the window manager stacks them.
+QList<WId> stacking()
+{
+    return windowIds(
+        run(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING") }));
+}
+
+QString xProperty(WId window, const char *name)
+{
+    return run(QStringLiteral("xprop"), { QStringLiteral("-id"), QString::number(window), QString::fromLatin1(name) });
+}
+
+// The window that WM_TRANSIENT_FOR names (0: none).
+WId transientFor(WId window)
+{
+    const QList<WId> ids = windowIds(xProperty(window, "WM_TRANSIENT_FOR"));
+    return ids.isEmpty() ? 0 : ids.first();
+}
+
+bool windowManagerRuns()
+{
+    return run(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") })
+        .contains(QLatin1String("window id"));
+}
+
+// A real click of the X server's pointer, as a person's.
+void clickAt(const QPoint &global)
+{
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+            QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1") });
+}
+
+void pressKey(const QString &key)
+{
+    run(QStringLiteral("xdotool"), { QStringLiteral("key"), key });
+}
+
+// Waits until `done` holds; false when it did not within `ms`.
+template <class Done> bool waitFor(Done done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+frmMain *openMain()
+{
+    auto *main = qobject_cast<frmMain *>(WindowOpeners::open(QStringLiteral("frmMain")));
+    if (!main || !QTest::qWaitForWindowExposed(main))
+        return nullptr;
+    // Maximised by the window manager, and active.
+    if (!waitFor([main] { return main->isMaximized() && main->width() > 1300 && stacking().contains(main->winId()); }))
+        return nullptr;
+    main->activateWindow();
+    return waitFor([main] { return main->isActiveWindow(); }) ? main : nullptr;
+}
+
+// A place of the main window's own canvas (no control on it) that `other` does not cover.
+QPoint freeSpotOfMain(frmMain *main, const QWidget *other)
+{
+    QWidget *canvas = main->centralWidget();
+    const int w = canvas->width(), h = canvas->height();
+    for (const QPoint local : { QPoint(6, 58), QPoint(w - 6, 58), QPoint(w - 6, h - 4), QPoint(6, h - 4) }) {
+        const QPoint global = canvas->mapToGlobal(local);
+        if (!other->frameGeometry().contains(global))
+            return global;
+    }
+    return {};
+}
+
+QSet<QWidget *> shownWindows()
+{
+    QSet<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            out.insert(w);
+    return out;
+}
+
+// The window shown since `before`.
+QWidget *newWindow(const QSet<QWidget *> &before)
+{
+    QWidget *found = nullptr;
+    waitFor([&] {
+        for (QWidget *w : shownWindows())
+            if (!before.contains(w))
+                found = w;
+        return found != nullptr;
+    });
+    return found;
+}
+
+void shootScreen(const QString &name)
+{
+    QTest::qWait(300); // the window manager draws its frames
+    QCoreApplication::processEvents();
+    QDir().mkpath(shotsFolder());
+    QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QDir(shotsFolder()).filePath(name + QStringLiteral(".png"))));
+}
+
+}
+
+class TestWindowManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void newCustomerStaysAboveAfterAClickIntoTheMainWindow();
+    void windowsOpenedFromTheMainWindowStayAbove_data();
+    void windowsOpenedFromTheMainWindowStayAbove();
+    void previewsOnTheScreenAndClosedByEsc_data();
+    void previewsOnTheScreenAndClosedByEsc();
+    void quickSearchOperatorsWholeInTheInstalledFont();
+    void screenshots();
+};
+
+void TestWindowManager::initTestCase()
+{
+    // Run by CTest through scripts/with-openbox.sh; run alone it needs a display and a
+    // window manager of its own.
+    for (const QString &tool : { QStringLiteral("xdotool"), QStringLiteral("xprop") })
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            QSKIP(qPrintable(tool + QStringLiteral(" is not installed (scripts/deps.sh installs it)")));
+    const bool required = !qEnvironmentVariableIsEmpty("TAVDESK_WINDOW_MANAGER");
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        if (required)
+            QFAIL("not on an X display (QT_QPA_PLATFORM=xcb)");
+        QSKIP("needs an X display with a window manager (scripts/with-openbox.sh)");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns() || !required, 10000);
+    if (!windowManagerRuns())
+        QSKIP("no window manager on this display");
+}
+
+void TestWindowManager::newCustomerStaysAboveAfterAClickIntoTheMainWindow()
+{
+    TestHome home;
+    frmMain *main = openMain();
+    QVERIFY(main);
+    const QSet<QWidget *> before = shownWindows();
+    pressKey(QStringLiteral("ctrl+k"));
+    QWidget *added = newWindow(before);
+    QVERIFY(added);
+    QCOMPARE(added->objectName(), QStringLiteral("frmCustAdd"));
+    QCOMPARE(added->windowTitle(), QStringLiteral("新增客户资料"));
+    QVERIFY(QTest::qWaitForWindowExposed(added));
+    QTRY_VERIFY_WITH_TIMEOUT(stacking().contains(added->winId()), 5000);
+    QCOMPARE(transientFor(added->winId()), main->winId());
+
+    clickAt(freeSpotOfMain(main, added));
+    QTRY_VERIFY_WITH_TIMEOUT(main->isActiveWindow(), 5000);
+    QTest::qWait(200);
+    const QList<WId> order = stacking();
+    QVERIFY2(order.indexOf(added->winId()) > order.indexOf(main->winId()),
+        "the new-customer window went behind the main window");
+}
+
+void TestWindowManager::windowsOpenedFromTheMainWindowStayAbove_data()
+{
+    // How the window is opened: "menu:<action>", "click:<picture or label>",
+    // "opener:<registered name>", "intake" (an order window for a call) or "prompt".
+    QTest::addColumn<QString>("how");
+    QTest::newRow("lookup list 客户分类设置") << "menu:mnuFileOpen";
+    QTest::newRow("lookup list 配送员设置") << "menu:mnuindustry";
+    QTest::newRow("dishes 菜名设置") << "menu:mnuFileRename";
+    QTest::newRow("call record 来电记录") << "click:Image13";
+    QTest::newRow("new order 新建送餐记录") << "menu:mnuAddSales";
+    QTest::newRow("dine-in 堂吃开单") << "click:Label12";
+    QTest::newRow("order window of a call") << "intake";
+    QTest::newRow("operators 用户管理") << "menu:frmuser";
+    QTest::newRow("import 导入数据") << "menu:mnuinpordata";
+    QTest::newRow("delivery detail 送餐明细表") << "menu:mnuscmx";
+    QTest::newRow("label preview 打印信封标签") << "click:Label11";
+    QTest::newRow("list preview 列表打印") << "menu:prtList";
+    QTest::newRow("about 关于") << "menu:mnuHelpContents";
+    QTest::newRow("message box") << "prompt";
+}
+
+void TestWindowManager::windowsOpenedFromTheMainWindowStayAbove()
+{
+    QFETCH(QString, how);
+    TestHome home;
+    home.addCustomer(QStringLiteral("张三"), { { "company_address", QStringLiteral("海州区朝阳中路88号") } });
+    frmMain *main = openMain();
+    QVERIFY(main);
+    const QSet<QWidget *> before = shownWindows();
+    std::unique_ptr<QMessageBox> box;
+    const QString target = how.section(QLatin1Char(':'), 1);
+    if (how.startsWith(QLatin1String("menu:"))) {
+        QAction *action = main->findChild<QAction *>(target);
+        QVERIFY2(action, qPrintable(target));
+        action->trigger();
+    } else if (how.startsWith(QLatin1String("click:"))) {
+        auto *label = main->findChild<ClickLabel *>(target);
+        QVERIFY2(label, qPrintable(target));
+        clickAt(label->mapToGlobal(label->rect().center()));
+    } else if (how == QLatin1String("intake")) {
+        emit CallIntake::instance().orderWanted();
+    } else {
+        box = PromptBox::build({ QStringLiteral("客户资料已保存"), {}, PromptIcon::Information, PromptButtons::Ok },
+            PromptBox::ownerWindow());
+        box->show();
+    }
+    QWidget *w = newWindow(before);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const WId id = w->winId();
+    QTRY_VERIFY_WITH_TIMEOUT(stacking().contains(id), 5000);
+    QVERIFY2(transientFor(id) != 0, qPrintable(w->objectName() + QStringLiteral(" has no WM_TRANSIENT_FOR")));
+
+    clickAt(freeSpotOfMain(main, w));
+    QTest::qWait(300);
+    const QList<WId> order = stacking();
+    QVERIFY2(order.indexOf(id) > order.indexOf(main->winId()),
+        qPrintable(w->objectName() + QStringLiteral(" went behind the main window")));
+}
+
+void TestWindowManager::previewsOnTheScreenAndClosedByEsc_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("labels 打印信封标签") << "click:Label11"
+                                         << "DataReport1";
+    QTest::newRow("list 列表打印") << "menu:prtList"
+                                   << "DataReport2";
+}
+
+void TestWindowManager::previewsOnTheScreenAndClosedByEsc()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, window);
+    TestHome home;
+    for (int i = 0; i < 30; ++i)
+        home.addCustomer(
+            QStringLiteral("客户%1").arg(i), { { "company_address", QStringLiteral("人民路%1号").arg(i) } });
+    frmMain *main = openMain();
+    QVERIFY(main);
+    const QSet<QWidget *> before = shownWindows();
+    const QString target = how.section(QLatin1Char(':'), 1);
+    if (how.startsWith(QLatin1String("menu:")))
+        main->findChild<QAction *>(target)->trigger();
+    else
+        clickAt(main->findChild<ClickLabel *>(target)->mapToGlobal(QPoint(5, 5)));
+    QPointer<QWidget> preview = newWindow(before);
+    QVERIFY(preview);
+    QCOMPARE(preview->objectName(), window);
+    QVERIFY(QTest::qWaitForWindowActive(preview));
+    // The frame is known once the window manager has put it on.
+    QTRY_VERIFY_WITH_TIMEOUT(preview->frameGeometry().top() < preview->geometry().top(), 5000);
+    const QRect screen = preview->screen()->geometry();
+    const QRect frame = preview->frameGeometry();
+    QVERIFY2(screen.contains(frame),
+        qPrintable(QStringLiteral("frame %1,%2 %3x%4 on a screen of %5x%6")
+                       .arg(frame.x())
+                       .arg(frame.y())
+                       .arg(frame.width())
+                       .arg(frame.height())
+                       .arg(screen.width())
+                       .arg(screen.height())));
+    // A close button and a frame that moves.
+    const QString actions = xProperty(preview->winId(), "_NET_WM_ALLOWED_ACTIONS");
+    QVERIFY2(actions.contains(QLatin1String("_NET_WM_ACTION_CLOSE")), qPrintable(actions));
+    QVERIFY2(actions.contains(QLatin1String("_NET_WM_ACTION_MOVE")), qPrintable(actions));
+    // Esc from the keyboard of the X server closes it.
+    pressKey(QStringLiteral("Escape"));
+    QTRY_VERIFY_WITH_TIMEOUT(preview.isNull(), 5000);
+}
+
+void TestWindowManager::quickSearchOperatorsWholeInTheInstalledFont()
+{
+    TestHome home;
+    frmMain *main = openMain();
+    QVERIFY(main);
+    for (const QString &op : { QStringLiteral("从...开始"), QStringLiteral("以...结束") }) {
+        main->Combo2->setCurrentIndex(main->Combo2->findText(op));
+        QCOMPARE(main->Combo2->currentText(), op);
+        const int needs = main->Combo2->fontMetrics().horizontalAdvance(op);
+        QVERIFY2(FormSkin::textRoom(main->Combo2) >= needs,
+            qPrintable(QStringLiteral("%1 needs %2 px, the box gives %3")
+                           .arg(op)
+                           .arg(needs)
+                           .arg(FormSkin::textRoom(main->Combo2))));
+    }
+    // The value box and the search button stand after it, not under it.
+    QVERIFY(main->Combo2->geometry().right() < main->Text1->x());
+    QVERIFY(main->Text1->geometry().right() < main->Command2->x());
+}
+
+void TestWindowManager::screenshots()
+{
+    if (shotsFolder().isEmpty())
+        QSKIP("TAVDESK_SHOTS names no folder");
+    TestHome home;
+    for (int i = 0; i < 40; ++i)
+        home.addCustomer(QStringLiteral("客户%1").arg(i, 2, 10, QLatin1Char('0')),
+            { { "company_address", QStringLiteral("海州区朝阳中路%1号").arg(i + 1) },
+                { "company_mobil", QStringLiteral("138%1").arg(12345600 + i) },
+                { "company_connect", QStringLiteral("张先生") }, { "company_postcode", "222000" } });
+    frmMain *main = openMain();
+    QVERIFY(main);
+    shootScreen(QStringLiteral("main-window-before-the-first-call"));
+
+    QSet<QWidget *> before = shownWindows();
+    pressKey(QStringLiteral("ctrl+k"));
+    QWidget *added = newWindow(before);
+    QVERIFY(added && QTest::qWaitForWindowExposed(added));
+    clickAt(freeSpotOfMain(main, added));
+    QTRY_VERIFY_WITH_TIMEOUT(main->isActiveWindow(), 5000);
+    shootScreen(QStringLiteral("new-customer-above-the-main-window-after-a-click-into-it"));
+    added->close();
+
+    before = shownWindows();
+    clickAt(main->Label11->mapToGlobal(QPoint(5, 5)));
+    QWidget *labels = newWindow(before);
+    QVERIFY(labels && QTest::qWaitForWindowExposed(labels));
+    shootScreen(QStringLiteral("label-preview"));
+    labels->close();
+}
+
+QTEST_MAIN(TestWindowManager)
+#include "tst_windowmanager.moc"
