@@ -139,7 +139,7 @@ GridDelete DeleteGridRow(
         return GridDelete::Refused;
     // A failed delete leaves the row: the rebound grid still shows it.
     const bool removed
-        = options.remove ? options.remove(id) : ListRowDelete::remove(Db::main(), table, options.idColumn, id);
+        = options.remove ? options.remove(id) : ListRowDelete::remove(Db::main(), table, options.idColumn, id).ok();
     const GridDelete result = removed ? GridDelete::Deleted : GridDelete::Failed;
     if (refresh)
         refresh();
