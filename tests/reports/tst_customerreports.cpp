@@ -325,7 +325,9 @@ void TestCustomerReports::listLayout()
     DataReport2 *w = CustomerReports::openCustomerList("CustList");
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QString("列表打印"));
-    QCOMPARE(w->size(), QSize(15240 / 15, 11115 / 15));
+    // The designed size, or less where the screen (less a usual frame) has not the room.
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size() - QSize(16, 48);
+    QCOMPARE(w->size(), QSize(15240 / 15, 11115 / 15).boundedTo(room));
     const BandReport &r = w->paginator().report();
     QCOMPARE(r.reportWidth, 11040);
     QCOMPARE(QList<int>({ r.margins.left, r.margins.top, r.margins.right, r.margins.bottom }),

@@ -487,14 +487,17 @@ void TestSalesDetailList::failedExportSaysSoAndOpensNothing()
     addShop(home);
     repSalMx *w = openWindow();
     home.exec("alter table SalesMX rename to SalesMX_gone"); // the lines can no longer be read
+    const auto leftHere = [] {
+        return QDir(SpreadsheetExport::exportFolder())
+            .entryList({ QStringLiteral("*销售明细表*") }, QDir::Files | QDir::Hidden);
+    };
+    const QStringList before = leftHere(); // the folder is the user's, shared with earlier runs
     exportSheet(w);
     QCOMPARE(home.prompts->asked.size(), 1);
     QVERIFY2(home.prompts->lastText().startsWith(QStringLiteral("导出到Excel文件失败，没有写入文件。\n")),
         qPrintable(home.prompts->lastText()));
     QVERIFY(home.launcher->opened.isEmpty());
-    const QStringList left = QDir(SpreadsheetExport::exportFolder())
-                                 .entryList({ QStringLiteral("*销售明细表*") }, QDir::Files | QDir::Hidden);
-    QCOMPARE(left, QStringList());
+    QCOMPARE(leftHere(), before);
     QVERIFY(!w->busy());
 }
 
