@@ -223,7 +223,6 @@ void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases)
         auto shown = std::make_shared<int>(0);
         QObject::connect(w, &repSalMx::listed, w, [listed] { ++*listed; });
         QObject::connect(w, &repSalMx::firstPageShown, w, [shown] { ++*shown; });
-        const int page = ListGridModel::kPageSize;
         auto list = [w, listed] {
             const int before = *listed;
             w->command3->click();
@@ -247,9 +246,9 @@ void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases)
                         (void)m->data(m->index(r, c));
                 w->ListView1->viewport()->repaint();
             },
-            [bare, year, page] {
+            [bare, year] {
                 QVariantList binds = year.binds();
-                bare->rows(kDetailFrom, binds << page);
+                bare->rows(kDetailFrom, binds << ListGridModel::kPageSize);
             },
             [w, setUp] {
                 waitUntil([w] { return !w->busy(); });

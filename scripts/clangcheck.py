@@ -55,8 +55,13 @@ def main():
     entries = []
     for e in json.load(open(database)):
         rel = os.path.relpath(os.path.realpath(e["file"]), root)
-        # tests/build/ holds files that must fail to compile.
-        if rel.startswith(SOURCE_DIRS) and "_autogen" not in rel and not rel.startswith("tests/build/"):
+        # tests/build/ and the dropped-result probe hold code that must fail to compile.
+        if (
+            rel.startswith(SOURCE_DIRS)
+            and "_autogen" not in rel
+            and not rel.startswith("tests/build/")
+            and rel != "tests/core/nodiscard_probe.cpp"
+        ):
             entries.append(e)
     work = tempfile.mkdtemp(prefix="clangcheck-")
     jobs = os.cpu_count() or 2

@@ -4,12 +4,12 @@
 #include <QFile>
 #include <QString>
 #include <QTest>
-#include <source_location>
 
 // The golden text `name` beside the test that asks for it; the test stops when it is missing.
-inline QString golden(const QString &name, std::source_location where = std::source_location::current())
+// (The caller's file comes from the compiler's builtins: clang 14 has no std::source_location.)
+inline QString golden(const QString &name, const char *file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    QFile f(QTest::qFindTestData(QStringLiteral("golden/") + name, where.file_name(), int(where.line())));
+    QFile f(QTest::qFindTestData(QStringLiteral("golden/") + name, file, line));
     if (!f.open(QIODevice::ReadOnly))
         qFatal("missing golden text %s", qPrintable(name));
     return QString::fromUtf8(f.readAll());
