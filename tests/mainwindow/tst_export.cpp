@@ -3,6 +3,7 @@
 // second export replacing the first, a failure that opens nothing (also a read that fails
 // half-way), and the pages with their progress.
 #include "FileDamage.h"
+#include "Golden.h"
 #include "MainFixture.h"
 #include "XlsxReader.h"
 
@@ -20,9 +21,6 @@ using namespace MainFixture;
 
 namespace
 {
-const QStringList kHeadings { "客户名称", "送餐地址1", "送餐地址2", "客户分类", "电话", "手机", "配送员", "客户来源",
-    "客户状态", "帐户余额", "可用积分", "累计积分", "累计消费", "备注" };
-
 QString exportPath(const TestHome &home)
 {
     return home.file("Export2excel.xlsx");
@@ -35,7 +33,7 @@ QStringList exportedNames(const TestHome &home)
     if (XlsxReader::sheetNames(path) != QStringList { "data" })
         return { "<no sheet data>" };
     const QList<QStringList> rows = XlsxReader::firstSheet(path);
-    if (rows.isEmpty() || rows.first() != kHeadings)
+    if (rows.isEmpty() || rows.first() != goldenSheet("customer_export.tsv").value(0))
         return { "<no headings>" };
     QStringList names;
     for (int r = 1; r < rows.size(); ++r)
@@ -98,13 +96,11 @@ void TestExport::startupListWithItsScopeAndColumns()
     frmMain *w = openMain();
     w->mnuExporttoexcel->trigger();
     QVERIFY(home.prompts->asked.isEmpty());
-    QCOMPARE(exportedNames(home), QStringList({ "amy-new", "bob-public", "amy-old" }));
     QCOMPARE(home.launcher->opened, QStringList { exportPath(home) });
-    // Every column under its heading; the balance and points as numbers, the telephone as text.
-    const QStringList old = XlsxReader::firstSheet(exportPath(home)).at(3);
-    QCOMPARE(old,
-        QStringList({ "amy-old", "东路1号", "西路2号", "VIP", "02584561234", "13912345678", "小张", "电话", "正常",
-            "n:50.5", "n:120", "n:300", "n:888.8", "不要辣" }));
+    // Amy's own customers and the public one, newest first; every column under its heading,
+    // the balance and points as numbers, the telephone as text.
+    QCOMPARE(XlsxReader::sheetNames(exportPath(home)), QStringList { "data" });
+    COMPARE_GOLDEN_SHEET(XlsxReader::firstSheet(exportPath(home)), "customer_export.tsv");
     // The file is the user's own.
     QCOMPARE(QFile::permissions(exportPath(home)) & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
 }

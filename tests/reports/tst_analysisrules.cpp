@@ -1,5 +1,6 @@
 // The rules behind the two sales analyses: number forms, the date range, the
 // composition by dish and by customer, and the trend by year, month and day.
+#include "Golden.h"
 #include "TestHome.h"
 
 #include "core/SharedHelpers.h"
@@ -232,8 +233,7 @@ void TestAnalysisRules::byDishTextLabelsAndChart()
     addLine(home, "Cola", 3, 2.5, 100, "2026-12-14 11:05:00");
     addLine(home, "Rice", 12, 1, 50, "2026-12-14 12:00:00");
     const AnalysisResult r = SalesComposition::analyse(home.db(), SalesComposition::Mode::ByDish, days(kDay, kDay));
-    QCOMPARE(
-        r.text, QString("\r\n  产品名称  \t销售金额\t销售数量\r\nCola\t7.5\t2\r\nRice\t30\t3\r\n总计：\t37.5\t5 "));
+    QCOMPARE(r.text, golden("composition_by_dish.txt"));
     QCOMPARE(r.label3, QString("总金额：37.5"));
     QCOMPARE(r.label4, QString("总数量：5"));
     QCOMPARE(r.title, QString("按产品统计"));
@@ -263,9 +263,7 @@ void TestAnalysisRules::byDishZeroLastGroupAndEmptyNumbers()
     addLine(home, "Tea", 2, QVariant(), 100, "2026-12-14 10:00:00"); // no quantity: nothing
     addLine(home, "Water", 1, 2, 0, "2026-12-14 10:00:00"); // free: listed with 0
     const AnalysisResult r = SalesComposition::analyse(home.db(), SalesComposition::Mode::ByDish, days(kDay, kDay));
-    QCOMPARE(r.text,
-        QString("\r\n  产品名称  \t销售金额\t销售数量\r\nSoup\t5\t4\r\nTea\t0\t0\r\nWater\t0\t2\r\n"
-                "总计：\t5\t6 "));
+    QCOMPARE(r.text, golden("composition_by_dish_zero_and_empty.txt"));
     QCOMPARE(rowsOf(r), (Rows { { "Soup", 5 }, { "Tea", 0 }, { "Water", 0 } }));
 }
 
@@ -323,7 +321,7 @@ void TestAnalysisRules::byCustomerTextLabelsAndChart()
     addOrder(home, "k2", 20, 20, "2026-12-14 10:00:00");
     addOrder(home, "k1", 15, 0, "2026-12-14 11:00:00");
     const AnalysisResult r = SalesComposition::analyse(home.db(), SalesComposition::Mode::ByCustomer, days(kDay, kDay));
-    QCOMPARE(r.text, QString("\r\n      客户名称    \t销售金额\t\r\n张三\t45\t\r\n李四\t20\t\r\n总计：\t65\t "));
+    QCOMPARE(r.text, golden("composition_by_customer.txt"));
     QCOMPARE(r.label3, QString("总金额：65"));
     QCOMPARE(r.label4, QString("未付金额：35"));
     QCOMPARE(r.title, QString("按客户统计"));
@@ -345,9 +343,7 @@ void TestAnalysisRules::byCustomerWithoutCustomerRowOrWithHashInName()
     // Each label stays beside its own value; a dine-in group without a customer row
     // reads by its key.
     QCOMPARE(rowsOf(r), (Rows { { "A#B", 10 }, { "C", 0 }, { "C", 4.5 }, { "堂吃", 8.25 } }));
-    QCOMPARE(r.text,
-        QString("\r\n      客户名称    \t销售金额\t\r\nA#B\t10\t\r\nC\t0\t\r\nC\t4.5\t\r\n堂吃\t8.25\t\r\n"
-                "总计：\t22.75\t "));
+    QCOMPARE(r.text, golden("composition_by_customer_key_and_hash.txt"));
     QCOMPARE(r.label4, QString("未付金额：9.5"));
 }
 
@@ -394,9 +390,7 @@ void TestAnalysisRules::trendByYearOverAllOrders()
     addLine(home, "Rice", 10, 3, 100, "2012-07-07 09:00:00", "o3");
     const AnalysisResult r
         = SalesTrend::analyse(home.db(), SalesTrend::Grouping::Year, days(QDate(2010, 1, 1), QDate(2012, 12, 31)));
-    QCOMPARE(r.text,
-        QString("\r\n年份\t销售数金额\t销售数量\t未付金额\r\n2010\t10\t1\t0\r\n2011\t20\t3\t15\r\n"
-                "2012\t30\t3\t0\r\n总计：\t60\t7 "));
+    QCOMPARE(r.text, golden("trend_by_year.txt"));
     QCOMPARE(r.label3, QString("总金额：60"));
     QCOMPARE(r.label4, QString("未付金额：15"));
     QCOMPARE(r.title, QString("按年份统计"));
@@ -410,9 +404,7 @@ void TestAnalysisRules::trendMonthsInDateOrderWithUnpaid()
     addOrder(home, "k", 5, 0, "2012-09-30 20:00:00");
     addOrder(home, "k", 1.5, 1, "2012-09-02 08:00:00");
     const AnalysisResult r = SalesTrend::analyse(home.db(), SalesTrend::Grouping::Month, {});
-    QCOMPARE(r.text,
-        QString("\r\n  月 份 \t销售金额\t销售数量\t未付金额\r\n2012-9\t6.5\t0\t5.5\r\n2012-10\t7\t0\t5\r\n"
-                "总计：\t13.5\t0 "));
+    QCOMPARE(r.text, golden("trend_by_month.txt"));
     QCOMPARE(r.title, QString("按月份统计"));
     QCOMPARE(r.label4, QString("未付金额：10.5"));
 }

@@ -1,5 +1,6 @@
 // The two sales analysis windows: opening with the report right, their first state,
 // driving an analysis through the controls, the chart types and the print.
+#include "Golden.h"
 #include "TestHome.h"
 
 #include "core/SharedHelpers.h"
@@ -232,8 +233,7 @@ void TestAnalysisWindows::compositionByDishThroughControls()
     AnalySalesGc *w = openAnalySalesGc();
     w->SSTab1->setCurrentIndex(0);
     analyse(w);
-    QCOMPARE(w->findChild<AnalysisTextBox *>("Text3")->tableText(),
-        QString("\r\n  产品名称  \t销售金额\t销售数量\r\nCola\t7.5\t2\r\nRice\t30\t3\r\n总计：\t37.5\t5 "));
+    QCOMPARE(w->findChild<AnalysisTextBox *>("Text3")->tableText(), golden("composition_by_dish.txt"));
     QCOMPARE(w->findChild<QLabel *>("Label3")->text(), QString("总金额：37.5"));
     QCOMPARE(w->findChild<QLabel *>("Label4")->text(), QString("总数量：5"));
     auto *chart = w->findChild<AnalysisChartView *>("MSChart1");
@@ -397,9 +397,7 @@ void TestAnalysisWindows::compositionByCustomerThroughControls()
     AnalySalesGc *w = openAnalySalesGc();
     w->findChild<QRadioButton *>("Option1_1")->click();
     analyse(w);
-    QCOMPARE(w->Text3->tableText(),
-        QString("\r\n      客户名称    \t销售金额\t\r\n张三\t45\t\r\n李四\t20\t\r\n"
-                "堂吃\t6\t\r\n总计：\t71\t "));
+    QCOMPARE(w->Text3->tableText(), golden("composition_by_customer_window.txt"));
     QCOMPARE(w->Label4->text(), QString("未付金额：35"));
     QCOMPARE(w->MSChart1->title(), QString("按客户统计"));
     QCOMPARE(w->MSChart1->rows().last().label, QString("堂吃"));

@@ -1,6 +1,7 @@
 // The delivery detail list: its load, the list with its serial numbers and totals row,
 // one filter shared by list and export (dates, dish, delivery person, a literal address
 // fragment), the joins that leave lines out, and the export into a new workbook.
+#include "Golden.h"
 #include "ReportFixture.h"
 #include "XlsxReader.h"
 
@@ -381,13 +382,9 @@ void TestSalesDetailList::exportWritesTheFilteredLines()
     choose(w->ywy, "小王");
     exportSheet(w);
     // No serial, no totals, no heading row: the lines from A1 with the line's own date.
-    const QList<QStringList> expected {
-        { "261214-00001", moment(14, "09:00"), "人民路'3号", "宫保鸡丁", "n:12.5", "n:2", "n:25", "小王" },
-        { "261214-00001", moment(14, "09:00"), "人民路'3号", "米饭", "n:1", "n:2", "n:2", "小王" },
-    };
     auto sheets = takeExports(home);
     QCOMPARE(sheets.size(), 1);
-    QCOMPARE(sheets.first(), expected);
+    COMPARE_GOLDEN_SHEET(sheets.first(), "detail_filtered_lines.tsv");
 
     // Every click makes a new workbook, also when nothing matches (then it is empty).
     exportSheet(w);
@@ -397,7 +394,7 @@ void TestSalesDetailList::exportWritesTheFilteredLines()
     QCOMPARE(paths.size(), 2);
     QVERIFY(paths.at(0) != paths.at(1));
     sheets = takeExports(home);
-    QCOMPARE(sheets.at(0), expected);
+    COMPARE_GOLDEN_SHEET(sheets.at(0), "detail_filtered_lines.tsv");
     QCOMPARE(sheets.at(1), QList<QStringList>());
     QVERIFY(home.prompts->asked.isEmpty());
     // The list was not touched by the exports.
@@ -418,9 +415,7 @@ void TestSalesDetailList::exportJoinsOnTheLinesCustomer()
     QCOMPARE(row(w, 1).at(3), QStringLiteral("中山路8号"));
     exportSheet(w);
     const auto sheets = takeExports(home);
-    QCOMPARE(sheets.first(),
-        (QList<QStringList> {
-            { "261214-00001", moment(14, "10:00"), "人民路3号", "米饭", "n:1", "n:1", "n:1", "小王" } }));
+    COMPARE_GOLDEN_SHEET(sheets.first(), "detail_line_customer.tsv");
 }
 
 void TestSalesDetailList::exportNoProgramOpensIsNamed()

@@ -2,6 +2,7 @@
 // with their keys, date bounds and customer matching, exact money and 64-bit
 // quantities, the date messages, the sort toggle, the proportional layout and the
 // exports.
+#include "Golden.h"
 #include "ReportFixture.h"
 #include "XlsxReader.h"
 
@@ -360,26 +361,20 @@ void TestSalesStatistics::exports_data()
     QTest::addColumn<int>("option");
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QDate>("to");
-    QTest::addColumn<QList<QStringList>>("sheet");
+    QTest::addColumn<QString>("sheet");
 
     // By day: date, amount, quantity, sum of HT, amount received; one row per day.
-    QTest::newRow("by day") << 2 << QDate(2009, 1, 2) << QDate(2009, 1, 2)
-                            << QList<QStringList> { { day(2009, 1, 3), "n:100", "n:1", "n:0", "n:100" },
-                                   { day(2009, 1, 2), "n:19", "n:80000", "n:4", "n:14" } };
+    QTest::newRow("by day") << 2 << QDate(2009, 1, 2) << QDate(2009, 1, 2) << "statistics_by_day.tsv";
     QTest::newRow("by year: the list without serials")
-        << 0 << QDate(2008, 1, 1) << QDate(2009, 12, 31)
-        << QList<QStringList> { { "2009年", "n:1119.3", "n:80004" }, { "2008年", "n:20", "n:3" } };
+        << 0 << QDate(2008, 1, 1) << QDate(2009, 12, 31) << "statistics_by_year.tsv";
     QTest::newRow("by month: the list without serials")
-        << 1 << QDate(2008, 5, 1) << QDate(2008, 5, 31) << QList<QStringList> { { "2008-5月", "n:20", "n:3" } };
+        << 1 << QDate(2008, 5, 1) << QDate(2008, 5, 31) << "statistics_by_month.tsv";
     QTest::newRow("by delivery person") << 3 << QDate(2009, 1, 2) << QDate(2009, 1, 2)
-                                        << QList<QStringList> { { "小李", "n:100", "n:1", "n:0", "n:100" },
-                                               { "小王", "n:19", "n:80000", "n:4", "n:14" } };
-    QTest::newRow("by dish") << 4 << QDate(2008, 5, 3) << QDate(2008, 5, 3)
-                             << QList<QStringList> { { "宫保鸡丁", "n:25", "n:2" }, { "米饭", "n:2", "n:2" } };
-    QTest::newRow("by customer") << 5 << QDate(2008, 1, 1) << QDate(2009, 12, 31)
-                                 << QList<QStringList> { { "张三", "n:1021.5", "n:40003" },
-                                        { "李四", "n:7.5", "n:1" } };
-    QTest::newRow("nothing in range") << 2 << QDate(2010, 1, 1) << QDate(2010, 1, 1) << QList<QStringList> {};
+                                        << "statistics_by_delivery_person.tsv";
+    QTest::newRow("by dish") << 4 << QDate(2008, 5, 3) << QDate(2008, 5, 3) << "statistics_by_dish.tsv";
+    QTest::newRow("by customer") << 5 << QDate(2008, 1, 1) << QDate(2009, 12, 31) << "statistics_by_customer.tsv";
+    QTest::newRow("nothing in range") << 2 << QDate(2010, 1, 1) << QDate(2010, 1, 1)
+                                      << "statistics_nothing_in_range.tsv";
 }
 
 void TestSalesStatistics::exports()
@@ -387,14 +382,14 @@ void TestSalesStatistics::exports()
     QFETCH(int, option);
     QFETCH(QDate, from);
     QFETCH(QDate, to);
-    QFETCH(QList<QStringList>, sheet);
+    QFETCH(QString, sheet);
 
     TestHome home;
     addYears(home);
     repsal *w = openWindow();
     run(w, option, from, to);
     click(w, w->Image1);
-    QCOMPARE(takeExport(home), sheet);
+    COMPARE_GOLDEN_SHEET(takeExport(home), sheet);
     QVERIFY(home.prompts->asked.isEmpty());
 }
 
