@@ -343,6 +343,9 @@ void TestSalesTotals::keptTotalsEqualRecountAfterEveryWrite()
     };
     const QStringList daysBefore = keptDays();
     const int linesBefore = home.count("SalesMX");
+    // The same source again: its keys, now the shop's, are replaced by fresh ones.
+    for (int i = 1; i <= 50; ++i)
+        home.random->values.enqueue(1000 + i * 7);
     std::atomic_bool stop = false;
     ImportRun::Control control;
     control.cancel = &stop;
