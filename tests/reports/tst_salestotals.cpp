@@ -355,7 +355,7 @@ void TestSalesTotals::keptTotalsEqualRecountAfterEveryWrite()
     const auto undone = ImportRun::run(
         home.db(), **source, request,
         [&](ImportRun::Stage stage, qint64 done, qint64) {
-            if (stage == ImportRun::Stage::Lines && done == 2)
+            if (stage == ImportRun::Stage::Lines && done == 1)
                 stop = true;
         },
         control);
