@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QSysInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -128,6 +129,8 @@ void ImportRuns::commit(bool last)
     ++m_commits;
     if (committed)
         committed(m_commits);
+    if (!last && m_limits.pauseMilliseconds > 0)
+        QThread::msleep(ulong(m_limits.pauseMilliseconds));
 }
 
 void ImportRuns::write()

@@ -19,6 +19,9 @@
 struct ImportLimits {
     int milliseconds = 100;
     int rows = 5000;
+    // Between two transactions: the other PCs' writers, retrying every so often while
+    // they waited, get the file before the next one begins.
+    int pauseMilliseconds = 100;
 };
 
 class ImportRuns
