@@ -64,6 +64,8 @@ namespace
         // The sales kept per day come with a new file as with an upgraded one.
         for (const QString &statement : SchemaScript::statements(QStringLiteral(":/schema/salestotals.sql")))
             exec(db, statement);
+        for (const QString &statement : SchemaScript::statements(QStringLiteral(":/schema/importruns.sql")))
+            exec(db, statement);
     }
 
     Status ensureFolder(const QString &path)

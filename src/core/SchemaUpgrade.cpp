@@ -21,16 +21,33 @@ bool hasSalesTotals(const QSqlDatabase &db)
     }
 }
 
+bool hasImportRuns(const QSqlDatabase &db)
+{
+    try {
+        return Db::scalar(db,
+                   QStringLiteral(
+                       "select count(*) from sqlite_master where type = 'table' and name = 'import_run_rows'"))
+                   .toInt()
+            > 0;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
 Status upgrade(const QSqlDatabase &db)
 {
-    if (hasSalesTotals(db))
+    const bool totals = hasSalesTotals(db);
+    const bool runs = hasImportRuns(db);
+    if (totals && runs)
         return {};
     try {
         Db::Transaction tx(db);
         // Another PC may have upgraded the file meanwhile.
-        if (hasSalesTotals(db))
-            return {};
-        for (const QString &s : SchemaScript::statements(QStringLiteral(":/schema/salestotals.sql")))
+        if (!hasSalesTotals(db))
+            for (const QString &s : SchemaScript::statements(QStringLiteral(":/schema/salestotals.sql")))
+                Db::exec(db, s);
+        // Made "if not exists": a file may hold part of it.
+        for (const QString &s : SchemaScript::statements(QStringLiteral(":/schema/importruns.sql")))
             Db::exec(db, s);
         tx.commit();
     } catch (const DbError &e) {

@@ -6,6 +6,7 @@
 
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
+#include "core/ImportRuns.h"
 #include "core/RecordKey.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
@@ -14,6 +15,7 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <cmath>
 
 namespace
@@ -287,23 +289,26 @@ QString sourceFailure(const ImportSource &source, ImportCursor *cursor, const QS
     return source.lastError().isEmpty() ? ImportSource::unreadableTableMessage(table) : source.lastError();
 }
 
+// The operator stopped the run.
+struct Cancelled {
+};
+
 class Runner
 {
 public:
     Runner(const QSqlDatabase &db, ImportSource &source, const ImportRun::Request &request,
-        const ImportRun::Progress &progress)
+        const ImportRun::Progress &progress, const ImportRun::Control &control, ImportRuns &runs)
         : m_db(db)
         , m_source(source)
         , m_request(request)
         , m_progress(progress)
+        , m_control(control)
+        , m_runs(runs)
     {
     }
 
     ImportRun::Outcome run()
     {
-        m_preRunLastCustomer
-            = Db::scalar(m_db, QStringLiteral("select coalesce(max(id), 0) from company")).toLongLong();
-        m_preRunLastOrder = Db::scalar(m_db, QStringLiteral("select coalesce(max(id), 0) from sales")).toLongLong();
         m_customerKeys.emplace(m_db, QStringLiteral("import_customer_keys"));
         m_orderKeys.emplace(m_db, QStringLiteral("import_order_keys"));
         copyCustomers();
@@ -315,6 +320,7 @@ public:
             m_out.orders = copyTable(QStringLiteral("sales"), kOrderColumns, ImportRun::Stage::Orders);
             m_out.lines = copyTable(QStringLiteral("SalesMX"), kLineColumns, ImportRun::Stage::Lines);
         }
+        m_runs.finish();
         m_customerKeys->drop();
         m_orderKeys->drop();
         return m_out;
@@ -328,6 +334,14 @@ private:
     }
 
     void leftOut(const QString &table) { ++m_out.leftOut[table]; }
+
+    // Each source row is read and written in one of the run's short transactions.
+    void rowBegins()
+    {
+        if (m_control.cancel && m_control.cancel->load())
+            throw Cancelled {};
+        m_runs.write();
+    }
 
     // The value of source column `index` as `kind` takes it; NULL when there is none.
     QVariant take(ImportCursor &cursor, int index, Kind kind, const QString &table)
@@ -349,15 +363,16 @@ private:
     // Who holds a key: nobody, a row the shop had before the run, or one this run added
     // (the source repeats the key). `held` gives the lowest row id holding it.
     enum class Holder { Nobody, Shop, ThisRun };
-    Holder holder(Statement &held, const QString &key, qint64 lastBeforeRun)
+    // Rows that other PCs add while the run goes on are the shop's.
+    Holder holder(Statement &held, const QString &key, const QString &table)
     {
-        return holder(held.first({ key }), lastBeforeRun);
+        return holder(held.first({ key }), table);
     }
-    Holder holder(const std::optional<QVariant> &id, qint64 lastBeforeRun)
+    Holder holder(const std::optional<QVariant> &id, const QString &table)
     {
         if (!id)
             return Holder::Nobody;
-        return id->toLongLong() <= lastBeforeRun ? Holder::Shop : Holder::ThisRun;
+        return m_runs.added(table, id->toLongLong()) ? Holder::ThisRun : Holder::Shop;
     }
 
     void copyCustomers()
@@ -406,6 +421,7 @@ private:
         report(ImportRun::Stage::Customers, 0, total);
         qint64 n = 0;
         while (cursor->next()) {
+            rowBegins();
             ++n;
             report(ImportRun::Stage::Customers, n, total);
             QVariantList values;
@@ -419,8 +435,7 @@ private:
             }
             const QString wanted = sourceKey.isEmpty() ? QStringLiteral("123456") + QString::number(n) : sourceKey;
             const auto heldBy = held.byKey(wanted);
-            const Holder h
-                = holder(heldBy ? std::optional<QVariant>(heldBy->value(0)) : std::nullopt, m_preRunLastCustomer);
+            const Holder h = holder(heldBy ? std::optional<QVariant>(heldBy->value(0)) : std::nullopt, company);
             const QString key = h == Holder::Nobody ? wanted : CustomerRecords::newKey(m_db, appClock());
             // Orders follow a renamed customer; a repeat's orders stay with the first one.
             if (h == Holder::Shop && !sourceKey.isEmpty())
@@ -428,6 +443,7 @@ private:
             values << key << m_request.owner;
             insert.exec(values);
             ++m_out.customers;
+            m_runs.written();
         }
         if (!cursor->error().isEmpty())
             throw DbError(sourceFailure(m_source, cursor.get(), table));
@@ -460,6 +476,7 @@ private:
             report(*stage, 0, total);
         qint64 n = 0;
         while (cursor->next()) {
+            rowBegins();
             ++n;
             if (stage)
                 report(*stage, n, total);
@@ -476,6 +493,7 @@ private:
                 values.append(v);
             }
             insert.exec(values);
+            m_runs.written();
         }
         if (!cursor->error().isEmpty())
             throw DbError(sourceFailure(m_source, cursor.get(), table));
@@ -485,7 +503,7 @@ private:
     // An order keeps its key unless the shop or an earlier order of the source holds it.
     QString orderKey(const QString &sourceKey, Statement &held)
     {
-        const Holder h = holder(held, sourceKey, m_preRunLastOrder);
+        const Holder h = holder(held, sourceKey, QStringLiteral("sales"));
         if (h == Holder::Nobody)
             return sourceKey;
         const QString key = NewUniqueRecordKey(m_db, QStringLiteral("sales"), QStringLiteral("indexflag"));
@@ -504,7 +522,7 @@ private:
         // Lines of one order come one after another: one look per order.
         if (m_lastLineKey != sourceKey) {
             m_lastLineKey = sourceKey;
-            m_lastLineHolder = holder(held, sourceKey, m_preRunLastOrder);
+            m_lastLineHolder = holder(held, sourceKey, QStringLiteral("sales"));
         }
         if (m_lastLineHolder != Holder::Shop)
             return sourceKey;
@@ -517,9 +535,9 @@ private:
     ImportSource &m_source;
     const ImportRun::Request &m_request;
     const ImportRun::Progress &m_progress;
+    const ImportRun::Control &m_control;
+    ImportRuns &m_runs;
     ImportRun::Outcome m_out;
-    qint64 m_preRunLastCustomer = 0;
-    qint64 m_preRunLastOrder = 0;
     std::optional<QString> m_lastLineKey;
     Holder m_lastLineHolder = Holder::Nobody;
     std::optional<KeyMap> m_customerKeys;
@@ -585,8 +603,8 @@ QString ImportRun::stageText(Stage stage)
     return {};
 }
 
-Result<ImportRun::Outcome> ImportRun::run(
-    const QSqlDatabase &target, ImportSource &source, const Request &request, const Progress &progress)
+Result<ImportRun::Outcome> ImportRun::run(const QSqlDatabase &target, ImportSource &source, const Request &request,
+    const Progress &progress, const Control &control)
 {
     if (const auto refused = check(source, request))
         return Result<Outcome>::failure(refused->message);
@@ -606,20 +624,44 @@ Result<ImportRun::Outcome> ImportRun::run(
             q.exec(QStringLiteral("pragma cache_size = %1").arg(cache.toLongLong()));
             q.exec(QStringLiteral("pragma temp_store = %1").arg(temp.toLongLong()));
         });
-        Db::Transaction tx(target);
-        out = Runner(target, source, request, progress).run();
-        tx.commit();
+        ImportRuns runs(target, control.limits);
+        runs.committed = control.committed;
+        // What the run wrote goes again, whatever stopped it; should that fail too, the
+        // next start removes it.
+        const auto undo = [&] {
+            try {
+                runs.undo();
+            } catch (const DbError &e) {
+                qWarning("import not undone, left to the next start: %s", qPrintable(e.message()));
+            }
+        };
+        try {
+            out = Runner(target, source, request, progress, control, runs).run();
+        } catch (const Cancelled &) {
+            undo();
+            return Result<Outcome>::failure(cancelledText());
+        } catch (const DbError &) {
+            undo();
+            throw;
+        }
     } catch (const DbError &e) {
-        return Result<Outcome>::failure(QStringLiteral("导入失败，没有导入任何数据。\n") + e.message());
+        return Result<Outcome>::failure(failedText(e.message()));
     }
-    // Once for the whole run: the open lists read again once, not once a row.
-    ChangeNotices &n = notices();
-    if (out.customers > 0)
-        emit n.customerAdded(QString());
-    if (out.orders > 0)
-        emit n.orderSaved(0);
-    if (out.categories > 0)
-        emit n.lookupListChanged(QStringLiteral("client_type"));
+    // Once for the whole run: the open lists read again once, not once a row. The lists
+    // live on the window's thread, which may not be this one.
+    ChangeNotices *n = &notices();
+    const auto tell = [n, out] {
+        if (out.customers > 0)
+            emit n->customerAdded(QString());
+        if (out.orders > 0)
+            emit n->orderSaved(0);
+        if (out.categories > 0)
+            emit n->lookupListChanged(QStringLiteral("client_type"));
+    };
+    if (QThread::currentThread() == n->thread())
+        tell();
+    else
+        QMetaObject::invokeMethod(n, tell, Qt::QueuedConnection);
     return out;
 }
 

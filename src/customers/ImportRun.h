@@ -1,7 +1,9 @@
 #pragma once
 // The import run: customers from the chosen source table, dishes and customer
 // categories from a source of our own format, and orders with their lines when asked
-// for. Every copy only adds rows, all in one transaction: all of it or nothing.
+// for. Every copy only adds rows, in short transactions that let the other PCs and the
+// calls go on, and still all of it or nothing: what a run that does not finish wrote is
+// removed again (see ImportRuns).
 //
 // Keys stay unique: a customer key or order key that the shop already holds, or that the
 // source repeats, is replaced by a fresh record key, and the imported orders and lines
@@ -10,6 +12,7 @@
 
 #include "ImportSource.h"
 
+#include "core/ImportRuns.h"
 #include "core/Result.h"
 
 #include <QList>
@@ -17,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -63,13 +67,27 @@ public:
         qint64 lines = 0;
         QMap<QString, qint64> leftOut; // target table -> values not written
     };
-    // Checks, then copies in one transaction on `target`. A failure rolls everything
-    // back and gives the message to show.
+    struct Control {
+        // Set from another thread to stop the run; it then leaves nothing.
+        const std::atomic_bool *cancel = nullptr;
+        ImportRuns::Limits limits;
+        // After each committed transaction, with their number so far.
+        std::function<void(int)> committed;
+    };
+    // Checks, then copies on `target`, on any thread. A failure or a cancel removes what
+    // the run wrote and gives the message to show.
+    static Result<Outcome> run(const QSqlDatabase &target, ImportSource &source, const Request &request,
+        const Progress &progress, const Control &control);
     static Result<Outcome> run(
-        const QSqlDatabase &target, ImportSource &source, const Request &request, const Progress &progress = {});
+        const QSqlDatabase &target, ImportSource &source, const Request &request, const Progress &progress = {})
+    {
+        return run(target, source, request, progress, Control {});
+    }
 
     // "数据已成功导入!", followed by what was left out, table by table.
     static QString doneMessage(const Outcome &outcome);
     static QString doneText() { return QStringLiteral("数据已成功导入!"); }
+    static QString failedText(const QString &why) { return QStringLiteral("导入失败，没有导入任何数据。\n") + why; }
+    static QString cancelledText() { return QStringLiteral("导入已取消，没有导入任何数据。"); }
     static QString title() { return QStringLiteral("导入数据"); }
 };

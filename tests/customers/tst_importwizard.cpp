@@ -80,6 +80,13 @@ void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The run started by "开始导入" goes on its own thread: until it has ended.
+void waitForRun(inpordatnex *s2)
+{
+    QPointer<inpordatnex> guard(s2);
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull() || !guard->running(), 30000);
+}
+
 // Step 1 with this path, "下一步" clicked: the step 2 that opened, or null.
 inpordatnex *forward(inpordat *s1, const QString &path)
 {
@@ -352,6 +359,7 @@ void TestImportWizard::importFromTheWindow()
         startEnabled = child<QPushButton>(s2, "command1")->isEnabled();
     };
     child<QPushButton>(s2, "command1")->click();
+    waitForRun(s2);
     prompts->onAsk = nullptr;
 
     QCOMPARE(prompts->texts(), QStringList { "数据已成功导入!" });
@@ -395,6 +403,7 @@ void TestImportWizard::refusalAndFailureKeepTheWindow()
     home.exec("create trigger no_lines before insert on SalesMX begin select raise(abort, '磁盘已满'); end");
     child<QLineEdit>(s2, "KHDH")->setText("company_tel");
     child<QPushButton>(s2, "command1")->click();
+    waitForRun(s2);
     QVERIFY2(home.prompts->lastText().startsWith("导入失败，没有导入任何数据。"), qPrintable(home.prompts->lastText()));
     QCOMPARE(home.prompts->asked.last().icon, PromptIcon::Critical);
     QVERIFY(s2->isVisible());
@@ -406,6 +415,7 @@ void TestImportWizard::refusalAndFailureKeepTheWindow()
 
     home.exec("drop trigger no_lines");
     child<QPushButton>(s2, "command1")->click();
+    waitForRun(s2);
     QCOMPARE(home.prompts->lastText(), QString("数据已成功导入!"));
     QCOMPARE(home.count("SalesMX"), 3);
     // Once committed, the open lists hear of it once for the whole run.
@@ -427,6 +437,7 @@ void TestImportWizard::ordersWithoutCustomerTable()
     QCOMPARE(child<QComboBox>(s2, "Combo2")->currentText(), QString());
     QVERIFY(child<QCheckBox>(s2, "Check1")->isChecked());
     child<QPushButton>(s2, "command1")->click();
+    waitForRun(s2);
     QCOMPARE(home.prompts->texts(), QStringList { "数据已成功导入!" });
     QVERIFY(guard.isNull() || !guard->isVisible());
     // The orders and their lines, and no customers nor (no own format seen) dishes.

@@ -335,6 +335,37 @@ void TestSalesTotals::keptTotalsEqualRecountAfterEveryWrite()
     QCOMPARE(home.count("sales", "company_key = 'IMP1'"), 2);
     compareWithRecount(home, "an import");
 
+    // An import stopped in its order lines, after its customers and orders were committed
+    // in transactions of their own: taken back through the same triggers.
+    const auto keptDays = [&] {
+        return rowsOf(home, "select * from SalesDay order by day")
+            + rowsOf(home, "select * from SalesDayDish order by day, productname");
+    };
+    const QStringList daysBefore = keptDays();
+    const int linesBefore = home.count("SalesMX");
+    // The same source again: its keys, now the shop's, are replaced by fresh ones.
+    for (int i = 1; i <= 50; ++i)
+        home.random->values.enqueue(1000 + i * 7);
+    std::atomic_bool stop = false;
+    ImportRun::Control control;
+    control.cancel = &stop;
+    control.limits.rows = 1;
+    int commits = 0;
+    control.committed = [&](int n) { commits = n; };
+    const auto undone = ImportRun::run(
+        home.db(), **source, request,
+        [&](ImportRun::Stage stage, qint64 done, qint64) {
+            if (stage == ImportRun::Stage::Lines && done == 1)
+                stop = true;
+        },
+        control);
+    QVERIFY(!undone);
+    QCOMPARE(undone.error(), ImportRun::cancelledText());
+    QVERIFY2(commits >= 3, qPrintable(QString::number(commits)));
+    compareWithRecount(home, "an import undone");
+    QCOMPARE(keptDays(), daysBefore);
+    QCOMPARE(home.count("SalesMX"), linesBefore);
+
     const auto purged = OrderPurge::run(home.db(), Operator::current(), QDate(2026, 1, 1));
     QVERIFY2(purged.ok(), qPrintable(purged.ok() ? QString() : purged.error()));
     compareWithRecount(home, "a purge");

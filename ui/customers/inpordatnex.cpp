@@ -1,5 +1,6 @@
 #include "inpordatnex.h"
 
+#include "customers/ImportJob.h"
 #include "customers/ImportRun.h"
 #include "customers/ImportSource.h"
 #include "inpordat.h"
@@ -11,8 +12,8 @@
 #include "ui/core/WindowRegistry.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -152,7 +153,7 @@ inpordatnex::inpordatnex(inpordat *step1, QWidget *parent)
     connect(Check2, &QCheckBox::clicked, this, &inpordatnex::preset);
     connect(command1, &QPushButton::clicked, this, &inpordatnex::startImport);
     connect(command2, &QPushButton::clicked, this, &inpordatnex::back);
-    connect(command3, &QPushButton::clicked, this, &QWidget::close);
+    connect(command3, &QPushButton::clicked, this, &inpordatnex::closeRequested);
 }
 
 QList<QLineEdit *> inpordatnex::boxes() const
@@ -288,6 +289,8 @@ void inpordatnex::returnToStep1(const QString &message)
 
 void inpordatnex::startImport()
 {
+    if (running())
+        return;
     command1->setEnabled(false);
     ImportRun::Request request;
     request.table = Combo2->currentText();
@@ -316,42 +319,64 @@ void inpordatnex::startImport()
     Label15->setText(ImportRun::stageText(ImportRun::Stage::Customers));
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    repaint();
 
-    // The run holds the interface thread from start to end; the stage and the bar are
-    // painted as they change, at most a few dozen times a second.
-    std::optional<ImportRun::Stage> shown;
-    QElapsedTimer sincePaint;
-    sincePaint.start();
-    const auto progress = [&](ImportRun::Stage stage, qint64 done, qint64 total) {
+    // The run goes on its own thread; the window's thread serves the telephone meanwhile.
+    auto shown = std::make_shared<std::optional<ImportRun::Stage>>();
+    const auto progress = [this, shown](ImportRun::Stage stage, qint64 done, qint64 total) {
         const int maximum = int(qBound(qint64(0), total, qint64(std::numeric_limits<int>::max())));
-        if (shown != stage) {
-            shown = stage;
+        if (*shown != stage) {
+            *shown = stage;
             Label15->setText(ImportRun::stageText(stage));
             ProgressBar1->setMaximum(maximum);
-            ProgressBar1->setValue(0);
-        } else if ((total < 0 || done < total) && sincePaint.elapsed() < 40) {
-            return;
         }
         ProgressBar1->setValue(int(qMin<qint64>(done, maximum)));
-        Label15->repaint();
-        ProgressBar1->repaint();
-        sincePaint.restart();
     };
+    if (!m_job)
+        m_job = new ImportJob(this);
+    m_job->start(Db::mainPath(), sourcePath(), request, progress,
+        [this](const Result<ImportRun::Outcome> &done) { finishImport(done); });
+}
 
-    Result<ImportRun::Outcome> done = Result<ImportRun::Outcome>::failure(QString());
-    try {
-        done = ImportRun::run(Db::main(), **source, request, progress);
-    } catch (const DbError &e) {
-        done = Result<ImportRun::Outcome>::failure(QStringLiteral("导入失败，没有导入任何数据。\n") + e.message());
-    }
+void inpordatnex::finishImport(const Result<ImportRun::Outcome> &done)
+{
     if (!done) {
         Label15->clear();
         ProgressBar1->hide();
         command1->setEnabled(true);
-        prompts().critical(done.error(), ImportRun::title());
+        if (done.error() == ImportRun::cancelledText())
+            prompts().message(done.error(), ImportRun::title());
+        else
+            prompts().critical(done.error(), ImportRun::title());
+        if (m_closeWhenDone)
+            close();
         return;
     }
     prompts().message(ImportRun::doneMessage(*done));
     close();
+}
+
+bool inpordatnex::running() const
+{
+    return m_job && m_job->busy();
+}
+
+void inpordatnex::closeRequested()
+{
+    // While the run goes on, "关闭" stops it; the window stays to say so.
+    if (running()) {
+        m_job->cancel();
+        return;
+    }
+    close();
+}
+
+void inpordatnex::closeEvent(QCloseEvent *event)
+{
+    if (running()) {
+        m_closeWhenDone = true;
+        m_job->cancel();
+        event->ignore();
+        return;
+    }
+    SkinnedWindow::closeEvent(event);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Import, second step "字段映射": the source table of customers and, for thirteen
-// customer fields, the source column that feeds each; "开始导入" runs the import.
+// customer fields, the source column that feeds each; "开始导入" runs the import on a
+// thread of its own, and "关闭" while it runs cancels it.
 
+#include "customers/ImportRun.h"
 #include "customers/ImportSource.h"
 
 #include "ui/core/FormSkin.h"
@@ -13,6 +15,7 @@ class QComboBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class ImportJob;
 class inpordat;
 
 class inpordatnex : public SkinnedWindow
@@ -52,13 +55,17 @@ public:
     void tableChosen(int index);
     void preset(bool checked);
     void back();
+    // Starts the run on its own thread; its end gives the message and closes the window.
     void startImport();
+    bool running() const;
 
     static QString sameDatabaseMessage() { return QStringLiteral("所选文件就是正在使用的数据库，不能从它导入数据。"); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    // Closing while the run goes on cancels it; the window closes once it has stopped.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QString sourcePath() const;
@@ -69,8 +76,12 @@ private:
     void showCoveredText();
     // Shows the first step again with its path and closes this one.
     void returnToStep1(const QString &message);
+    void finishImport(const Result<ImportRun::Outcome> &done);
+    void closeRequested();
 
     QPointer<inpordat> m_step1;
     QPointer<QLineEdit> m_covered; // the mapping box the picker stands on
     QString m_path; // the path this step was opened with, should the first step be gone
+    ImportJob *m_job = nullptr;
+    bool m_closeWhenDone = false;
 };

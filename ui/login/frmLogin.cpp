@@ -4,6 +4,7 @@
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/Database.h"
+#include "core/ImportRuns.h"
 #include "core/IntegrityWatch.h"
 #include "core/ProgramExit.h"
 #include "core/SchemaUpgrade.h"
@@ -125,6 +126,15 @@ void frmLogin::load()
     try {
         if (const Status upgraded = SchemaUpgrade::upgrade(Db::main()); !upgraded)
             qWarning("schema upgrade: %s", qPrintable(upgraded.error()));
+    } catch (const DbError &) {
+        // No database in use: the login says so.
+    }
+
+    // An import that never finished (its program killed, the power gone) is taken back
+    // before anything reads the lists: the operator sees all of an import or nothing.
+    try {
+        if (const Result<int> undone = ImportRuns::undoUnfinished(Db::main()); !undone)
+            qWarning("unfinished import not removed: %s", qPrintable(undone.error()));
     } catch (const DbError &) {
         // No database in use: the login says so.
     }
