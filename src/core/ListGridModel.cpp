@@ -1,6 +1,7 @@
 #include "ListGridModel.h"
 
 #include "Database.h"
+#include "RecordLists.h"
 #include "SharedHelpers.h"
 
 #include <QElapsedTimer>
@@ -120,7 +121,7 @@ ListGridModel::ListGridModel(
     remember(0, keys);
     if (first.size() < kPageSize)
         return;
-    const ListPaging::Statement count = m_paging.count();
+    const ListPaging::Statement count = RecordLists::leastCount(db, m_paging.count());
     if (!readersBesideWriters(db)) {
         m_rows = Db::scalar(db, count.sql, count.values, 0).toInt();
         return;
@@ -236,7 +237,8 @@ void ListGridModel::counted(qint64 total)
         // The count failed in its thread: counted in the window, so that the label never
         // stays at counting; a failure here too leaves the rows coming a page at a time.
         try {
-            total = Db::scalar(Db::main(), m_paging.count().sql, m_paging.count().values, 0).toLongLong();
+            const ListPaging::Statement count = RecordLists::leastCount(Db::main(), m_paging.count());
+            total = Db::scalar(Db::main(), count.sql, count.values, 0).toLongLong();
         } catch (const DbError &) {
             return;
         }
