@@ -50,7 +50,7 @@ namespace
     }
 
     // Rows per batch, sized by the last batch's time toward kFillBatchMs.
-    std::atomic<int> g_ordersPerBatch[2] { 2000, 20000 };
+    std::atomic<int> g_ordersPerBatch[2] { 1000, 20000 };
     std::atomic<int> g_fixedOrders { 0 };
 
     void resize(std::atomic<int> &size, qint64 ms)
@@ -116,15 +116,19 @@ namespace
     Range nextDays(const QSqlDatabase &db, bool started, const QVariant &next, int orders)
     {
         Range r { started, next, {} };
-        QSqlQuery q = Db::run(db,
-            QStringLiteral("select substr(salesdate, 1, 10) from sales where salesdate >= ? order by salesdate limit 1 "
-                           "offset ?"),
-            { started ? next : QVariant(QString()), orders });
+        QSqlQuery q = started ? Db::run(db,
+                          QStringLiteral("select substr(salesdate, 1, 10) from sales where salesdate >= ? "
+                                         "order by salesdate limit 1 offset ?"),
+                          { next, orders })
+                              : Db::run(db,
+                                  QStringLiteral("select substr(salesdate, 1, 10) from sales where salesdate is not "
+                                                 "null order by salesdate limit 1 offset ?"),
+                                  { orders });
         if (q.next()) {
             QString hi = q.value(0).toString();
             // One day of more orders than a batch: the batch takes every text that starts with it.
             if (started && hi <= next.toString())
-                hi = next.toString() + QString::fromUcs4(U"􏿿");
+                hi = next.toString() + QString::fromUcs4(U"\U0010FFFF");
             r.hi = hi;
         }
         return r;

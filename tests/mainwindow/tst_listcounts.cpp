@@ -124,8 +124,12 @@ void TestListCounts::countsEqualTheListsAfterEveryKindOfWrite()
     compareCounts(home, "orders without a customer");
 
     // Dine-in orders hang on the dine-in customer.
+    if (home.count("JSQ") == 0)
+        home.insert("JSQ", { { "NoTitle", "" }, { "Today", "" }, { "LSH", 0 }, { "isJiFen", "0" }, { "JFDW", "10" } });
     for (int i = 0; i < 2; ++i) {
         DineInOrder order;
+        home.clock->moment = home.clock->moment.addSecs(60); // a key of its own
+        order.shownNumber = QStringLiteral("261214-0000%1").arg(i + 1);
         order.salesDate = QStringLiteral("2026-12-14 12:00:00");
         order.lines = { dish("米饭") };
         order.total = QStringLiteral("12");
@@ -137,10 +141,10 @@ void TestListCounts::countsEqualTheListsAfterEveryKindOfWrite()
 
     // A customer delete takes its orders along; an order deleted by itself.
     const qint64 k2 = home.value("select id from company where company_key = 'K2'").toLongLong();
-    QCOMPARE(RecordDelete::remove(home.db(), { "system", "Uright=1;" }, ListKind::Cust, k2).action,
+    QCOMPARE(RecordDelete::remove(home.db(), { "system", TestHome::allRights() }, ListKind::Cust, k2).action,
         RecordDelete::Outcome::Deleted);
     const qint64 anOrder = home.value("select min(id) from sales where company_key = 'K3'").toLongLong();
-    QCOMPARE(RecordDelete::remove(home.db(), { "system", "Uright=1;" }, ListKind::Sales, anOrder).action,
+    QCOMPARE(RecordDelete::remove(home.db(), { "system", TestHome::allRights() }, ListKind::Sales, anOrder).action,
         RecordDelete::Outcome::Deleted);
     compareCounts(home, "deletes");
 

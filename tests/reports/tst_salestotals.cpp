@@ -417,7 +417,8 @@ void TestSalesTotals::anInterruptedFillResumes()
     SchemaUpgrade::setFillBatchOrders(2);
     for (int i = 0; i < 6; ++i) {
         const Result<bool> more = SchemaUpgrade::fillBatch(home.db());
-        QVERIFY(more.ok() && more.value());
+        QVERIFY2(more.ok(), qPrintable(more.ok() ? QString() : more.error()));
+        QVERIFY(more.value());
         // Nothing reads the totals until they are whole.
         QVERIFY(!SchemaUpgrade::hasSalesTotals(home.db()));
     }
