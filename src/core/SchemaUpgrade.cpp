@@ -50,7 +50,7 @@ namespace
     }
 
     // Rows per batch, sized by the last batch's time toward kFillBatchMs.
-    std::atomic<int> g_ordersPerBatch[2] { 1000, 20000 };
+    std::atomic<int> g_ordersPerBatch[2] { 250, 5000 };
     std::atomic<int> g_fixedOrders { 0 };
 
     void resize(std::atomic<int> &size, qint64 ms)
@@ -58,8 +58,9 @@ namespace
         if (g_fixedOrders.load() > 0)
             return;
         const int n = size.load();
+        // Grows slowly, shrinks at once: a batch on a busy machine may take twice its last.
         if (ms < kFillBatchMs / 2)
-            size = qMin(n * 2, 1 << 20);
+            size = qMin(n + n / 4 + 1, 1 << 20);
         else if (ms > kFillBatchMs)
             size = qMax(100, int(qint64(n) * kFillBatchMs * 3 / (4 * ms)));
     }
