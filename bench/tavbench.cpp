@@ -218,20 +218,34 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
             { PasswordHash::hash(QString()) });
         // The program's first login upgrades a file of an earlier version: the sales kept
         // per day are added and filled (once; a copy of the shop is such a file).
+        // Its tables and triggers in one transaction, then its fill batch by batch (beside
+        // the window in the program): the longest batch is the longest write lock.
         QElapsedTimer upgrade;
         upgrade.start();
-        if (const Status s = SchemaUpgrade::upgrade(Db::main()); !s)
+        if (const Status s = SchemaUpgrade::install(Db::main()); !s)
             std::fprintf(stderr, "the upgrade failed: %s\n", qPrintable(s.error()));
-        return upgrade.elapsed();
+        qint64 longest = upgrade.elapsed();
+        for (;;) {
+            QElapsedTimer batch;
+            batch.start();
+            const Result<bool> more = SchemaUpgrade::fillBatch(Db::main());
+            longest = qMax(longest, batch.elapsed());
+            if (!more.ok())
+                std::fprintf(stderr, "the fill failed: %s\n", qPrintable(more.error()));
+            if (!more.ok() || !more.value())
+                break;
+        }
+        return std::make_pair(upgrade.elapsed(), longest);
     };
-    const qint64 upgradeMs = addOperator();
+    const auto [upgradeMs, upgradeLockMs] = addOperator();
 
     std::printf("\n== %s: %d customers, %d orders with %d lines, %d calls (%d today); WAL (one PC); warm: %d "
                 "warm-up runs, then up to %d runs of the program and its floor alternating; cold: up to %d runs\n",
         qPrintable(size.name), size.customers, size.orders, size.orders * size.linesPerOrder, size.calls,
         size.callsToday, smoke ? 0 : 2, options.runs, options.coldRuns);
-    std::printf("the file upgraded at its first login (the sales kept per day filled) in %lld ms\n",
-        static_cast<long long>(upgradeMs));
+    std::printf("the file upgraded at its first login (the sales kept per day and the orders without their "
+                "customer filled) in %lld ms, its longest write lock %lld ms\n",
+        static_cast<long long>(upgradeMs), static_cast<long long>(upgradeLockMs));
     std::fflush(stdout);
 
     Bare bare(dbPath);

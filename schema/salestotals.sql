@@ -139,16 +139,3 @@ CREATE TRIGGER tr_sales_update_after AFTER UPDATE OF id, indexflag, salesdate, t
           WHERE o.id = new.id GROUP BY o.day) AS u
     WHERE SalesDay.day = u.day;
 END;
-
--- The totals of what is stored already (nothing in a new file).
-
-INSERT INTO SalesDayDish (day, productname, lines, amount, quantity, num)
-SELECT day, productname, count(*), sum(amount), sum(quantity), sum(num) FROM SalesLineUnits GROUP BY day, productname;
-
-INSERT INTO SalesDay (day, orders, amount, unpaid)
-SELECT day, count(*), sum(amount), sum(unpaid) FROM SalesOrderUnits GROUP BY day;
-
-UPDATE SalesDay SET quantity = u.q, matched = u.n
-FROM (SELECT o.day, sum(l.quantity) AS q, count(*) AS n FROM SalesOrderUnits o JOIN SalesLineUnits l ON l.indexflag = o.indexflag AND l.indexflag = o.indexflag COLLATE BINARY AND l.salesdate = o.salesdate
-      GROUP BY o.day) AS u
-WHERE SalesDay.day = u.day;

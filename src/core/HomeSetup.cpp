@@ -61,8 +61,11 @@ namespace
         exec(db, QStringLiteral("insert into JSQ(NoTitle, Today, LSH, isJiFen, JFDW) values('', '', 0, '0', '10')"));
         exec(db, QStringLiteral("insert into company(company_key, company_name) values(?, ?)"),
             { kDineInCustomer, kDineInCustomer });
-        // The sales kept per day come with a new file as with an upgraded one.
+        // The sales kept per day and the orders without their customer come with a new file
+        // as with an upgraded one.
         for (const QString &statement : SchemaScript::statements(QStringLiteral(":/schema/salestotals.sql")))
+            exec(db, statement);
+        for (const QString &statement : SchemaScript::statements(QStringLiteral(":/schema/customerless.sql")))
             exec(db, statement);
         for (const QString &statement : SchemaScript::statements(QStringLiteral(":/schema/importruns.sql")))
             exec(db, statement);

@@ -1,6 +1,7 @@
 #include "ListGridModel.h"
 
 #include "Database.h"
+#include "RecordLists.h"
 #include "SharedHelpers.h"
 
 #include <QElapsedTimer>
@@ -17,6 +18,8 @@
 namespace
 {
 std::atomic<int> g_countBudgetMs { 20 };
+// A list counted at once that is longer than this has its keys read beside the window.
+constexpr qint64 kKeyedFrom = 20 * ListGridModel::kPageSize;
 
 sqlite3 *handleOf(const QSqlDatabase &db)
 {
@@ -120,15 +123,20 @@ ListGridModel::ListGridModel(
     remember(0, keys);
     if (first.size() < kPageSize)
         return;
-    const ListPaging::Statement count = m_paging.count();
+    const ListPaging::Statement count = RecordLists::leastCount(db, m_paging.count());
     if (!readersBesideWriters(db)) {
         m_rows = Db::scalar(db, count.sql, count.values, 0).toInt();
         return;
     }
-    if (const std::optional<qint64> n = countWithin(db, count, g_countBudgetMs.load()))
+    if (const std::optional<qint64> n = countWithin(db, count, g_countBudgetMs.load())) {
         m_rows = int(*n);
-    else
+        // Counted at once, but long: its keys are still read beside the window, so that
+        // a jump into its middle stays one read by key.
+        if (*n > kKeyedFrom)
+            countInThread(count, *n);
+    } else {
         countInThread(count);
+    }
 }
 
 struct ListGridModel::CountJob {
@@ -137,17 +145,17 @@ struct ListGridModel::CountJob {
     bool stopped = false;
 };
 
-void ListGridModel::countInThread(const ListPaging::Statement &count)
+void ListGridModel::countInThread(const ListPaging::Statement &count, qint64 known)
 {
-    m_counting = true;
+    m_counting = known < 0;
     m_job = std::make_shared<CountJob>();
     const std::shared_ptr<CountJob> job = m_job;
     const QString path = Db::mainPath();
     const ListPaging::Statement keys = m_paging.keys();
     const int keyCount = m_paging.keyCount();
     ListGridModel *self = this;
-    m_counter = QThread::create([job, path, count, keys, keyCount, self] {
-        qint64 total = -1;
+    m_counter = QThread::create([job, path, count, keys, keyCount, self, known] {
+        qint64 total = known;
         qint64 keyRows = -1;
         QMap<int, QVariantList> ladder; // the key of each page's last row, by its row
         try {
@@ -163,9 +171,11 @@ void ListGridModel::countInThread(const ListPaging::Statement &count)
                 try {
                     // The count and the keys from one snapshot of the file.
                     Db::exec(db, QStringLiteral("begin"));
-                    total = Db::scalar(db, count.sql, count.values, 0).toLongLong();
-                    QMetaObject::invokeMethod(
-                        self, [self, total] { self->counted(total); }, Qt::QueuedConnection);
+                    if (known < 0) {
+                        total = Db::scalar(db, count.sql, count.values, 0).toLongLong();
+                        QMetaObject::invokeMethod(
+                            self, [self, total] { self->counted(total); }, Qt::QueuedConnection);
+                    }
                     QSqlQuery q = Db::run(db, keys.sql, keys.values);
                     qint64 rows = 0;
                     while (q.next()) {
@@ -236,7 +246,8 @@ void ListGridModel::counted(qint64 total)
         // The count failed in its thread: counted in the window, so that the label never
         // stays at counting; a failure here too leaves the rows coming a page at a time.
         try {
-            total = Db::scalar(Db::main(), m_paging.count().sql, m_paging.count().values, 0).toLongLong();
+            const ListPaging::Statement count = RecordLists::leastCount(Db::main(), m_paging.count());
+            total = Db::scalar(Db::main(), count.sql, count.values, 0).toLongLong();
         } catch (const DbError &) {
             return;
         }

@@ -84,7 +84,8 @@ private:
     Page readRows(const QVariantList &key, bool backward, int limit, QList<QVariantList> &keys,
         QStringList *fields = nullptr) const;
     void remember(int firstRow, const QList<QVariantList> &keys) const;
-    void countInThread(const ListPaging::Statement &count);
+    // `known`: a count already at hand, so that the thread only reads the keys.
+    void countInThread(const ListPaging::Statement &count, qint64 known = -1);
     void counted(qint64 total);
     void keyed(int rows, const QMap<int, QVariantList> &keys);
 

@@ -1,5 +1,9 @@
 #include "RecordLists.h"
 
+#include "SchemaUpgrade.h"
+
+#include <QRegularExpression>
+
 namespace RecordLists
 {
 
@@ -158,6 +162,28 @@ ListQuery list(const QString &name, const Operator &op)
 {
     const Kind *k = kind(name);
     return base(name, op).orderBy(k && k->joined ? QStringLiteral("b.id desc") : QStringLiteral("id desc"));
+}
+
+ListPaging::Statement leastCount(const QSqlDatabase &db, const ListPaging::Statement &count)
+{
+    static const QString joined = QStringLiteral("select count(*) from company a inner join sales b on a.company_key = "
+                                                 "b.company_key");
+    static const QRegularExpression readsCustomer(QStringLiteral("\\ba\\."));
+    if (!count.sql.startsWith(joined))
+        return count;
+    const QString rest = count.sql.mid(joined.size());
+    if (!rest.isEmpty() && !rest.startsWith(QLatin1String(" where ")))
+        return count;
+    if (rest.contains(readsCustomer) || !SchemaUpgrade::keepsOrdersWithoutCustomer(db))
+        return count;
+    // An order has at most one customer (the key is unique): the join counts each order
+    // that has one once.
+    ListPaging::Statement least;
+    least.sql = QStringLiteral("select (select count(*) from sales b%1) - (select count(*) from SalesWithoutCustomer o "
+                               "cross join sales b on b.id = o.id%1)")
+                    .arg(rest);
+    least.values = count.values + count.values;
+    return least;
 }
 
 }

@@ -6,11 +6,13 @@
 // the list commands, the search, the tree, the lists shown after a save and the reload
 // after a delete add their own conditions and order to it.
 
+#include "ListPaging.h"
 #include "ListQuery.h"
 #include "Rights.h"
 #include "core/GridColumn.h"
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 
 namespace RecordLists
@@ -37,4 +39,11 @@ ListQuery base(const QString &name, const Operator &op);
 ListQuery base(const QString &name, const Operator &op, RecordScope scope);
 // base() newest first by row id: the plain list of a kind.
 ListQuery list(const QString &name, const Operator &op);
+
+// The least statement that counts a list whose count is `count` (ListPaging's): a list
+// of orders joined with their customer, with no condition on the customer, counts its
+// orders over the index of its conditions and takes away those kept as lacking their
+// customer; any other count, or a file that does not keep those yet, is left as it is.
+// Both give the same number.
+ListPaging::Statement leastCount(const QSqlDatabase &db, const ListPaging::Statement &count);
 }

@@ -3,19 +3,193 @@
 #include "Database.h"
 #include "SchemaScript.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlQuery>
+
+#include <atomic>
 
 namespace SchemaUpgrade
 {
 
-bool hasSalesTotals(const QSqlDatabase &db)
+namespace
 {
-    try {
-        return Db::scalar(db,
-                   QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'SalesDayDish'"))
+    const QString kDays = QStringLiteral("SalesDay");
+    const QString kCustomerless = QStringLiteral("SalesWithoutCustomer");
+
+    bool hasTable(const QSqlDatabase &db, const QString &name)
+    {
+        return Db::scalar(db, QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ?"),
+                   { name }, 0)
                    .toInt()
             > 0;
+    }
+
+    // A part is filled when the file keeps it and no mark says it is still to fill.
+    bool filled(const QSqlDatabase &db, const QString &table, const QString &part)
+    {
+        try {
+            if (!hasTable(db, table))
+                return false;
+            return !hasTable(db, QStringLiteral("SchemaFill"))
+                || Db::scalar(db, QStringLiteral("select count(*) from SchemaFill where part = ?"), { part }, 0).toInt()
+                == 0;
+        } catch (const DbError &) {
+            return false;
+        }
+    }
+
+    void runScript(const QSqlDatabase &db, const QString &resource, const QString &part)
+    {
+        for (const QString &s : SchemaScript::statements(resource))
+            Db::exec(db, s);
+        Db::exec(db,
+            QStringLiteral("create table if not exists SchemaFill (part TEXT PRIMARY KEY, next, started INTEGER NOT "
+                           "NULL DEFAULT 0)"));
+        Db::exec(db, QStringLiteral("insert into SchemaFill (part) values (?)"), { part });
+    }
+
+    // Rows per batch, sized by the last batch's time toward kFillBatchMs.
+    std::atomic<int> g_ordersPerBatch[2] { 250, 5000 };
+    std::atomic<int> g_fixedOrders { 0 };
+
+    void resize(std::atomic<int> &size, qint64 ms)
+    {
+        if (g_fixedOrders.load() > 0)
+            return;
+        const int n = size.load();
+        // Grows slowly, shrinks at once: a batch on a busy machine may take twice its last.
+        if (ms < kFillBatchMs / 2)
+            size = qMin(n + n / 4 + 1, 1 << 20);
+        else if (ms > kFillBatchMs)
+            size = qMax(100, int(qint64(n) * kFillBatchMs * 3 / (4 * ms)));
+    }
+
+    // A range of the fill: from `lo` (none before the first batch) up to `hi` (none in the
+    // last batch), as a condition on `column`.
+    struct Range {
+        bool started = false;
+        QVariant lo;
+        QVariant hi; // null: to the end
+        QString on(const QString &column, QVariantList &values, bool nullsFirst) const
+        {
+            QStringList terms;
+            if (started) {
+                terms << column + QStringLiteral(" >= ?");
+                values << lo;
+            }
+            if (!hi.isNull()) {
+                terms << (started || !nullsFirst ? QStringLiteral("%1 < ?").arg(column)
+                                                 : QStringLiteral("(%1 is null or %1 < ?)").arg(column));
+                values << hi;
+            }
+            return terms.isEmpty() ? QStringLiteral("1") : terms.join(QStringLiteral(" and "));
+        }
+    };
+
+    // The days of orders and lines whose moment text lies in the range, recomputed whole.
+    // A day's rows share the first ten characters of their moment (the day itself, or the
+    // whole text where that is no moment), so a bound of at most ten characters never
+    // splits a day: the kept rows of the range are exactly the days of its orders and lines.
+    void fillDays(const QSqlDatabase &db, const Range &r)
+    {
+        const auto run = [&](const QString &sql, const QString &column, bool nullsFirst = true) {
+            QVariantList values;
+            const QString cond = r.on(column, values, nullsFirst);
+            Db::exec(db, QString(sql).replace(QStringLiteral("<range>"), cond), values);
+        };
+        run(QStringLiteral("delete from SalesDayDish where <range>"), QStringLiteral("day"));
+        run(QStringLiteral("insert into SalesDayDish (day, productname, lines, amount, quantity, num) select day, "
+                           "productname, count(*), sum(amount), sum(quantity), sum(num) from SalesLineUnits where "
+                           "<range> group by day, productname"),
+            QStringLiteral("salesdate"));
+        run(QStringLiteral("delete from SalesDay where <range>"), QStringLiteral("day"));
+        run(QStringLiteral("insert into SalesDay (day, orders, amount, unpaid) select day, count(*), sum(amount), "
+                           "sum(unpaid) from SalesOrderUnits where <range> group by day"),
+            QStringLiteral("salesdate"));
+        run(QStringLiteral("update SalesDay set quantity = u.q, matched = u.n from (select o.day, sum(l.quantity) as "
+                           "q, count(*) as n from SalesOrderUnits o join SalesLineUnits l on l.indexflag = "
+                           "o.indexflag and l.indexflag = o.indexflag collate binary and l.salesdate = o.salesdate "
+                           "where <range> group by o.day) as u where SalesDay.day = u.day"),
+            QStringLiteral("o.salesdate"));
+    }
+
+    Range nextDays(const QSqlDatabase &db, bool started, const QVariant &next, int orders)
+    {
+        Range r { started, next, {} };
+        QSqlQuery q = started ? Db::run(db,
+                          QStringLiteral("select substr(salesdate, 1, 10) from sales where salesdate >= ? "
+                                         "order by salesdate limit 1 offset ?"),
+                          { next, orders })
+                              : Db::run(db,
+                                  QStringLiteral("select substr(salesdate, 1, 10) from sales where salesdate is not "
+                                                 "null order by salesdate limit 1 offset ?"),
+                                  { orders });
+        if (q.next()) {
+            QString hi = q.value(0).toString();
+            // One day of more orders than a batch: the batch takes every text that starts with it.
+            if (started && hi <= next.toString())
+                hi = next.toString() + QString::fromUcs4(U"\U0010FFFF");
+            r.hi = hi;
+        }
+        return r;
+    }
+
+    // The orders of ids after `lo` up to `hi`, compared with the customers as they stand.
+    void fillCustomerless(const QSqlDatabase &db, const Range &r)
+    {
+        QStringList terms { QStringLiteral("1") };
+        QVariantList values;
+        if (r.started) {
+            terms << QStringLiteral("id > ?");
+            values << r.lo;
+        }
+        if (!r.hi.isNull()) {
+            terms << QStringLiteral("id <= ?");
+            values << r.hi;
+        }
+        const QString cond = terms.join(QStringLiteral(" and "));
+        Db::exec(db, QStringLiteral("delete from SalesWithoutCustomer where ") + cond, values);
+        Db::exec(db,
+            QStringLiteral("insert or ignore into SalesWithoutCustomer (id) select id from sales b where %1 and not "
+                           "exists (select 1 from company a where a.company_key = b.company_key)")
+                .arg(cond),
+            values);
+    }
+
+    Range nextOrders(const QSqlDatabase &db, bool started, const QVariant &next, int orders)
+    {
+        Range r { started, next, {} };
+        QSqlQuery q = started
+            ? Db::run(db, QStringLiteral("select id from sales where id > ? order by id limit 1 offset ?"),
+                { next, orders - 1 })
+            : Db::run(db, QStringLiteral("select id from sales order by id limit 1 offset ?"), { orders - 1 });
+        if (q.next())
+            r.hi = q.value(0);
+        return r;
+    }
+}
+
+void setFillBatchOrders(int orders)
+{
+    g_fixedOrders = orders;
+}
+
+bool hasSalesTotals(const QSqlDatabase &db)
+{
+    return filled(db, QStringLiteral("SalesDayDish"), kDays);
+}
+
+bool keepsOrdersWithoutCustomer(const QSqlDatabase &db)
+{
+    return filled(db, kCustomerless, kCustomerless);
+}
+
+bool fillPending(const QSqlDatabase &db)
+{
+    try {
+        return hasTable(db, QStringLiteral("SchemaFill"))
+            && Db::scalar(db, QStringLiteral("select count(*) from SchemaFill"), {}, 0).toInt() > 0;
     } catch (const DbError &) {
         return false;
     }
@@ -34,18 +208,17 @@ bool hasImportRuns(const QSqlDatabase &db)
     }
 }
 
-Status upgrade(const QSqlDatabase &db)
+Status install(const QSqlDatabase &db)
 {
-    const bool totals = hasSalesTotals(db);
-    const bool runs = hasImportRuns(db);
-    if (totals && runs)
-        return {};
     try {
+        if (hasTable(db, QStringLiteral("SalesDayDish")) && hasTable(db, kCustomerless) && hasImportRuns(db))
+            return {};
         Db::Transaction tx(db);
         // Another PC may have upgraded the file meanwhile.
-        if (!hasSalesTotals(db))
-            for (const QString &s : SchemaScript::statements(QStringLiteral(":/schema/salestotals.sql")))
-                Db::exec(db, s);
+        if (!hasTable(db, QStringLiteral("SalesDayDish")))
+            runScript(db, QStringLiteral(":/schema/salestotals.sql"), kDays);
+        if (!hasTable(db, kCustomerless))
+            runScript(db, QStringLiteral(":/schema/customerless.sql"), kCustomerless);
         // Made "if not exists": a file may hold part of it.
         for (const QString &s : SchemaScript::statements(QStringLiteral(":/schema/importruns.sql")))
             Db::exec(db, s);
@@ -54,6 +227,63 @@ Status upgrade(const QSqlDatabase &db)
         return Status::failure(e.message());
     }
     return {};
+}
+
+Result<bool> fillBatch(const QSqlDatabase &db)
+{
+    try {
+        if (!hasTable(db, QStringLiteral("SchemaFill")))
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        Db::Transaction tx(db);
+        // The mark read inside the transaction: another PC may fill beside this one.
+        QSqlQuery mark = Db::run(db,
+            QStringLiteral("select part, next, started from SchemaFill order by part = ? desc, part limit 1"),
+            { kCustomerless });
+        if (!mark.next()) {
+            Db::exec(db, QStringLiteral("drop table SchemaFill"));
+            tx.commit();
+            return false;
+        }
+        const QString part = mark.value(0).toString();
+        const QVariant next = mark.value(1);
+        const bool started = mark.value(2).toInt() != 0;
+        mark.finish();
+        const bool days = part == kDays;
+        std::atomic<int> &size = g_ordersPerBatch[days ? 0 : 1];
+        const int orders = g_fixedOrders.load() > 0 ? g_fixedOrders.load() : size.load();
+        const Range r = days ? nextDays(db, started, next, orders) : nextOrders(db, started, next, orders);
+        if (days)
+            fillDays(db, r);
+        else
+            fillCustomerless(db, r);
+        if (r.hi.isNull())
+            Db::exec(db, QStringLiteral("delete from SchemaFill where part = ?"), { part });
+        else
+            Db::exec(db, QStringLiteral("update SchemaFill set next = ?, started = 1 where part = ?"), { r.hi, part });
+        const bool more = Db::scalar(db, QStringLiteral("select count(*) from SchemaFill"), {}, 0).toInt() > 0;
+        if (!more)
+            Db::exec(db, QStringLiteral("drop table SchemaFill"));
+        tx.commit();
+        resize(size, clock.elapsed());
+        return more;
+    } catch (const DbError &e) {
+        return Result<bool>::failure(e.message());
+    }
+}
+
+Status upgrade(const QSqlDatabase &db)
+{
+    if (const Status installed = install(db); !installed)
+        return installed;
+    for (;;) {
+        const Result<bool> more = fillBatch(db);
+        if (!more.ok())
+            return Status::failure(more.error());
+        if (!more.value())
+            return {};
+    }
 }
 
 namespace

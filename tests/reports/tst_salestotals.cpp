@@ -279,6 +279,7 @@ private slots:
     void analysesEqualTheCountFromOrders_data();
     void analysesEqualTheCountFromOrders();
     void upgradeFillsAnOlderFile();
+    void anInterruptedFillResumes();
     void cancelStopsTheWork();
 };
 
@@ -404,11 +405,9 @@ void TestSalesTotals::analysesEqualTheCountFromOrders()
     compareAnalyses(home, range(from, to));
 }
 
-void TestSalesTotals::upgradeFillsAnOlderFile()
+// A file of the earlier version: no kept totals, no triggers, no views.
+void makeOlder(const TestHome &home)
 {
-    TestHome home;
-    addOrders(home);
-    // A file of the earlier version: no kept totals, no triggers, no views.
     for (const char *trigger :
         { "tr_SalesMX_insert", "tr_SalesMX_delete", "tr_SalesMX_update_before", "tr_SalesMX_update_after",
             "tr_sales_insert", "tr_sales_delete", "tr_sales_update_before", "tr_sales_update_after" })
@@ -417,6 +416,13 @@ void TestSalesTotals::upgradeFillsAnOlderFile()
     home.exec("drop table SalesDay");
     home.exec("drop view SalesLineUnits");
     home.exec("drop view SalesOrderUnits");
+}
+
+void TestSalesTotals::upgradeFillsAnOlderFile()
+{
+    TestHome home;
+    addOrders(home);
+    makeOlder(home);
     editDispatchDelete(home);
     QVERIFY(!SchemaUpgrade::hasSalesTotals(home.db()));
 
@@ -428,6 +434,53 @@ void TestSalesTotals::upgradeFillsAnOlderFile()
     const QStringList before = rowsOf(home, "select * from SalesDayDish");
     QVERIFY(SchemaUpgrade::upgrade(home.db()).ok());
     QCOMPARE(rowsOf(home, "select * from SalesDayDish"), before);
+}
+
+// A fill in small batches (days of more orders than a batch among them), stopped after a
+// few and taken up again at the next start, with orders saved, edited, dispatched and
+// deleted on days already filled and days still to fill: every order counts once.
+void TestSalesTotals::anInterruptedFillResumes()
+{
+    TestHome home;
+    addOrders(home);
+    makeOlder(home);
+    QVERIFY(SchemaUpgrade::install(home.db()).ok());
+    SchemaUpgrade::setFillBatchOrders(2);
+    for (int i = 0; i < 6; ++i) {
+        const Result<bool> more = SchemaUpgrade::fillBatch(home.db());
+        QVERIFY2(more.ok(), qPrintable(more.ok() ? QString() : more.error()));
+        QVERIFY(more.value());
+        // Nothing reads the totals until they are whole.
+        QVERIFY(!SchemaUpgrade::hasSalesTotals(home.db()));
+    }
+    // Meanwhile the analyses count from the orders.
+    const AnalysisRange partly = range("2025-12-10", "2026-01-04");
+    QVERIFY(everyAnalysis(home.db(), partly) == countedFromOrders(home, partly));
+    editDispatchDelete(home); // early days: F3 and F7 already filled, F11 not yet
+    home.insert("sales",
+        { { "company_key", "K1" }, { "salesdate", "2025-12-01 09:00:00" }, { "indexflag", "NEW1" }, { "totlemoney", 7 },
+            { "receivemoney", 7 } });
+    home.insert("SalesMX",
+        { { "indexflag", "NEW1" }, { "salesdate", "2025-12-01 09:00:00" }, { "productname", "米饭" }, { "price", 7 },
+            { "num", 1 }, { "zk", 100 } });
+    home.insert("sales",
+        { { "company_key", "K2" }, { "salesdate", "2026-01-15 09:00:00" }, { "indexflag", "NEW2" }, { "totlemoney", 9 },
+            { "receivemoney", 0 } });
+    home.insert("SalesMX",
+        { { "indexflag", "NEW2" }, { "salesdate", "2026-01-15 09:00:00" }, { "productname", "水饺" }, { "price", 9 },
+            { "num", 1 }, { "zk", 90 } });
+    home.exec(
+        "delete from SalesMX where indexflag = (select max(indexflag) from sales where salesdate < '2026-01-10')");
+    home.exec("update sales set totlemoney = totlemoney + 1 where salesdate >= '2026-01-12'");
+    // The program ends here; the next start takes the fill up from its mark.
+    Db::closeAll();
+    QVERIFY(SchemaUpgrade::fillPending(home.db()));
+    QVERIFY(SchemaUpgrade::upgrade(home.db()).ok());
+    SchemaUpgrade::setFillBatchOrders(0);
+    QVERIFY(SchemaUpgrade::hasSalesTotals(home.db()));
+    QVERIFY(!SchemaUpgrade::fillPending(home.db()));
+    compareWithRecount(home, "the resumed fill");
+    compareAnalyses(home, range("2025-12-10", "2026-01-04"));
 }
 
 void TestSalesTotals::cancelStopsTheWork()

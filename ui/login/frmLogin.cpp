@@ -7,6 +7,7 @@
 #include "core/ImportRuns.h"
 #include "core/IntegrityWatch.h"
 #include "core/ProgramExit.h"
+#include "core/SchemaFillRun.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
@@ -121,10 +122,12 @@ void frmLogin::load()
     Db::closeAll();
     Db::setJournal(Db::journalForWorkMode(local.read ? local.workModel : QString()));
 
-    // A file of an earlier version gets what this one adds, once it has passed its check.
-    // Should that fail (another PC holding the file), the analyses count from the orders.
+    // A file of an earlier version gets what this one adds, once it has passed its check:
+    // the tables and triggers here, their fill from the stored orders beside the program.
+    // Until that is done (or should this fail: another PC holding the file), the analyses
+    // count from the orders and the order lists count with the join.
     try {
-        if (const Status upgraded = SchemaUpgrade::upgrade(Db::main()); !upgraded)
+        if (const Status upgraded = SchemaUpgrade::install(Db::main()); !upgraded)
             qWarning("schema upgrade: %s", qPrintable(upgraded.error()));
     } catch (const DbError &) {
         // No database in use: the login says so.
@@ -167,6 +170,11 @@ void frmLogin::load()
     Text2->setFocus();
     // The full check of every file reads them whole: beside the program, not before it.
     IntegrityWatch::instance().start(OperatorLogin::databaseFiles(localFile));
+    try {
+        SchemaFillRun::instance().start(Db::mainPath());
+    } catch (const DbError &) {
+        // No database in use: nothing to fill.
+    }
 }
 
 void frmLogin::refuseStart(const QString &message)
