@@ -112,7 +112,7 @@ void TestListCounts::countsEqualTheListsAfterEveryKindOfWrite()
     home.addCustomer("乙", { { "company_key", "K2" }, { "KH_CZZ", "小李" } });
     home.addCustomer("丙", { { "company_key", "K3" }, { "KH_CZZ", "小王" } });
     int n = 0;
-    for (const QString &key : { "K1", "K2", "K3", "k1" })
+    for (const char *key : { "K1", "K2", "K3", "k1" })
         for (const QString &day : days)
             addOrder(home, key, owners.at(n % 3), day, n % 2, n % 5 == 0), ++n;
     compareCounts(home, "saved");
