@@ -543,6 +543,7 @@ void TestAnalysisWindows::cancelKeepsWhatWasShown()
     auto *progress = w->findChild<QProgressDialog *>("analysisProgress");
     QVERIFY(progress);
     QCOMPARE(progress->labelText(), AnalysisChartFrame::progressText());
+    QCOMPARE(progress->windowTitle(), QString("销售构成分析"));
     auto *cancel = progress->findChild<QPushButton *>();
     QVERIFY(cancel);
     QCOMPARE(cancel->text(), QString("取消"));

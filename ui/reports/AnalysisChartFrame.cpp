@@ -223,6 +223,7 @@ void AnalysisChartFrame::runAnalysis(
     // Shown only when the analysis takes a moment, so a quick one does not flicker.
     m_progress = new QProgressDialog(progressText(), QStringLiteral("取消"), 0, 0, this);
     m_progress->setObjectName(QStringLiteral("analysisProgress"));
+    m_progress->setWindowTitle(windowTitle()); // not the program's file name
     m_progress->setWindowModality(Qt::WindowModal);
     m_progress->setAutoClose(false);
     m_progress->setAutoReset(false);
