@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QThread>
 
 namespace
 {
@@ -44,7 +45,10 @@ Status OperatorRename::finishPending(const QSqlDatabase &db, Steps steps)
         // In the order they were made: "a" to "b" and then "b" to "c" end under "c".
         for (const Pending &p : pending(db)) {
             OperatorRename rename(db, p, steps);
-            while (rename.step()) { }
+            while (rename.step()) {
+                if (steps.restBetween && rename.lastLockMs() > 0)
+                    QThread::msleep(qBound(25, int(rename.lastLockMs()), 100));
+            }
             if (!rename.finished())
                 return Status::failure(rename.error());
         }
@@ -65,6 +69,7 @@ bool OperatorRename::step()
 {
     if (m_done || !m_error.isEmpty())
         return false;
+    m_lastLockMs = 0;
     try {
         if (!m_ahead.isEmpty())
             write();
@@ -125,7 +130,8 @@ void OperatorRename::write()
         }
         tx.commit();
     }
-    m_longestLockMs = qMax(m_longestLockMs, held.nsecsElapsed() / 1e6);
+    m_lastLockMs = held.nsecsElapsed() / 1e6;
+    m_longestLockMs = qMax(m_longestLockMs, m_lastLockMs);
     m_ahead.remove(0, done);
     m_rows += renamed;
     // The batch's pages go back into the file outside any transaction, so that no later

@@ -19,7 +19,10 @@
 
 struct OperatorRenameSteps {
     int readSpan = 2000; // row ids read ahead by one read of an owner column
-    int lockTargetMs = 100; // a batch commits once it has held the lock this long
+    int lockTargetMs = 60; // a batch commits once it has held the lock this long
+    // finishPending rests after each batch about as long as it held the lock, so the
+    // other PCs' writes, whose busy waits poll, find the lock free between batches.
+    bool restBetween = true;
 };
 
 class OperatorRename
@@ -46,6 +49,8 @@ public:
     explicit OperatorRename(const QSqlDatabase &db, const Pending &rename, Steps steps = {});
     // One batch; false once there is nothing more to do (done, or failed: see error()).
     bool step();
+    // How long the last step held the write lock, in milliseconds (0 for a read).
+    double lastLockMs() const { return m_lastLockMs; }
     bool finished() const { return m_done; }
     QString error() const { return m_error; }
     // Owner stamps carried over so far.
@@ -67,4 +72,5 @@ private:
     QString m_error;
     qint64 m_rows = 0;
     double m_longestLockMs = 0;
+    double m_lastLockMs = 0;
 };

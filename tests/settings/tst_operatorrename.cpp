@@ -13,7 +13,7 @@
 namespace
 {
 // One step per row: every table is crossed in many batches and reads.
-const OperatorRenameSteps kTiny { 3, 0 };
+const OperatorRenameSteps kTiny { 3, 0, false };
 
 // Every owner stamp: "table rowid owner" lines, the operators' rows last.
 QStringList snapshot(const TestHome &home)
