@@ -1,6 +1,7 @@
 // Tavdesk: telephone orders and delivery for a fast-food shop.
 #include "AppWiring.h"
 #include "callerid/CallIntake.h"
+#include "callerid/CallLog.h"
 #include "callerid/RingCommand.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
@@ -10,6 +11,8 @@
 #include "core/ProgramExit.h"
 #include "core/Seams.h"
 #include "core/SingleInstance.h"
+#include "reports/ReportWorker.h"
+#include "settings/OperatorRename.h"
 #include "ui/core/DesktopSetup.h"
 #include "ui/core/RealServices.h"
 #include "ui/core/WindowRegistry.h"
@@ -95,8 +98,31 @@ int main(int argc, char **argv)
     RingCommand::installSimulatedBox(instance);
 
     frmLogin *login = WindowRegistry::instance().open<frmLogin>();
+    // The login window has chosen the file in use. A rename that a failure or a kill
+    // stopped part way is finished before anyone logs in, so every record is under the
+    // name the operator logs in with.
+    try {
+        if (const Status renamed = OperatorRename::finishPending(Db::main()); !renamed)
+            qWarning("operator rename not finished: %s", qPrintable(renamed.error()));
+    } catch (const DbError &e) {
+        qWarning("operator rename not finished: %s", qPrintable(e.message()));
+    }
+
+    // While the operator logs in, today's callers and their customers are read once on a
+    // connection of its own, so the call-record window opened after the login finds them
+    // in the OS cache instead of reading them from a cold disk.
+    ReportWorker warmCalls;
+    warmCalls.start<int>(
+        Db::mainPath(),
+        [today = appClock().today()](const QSqlDatabase &db) {
+            CallLog::warmDay(db, today);
+            return 0;
+        },
+        [](int) {});
+
     benchmarkHook(login);
     const int code = a.exec();
+    warmCalls.cancel(); // a program ended before it was done does not wait for it
     // The background check of the database files ends within milliseconds, unfinished.
     IntegrityWatch::instance().stop();
     // Calls still waiting for the log get a last attempt; the operator notes any left.

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeWidget>
 #include <cstdio>
 #include <sqlite3.h>
@@ -76,6 +77,23 @@ void bareDay(Bare &bare, const QDate &day)
                              "company c on c.id = (select min(s.id) from company_phone_suffix s where s.suffix >= "
                              "lower(j.value) and s.suffix < lower(j.value) || char(1114111))"),
         { QString::fromUtf8(QJsonDocument(wanted).toJson(QJsonDocument::Compact)) });
+}
+
+// What the program does beside the login window: the day's calls and their customers
+// read once on a thread with a connection of its own.
+void readDayAhead(const QString &path, const QDate &day)
+{
+    QThread *t = QThread::create([path, day] {
+        try {
+            CallLog::warmDay(Db::open(path), day);
+        } catch (const DbError &e) {
+            std::fprintf(stderr, "the day was not read ahead: %s\n", qPrintable(e.message()));
+        }
+        Db::closeAll();
+    });
+    t->start();
+    t->wait();
+    delete t;
 }
 
 // Callers in turn: mobiles, landlines with and without their area code, strangers.
@@ -209,9 +227,14 @@ void addCallCases(const BenchContext &ctx, QVector<BenchCase> &cases)
             QApplication::processEvents();
         },
         [bare, today] { bareDay(*bare, today); }, {}, 50, 0 };
-    // The first day read after start-up finds the file cold as well.
+    // The first day read after start-up finds the file cold as well, but for what the
+    // program read ahead while the login window was up.
     day.coldLimitMs = 50;
+    const QString path = ctx.databasePath;
+    day.afterCold = [path, today] { readDayAhead(path, today); };
     cases.append(day);
+    cases.append({ QStringLiteral("   its read-ahead beside the login window"),
+        [path, today] { readDayAhead(path, today); }, [bare, today] { bareDay(*bare, today); }, {}, 0, 0 });
     cases.append({ QStringLiteral("1d call-record day before (\"上一天\")"),
         [c] {
             callWindow(*c)->image14->click();

@@ -28,8 +28,11 @@ Sample once(const BenchCase &c, const std::function<void()> &work, const RunPlan
 {
     if (c.before)
         c.before();
-    if (plan.cache == Cache::Cold && plan.makeCold)
+    if (plan.cache == Cache::Cold && plan.makeCold) {
         plan.makeCold();
+        if (c.afterCold)
+            c.afterCold();
+    }
     std::optional<PeakMemory> memory;
     if (measureMemory)
         memory.emplace();

@@ -114,6 +114,11 @@ QList<DayCall> dayCalls(const QSqlDatabase &db, const Operator &op, const QDate 
     return out;
 }
 
+void warmDay(const QSqlDatabase &db, const QDate &day)
+{
+    (void)dayCalls(db, Operator {}, day);
+}
+
 NoteOutcome saveNote(const QSqlDatabase &db, qint64 id, const QString &note)
 {
     if (id <= 0)

@@ -45,6 +45,11 @@ std::optional<CallRecord> newestCallOf(const QSqlDatabase &db, const QString &nu
 // The calls of one day, newest first. Without the `b_work` right the recording names
 // are left out. Throws DbError when the log cannot be read.
 QList<DayCall> dayCalls(const QSqlDatabase &db, const Operator &op, const QDate &day);
+// Reads a day's calls and their customers as dayCalls does, and forgets them. Run at
+// start-up on a connection of its own beside the login window, it brings the pages the
+// day's list needs (scattered over the customers at any size) into the OS cache, so the
+// call-record window's first day does not wait for them. Throws DbError.
+void warmDay(const QSqlDatabase &db, const QDate &day);
 // The bound values that select a day's calls: DateTime >= first and < second.
 std::pair<QString, QString> dayBounds(const QDate &day);
 

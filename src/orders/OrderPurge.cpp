@@ -161,14 +161,18 @@ void OrderPurge::read()
 void OrderPurge::write()
 {
     const bool headers = m_phase == Phase::Headers;
-    const int count = qMin(m_batch, int(m_due.size()));
+    const int planned = qMin(m_batch, int(m_due.size()));
+    int count = 0;
     Outcome done;
     QElapsedTimer held;
     held.start();
     {
         Db::Transaction tx(m_db);
-        for (int i = 0; i < count; ++i) {
-            const Due &row = m_due.at(i);
+        // The planned size follows the batches before; the clock bounds this one, however
+        // cold its pages or busy the machine: it commits once it has held the lock long
+        // enough, whole orders only.
+        while (count < planned && (count == 0 || held.elapsed() < m_steps.commitAfterMs)) {
+            const Due &row = m_due.at(count++);
             // The date is checked again: a row changed since it was read stays.
             const int gone = Db::run(m_db,
                 headers ? QStringLiteral("delete from sales where id = ? and salesdate is ?")

@@ -27,6 +27,7 @@ struct OrderPurgeSteps {
     int readSpan = 20000; // row ids looked at by one read
     int firstBatch = 200; // orders in the first write; later batches follow the time taken
     int lockTargetMs = 60; // each write aims to hold the lock about this long
+    int commitAfterMs = 100; // a write commits once it has held the lock this long
 };
 
 class OrderPurge

@@ -3,6 +3,7 @@
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/PasswordHash.h"
+#include "settings/OperatorRename.h"
 
 #include <QList>
 #include <QPair>
@@ -31,6 +32,37 @@ const QList<QPair<QString, QString>> &PasswordChange::ownerColumns()
 
 PasswordChange::Outcome PasswordChange::change(const QSqlDatabase &db, const QString &loggedIn, const Request &request)
 {
+    Outcome done = begin(db, loggedIn, request);
+    if (done.renamed) {
+        done = carryRecords(db, done);
+        announce(done);
+    }
+    return done;
+}
+
+void PasswordChange::announce(const Outcome &done)
+{
+    // Every list that shows an owner column, or is narrowed to an operator, follows (also
+    // after records carried only in part).
+    if (done.renamed)
+        emit notices().operatorRenamed(done.oldName, done.newName);
+}
+
+PasswordChange::Outcome PasswordChange::carryRecords(
+    const QSqlDatabase &db, const Outcome &begun, OperatorRenameSteps steps)
+{
+    Outcome done = begun;
+    const Status carried = OperatorRename::finishPending(db, steps);
+    if (!carried) {
+        qWarning("records not all carried to the new name: %s", qPrintable(carried.error()));
+        done.text = unfinishedMessage();
+        done.critical = true;
+    }
+    return done;
+}
+
+PasswordChange::Outcome PasswordChange::begin(const QSqlDatabase &db, const QString &loggedIn, const Request &request)
+{
     const QString name = request.name.trimmed();
     const QString newName = request.newName.trimmed();
     if (name.isEmpty())
@@ -38,7 +70,6 @@ PasswordChange::Outcome PasswordChange::change(const QSqlDatabase &db, const QSt
     if (request.repeatedPassword.trimmed() != request.newPassword.trimmed())
         return refusal(mismatchMessage());
 
-    Outcome done;
     try {
         QSqlQuery q = Db::run(db,
             QStringLiteral(
@@ -70,29 +101,27 @@ PasswordChange::Outcome PasswordChange::change(const QSqlDatabase &db, const QSt
         // Letter case counts here: "bob" to "Bob" restamps the records too.
         const bool rename = !newName.isEmpty() && newName != name;
         {
+            // The operator's row and the rename's record together: from here on the
+            // rename is decided, and its records follow in batches (finished at the next
+            // start if anything stops them).
             Db::Transaction tx(db);
             if (newName.isEmpty())
                 Db::exec(db, QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), { hashed, id });
             else
                 Db::exec(db, QStringLiteral("update sys_user set user_pwd = ?, user_name = ? where User_id = ?"),
                     { hashed, newName, id });
-            if (rename) {
-                for (const auto &owner : ownerColumns())
-                    Db::exec(db, QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(owner.first, owner.second),
-                        { newName, name });
-            }
+            if (rename)
+                OperatorRename::record(db, name, newName);
             tx.commit();
         }
 
         // Only the operator who is logged in takes the new name; renaming someone else
         // must not hand that operator's records to this login.
         const bool self = rename && loggedIn.compare(storedName, Qt::CaseInsensitive) == 0;
-        done = { true, doneMessage(), false, rename, rename ? newName : QString(), self };
+        Outcome done { true, doneMessage(), false, rename, rename ? newName : QString(), self };
+        done.oldName = name;
+        return done;
     } catch (const DbError &) {
         return refusal(failedMessage());
     }
-    // Every list that shows an owner column, or is narrowed to an operator, follows.
-    if (done.renamed)
-        emit notices().operatorRenamed(name, newName);
-    return done;
 }

@@ -1,10 +1,14 @@
 #pragma once
 // An operator's password change and, optionally, rename. A rename carries the operator's
-// records along: the owner column of every owned table takes the new name, together
-// with the operator's row, in one transaction.
+// records along: the owner column of every owned table takes the new name. The operator's
+// row is renamed first, with the rename recorded; the records follow in short batches
+// (OperatorRename), finished at the next start when anything stops them, so the outcome
+// is that of one transaction.
 
 #include <QSqlDatabase>
 #include <QString>
+
+#include "settings/OperatorRename.h"
 
 class PasswordChange
 {
@@ -23,10 +27,20 @@ public:
         bool renamed = false;
         QString newName;
         bool renamedLoggedIn = false; // the operator renamed is `loggedIn`: the session takes the new name
+        QString oldName; // the name the operator had (set when the change is stored)
     };
     // Checks the request and stores the new password's hash (and the new name with the
     // owner stamps). `loggedIn` is the name the session runs under.
+    // All of it: begin() and, for a rename, carryRecords().
     static Outcome change(const QSqlDatabase &db, const QString &loggedIn, const Request &request);
+    // The checks, the password and the operator's row (a rename recorded); the records
+    // are not carried yet. Short: the window runs it on its own thread.
+    static Outcome begin(const QSqlDatabase &db, const QString &loggedIn, const Request &request);
+    // Carries the records of every recorded rename (the one `begun` among them); the
+    // outcome to show. Long on a large shop: the window has a worker run it.
+    static Outcome carryRecords(const QSqlDatabase &db, const Outcome &begun, OperatorRenameSteps steps = {});
+    // Tells the lists of a rename (on the window's thread, once the records are carried).
+    static void announce(const Outcome &done);
 
     static QString title() { return QStringLiteral("更改密码"); }
     static QString emptyNameMessage() { return QStringLiteral("用户名不能为空"); }
@@ -36,6 +50,11 @@ public:
     static QString doneMessage() { return QStringLiteral("已成功更改密码，下次登录生效"); }
     static QString nameTakenMessage() { return QStringLiteral("新用户名已被其他用户使用，更改失败！"); }
     static QString failedMessage() { return QStringLiteral("更改失败，密码和用户名均未改变"); }
+    static QString unfinishedMessage()
+    {
+        return QStringLiteral("密码和用户名已更改，部分记录尚未转到新用户名，下次启动时将自动完成");
+    }
+    static QString progressText() { return QStringLiteral("正在转移该用户的记录..."); }
 
     // The owned tables and their owner columns, in the order they are renamed.
     static const QList<QPair<QString, QString>> &ownerColumns();

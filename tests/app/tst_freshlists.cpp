@@ -295,7 +295,7 @@ void TestFreshLists::listOfTheOperatorFollowsItsRename()
     rename->Text3->setText(QStringLiteral("new"));
     rename->Text4->setText(QStringLiteral("new"));
     rename->command2->click();
-    QCOMPARE(home.prompts->lastText(), QString("已成功更改密码，下次登录生效"));
+    QTRY_COMPARE(home.prompts->lastText(), QString("已成功更改密码，下次登录生效"));
 
     // His customer stays in the list, stamped with the new name.
     QCOMPARE(main.kind(), QString("CustList"));

@@ -23,6 +23,7 @@ private slots:
     void dayCallsTakeTheWholeDayNewestFirst();
     void dayCallsNameTheCustomerOfTheNumberNow();
     void dayCallsWithoutRightNameNoRecording();
+    void dayReadAheadLeavesTheDayToTheCustomersOfNow();
     void lookupFindsFirstCustomerContainingTheNumber_data();
     void lookupFindsFirstCustomerContainingTheNumber();
     void lookupIndexFollowsCustomerChanges();
@@ -143,6 +144,50 @@ void TestCallLog::dayCallsNameTheCustomerOfTheNumberNow()
     QCOMPARE(calls.last().call.userNo.toString(), QString("旧客户"));
     QCOMPARE(calls.last().call.cidName.toString(), QString("system"));
     QVERIFY(calls.first().call.contant.isNull());
+}
+
+// The customer of a number as a plain reading of every customer finds it: the lowest id
+// whose telephone or mobile contains it, letter case ignored.
+static QString customerByScan(const TestHome &home, const QString &number)
+{
+    if (number.isEmpty())
+        return QString::fromUtf8(CallLog::kStrangerName);
+    const QVariant name = home.value("select company_name from company where instr(lower(company_tel), lower(?)) > 0 "
+                                     "or instr(lower(company_mobil), lower(?)) > 0 order by id limit 1",
+        { number, number });
+    return name.isNull() ? QString::fromUtf8(CallLog::kStrangerName) : name.toString();
+}
+
+void TestCallLog::dayReadAheadLeavesTheDayToTheCustomersOfNow()
+{
+    TestHome home;
+    const qint64 zhang = home.addCustomer("张三", { { "company_tel", "020-88886666" } });
+    const qint64 li = home.addCustomer("李四", { { "company_mobil", "13812345678" } });
+    home.addCustomer("王五", { { "company_tel", "13812345678" } });
+    const QDate day(2026, 12, 14);
+    const QStringList numbers { "13812345678", "88886666", "13900001111", "02088886666", "5555X", "13900001111" };
+    for (int i = 0; i < numbers.size(); ++i)
+        home.addCall(QDateTime(day, QTime(9, i)), numbers.at(i));
+    // Read ahead at start-up, as beside the login window.
+    CallLog::warmDay(home.db(), day);
+
+    // After the calls were logged and read ahead: a customer renamed, one deleted (its
+    // number falls to the next customer), and a new one for a stranger's number.
+    home.exec("update company set company_name = '张三丰' where id = ?", { zhang });
+    home.exec("delete from company where id = ?", { li });
+    home.addCustomer("新客户", { { "company_mobil", "+86 13900001111" } });
+
+    const QList<DayCall> calls = CallLog::dayCalls(home.db(), Operator::current(), day);
+    QCOMPARE(calls.size(), numbers.size());
+    QStringList shown, byScan;
+    for (const DayCall &c : calls) {
+        shown.append(c.call.callerId + ' ' + c.customerName);
+        byScan.append(c.call.callerId + ' ' + customerByScan(home, c.call.callerId.trimmed()));
+    }
+    QCOMPARE(shown, byScan);
+    QCOMPARE(shown.last(), QString("13812345678 王五"));
+    QVERIFY(shown.contains("88886666 张三丰"));
+    QVERIFY(shown.contains("13900001111 新客户"));
 }
 
 void TestCallLog::dayCallsWithoutRightNameNoRecording()

@@ -216,10 +216,12 @@ QString left(const TestHome &home, const QString &table)
 
 void TestOrderPurge::storedDatesAreReadAsDates()
 {
-    // The same rows go in one step as in the smallest steps: one order a write, three ids a read.
+    // The same rows go in one step as in the smallest steps: one order a write, three ids a
+    // read; and as in writes planned large that the clock ends after their first order.
     const OrderPurge::Steps tiny { 3, 1, 0 };
+    const OrderPurge::Steps clockBound { 20000, 1000, 100000, 0 };
     QStringList results;
-    for (const OrderPurge::Steps &steps : { OrderPurge::Steps {}, tiny }) {
+    for (const OrderPurge::Steps &steps : { OrderPurge::Steps {}, tiny, clockBound }) {
         TestHome home;
         fillOrders(home);
         const auto done = OrderPurge::run(home.db(), Operator::current(), QDate(2025, 12, 13), steps);
@@ -241,6 +243,7 @@ void TestOrderPurge::storedDatesAreReadAsDates()
         results << left(home, "sales") + '/' + left(home, "SalesMX");
     }
     QCOMPARE(results.at(1), results.at(0));
+    QCOMPARE(results.at(2), results.at(0));
 }
 
 void TestOrderPurge::stoppedBetweenStepsLeavesWholeOrders()

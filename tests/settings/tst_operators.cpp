@@ -10,6 +10,7 @@
 #include "core/PasswordHash.h"
 #include "login/OperatorLogin.h"
 #include "settings/OperatorAdmin.h"
+#include "settings/OperatorRename.h"
 #include "settings/PasswordChange.h"
 #include "ui/core/ListGrid.h"
 #include "ui/core/WindowOpeners.h"
@@ -44,7 +45,7 @@ private slots:
     void renameCarriesTheRecords();
     void renameOfAnotherOperatorKeepsThisLogin();
     void renameToATakenNameIsRefused();
-    void renameIsAllOrNothing();
+    void renameStoppedPartWayIsFinishedAtNextStart();
     void screenshot();
 };
 
@@ -443,7 +444,9 @@ void TestOperators::renameCarriesTheRecords()
     changePwd *w = openPwd();
     fill(w, { "bob", "old", " Robert ", "new", "new" });
     w->command2->click();
-    QCOMPARE(home.prompts->texts(), QStringList { "已成功更改密码，下次登录生效" });
+    // The records follow on a thread of the window's own; the outcome is told after them.
+    QTRY_COMPARE(home.prompts->texts(), QStringList { "已成功更改密码，下次登录生效" });
+    QVERIFY(!w->carrying());
     QCOMPARE(owners(home, "Robert"), QString("1,1,1,1,300,1"));
     QCOMPARE(owners(home, "bob"), QString("0,0,0,0,0,0"));
     QCOMPARE(owners(home, "eve"), QString("1,1,1,1,2,1"));
@@ -455,6 +458,7 @@ void TestOperators::renameCarriesTheRecords()
     home.prompts->clear();
     fill(w, { "robert", "new", "ROBERT", "new", "new" });
     w->command2->click();
+    QTRY_COMPARE(home.prompts->texts().size(), 1);
     QCOMPARE(owners(home, "ROBERT"), QString("1,1,1,1,300,1"));
     QCOMPARE(app().CurrentUserName, QString("ROBERT"));
     fill(w, { "ROBERT", "new", "ROBERT", "x", "x" });
@@ -471,6 +475,7 @@ void TestOperators::renameOfAnotherOperatorKeepsThisLogin()
     changePwd *w = openPwd();
     fill(w, { "bob", "old", "robert", "old", "old" });
     w->command2->click();
+    QTRY_COMPARE(home.prompts->texts(), QStringList { PasswordChange::doneMessage() });
     QCOMPARE(owners(home, "robert"), QString("1,1,1,1,1,1"));
     QCOMPARE(app().CurrentUserName, QString("system"));
 }
@@ -494,23 +499,29 @@ void TestOperators::renameToATakenNameIsRefused()
     QCOMPARE(app().CurrentUserName, QString("bob"));
 }
 
-void TestOperators::renameIsAllOrNothing()
+void TestOperators::renameStoppedPartWayIsFinishedAtNextStart()
 {
     TestHome home;
     const QString hash = PasswordHash::hash("old");
     home.addUser("bob", hash);
     ownRecords(home, "bob", 5);
     home.loginAs("bob", TestHome::allRights());
-    // The last table refuses its update: everything before it must come back.
+    // The last table refuses its update: the rename is decided, its records follow later.
     home.exec("create trigger no_service_rename before update on service begin select raise(abort, 'locked'); end");
     changePwd *w = openPwd();
     fill(w, { "bob", "old", "robert", "n", "n" });
     w->command2->click();
-    QCOMPARE(home.prompts->texts(), QStringList { PasswordChange::failedMessage() });
+    QTRY_COMPARE(home.prompts->texts(), QStringList { PasswordChange::unfinishedMessage() });
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
-    QCOMPARE(owners(home, "bob"), QString("1,1,1,1,5,1"));
-    QCOMPARE(home.value("select user_pwd from sys_user where user_name='bob'").toString(), hash);
-    QCOMPARE(app().CurrentUserName, QString("bob"));
+    QCOMPARE(owners(home, "robert"), QString("1,1,1,1,5,0"));
+    QCOMPARE(app().CurrentUserName, QString("robert"));
+    QVERIFY(logIn("robert", "n").ok());
+
+    // The start after the cause is gone.
+    home.exec("drop trigger no_service_rename");
+    QVERIFY(OperatorRename::finishPending(home.db()).ok());
+    QCOMPARE(owners(home, "robert"), QString("1,1,1,1,5,1"));
+    QCOMPARE(owners(home, "bob"), QString("0,0,0,0,0,0"));
 }
 
 void TestOperators::screenshot()

@@ -6,7 +6,10 @@
 #include "settings/PasswordChange.h"
 
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
+#include <memory>
 
 using FormSkin::px;
 
@@ -59,17 +62,64 @@ changePwd::changePwd(QWidget *parent)
     connect(command3, &QPushButton::clicked, this, &QWidget::close);
 }
 
+changePwd::~changePwd()
+{
+    if (m_carrying)
+        m_carrying->wait();
+}
+
 void changePwd::save()
 {
+    if (m_carrying)
+        return;
     const PasswordChange::Request request { Text1->text(), Text2->text(), Text5->text(), Text3->text(), Text4->text() };
     PasswordChange::Outcome o { false, PasswordChange::failedMessage(), true, false, {}, false };
     try {
-        o = PasswordChange::change(Db::main(), app().CurrentUserName, request);
+        o = PasswordChange::begin(Db::main(), app().CurrentUserName, request);
     } catch (const DbError &e) {
         qWarning("password not changed: %s", qPrintable(e.message())); // the failure above is shown
     }
     if (o.renamedLoggedIn)
         app().CurrentUserName = o.newName;
+    if (!o.renamed) {
+        tell(o);
+        return;
+    }
+    // The records follow on a thread of their own with its own connection, in short
+    // batches, while the telephone and the other windows go on.
+    command2->setEnabled(false);
+    m_progress = new QProgressDialog(PasswordChange::progressText(), QString(), 0, 0, this);
+    m_progress->setWindowTitle(PasswordChange::title());
+    m_progress->setWindowModality(Qt::WindowModal);
+    m_progress->setMinimumDuration(300);
+    m_progress->setValue(0);
+    auto carried = std::make_shared<PasswordChange::Outcome>(o);
+    const QString path = Db::mainPath();
+    m_carrying = QThread::create([path, carried] {
+        try {
+            *carried = PasswordChange::carryRecords(Db::open(path), *carried);
+        } catch (const DbError &e) {
+            // Not opened: the records follow at the next start.
+            qWarning("records not carried: %s", qPrintable(e.message()));
+            carried->text = PasswordChange::unfinishedMessage();
+            carried->critical = true;
+        }
+        Db::closeAll();
+    });
+    connect(m_carrying, &QThread::finished, this, [this, carried] {
+        m_carrying->deleteLater();
+        m_carrying = nullptr;
+        m_progress->deleteLater();
+        m_progress = nullptr;
+        command2->setEnabled(true);
+        PasswordChange::announce(*carried);
+        tell(*carried);
+    });
+    m_carrying->start();
+}
+
+void changePwd::tell(const PasswordChange::Outcome &o)
+{
     if (o.critical)
         prompts().critical(o.text, PasswordChange::title());
     else
