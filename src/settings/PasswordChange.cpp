@@ -13,7 +13,7 @@ namespace
 {
 PasswordChange::Outcome refusal(const QString &text)
 {
-    return { false, text, true, false, {}, false };
+    return { false, text, true, false, {}, false, {} };
 }
 }
 
@@ -83,7 +83,7 @@ PasswordChange::Outcome PasswordChange::begin(const QSqlDatabase &db, const QStr
         q.finish();
 
         if (!PasswordHash::matches(stored, request.oldPassword.trimmed()))
-            return { false, wrongPasswordMessage(), false, false, {}, false };
+            return { false, wrongPasswordMessage(), false, false, {}, false, {} };
 
         // Names are unique without regard to letter case: two operators under one name
         // would share each other's records.
@@ -118,7 +118,7 @@ PasswordChange::Outcome PasswordChange::begin(const QSqlDatabase &db, const QStr
         // Only the operator who is logged in takes the new name; renaming someone else
         // must not hand that operator's records to this login.
         const bool self = rename && loggedIn.compare(storedName, Qt::CaseInsensitive) == 0;
-        Outcome done { true, doneMessage(), false, rename, rename ? newName : QString(), self };
+        Outcome done { true, doneMessage(), false, rename, rename ? newName : QString(), self, {} };
         done.oldName = name;
         return done;
     } catch (const DbError &) {

@@ -73,7 +73,7 @@ void changePwd::save()
     if (m_carrying)
         return;
     const PasswordChange::Request request { Text1->text(), Text2->text(), Text5->text(), Text3->text(), Text4->text() };
-    PasswordChange::Outcome o { false, PasswordChange::failedMessage(), true, false, {}, false };
+    PasswordChange::Outcome o { false, PasswordChange::failedMessage(), true, false, {}, false, {} };
     try {
         o = PasswordChange::begin(Db::main(), app().CurrentUserName, request);
     } catch (const DbError &e) {
