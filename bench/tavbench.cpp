@@ -719,6 +719,9 @@ int main(int argc, char **argv)
     }
     if (options.sizes.size() > 1)
         std::printf("\n%d path(s) over their targets in all\n", over);
+    // The windows the paths opened go before the end, as they would in the program.
+    WindowRegistry::instance().deleteAllNewestFirst();
+    QApplication::processEvents();
     // The smoke run checks that every path runs; the figures are the full run's business.
     return 0;
 }

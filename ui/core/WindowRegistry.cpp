@@ -95,6 +95,16 @@ void WindowRegistry::closeAllNewestFirst(QWidget *keep)
     }
 }
 
+void WindowRegistry::deleteAllNewestFirst()
+{
+    // Each only while it lives: deleting one may have taken others with it.
+    const QList<QWidget *> open = windows();
+    QList<QPointer<QWidget>> alive(open.cbegin(), open.cend());
+    for (auto it = alive.rbegin(); it != alive.rend(); ++it)
+        delete it->data();
+    setMainWindow(nullptr);
+}
+
 void WindowRegistry::bringToFront(QWidget *window)
 {
     // A window shown for the first time (or loaded hidden) starts in its first box; one

@@ -57,6 +57,9 @@ public:
     QList<QWidget *> windows() const;
     // Closes every tracked window newest first, except `keep`.
     void closeAllNewestFirst(QWidget *keep = nullptr);
+    // Deletes every tracked window newest first (a window's children go with it) and
+    // forgets the main window: the end of a run that opened windows of its own.
+    void deleteAllNewestFirst();
     // In front and active; the focus where it was, or in the first box the first time.
     static void bringToFront(QWidget *window);
 

@@ -16,12 +16,7 @@ namespace
 {
 void closeWindows()
 {
-    // Newest first, each only while it lives: a window's children go with it.
-    const QList<QWidget *> open = WindowRegistry::instance().windows();
-    QList<QPointer<QWidget>> windows(open.cbegin(), open.cend());
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        delete it->data();
-    WindowRegistry::instance().setMainWindow(nullptr);
+    WindowRegistry::instance().deleteAllNewestFirst();
     QApplication::processEvents();
 }
 
