@@ -3,6 +3,7 @@
 // start has cleared up; the lists and the kept totals are as before it. A run whose
 // program still writes is left alone.
 #include "ImportFixture.h"
+#include "TableRows.h"
 #include "TestDoubles.h"
 #include "TestHome.h"
 
@@ -54,13 +55,7 @@ QStringList shopState(const QSqlDatabase &db)
              QStringLiteral("select * from SalesDay order by day"),
              QStringLiteral("select * from SalesDayDish order by day, productname"),
          }) {
-        QSqlQuery q = Db::run(db, sql);
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << q.value(i).toString();
-            out << cells.join(QLatin1Char('|'));
-        }
+        out << tableRows(db, sql);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 // The sales kept per day: equal to a recount after every kind of order write, filled at
 // the upgrade of an older file, and giving the analyses exactly the figures they count
 // from the orders themselves. Also the cancel of work beside the window.
+#include "TableRows.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
@@ -134,15 +135,7 @@ void editDispatchDelete(TestHome &home)
 // Rows of a statement as text, for comparing whole tables.
 QStringList rowsOf(const TestHome &home, const QString &sql)
 {
-    QStringList out;
-    QSqlQuery q = Db::run(home.db(), sql);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << q.value(i).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
+    return tableRows(home.db(), sql);
 }
 
 // The kept tables against the totals counted again from every stored line and order.
