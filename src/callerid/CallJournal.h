@@ -1,7 +1,8 @@
 #pragma once
 // The taken calls that are not yet in the call log, kept in a small append-only file in
-// the home, so that a crash or a power cut loses none of them. A call is written there
-// (and synced) before the program acknowledges it; the row a write puts it in is noted
+// the home, so that a crash or a power cut loses none of them. A call that is not in the
+// log is written there (and synced) before the program acknowledges it; a call the log
+// took at once is never written there. The row a write puts a kept call in is noted
 // there before that write commits; the file notes it written after the commit. A call
 // the file holds and does not mark written is replayed into the log at the next start:
 // the row noted for it tells whether that commit happened, so no call is written twice.

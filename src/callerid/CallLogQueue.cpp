@@ -5,6 +5,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace
 {
 // The row of an earlier run's write holds this call: that write committed.
@@ -78,6 +80,12 @@ QList<qint64> CallLogQueue::flush(const QSqlDatabase &db)
         return {};
     QList<qint64> ids;
     QList<int> inserted;
+    // Calls that never waited are not noted in the journal: their rows commit to the log
+    // (synced) before the intake returns, and a write that fails keeps them there (add).
+    // Only a write that carries calls the journal holds notes its rows first, so that a
+    // crash after its commit does not write them a second time.
+    const bool noteRows
+        = m_journal && std::any_of(m_entries.cbegin(), m_entries.cend(), [](const Entry &e) { return e.journaled; });
     try {
         if (!db.isValid() || !db.isOpen())
             throw DbError(
@@ -101,7 +109,7 @@ QList<qint64> CallLogQueue::flush(const QSqlDatabase &db)
             inserted.append(i);
             rows.append({ e.id, id });
         }
-        if (m_journal) {
+        if (noteRows) {
             QList<Entry> calls;
             bool kept = false;
             for (const Entry &e : std::as_const(m_entries)) {
@@ -130,7 +138,7 @@ QList<qint64> CallLogQueue::flush(const QSqlDatabase &db)
             m_entries[i].journalRow = 0;
         return {};
     }
-    if (m_journal) {
+    if (noteRows) {
         QStringList written;
         for (const Entry &e : std::as_const(m_entries)) {
             if (e.journaled)
