@@ -238,7 +238,29 @@ void addCallCases(const BenchContext &ctx, QVector<BenchCase> &cases)
     // program read ahead while the login window was up.
     day.coldLimitMs = 50;
     const QString path = ctx.databasePath;
-    day.afterCold = [path, today] { readDayAhead(path, today); };
+    // Whether each cold run's first day was the one read ahead (else it was read again).
+    struct Taken {
+        int runs = 0, taken = 0, last = 0;
+        void settle()
+        {
+            if (runs > 0 && CallLog::daysGivenAhead() > last)
+                ++taken;
+        }
+    };
+    auto taken = std::make_shared<Taken>();
+    day.afterCold = [path, today, taken] {
+        taken->settle();
+        readDayAhead(path, today);
+        ++taken->runs;
+        taken->last = CallLog::daysGivenAhead();
+    };
+    day.after = [taken] {
+        taken->settle();
+        if (taken->taken < taken->runs)
+            std::printf(
+                "   the day read ahead was not taken in %d of %d cold runs\n", taken->runs - taken->taken, taken->runs);
+        *taken = {};
+    };
     day.coldNote = QStringLiteral("(the program's day read ahead and kept beside the login window; the floor reads "
                                   "cold)");
     cases.append(day);
