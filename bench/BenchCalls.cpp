@@ -238,7 +238,8 @@ void addCallCases(const BenchContext &ctx, QVector<BenchCase> &cases)
     // program read ahead while the login window was up.
     day.coldLimitMs = 50;
     const QString path = ctx.databasePath;
-    // Whether each cold run's first day was the one read ahead (else it was read again).
+    // How many cold runs' first day was the one read ahead (the read-ahead also runs
+    // before each cold run of the floor, which leaves it untaken).
     struct Taken {
         int runs = 0, taken = 0, last = 0;
         void settle()
@@ -256,9 +257,8 @@ void addCallCases(const BenchContext &ctx, QVector<BenchCase> &cases)
     };
     day.after = [taken] {
         taken->settle();
-        if (taken->taken < taken->runs)
-            std::printf(
-                "   the day read ahead was not taken in %d of %d cold runs\n", taken->runs - taken->taken, taken->runs);
+        if (taken->runs > 0)
+            std::printf("   the day read ahead was taken by %d cold runs of the program\n", taken->taken);
         *taken = {};
     };
     day.coldNote = QStringLiteral("(the program's day read ahead and kept beside the login window; the floor reads "
