@@ -5,8 +5,6 @@
 
 #include <QUuid>
 
-#include <algorithm>
-
 namespace
 {
 // The row of an earlier run's write holds this call: that write committed.
@@ -80,12 +78,6 @@ QList<qint64> CallLogQueue::flush(const QSqlDatabase &db)
         return {};
     QList<qint64> ids;
     QList<int> inserted;
-    // Calls that never waited are not noted in the journal: their rows commit to the log
-    // (synced) before the intake returns, and a write that fails keeps them there (add).
-    // Only a write that carries calls the journal holds notes its rows first, so that a
-    // crash after its commit does not write them a second time.
-    const bool noteRows
-        = m_journal && std::any_of(m_entries.cbegin(), m_entries.cend(), [](const Entry &e) { return e.journaled; });
     try {
         if (!db.isValid() || !db.isOpen())
             throw DbError(
@@ -109,7 +101,7 @@ QList<qint64> CallLogQueue::flush(const QSqlDatabase &db)
             inserted.append(i);
             rows.append({ e.id, id });
         }
-        if (noteRows) {
+        if (m_journal) {
             QList<Entry> calls;
             bool kept = false;
             for (const Entry &e : std::as_const(m_entries)) {
@@ -118,9 +110,13 @@ QList<qint64> CallLogQueue::flush(const QSqlDatabase &db)
                 else
                     calls.append(e);
             }
-            // The rows go on the disk before the commit, so that a crash right after it
-            // does not leave calls there that the next start would write a second time.
-            if (m_journal->appendRows(rows, calls)) {
+            // The rows go into the journal before the commit, so that a crash right after
+            // it does not leave calls there that the next start would write a second time,
+            // and a crash during it loses no call. Calls that never waited are not synced
+            // there: the commit syncs their rows into the log, and a program killed before
+            // it leaves the lines in the system's cache all the same; only a write that
+            // carries calls already kept on the disk syncs its notes first.
+            if (m_journal->appendRows(rows, calls, kept)) {
                 for (Entry &e : m_entries)
                     e.journaled = true;
             } else if (kept) {
@@ -138,7 +134,7 @@ QList<qint64> CallLogQueue::flush(const QSqlDatabase &db)
             m_entries[i].journalRow = 0;
         return {};
     }
-    if (noteRows) {
+    if (m_journal) {
         QStringList written;
         for (const Entry &e : std::as_const(m_entries)) {
             if (e.journaled)

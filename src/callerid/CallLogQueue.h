@@ -1,10 +1,9 @@
 #pragma once
 // Calls on their way into the call log. A call whose row cannot be written now (another
 // PC holds the file, the disk is full) is kept, in the order the calls came, and written
-// by a later attempt with its own moment. With a journal (CallJournal) each call is on the
-// disk before add() returns, in the log or else in the journal, and a call left over from
-// a run that ended before it could be written goes in first, once; without one, a call
-// waits in memory only.
+// by a later attempt with its own moment. With a journal (CallJournal) each call is also
+// on the disk before add() returns, and a call left over from a run that ended before it
+// could be written goes in first, once; without one, a call waits in memory only.
 
 #include <QList>
 #include <QSqlDatabase>
