@@ -109,13 +109,24 @@ int main(int argc, char **argv)
     }
 
     // While the operator logs in, today's callers and their customers are read once on a
-    // connection of its own, so the call-record window opened after the login finds them
-    // in the OS cache instead of reading them from a cold disk.
+    // connection of its own and kept: the call-record window's first day takes them when
+    // nothing was written since, and otherwise finds their pages in the OS cache instead
+    // of reading them from a cold disk.
+    const QDate today = appClock().today();
+    quint64 dayMark = 0;
+    try {
+        dayMark = CallLog::markDayAhead(Db::main(), today);
+    } catch (const DbError &e) {
+        qWarning("today's calls not read ahead: %s", qPrintable(e.message()));
+    }
     ReportWorker warmCalls;
     warmCalls.start<int>(
         Db::mainPath(),
-        [today = appClock().today()](const QSqlDatabase &db) {
-            CallLog::warmDay(db, today);
+        [today, dayMark](const QSqlDatabase &db) {
+            if (dayMark > 0)
+                CallLog::readDayAhead(db, dayMark);
+            else
+                CallLog::warmDay(db, today);
             return 0;
         },
         [](int) {});

@@ -79,13 +79,20 @@ void bareDay(Bare &bare, const QDate &day)
         { QString::fromUtf8(QJsonDocument(wanted).toJson(QJsonDocument::Compact)) });
 }
 
-// What the program does beside the login window: the day's calls and their customers
-// read once on a thread with a connection of its own.
+// What the program does beside the login window: where the file stands noted on the
+// window's connection (open since the login), then the day's calls and their customers
+// read once and kept on a thread with a connection of its own.
 void readDayAhead(const QString &path, const QDate &day)
 {
-    QThread *t = QThread::create([path, day] {
+    quint64 mark = 0;
+    try {
+        mark = CallLog::markDayAhead(Db::main(), day);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "the day was not marked: %s\n", qPrintable(e.message()));
+    }
+    QThread *t = QThread::create([path, mark] {
         try {
-            CallLog::warmDay(Db::open(path), day);
+            CallLog::readDayAhead(Db::open(path), mark);
         } catch (const DbError &e) {
             std::fprintf(stderr, "the day was not read ahead: %s\n", qPrintable(e.message()));
         }
@@ -231,7 +238,31 @@ void addCallCases(const BenchContext &ctx, QVector<BenchCase> &cases)
     // program read ahead while the login window was up.
     day.coldLimitMs = 50;
     const QString path = ctx.databasePath;
-    day.afterCold = [path, today] { readDayAhead(path, today); };
+    // How many cold runs' first day was the one read ahead (the read-ahead also runs
+    // before each cold run of the floor, which leaves it untaken).
+    struct Taken {
+        int runs = 0, taken = 0, last = 0;
+        void settle()
+        {
+            if (runs > 0 && CallLog::daysGivenAhead() > last)
+                ++taken;
+        }
+    };
+    auto taken = std::make_shared<Taken>();
+    day.afterCold = [path, today, taken] {
+        taken->settle();
+        readDayAhead(path, today);
+        ++taken->runs;
+        taken->last = CallLog::daysGivenAhead();
+    };
+    day.after = [taken] {
+        taken->settle();
+        if (taken->runs > 0)
+            std::printf("   the day read ahead was taken by %d cold runs of the program\n", taken->taken);
+        *taken = {};
+    };
+    day.coldNote = QStringLiteral("(the program's day read ahead and kept beside the login window; the floor reads "
+                                  "cold)");
     cases.append(day);
     cases.append({ QStringLiteral("   its read-ahead beside the login window"),
         [path, today] { readDayAhead(path, today); }, [bare, today] { bareDay(*bare, today); }, {}, 0, 0 });

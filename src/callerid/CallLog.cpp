@@ -7,8 +7,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace
 {
@@ -30,6 +35,71 @@ CallRecord recordFrom(const QSqlQuery &q)
     r.contant = nullable(q.value(5));
     r.wavFile = nullable(q.value(6));
     return r;
+}
+
+// The day read ahead and the state of the file when it was marked.
+struct DayAhead {
+    quint64 mark = 0;
+    QString connection;
+    QDate day;
+    qint64 dataVersion = -1;
+    qint64 ownChanges = -1;
+    bool ready = false;
+    QList<DayCall> calls;
+};
+QMutex dayAheadMutex;
+DayAhead dayAhead;
+quint64 lastMark = 0;
+int givenAhead = 0;
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+// The connection carries its mark as a function of its own: a connection opened anew
+// under the same name (whose counters start afresh) does not have it.
+void giveMark(sqlite3_context *, int, sqlite3_value **) { }
+QByteArray markFunction(quint64 mark)
+{
+    return "tav_day_ahead_" + QByteArray::number(mark);
+}
+
+// Where the file stands for this connection: the commits of every other connection
+// (data_version) and the rows this one changed.
+std::pair<qint64, qint64> fileState(const QSqlDatabase &db, sqlite3 *h)
+{
+    return { Db::scalar(db, QStringLiteral("pragma data_version"), {}, -1).toLongLong(), sqlite3_total_changes64(h) };
+}
+
+bool carriesMark(sqlite3 *h, quint64 mark)
+{
+    sqlite3_stmt *st = nullptr;
+    const bool has = sqlite3_prepare_v2(h, "select " + markFunction(mark) + "()", -1, &st, nullptr) == SQLITE_OK;
+    sqlite3_finalize(st);
+    return has;
+}
+
+// The kept day for this connection's read of `day`, when nothing was written since the
+// mark; a kept day found stale is dropped.
+std::optional<QList<DayCall>> takeDayAhead(const QSqlDatabase &db, const QDate &day)
+{
+    QMutexLocker lock(&dayAheadMutex);
+    if (!dayAhead.ready || dayAhead.day != day || dayAhead.connection != db.connectionName())
+        return std::nullopt;
+    sqlite3 *h = handleOf(db);
+    const bool unchanged = h && carriesMark(h, dayAhead.mark)
+        && fileState(db, h) == std::pair { dayAhead.dataVersion, dayAhead.ownChanges };
+    std::optional<QList<DayCall>> out;
+    if (unchanged) {
+        out = std::move(dayAhead.calls);
+        ++givenAhead;
+    }
+    dayAhead = DayAhead {};
+    return out;
 }
 
 std::optional<CallRecord> firstCall(const QSqlDatabase &db, const QString &where, const QVariantList &values)
@@ -74,49 +144,117 @@ std::pair<QString, QString> dayBounds(const QDate &day)
     return { isoDate(day), isoDate(day.addDays(1)) };
 }
 
+namespace
+{
+    // `complete` is false when the customers could not be read (the calls then stand with
+    // the stranger's name).
+    QList<DayCall> readDay(const QSqlDatabase &db, const QDate &day, bool withRecordings, bool *complete = nullptr)
+    {
+        QList<DayCall> out;
+        const auto [from, to] = dayBounds(day);
+        QSqlQuery q = Db::run(db,
+            QStringLiteral("select %1 from Tv_Cidlist where DateTime >= ? and DateTime < ? "
+                           "order by DateTime desc, id desc")
+                .arg(QLatin1String(kCallColumns)),
+            { from, to });
+        QStringList numbers;
+        while (q.next()) {
+            DayCall row;
+            row.call = recordFrom(q);
+            if (!withRecordings)
+                row.call.wavFile = QVariant();
+            numbers.append(row.call.callerId.trimmed());
+            out.append(row);
+        }
+        Db::checkRead(q);
+        q.finish();
+        // The customers of all the day's numbers in one pass, not one lookup a row.
+        QHash<QString, std::optional<PhoneMatch>> matches;
+        try {
+            matches = CustomerPhoneLookup(db).findAll(numbers);
+        } catch (const DbError &e) {
+            // A lookup that fails leaves the calls with the stranger's name.
+            qWarning("customers of the day's calls not read: %s", qPrintable(e.message()));
+            if (complete)
+                *complete = false;
+        }
+        for (int i = 0; i < out.size(); ++i) {
+            const std::optional<PhoneMatch> match = matches.value(numbers.at(i));
+            out[i].customerName = match ? match->name : QString::fromUtf8(kStrangerName);
+            out[i].customerId = match ? match->id : 0;
+            out[i].customerKey = match ? match->key : QString();
+        }
+        return out;
+    }
+}
+
 QList<DayCall> dayCalls(const QSqlDatabase &db, const Operator &op, const QDate &day)
 {
-    QList<DayCall> out;
     if (!day.isValid())
-        return out;
+        return {};
     const bool withRecordings = op.may(QStringLiteral("b_work"));
-    const auto [from, to] = dayBounds(day);
-    QSqlQuery q = Db::run(db,
-        QStringLiteral("select %1 from Tv_Cidlist where DateTime >= ? and DateTime < ? "
-                       "order by DateTime desc, id desc")
-            .arg(QLatin1String(kCallColumns)),
-        { from, to });
-    QStringList numbers;
-    while (q.next()) {
-        DayCall row;
-        row.call = recordFrom(q);
-        if (!withRecordings)
-            row.call.wavFile = QVariant();
-        numbers.append(row.call.callerId.trimmed());
-        out.append(row);
+    if (std::optional<QList<DayCall>> kept = takeDayAhead(db, day)) {
+        if (!withRecordings) {
+            for (DayCall &c : *kept)
+                c.call.wavFile = QVariant();
+        }
+        return *kept;
     }
-    Db::checkRead(q);
-    q.finish();
-    // The customers of all the day's numbers in one pass, not one lookup a row.
-    QHash<QString, std::optional<PhoneMatch>> matches;
-    try {
-        matches = CustomerPhoneLookup(db).findAll(numbers);
-    } catch (const DbError &e) {
-        // A lookup that fails leaves the calls with the stranger's name.
-        qWarning("customers of the day's calls not read: %s", qPrintable(e.message()));
+    return readDay(db, day, withRecordings);
+}
+
+quint64 markDayAhead(const QSqlDatabase &shownOn, const QDate &day)
+{
+    sqlite3 *h = handleOf(shownOn);
+    if (!h)
+        throw DbError(QStringLiteral("无法打开数据库文件"), DbErrorText::Kind::CannotOpen);
+    const std::pair<qint64, qint64> state = fileState(shownOn, h);
+    QMutexLocker lock(&dayAheadMutex);
+    DayAhead next;
+    next.mark = ++lastMark;
+    next.connection = shownOn.connectionName();
+    next.day = day;
+    std::tie(next.dataVersion, next.ownChanges) = state;
+    sqlite3_create_function_v2(
+        h, markFunction(next.mark).constData(), 0, SQLITE_UTF8, nullptr, giveMark, nullptr, nullptr, nullptr);
+    dayAhead = std::move(next);
+    return dayAhead.mark;
+}
+
+void readDayAhead(const QSqlDatabase &db, quint64 mark)
+{
+    QDate day;
+    {
+        QMutexLocker lock(&dayAheadMutex);
+        if (dayAhead.mark != mark)
+            return;
+        day = dayAhead.day;
     }
-    for (int i = 0; i < out.size(); ++i) {
-        const std::optional<PhoneMatch> match = matches.value(numbers.at(i));
-        out[i].customerName = match ? match->name : QString::fromUtf8(kStrangerName);
-        out[i].customerId = match ? match->id : 0;
-        out[i].customerKey = match ? match->key : QString();
-    }
-    return out;
+    bool complete = true;
+    QList<DayCall> calls = readDay(db, day, true, &complete);
+    QMutexLocker lock(&dayAheadMutex);
+    if (dayAhead.mark != mark || !complete)
+        return;
+    dayAhead.calls = std::move(calls);
+    dayAhead.ready = true;
+}
+
+bool dayAheadKept()
+{
+    QMutexLocker lock(&dayAheadMutex);
+    return dayAhead.ready;
+}
+
+int daysGivenAhead()
+{
+    QMutexLocker lock(&dayAheadMutex);
+    return givenAhead;
 }
 
 void warmDay(const QSqlDatabase &db, const QDate &day)
 {
-    (void)dayCalls(db, Operator {}, day);
+    if (day.isValid())
+        (void)readDay(db, day, false);
 }
 
 NoteOutcome saveNote(const QSqlDatabase &db, qint64 id, const QString &note)

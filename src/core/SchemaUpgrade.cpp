@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "SchemaScript.h"
+#include "UrgentWrite.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -282,6 +283,8 @@ Result<bool> fillBatch(const QSqlDatabase &db)
     try {
         if (!hasTable(db, QStringLiteral("SchemaFill")))
             return false;
+        // A batch is one statement: a call waiting to be logged goes first.
+        Db::yieldToUrgentWrites();
         QElapsedTimer clock;
         clock.start();
         Db::Transaction tx(db);

@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/SharedHelpers.h"
+#include "core/UrgentWrite.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -165,13 +166,15 @@ void OrderPurge::write()
     int count = 0;
     Outcome done;
     QElapsedTimer held;
+    Db::yieldToUrgentWrites();
     held.start();
     {
         Db::Transaction tx(m_db);
         // The planned size follows the batches before; the clock bounds this one, however
         // cold its pages or busy the machine: it commits once it has held the lock long
-        // enough, whole orders only.
-        while (count < planned && (count == 0 || held.elapsed() < m_steps.commitAfterMs)) {
+        // enough, or a call waits to be logged, whole orders only.
+        while (
+            count < planned && (count == 0 || (held.elapsed() < m_steps.commitAfterMs && !Db::urgentWriteWaiting()))) {
             const Due &row = m_due.at(count++);
             // The date is checked again: a row changed since it was read stays.
             const int gone = Db::run(m_db,

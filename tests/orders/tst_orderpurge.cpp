@@ -5,6 +5,7 @@
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/SharedHelpers.h"
+#include "core/UrgentWrite.h"
 #include "orders/OrderPurge.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
@@ -27,6 +28,7 @@ private slots:
     void headersAndLinesGoTogether();
     void storedDatesAreReadAsDates();
     void stoppedBetweenStepsLeavesWholeOrders();
+    void waitingCallEndsTheBatch();
     void windowServesEventsWhilePurging();
     void parseDay_data();
     void parseDay();
@@ -270,6 +272,39 @@ void TestOrderPurge::stoppedBetweenStepsLeavesWholeOrders()
         }
         QVERIFY(purge.progress() >= 0 && purge.progress() <= 1000);
     }
+}
+
+void TestOrderPurge::waitingCallEndsTheBatch()
+{
+    // Writes planned large that the clock never ends: the first one deletes every due
+    // order, unless a call waits to be logged; then it commits after its next order.
+    const OrderPurge::Steps large { 20000, 1000, 1000000, 1000000 };
+    const QDate day(2025, 12, 13);
+    TestHome plain;
+    fillOrders(plain);
+    const auto reference = OrderPurge::run(plain.db(), Operator::current(), day, large);
+    QVERIFY(reference.ok());
+
+    TestHome home;
+    fillOrders(home);
+    OrderPurge purge(home.db(), Operator::current(), day, large);
+    QVERIFY(purge.start().ok());
+    qint64 writes = 0;
+    {
+        const Db::UrgentWrite call;
+        for (int i = 0; i < 6 && purge.step(); ++i) {
+            const qint64 before = writes;
+            writes = purge.outcome().orders;
+            QVERIFY2(writes - before <= 1, qPrintable(QString::number(writes - before)));
+        }
+    }
+    QVERIFY(writes >= 2);
+    QVERIFY(writes < reference->orders);
+    while (purge.step()) { }
+    QVERIFY2(purge.finished(), qPrintable(purge.error()));
+    QCOMPARE(purge.outcome().orders, reference->orders);
+    QCOMPARE(purge.outcome().lines, reference->lines);
+    QCOMPARE(left(home, "sales") + '/' + left(home, "SalesMX"), left(plain, "sales") + '/' + left(plain, "SalesMX"));
 }
 
 void TestOrderPurge::windowServesEventsWhilePurging()
