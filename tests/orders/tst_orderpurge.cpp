@@ -1,5 +1,6 @@
 // The purge of old orders: the offered day, the question, headers and lines each by their
 // own date, one transaction, and what stays untouched.
+#include "NoticeLog.h"
 #include "TestHome.h"
 
 #include "core/Database.h"
@@ -13,7 +14,9 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 class TestOrderPurge : public QObject
@@ -30,6 +33,7 @@ private slots:
     void stoppedBetweenStepsLeavesWholeOrders();
     void waitingCallEndsTheBatch();
     void windowServesEventsWhilePurging();
+    void purgesBesideTheWindow();
     void parseDay_data();
     void parseDay();
 };
@@ -322,6 +326,38 @@ void TestOrderPurge::windowServesEventsWhilePurging()
     QCOMPARE(home.prompts->lastText(), OrderPurge::doneMessage());
     QCOMPARE(home.count("sales", "indexflag = 'o0'"), 0);
     QVERIFY(w->Command1->isEnabled());
+}
+
+void TestOrderPurge::purgesBesideTheWindow()
+{
+    // Another PC holds the write lock; this window's thread releases it from a timer 300 ms
+    // later. A purge on the window's thread would sleep in its busy wait, the timer would
+    // never fire, and the purge would fail after the busy timeout: beside the window, the
+    // purge waits on its own thread and then finishes.
+    TestHome home;
+    fillOrders(home);
+    NoticeLog notices;
+    notices.lookAt(QStringLiteral("select count(*) from sales"));
+    QSqlDatabase other = notices.other();
+    QSqlQuery hold(other);
+    QVERIFY(hold.exec(QStringLiteral("begin immediate")));
+    QVERIFY(hold.exec(QStringLiteral("insert into sales (indexflag, salesdate) values ('other', '2026-12-01')")));
+    bool releasedOnWindowThread = false;
+    QTimer::singleShot(300, [&] {
+        releasedOnWindowThread = QThread::currentThread() == qApp->thread();
+        QSqlQuery(other).exec(QStringLiteral("commit"));
+    });
+    auto *w = WindowRegistry::instance().open<delData>();
+    w->Text1->setText("2025-12-13");
+    w->Command1->click();
+    QVERIFY(releasedOnWindowThread);
+    QCOMPARE(home.prompts->lastText(), OrderPurge::doneMessage());
+    QCOMPARE(home.count("sales", "indexflag = 'o0'"), 0);
+    QCOMPARE(home.count("sales", "indexflag = 'other'"), 1);
+    // One notice, on the window's thread, once the deletions are committed and visible.
+    QCOMPARE(notices.of(QStringLiteral("orderDeleted")).size(), 1);
+    QCOMPARE(notices.lookedAt.size(), 1);
+    QCOMPARE(notices.lookedAt.first(), notices.look());
 }
 
 void TestOrderPurge::parseDay_data()
