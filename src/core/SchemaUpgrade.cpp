@@ -138,11 +138,10 @@ namespace
         return r;
     }
 
-    // The orders of ids after `lo` up to `hi`, compared with the customers as they stand.
-    void fillCustomerless(const QSqlDatabase &db, const Range &r)
+    // The condition on id of the rows after `lo` up to `hi`, its values added to `values`.
+    QString idsOf(const Range &r, QVariantList &values)
     {
         QStringList terms { QStringLiteral("1") };
-        QVariantList values;
         if (r.started) {
             terms << QStringLiteral("id > ?");
             values << r.lo;
@@ -151,7 +150,14 @@ namespace
             terms << QStringLiteral("id <= ?");
             values << r.hi;
         }
-        const QString cond = terms.join(QStringLiteral(" and "));
+        return terms.join(QStringLiteral(" and "));
+    }
+
+    // The orders of ids after `lo` up to `hi`, compared with the customers as they stand.
+    void fillCustomerless(const QSqlDatabase &db, const Range &r)
+    {
+        QVariantList values;
+        const QString cond = idsOf(r, values);
         Db::exec(db, QStringLiteral("delete from SalesWithoutCustomer where ") + cond, values);
         Db::exec(db,
             QStringLiteral("insert or ignore into SalesWithoutCustomer (id) select id from sales b where %1 and not "
@@ -178,17 +184,8 @@ namespace
     // owner without letter case), so each customer counts in exactly one kept row.
     void fillCustomerCount(const QSqlDatabase &db, const Range &r)
     {
-        QStringList terms { QStringLiteral("1") };
         QVariantList values;
-        if (r.started) {
-            terms << QStringLiteral("id > ?");
-            values << r.lo;
-        }
-        if (!r.hi.isNull()) {
-            terms << QStringLiteral("id <= ?");
-            values << r.hi;
-        }
-        const QString cond = terms.join(QStringLiteral(" and "));
+        const QString cond = idsOf(r, values);
         Db::exec(db,
             QStringLiteral("insert into CompanyCount (KH_CZZ, KH_GK, n) select KH_CZZ, KH_GK, 0 from company c where "
                            "%1 and not exists (select 1 from CompanyCount k where k.KH_CZZ is c.KH_CZZ and k.KH_GK is "
