@@ -101,12 +101,8 @@ int main(int argc, char **argv)
     // The login window has chosen the file in use. A rename that a failure or a kill
     // stopped part way is finished before anyone logs in, so every record is under the
     // name the operator logs in with.
-    try {
-        if (const Status renamed = OperatorRename::finishPending(Db::main()); !renamed)
-            qWarning("operator rename not finished: %s", qPrintable(renamed.error()));
-    } catch (const DbError &e) {
-        qWarning("operator rename not finished: %s", qPrintable(e.message()));
-    }
+    if (const Status renamed = OperatorRename::finishPending(Db::main()); !renamed)
+        qWarning("operator rename not finished: %s", qPrintable(renamed.error()));
 
     // While the operator logs in, today's callers and their customers are read once on a
     // connection of its own, so the call-record window opened after the login finds them
@@ -115,7 +111,8 @@ int main(int argc, char **argv)
     warmCalls.start<int>(
         Db::mainPath(),
         [today = appClock().today()](const QSqlDatabase &db) {
-            CallLog::warmDay(db, today);
+            // Only a head start: a day not read ahead is read when its window opens.
+            (void)CallLog::warmDay(db, today);
             return 0;
         },
         [](int) {});

@@ -84,11 +84,8 @@ void bareDay(Bare &bare, const QDate &day)
 void readDayAhead(const QString &path, const QDate &day)
 {
     QThread *t = QThread::create([path, day] {
-        try {
-            CallLog::warmDay(Db::open(path), day);
-        } catch (const DbError &e) {
-            std::fprintf(stderr, "the day was not read ahead: %s\n", qPrintable(e.message()));
-        }
+        if (const Status warm = CallLog::warmDay(Db::connection(path), day); !warm)
+            std::fprintf(stderr, "the day was not read ahead: %s\n", qPrintable(warm.error()));
         Db::closeAll();
     });
     t->start();

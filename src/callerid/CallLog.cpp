@@ -53,18 +53,26 @@ QDateTime CallRecord::moment() const
 namespace CallLog
 {
 
-std::optional<CallRecord> callById(const QSqlDatabase &db, qint64 id)
+Result<std::optional<CallRecord>> callById(const QSqlDatabase &db, qint64 id)
 {
     if (id <= 0)
-        return std::nullopt;
-    return firstCall(db, QStringLiteral("id = ?"), { id });
+        return std::optional<CallRecord>();
+    try {
+        return firstCall(db, QStringLiteral("id = ?"), { id });
+    } catch (const DbError &e) {
+        return Result<std::optional<CallRecord>>::failure(e.message());
+    }
 }
 
-std::optional<CallRecord> newestCallOf(const QSqlDatabase &db, const QString &number)
+Result<std::optional<CallRecord>> newestCallOf(const QSqlDatabase &db, const QString &number)
 {
     if (number.isEmpty())
-        return std::nullopt;
-    return firstCall(db, QStringLiteral("CallerID = ? order by id desc limit 1"), { number });
+        return std::optional<CallRecord>();
+    try {
+        return firstCall(db, QStringLiteral("CallerID = ? order by id desc limit 1"), { number });
+    } catch (const DbError &e) {
+        return Result<std::optional<CallRecord>>::failure(e.message());
+    }
 }
 
 std::pair<QString, QString> dayBounds(const QDate &day)
@@ -74,37 +82,38 @@ std::pair<QString, QString> dayBounds(const QDate &day)
     return { isoDate(day), isoDate(day.addDays(1)) };
 }
 
-QList<DayCall> dayCalls(const QSqlDatabase &db, const Operator &op, const QDate &day)
+Result<QList<DayCall>> dayCalls(const QSqlDatabase &db, const Operator &op, const QDate &day)
 {
     QList<DayCall> out;
     if (!day.isValid())
         return out;
     const bool withRecordings = op.may(QStringLiteral("b_work"));
     const auto [from, to] = dayBounds(day);
-    QSqlQuery q = Db::run(db,
-        QStringLiteral("select %1 from Tv_Cidlist where DateTime >= ? and DateTime < ? "
-                       "order by DateTime desc, id desc")
-            .arg(QLatin1String(kCallColumns)),
-        { from, to });
     QStringList numbers;
-    while (q.next()) {
-        DayCall row;
-        row.call = recordFrom(q);
-        if (!withRecordings)
-            row.call.wavFile = QVariant();
-        numbers.append(row.call.callerId.trimmed());
-        out.append(row);
+    try {
+        QSqlQuery q = Db::run(db,
+            QStringLiteral("select %1 from Tv_Cidlist where DateTime >= ? and DateTime < ? "
+                           "order by DateTime desc, id desc")
+                .arg(QLatin1String(kCallColumns)),
+            { from, to });
+        while (q.next()) {
+            DayCall row;
+            row.call = recordFrom(q);
+            if (!withRecordings)
+                row.call.wavFile = QVariant();
+            numbers.append(row.call.callerId.trimmed());
+            out.append(row);
+        }
+        Db::checkRead(q);
+    } catch (const DbError &e) {
+        return Result<QList<DayCall>>::failure(e.message());
     }
-    Db::checkRead(q);
-    q.finish();
     // The customers of all the day's numbers in one pass, not one lookup a row.
     QHash<QString, std::optional<PhoneMatch>> matches;
-    try {
-        matches = CustomerPhoneLookup(db).findAll(numbers);
-    } catch (const DbError &e) {
-        // A lookup that fails leaves the calls with the stranger's name.
-        qWarning("customers of the day's calls not read: %s", qPrintable(e.message()));
-    }
+    if (Result<QHash<QString, std::optional<PhoneMatch>>> found = CustomerPhoneLookup(db).findAll(numbers))
+        matches = std::move(found.value());
+    else // the calls keep the stranger's name
+        qWarning("customers of the day's calls not read: %s", qPrintable(found.error()));
     for (int i = 0; i < out.size(); ++i) {
         const std::optional<PhoneMatch> match = matches.value(numbers.at(i));
         out[i].customerName = match ? match->name : QString::fromUtf8(kStrangerName);
@@ -114,23 +123,28 @@ QList<DayCall> dayCalls(const QSqlDatabase &db, const Operator &op, const QDate 
     return out;
 }
 
-void warmDay(const QSqlDatabase &db, const QDate &day)
+Status warmDay(const QSqlDatabase &db, const QDate &day)
 {
-    (void)dayCalls(db, Operator {}, day);
+    const Result<QList<DayCall>> read = dayCalls(db, Operator {}, day);
+    return read ? Status() : Status::failure(read.error());
 }
 
-NoteOutcome saveNote(const QSqlDatabase &db, qint64 id, const QString &note)
+Result<NoteOutcome> saveNote(const QSqlDatabase &db, qint64 id, const QString &note)
 {
     if (id <= 0)
         return NoteOutcome::NotFound;
-    QSqlQuery q = Db::run(db, QStringLiteral("update Tv_Cidlist set Contant = ? where id = ?"), { note, id });
-    if (q.numRowsAffected() < 1)
-        return NoteOutcome::NotFound;
+    try {
+        QSqlQuery q = Db::run(db, QStringLiteral("update Tv_Cidlist set Contant = ? where id = ?"), { note, id });
+        if (q.numRowsAffected() < 1)
+            return NoteOutcome::NotFound;
+    } catch (const DbError &e) {
+        return Result<NoteOutcome>::failure(e.message());
+    }
     emit notices().callChanged(id);
     return NoteOutcome::Saved;
 }
 
-DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QString &recordingFolder, qint64 id)
+Result<DeleteResult> deleteCall(const QSqlDatabase &db, const Operator &op, const QString &recordingFolder, qint64 id)
 {
     DeleteResult result;
     if (!op.may(QStringLiteral("b_work"))) {
@@ -139,7 +153,7 @@ DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QStrin
     }
     if (id <= 0)
         return result;
-    {
+    try {
         Db::Transaction tx(db);
         QSqlQuery q = Db::run(db, QStringLiteral("select WavFile from Tv_Cidlist where id = ?"), { id });
         if (!q.next())
@@ -148,6 +162,8 @@ DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QStrin
         q.finish();
         Db::exec(db, QStringLiteral("delete from Tv_Cidlist where id = ?"), { id });
         tx.commit();
+    } catch (const DbError &e) {
+        return Result<DeleteResult>::failure(e.message());
     }
     result.outcome = DeleteOutcome::Deleted;
     // The row is gone for good; the file follows when it is one of the program's own
@@ -193,20 +209,24 @@ QString recordingPath(const QString &folder, const QString &name)
     return QDir(folder).filePath(name);
 }
 
-bool nameRecording(const QSqlDatabase &db, qint64 rowId, const QString &number, const QString &fileName)
+Result<bool> nameRecording(const QSqlDatabase &db, qint64 rowId, const QString &number, const QString &fileName)
 {
-    if (rowId > 0)
-        return Db::run(db, QStringLiteral("update Tv_Cidlist set WavFile = ? where id = ?"), { fileName, rowId })
+    if (rowId <= 0 && number.isEmpty())
+        return false;
+    try {
+        if (rowId > 0)
+            return Db::run(db, QStringLiteral("update Tv_Cidlist set WavFile = ? where id = ?"), { fileName, rowId })
+                       .numRowsAffected()
+                > 0;
+        return Db::run(db,
+                   QStringLiteral("update Tv_Cidlist set WavFile = ? where id = "
+                                  "(select max(id) from Tv_Cidlist where CallerID = ?)"),
+                   { fileName, number })
                    .numRowsAffected()
             > 0;
-    if (number.isEmpty())
-        return false;
-    return Db::run(db,
-               QStringLiteral("update Tv_Cidlist set WavFile = ? where id = "
-                              "(select max(id) from Tv_Cidlist where CallerID = ?)"),
-               { fileName, number })
-               .numRowsAffected()
-        > 0;
+    } catch (const DbError &e) {
+        return Result<bool>::failure(e.message());
+    }
 }
 
 }

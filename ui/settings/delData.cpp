@@ -62,10 +62,8 @@ void delData::purge()
     if (prompts().ask({ OrderPurge::questionMessage(), QString(), PromptIcon::None, PromptButtons::OkCancel })
         != PromptAnswer::Ok)
         return;
-    QSqlDatabase db;
-    try {
-        db = Db::main();
-    } catch (const DbError &) {
+    const QSqlDatabase db = Db::main();
+    if (!db.isOpen()) {
         prompts().critical(OrderPurge::failedMessage(), OrderPurge::title());
         return;
     }
