@@ -56,6 +56,9 @@ CustomerPhoneLookup::CustomerPhoneLookup(const QSqlDatabase &db, Columns columns
 
 Result<std::optional<CustomerPhones>> CustomerPhoneLookup::phonesOf(const QSqlDatabase &db, const QString &key)
 {
+    // The reader prepares its own statement, which on a file not opened fails without the reason.
+    if (const QString why = Db::openFailure(db); !why.isEmpty())
+        return Result<std::optional<CustomerPhones>>::failure(why);
     std::optional<QSqlRecord> row;
     try {
         row = CustomerRecords::byKey(

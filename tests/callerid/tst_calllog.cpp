@@ -324,7 +324,7 @@ void TestCallLog::noteIsStoredAsTyped()
     TestHome home;
     const qint64 a = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666");
     const qint64 b = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 5)), "88886666");
-    QCOMPARE(CallLog::saveNote(home.db(), a, "  要两份'套餐'; -- 不要辣  "), CallLog::NoteOutcome::Saved);
+    QCOMPARE(CallLog::saveNote(home.db(), a, "  要两份'套餐'; -- 不要辣  ").value(), CallLog::NoteOutcome::Saved);
     QCOMPARE(home.value("select Contant from Tv_Cidlist where id=?", { a }).toString(),
         QString("  要两份'套餐'; -- 不要辣  "));
     QVERIFY(home.value("select Contant from Tv_Cidlist where id=?", { b }).isNull());
