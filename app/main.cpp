@@ -105,14 +105,23 @@ int main(int argc, char **argv)
         qWarning("operator rename not finished: %s", qPrintable(renamed.error()));
 
     // While the operator logs in, today's callers and their customers are read once on a
-    // connection of its own, so the call-record window opened after the login finds them
-    // in the OS cache instead of reading them from a cold disk.
+    // connection of its own and kept: the call-record window's first day takes them when
+    // nothing was written since, and otherwise finds their pages in the OS cache instead
+    // of reading them from a cold disk.
+    const QDate today = appClock().today();
+    quint64 dayMark = 0;
+    if (const Result<quint64> marked = CallLog::markDayAhead(Db::main(), today))
+        dayMark = marked.value();
+    else
+        qWarning("today's calls not read ahead: %s", qPrintable(marked.error()));
     ReportWorker warmCalls;
     warmCalls.start<int>(
         Db::mainPath(),
-        [today = appClock().today()](const QSqlDatabase &db) {
+        [today, dayMark](const QSqlDatabase &db) {
             // Only a head start: a day not read ahead is read when its window opens.
-            (void)CallLog::warmDay(db, today);
+            const Status read = dayMark > 0 ? CallLog::readDayAhead(db, dayMark) : CallLog::warmDay(db, today);
+            if (!read)
+                qWarning("today's calls not read ahead: %s", qPrintable(read.error()));
             return 0;
         },
         [](int) {});

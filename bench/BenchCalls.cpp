@@ -79,13 +79,19 @@ void bareDay(Bare &bare, const QDate &day)
         { QString::fromUtf8(QJsonDocument(wanted).toJson(QJsonDocument::Compact)) });
 }
 
-// What the program does beside the login window: the day's calls and their customers
-// read once on a thread with a connection of its own.
+// What the program does beside the login window: where the file stands noted on the
+// window's connection (open since the login), then the day's calls and their customers
+// read once and kept on a thread with a connection of its own.
 void readDayAhead(const QString &path, const QDate &day)
 {
-    QThread *t = QThread::create([path, day] {
-        if (const Status warm = CallLog::warmDay(Db::connection(path), day); !warm)
-            std::fprintf(stderr, "the day was not read ahead: %s\n", qPrintable(warm.error()));
+    quint64 mark = 0;
+    if (const Result<quint64> marked = CallLog::markDayAhead(Db::main(), day))
+        mark = marked.value();
+    else
+        std::fprintf(stderr, "the day was not marked: %s\n", qPrintable(marked.error()));
+    QThread *t = QThread::create([path, mark] {
+        if (const Status read = CallLog::readDayAhead(Db::connection(path), mark); !read)
+            std::fprintf(stderr, "the day was not read ahead: %s\n", qPrintable(read.error()));
         Db::closeAll();
     });
     t->start();
@@ -228,7 +234,31 @@ void addCallCases(const BenchContext &ctx, QVector<BenchCase> &cases)
     // program read ahead while the login window was up.
     day.coldLimitMs = 50;
     const QString path = ctx.databasePath;
-    day.afterCold = [path, today] { readDayAhead(path, today); };
+    // How many cold runs' first day was the one read ahead (the read-ahead also runs
+    // before each cold run of the floor, which leaves it untaken).
+    struct Taken {
+        int runs = 0, taken = 0, last = 0;
+        void settle()
+        {
+            if (runs > 0 && CallLog::daysGivenAhead() > last)
+                ++taken;
+        }
+    };
+    auto taken = std::make_shared<Taken>();
+    day.afterCold = [path, today, taken] {
+        taken->settle();
+        readDayAhead(path, today);
+        ++taken->runs;
+        taken->last = CallLog::daysGivenAhead();
+    };
+    day.after = [taken] {
+        taken->settle();
+        if (taken->runs > 0)
+            std::printf("   the day read ahead was taken by %d cold runs of the program\n", taken->taken);
+        *taken = {};
+    };
+    day.coldNote = QStringLiteral("(the program's day read ahead and kept beside the login window; the floor reads "
+                                  "cold)");
     cases.append(day);
     cases.append({ QStringLiteral("   its read-ahead beside the login window"),
         [path, today] { readDayAhead(path, today); }, [bare, today] { bareDay(*bare, today); }, {}, 0, 0 });

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTimer>
 #include <memory>
@@ -93,6 +94,39 @@ namespace
 // otherwise the list's own count is the floor).
 ListPaging::Statement leastCount(Bare &bare, const ListPaging::Statement &count)
 {
+    // The customer list with no condition but its scope and the dine-in name left out:
+    // the customers kept counted per owner and public flag in the scope, less those of
+    // that name (over the name's index).
+    static const QRegularExpression customers(
+        QStringLiteral("^select count\\(\\*\\) from company(?: where (KH_CZZ = \\?|\\(KH_CZZ = \\? or KH_GK = "
+                       "'1'\\))?(?: and )?(coalesce\\(company_name, ''\\) <> \\?)?)?$"));
+    if (const QRegularExpressionMatch c = customers.match(count.sql); c.hasMatch()) {
+        const QString scope = c.captured(1);
+        const bool leavesOut = !c.captured(2).isEmpty();
+        const QVariantList scopeValues = count.values.mid(0, scope.isEmpty() ? 0 : 1);
+        ListPaging::Statement least { QStringLiteral("select coalesce(sum(n), 0) from CompanyCount"), scopeValues };
+        if (!scope.isEmpty())
+            least.sql += QStringLiteral(" where ") + scope;
+        if (leavesOut) {
+            least.sql = QStringLiteral("select (%1) - (select count(*) from company where %2company_name = ? and "
+                                       "coalesce(company_name, '') = ?)")
+                            .arg(least.sql, scope.isEmpty() ? QString() : scope + QStringLiteral(" and "));
+            least.values += scopeValues;
+            least.values << count.values.last() << count.values.last();
+        }
+        // Checked once against the plain count (untimed): a kept count that drifted is told.
+        static QSet<QString> checked;
+        if (!checked.contains(count.sql)) {
+            checked.insert(count.sql);
+            const QVariant all = bare.values(count.sql, count.values).value(0).value(0);
+            const QVariant kept = bare.values(least.sql, least.values).value(0).value(0);
+            if (all.toLongLong() != kept.toLongLong())
+                std::fprintf(stderr, "the kept customer count differs: %s counts %s, %s counts %s\n",
+                    qPrintable(count.sql), qPrintable(all.toString()), qPrintable(least.sql),
+                    qPrintable(kept.toString()));
+        }
+        return least;
+    }
     static const QRegularExpression joined(
         QStringLiteral("^select count\\(\\*\\) from company a inner join (\\w+) b on a\\.company_key = "
                        "b\\.company_key( where (.*))?$"));

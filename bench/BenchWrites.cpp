@@ -14,9 +14,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <sqlite3.h>
@@ -68,7 +70,7 @@ int reportPurge(const BenchContext &ctx, Cache cache)
     const qint64 orders = Db::scalar(Db::main(), QStringLiteral("select count(*) from sales")).toLongLong();
     if (cache == Cache::Cold)
         ctx.makeCold();
-    // The window's loop: a step, then the events (a 5 ms timer stands for the telephone poll).
+    // The window's events meanwhile (a 5 ms timer stands for the telephone poll).
     QElapsedTimer sinceTick;
     double longestGap = 0;
     QTimer poll;
@@ -78,47 +80,52 @@ int reportPurge(const BenchContext &ctx, Cache cache)
         sinceTick.restart();
     });
     PeakMemory memory;
-    OrderPurge purge(Db::main(), Operator::current(), day);
-    if (!purge.start().ok()) {
-        std::fprintf(stderr, "the purge did not start\n");
-        return -1;
-    }
+    // As the purge window runs it: on a thread of its own, the window's events served.
+    OrderPurge::Shared shared;
+    OrderPurge::Ended ended;
+    OrderPurge::Steps steps;
+    steps.restBetween = true;
+    const Operator op = Operator::current();
+    const QString path = ctx.databasePath;
     QElapsedTimer total;
-    int steps = 0;
     OtherPc other(ctx.databasePath);
     LockProbe probe(ctx.databasePath);
     poll.start();
     sinceTick.start();
     total.start();
-    // As the purge window runs it.
-    while (purge.step()) {
-        ++steps;
-        QApplication::processEvents();
-    }
+    QThread *worker = QThread::create([&] { ended = OrderPurge::runBeside(path, op, day, shared, steps); });
+    QEventLoop waiting;
+    QObject::connect(worker, &QThread::finished, &waiting, &QEventLoop::quit);
+    worker->start();
+    waiting.exec();
+    worker->wait();
+    delete worker;
+    OrderPurge::announceDone(ended.outcome);
     poll.stop();
     probe.stop();
     const double seconds = total.nsecsElapsed() / 1e9;
-    if (!purge.error().isEmpty()) {
-        std::fprintf(stderr, "the purge failed: %s\n", qPrintable(purge.error()));
+    if (!ended.error.isEmpty()) {
+        std::fprintf(stderr, "the purge failed: %s\n", qPrintable(ended.error));
         return -1;
     }
+    const OrderPurge::Outcome done = ended.outcome;
     printLine(rowName("9 purge", "up to a year ago", cache),
         QStringLiteral("%1 s: %2 of %3 orders, %4 lines, %5 steps, peak %6 MB")
             .arg(seconds, 0, 'f', 1)
-            .arg(purge.outcome().orders)
+            .arg(done.orders)
             .arg(orders)
-            .arg(purge.outcome().lines)
-            .arg(steps)
+            .arg(done.lines)
+            .arg(ended.steps)
             .arg(memory.growthMb(), 0, 'f', 1));
-    const double lock = qMax(purge.longestLockMs(), probe.longestMs());
+    const double lock = qMax(ended.longestLockMs, probe.longestMs());
     printLine(rowName("9 purge", "its own longest transaction", cache),
         QStringLiteral("%1 ms  (the probe beside it saw %2 ms)")
-            .arg(purge.longestLockMs(), 0, 'f', 1)
+            .arg(ended.longestLockMs, 0, 'f', 1)
             .arg(probe.longestMs(), 0, 'f', 1));
     printLine(rowName("9 purge", "longest checkpoint", cache),
-        QStringLiteral("%1 ms  (after each batch, no lock held)").arg(purge.longestCheckpointMs(), 0, 'f', 1));
+        QStringLiteral("%1 ms  (after each batch, no lock held)").arg(ended.longestCheckpointMs, 0, 'f', 1));
     printLine(rowName("9 purge", "longest wait of the events", cache),
-        QStringLiteral("%1 ms  (events served between steps)").arg(longestGap, 0, 'f', 1));
+        QStringLiteral("%1 ms  (the window's events, the purge on its thread)").arg(longestGap, 0, 'f', 1));
     QApplication::processEvents();
     return printBeside("9 purge", cache, lock, other);
 }

@@ -175,6 +175,8 @@ Verdict runCases(const QVector<BenchCase> &cases, const RunPlan &plan)
         }
         if (!target.isEmpty())
             target += over ? QStringLiteral("  OVER") : QStringLiteral("  ok");
+        if (!warm && !c.coldNote.isEmpty())
+            target = joined(target, c.coldNote);
         ++v.cases;
         v.over += over ? 1 : 0;
         printRow(c.name, s, c.baseline ? &b : nullptr, int(sys.size()), peak, target);

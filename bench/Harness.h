@@ -32,6 +32,8 @@ struct BenchCase {
     // Cold only: untimed, after the files are dropped from the OS cache (what the program
     // does before the path, e.g. beside the login window). May be empty.
     std::function<void()> afterCold = {};
+    // Cold only: said after the target (what helped the program that its floor lacks).
+    QString coldNote = {};
 };
 
 // The targets of a report's first screen and of its memory.

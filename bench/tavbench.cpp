@@ -216,8 +216,9 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
             QStringLiteral("insert or ignore into sys_user(user_name, user_pwd, permission, Uright) "
                            "values ('小王', ?, '0', '2')"),
             { PasswordHash::hash(QString()) });
-        // The program's first login upgrades a file of an earlier version: the sales kept
-        // per day are added and filled (once; a copy of the shop is such a file).
+        // The program's first login upgrades a file of an earlier version: what it keeps
+        // (the sales per day, the orders without their customer, the customers counted per
+        // owner) is added and filled (once; a copy of the shop is such a file).
         // Its tables and triggers in one transaction, then its fill batch by batch (beside
         // the window in the program): the longest batch is the longest write lock.
         QElapsedTimer upgrade;
@@ -243,8 +244,8 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
                 "warm-up runs, then up to %d runs of the program and its floor alternating; cold: up to %d runs\n",
         qPrintable(size.name), size.customers, size.orders, size.orders * size.linesPerOrder, size.calls,
         size.callsToday, smoke ? 0 : 2, options.runs, options.coldRuns);
-    std::printf("the file upgraded at its first login (the sales kept per day and the orders without their "
-                "customer filled) in %lld ms, its longest write lock %lld ms\n",
+    std::printf("the file upgraded at its first login (the sales kept per day, the orders without their "
+                "customer and the customers counted per owner filled) in %lld ms, its longest write lock %lld ms\n",
         static_cast<long long>(upgradeMs), static_cast<long long>(upgradeLockMs));
     std::fflush(stdout);
 

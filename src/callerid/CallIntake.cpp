@@ -5,6 +5,7 @@
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
+#include "core/UrgentWrite.h"
 
 CallIntake &CallIntake::instance()
 {
@@ -41,8 +42,12 @@ void CallIntake::resume()
 IntakeOutcome CallIntake::take(const QString &raw, int line)
 {
     resume(); // calls of an earlier run come before this one
-    const IntakeOutcome outcome = CallerIdIntake::take(
-        connection(Db::Wait::Brief), raw, appClock().now(), app().CurrentUserName, m_queue, m_lastSettings, line);
+    const IntakeOutcome outcome = [&] {
+        // The long writers of other threads give way from the settings read on.
+        const Db::UrgentWrite urgent;
+        return CallerIdIntake::take(
+            connection(Db::Wait::Brief), raw, appClock().now(), app().CurrentUserName, m_queue, m_lastSettings, line);
+    }();
     if (outcome.settings)
         m_lastSettings = outcome.settings;
     app().PhoneID = outcome.number.phoneId;
@@ -78,7 +83,12 @@ void CallIntake::retryNow()
         announceWaiting();
         return;
     }
-    written(m_queue.flush(connection(Db::Wait::Brief)));
+    QList<qint64> rows;
+    {
+        const Db::UrgentWrite urgent;
+        rows = m_queue.flush(connection(Db::Wait::Brief));
+    }
+    written(rows);
     announceWaiting();
 }
 

@@ -8,9 +8,10 @@
 // The intake runs inside the telephone poll, so it never waits the busy timeout for
 // another PC: its connection waits a few milliseconds, and a call whose row cannot be
 // written then waits and is written by a retry every second, with its own moment. The
-// operator is told (callLogWaiting) while calls wait. Every call is in the home's call
-// journal before take() returns, so a call that waits survives a crash: the calls the
-// journal holds from an earlier run are written first, once, when the intake resumes.
+// operator is told (callLogWaiting) while calls wait. Every call is in the log or in the
+// home's call journal before take() returns, so a call that waits survives a crash: the
+// calls the journal holds from an earlier run are written first, once, when the intake
+// resumes.
 
 #include "CallLogQueue.h"
 #include "CallerIdIntake.h"

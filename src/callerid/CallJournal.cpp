@@ -174,7 +174,8 @@ bool CallJournal::appendRecording(const QString &id, const QString &fileName)
         record({ { kKind, QStringLiteral("wav") }, { kId, id }, { QStringLiteral("file"), fileName } }), true);
 }
 
-bool CallJournal::appendRows(const QList<std::pair<QString, qint64>> &rows, const QList<CallLogQueue::Entry> &calls)
+bool CallJournal::appendRows(
+    const QList<std::pair<QString, qint64>> &rows, const QList<CallLogQueue::Entry> &calls, bool sync)
 {
     if (rows.isEmpty() && calls.isEmpty())
         return true;
@@ -189,7 +190,7 @@ bool CallJournal::appendRows(const QList<std::pair<QString, qint64>> &rows, cons
             lines += '\n';
         lines += record({ { kKind, QStringLiteral("row") }, { kId, id }, { QStringLiteral("row"), double(row) } });
     }
-    if (!append(lines, true))
+    if (!append(lines, sync))
         return false;
     for (const CallLogQueue::Entry &e : calls)
         m_open.insert(e.id);

@@ -1,7 +1,8 @@
 #pragma once
 // The taken calls that are not yet in the call log, kept in a small append-only file in
 // the home, so that a crash or a power cut loses none of them. A call is written there
-// (and synced) before the program acknowledges it; the row a write puts it in is noted
+// before the program acknowledges it (synced, unless the log takes it at once and the
+// commit syncs it there); the row a write puts it in is noted
 // there before that write commits; the file notes it written after the commit. A call
 // the file holds and does not mark written is replayed into the log at the next start:
 // the row noted for it tells whether that commit happened, so no call is written twice.
@@ -37,12 +38,14 @@ public:
     // The calls read by open(), with the recording named and the last row noted for each.
     const QList<CallLogQueue::Entry> &outstanding() const { return m_read; }
 
-    // Each append is on the disk when it returns true.
+    // Each append is on the disk when it returns true (appendRows unsynced: in the
+    // system's cache, which a killed program leaves to the disk all the same).
     bool appendCall(const CallLogQueue::Entry &entry);
     bool appendRecording(const QString &id, const QString &fileName);
     // The rows a write is about to commit, by call id, after the `calls` of that write
-    // that are not kept yet: all in one write.
-    bool appendRows(const QList<std::pair<QString, qint64>> &rows, const QList<CallLogQueue::Entry> &calls = {});
+    // that are not kept yet: all in one write, synced when `sync`.
+    bool appendRows(
+        const QList<std::pair<QString, qint64>> &rows, const QList<CallLogQueue::Entry> &calls = {}, bool sync = true);
     // The calls are in the log. Not synced: a lost note is put right by the row noted
     // before the commit. Empties the file when no call is left outstanding.
     bool appendWritten(const QStringList &ids);

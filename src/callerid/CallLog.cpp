@@ -7,8 +7,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace
 {
@@ -30,6 +35,71 @@ CallRecord recordFrom(const QSqlQuery &q)
     r.contant = nullable(q.value(5));
     r.wavFile = nullable(q.value(6));
     return r;
+}
+
+// The day read ahead and the state of the file when it was marked.
+struct DayAhead {
+    quint64 mark = 0;
+    QString connection;
+    QDate day;
+    qint64 dataVersion = -1;
+    qint64 ownChanges = -1;
+    bool ready = false;
+    QList<DayCall> calls;
+};
+QMutex dayAheadMutex;
+DayAhead dayAhead;
+quint64 lastMark = 0;
+int givenAhead = 0;
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+// The connection carries its mark as a function of its own: a connection opened anew
+// under the same name (whose counters start afresh) does not have it.
+void giveMark(sqlite3_context *, int, sqlite3_value **) { }
+QByteArray markFunction(quint64 mark)
+{
+    return "tav_day_ahead_" + QByteArray::number(mark);
+}
+
+// Where the file stands for this connection: the commits of every other connection
+// (data_version) and the rows this one changed.
+std::pair<qint64, qint64> fileState(const QSqlDatabase &db, sqlite3 *h)
+{
+    return { Db::scalar(db, QStringLiteral("pragma data_version"), {}, -1).toLongLong(), sqlite3_total_changes64(h) };
+}
+
+bool carriesMark(sqlite3 *h, quint64 mark)
+{
+    sqlite3_stmt *st = nullptr;
+    const bool has = sqlite3_prepare_v2(h, "select " + markFunction(mark) + "()", -1, &st, nullptr) == SQLITE_OK;
+    sqlite3_finalize(st);
+    return has;
+}
+
+// The kept day for this connection's read of `day`, when nothing was written since the
+// mark; a kept day found stale is dropped.
+std::optional<QList<DayCall>> takeDayAhead(const QSqlDatabase &db, const QDate &day)
+{
+    QMutexLocker lock(&dayAheadMutex);
+    if (!dayAhead.ready || dayAhead.day != day || dayAhead.connection != db.connectionName())
+        return std::nullopt;
+    sqlite3 *h = handleOf(db);
+    const bool unchanged = h && carriesMark(h, dayAhead.mark)
+        && fileState(db, h) == std::pair { dayAhead.dataVersion, dayAhead.ownChanges };
+    std::optional<QList<DayCall>> out;
+    if (unchanged) {
+        out = std::move(dayAhead.calls);
+        ++givenAhead;
+    }
+    dayAhead = DayAhead {};
+    return out;
 }
 
 std::optional<CallRecord> firstCall(const QSqlDatabase &db, const QString &where, const QVariantList &values)
@@ -82,20 +152,20 @@ std::pair<QString, QString> dayBounds(const QDate &day)
     return { isoDate(day), isoDate(day.addDays(1)) };
 }
 
-Result<QList<DayCall>> dayCalls(const QSqlDatabase &db, const Operator &op, const QDate &day)
+namespace
 {
-    QList<DayCall> out;
-    if (!day.isValid())
-        return out;
-    const bool withRecordings = op.may(QStringLiteral("b_work"));
-    const auto [from, to] = dayBounds(day);
-    QStringList numbers;
-    try {
+    // `complete` is false when the customers could not be read (the calls then stand with
+    // the stranger's name).
+    QList<DayCall> readDay(const QSqlDatabase &db, const QDate &day, bool withRecordings, bool *complete = nullptr)
+    {
+        QList<DayCall> out;
+        const auto [from, to] = dayBounds(day);
         QSqlQuery q = Db::run(db,
             QStringLiteral("select %1 from Tv_Cidlist where DateTime >= ? and DateTime < ? "
                            "order by DateTime desc, id desc")
                 .arg(QLatin1String(kCallColumns)),
             { from, to });
+        QStringList numbers;
         while (q.next()) {
             DayCall row;
             row.call = recordFrom(q);
@@ -105,28 +175,118 @@ Result<QList<DayCall>> dayCalls(const QSqlDatabase &db, const Operator &op, cons
             out.append(row);
         }
         Db::checkRead(q);
+        q.finish();
+        // The customers of all the day's numbers in one pass, not one lookup a row.
+        QHash<QString, std::optional<PhoneMatch>> matches;
+        if (Result<QHash<QString, std::optional<PhoneMatch>>> found = CustomerPhoneLookup(db).findAll(numbers)) {
+            matches = std::move(found.value());
+        } else {
+            // A lookup that fails leaves the calls with the stranger's name.
+            qWarning("customers of the day's calls not read: %s", qPrintable(found.error()));
+            if (complete)
+                *complete = false;
+        }
+        for (int i = 0; i < out.size(); ++i) {
+            const std::optional<PhoneMatch> match = matches.value(numbers.at(i));
+            out[i].customerName = match ? match->name : QString::fromUtf8(kStrangerName);
+            out[i].customerId = match ? match->id : 0;
+            out[i].customerKey = match ? match->key : QString();
+        }
+        return out;
+    }
+}
+
+Result<QList<DayCall>> dayCalls(const QSqlDatabase &db, const Operator &op, const QDate &day)
+{
+    if (!day.isValid())
+        return QList<DayCall>();
+    const bool withRecordings = op.may(QStringLiteral("b_work"));
+    if (std::optional<QList<DayCall>> kept = takeDayAhead(db, day)) {
+        if (!withRecordings) {
+            for (DayCall &c : *kept)
+                c.call.wavFile = QVariant();
+        }
+        return *kept;
+    }
+    try {
+        return readDay(db, day, withRecordings);
     } catch (const DbError &e) {
         return Result<QList<DayCall>>::failure(e.message());
     }
-    // The customers of all the day's numbers in one pass, not one lookup a row.
-    QHash<QString, std::optional<PhoneMatch>> matches;
-    if (Result<QHash<QString, std::optional<PhoneMatch>>> found = CustomerPhoneLookup(db).findAll(numbers))
-        matches = std::move(found.value());
-    else // the calls keep the stranger's name
-        qWarning("customers of the day's calls not read: %s", qPrintable(found.error()));
-    for (int i = 0; i < out.size(); ++i) {
-        const std::optional<PhoneMatch> match = matches.value(numbers.at(i));
-        out[i].customerName = match ? match->name : QString::fromUtf8(kStrangerName);
-        out[i].customerId = match ? match->id : 0;
-        out[i].customerKey = match ? match->key : QString();
+}
+
+Result<quint64> markDayAhead(const QSqlDatabase &shownOn, const QDate &day)
+{
+    if (const QString why = Db::openFailure(shownOn); !why.isEmpty())
+        return Result<quint64>::failure(why);
+    sqlite3 *h = handleOf(shownOn);
+    if (!h)
+        return Result<quint64>::failure(
+            DbError(QStringLiteral("无法打开数据库文件"), DbErrorText::Kind::CannotOpen).message());
+    std::pair<qint64, qint64> state;
+    try {
+        state = fileState(shownOn, h);
+    } catch (const DbError &e) {
+        return Result<quint64>::failure(e.message());
     }
-    return out;
+    QMutexLocker lock(&dayAheadMutex);
+    DayAhead next;
+    next.mark = ++lastMark;
+    next.connection = shownOn.connectionName();
+    next.day = day;
+    std::tie(next.dataVersion, next.ownChanges) = state;
+    sqlite3_create_function_v2(
+        h, markFunction(next.mark).constData(), 0, SQLITE_UTF8, nullptr, giveMark, nullptr, nullptr, nullptr);
+    dayAhead = std::move(next);
+    return dayAhead.mark;
+}
+
+Status readDayAhead(const QSqlDatabase &db, quint64 mark)
+{
+    QDate day;
+    {
+        QMutexLocker lock(&dayAheadMutex);
+        if (dayAhead.mark != mark)
+            return {};
+        day = dayAhead.day;
+    }
+    bool complete = true;
+    QList<DayCall> calls;
+    try {
+        calls = readDay(db, day, true, &complete);
+    } catch (const DbError &e) {
+        return Status::failure(e.message());
+    }
+    QMutexLocker lock(&dayAheadMutex);
+    if (dayAhead.mark != mark || !complete)
+        return {};
+    dayAhead.calls = std::move(calls);
+    dayAhead.ready = true;
+    return {};
+}
+
+bool dayAheadKept()
+{
+    QMutexLocker lock(&dayAheadMutex);
+    return dayAhead.ready;
+}
+
+int daysGivenAhead()
+{
+    QMutexLocker lock(&dayAheadMutex);
+    return givenAhead;
 }
 
 Status warmDay(const QSqlDatabase &db, const QDate &day)
 {
-    const Result<QList<DayCall>> read = dayCalls(db, Operator {}, day);
-    return read ? Status() : Status::failure(read.error());
+    if (!day.isValid())
+        return {};
+    try {
+        (void)readDay(db, day, false);
+    } catch (const DbError &e) {
+        return Status::failure(e.message());
+    }
+    return {};
 }
 
 Result<NoteOutcome> saveNote(const QSqlDatabase &db, qint64 id, const QString &note)

@@ -54,6 +54,22 @@ Result<QList<DayCall>> dayCalls(const QSqlDatabase &db, const Operator &op, cons
 // day's list needs (scattered over the customers at any size) into the OS cache, so the
 // call-record window's first day does not wait for them.
 Status warmDay(const QSqlDatabase &db, const QDate &day);
+// The first day shown after start-up without a second read: the day is read beside the
+// login window on a connection of its own (readDayAhead) and kept; the first dayCalls of
+// that day on the window's connection takes the kept rows when nothing was written to
+// the file since markDayAhead (by any connection, the window's own included, on any PC),
+// and reads the day as always otherwise. The kept rows are given once.
+// On the window's thread before the read-ahead starts, with the connection the window
+// reads the day on. Gives the mark to hand to readDayAhead.
+Result<quint64> markDayAhead(const QSqlDatabase &shownOn, const QDate &day);
+// On the read-ahead's own connection: reads the marked day and keeps it, unless a later
+// mark came meanwhile.
+Status readDayAhead(const QSqlDatabase &db, quint64 mark);
+// Whether a day read ahead waits for its first showing.
+bool dayAheadKept();
+// How many times the kept rows of a day were given this run (a test or the benchmark
+// tells from it which way the day was read).
+int daysGivenAhead();
 // The bound values that select a day's calls: DateTime >= first and < second.
 std::pair<QString, QString> dayBounds(const QDate &day);
 

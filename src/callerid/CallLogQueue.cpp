@@ -110,9 +110,13 @@ QList<qint64> CallLogQueue::flush(const QSqlDatabase &db)
                 else
                     calls.append(e);
             }
-            // The rows go on the disk before the commit, so that a crash right after it
-            // does not leave calls there that the next start would write a second time.
-            if (m_journal->appendRows(rows, calls)) {
+            // The rows go into the journal before the commit, so that a crash right after
+            // it does not leave calls there that the next start would write a second time,
+            // and a crash during it loses no call. Calls that never waited are not synced
+            // there: the commit syncs their rows into the log, and a program killed before
+            // it leaves the lines in the system's cache all the same; only a write that
+            // carries calls already kept on the disk syncs its notes first.
+            if (m_journal->appendRows(rows, calls, kept)) {
                 for (Entry &e : m_entries)
                     e.journaled = true;
             } else if (kept) {

@@ -6,6 +6,7 @@
 #include "SqlFunctions.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -103,6 +104,22 @@ namespace
             makeReadOnly(db);
     }
 
+    // A brief connection retries a busy lock at a short fixed interval, not at SQLite's
+    // growing sleeps: a lock freed after 1 ms is taken at once rather than after the next
+    // 5 ms sleep.
+    constexpr int kBriefRetryMicroseconds = 200;
+
+    int briefBusy(void *, int count)
+    {
+        thread_local QElapsedTimer waited;
+        if (count == 0)
+            waited.start();
+        if (waited.elapsed() >= kBriefBusyMs)
+            return 0;
+        QThread::usleep(kBriefRetryMicroseconds);
+        return 1;
+    }
+
     bool onShare(const QString &path)
     {
         // A file outside this PC's home is taken to be the server's share (workstation mode):
@@ -166,6 +183,10 @@ QSqlDatabase open(const QString &path, Wait wait)
     q.exec(QStringLiteral("pragma synchronous=FULL"));
     q.exec(QStringLiteral("pragma busy_timeout=%1").arg(busyMs));
     q.exec(QString::fromLatin1(kPageCachePragma));
+    if (wait == Wait::Brief) {
+        if (sqlite3 *h = handleOf(db))
+            sqlite3_busy_handler(h, briefBusy, nullptr);
+    }
     SqlFunctions::add(db);
     if (!openedNames().contains(name))
         openedNames().append(name);

@@ -59,6 +59,9 @@ namespace
             marks.append(QStringLiteral("?"));
         exec(db, QStringLiteral("insert into sys_user(%1) values(%2)").arg(columns.join(','), marks.join(',')), values);
         exec(db, QStringLiteral("insert into JSQ(NoTitle, Today, LSH, isJiFen, JFDW) values('', '', 0, '0', '10')"));
+        // The customers counted from the first one: the count's triggers before the dine-in row.
+        for (const QString &statement : SchemaScript::statements(QStringLiteral(":/schema/customercount.sql")))
+            exec(db, statement);
         exec(db, QStringLiteral("insert into company(company_key, company_name) values(?, ?)"),
             { kDineInCustomer, kDineInCustomer });
         // The sales kept per day and the orders without their customer come with a new file

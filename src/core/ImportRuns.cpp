@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "SchemaScript.h"
 #include "SchemaUpgrade.h"
+#include "UrgentWrite.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -80,6 +81,7 @@ void ImportRuns::begin()
 {
     if (const QString stopped = Db::writesStopped(m_db.databaseName()); !stopped.isEmpty())
         throw DbError(stopped, DbErrorText::Kind::Damaged);
+    Db::yieldToUrgentWrites();
     Db::exec(m_db, QStringLiteral("begin immediate"));
     m_open = true;
     m_rows = 0;
@@ -142,7 +144,8 @@ void ImportRuns::write()
 void ImportRuns::written()
 {
     ++m_rows;
-    if (m_open && (m_rows >= m_limits.rows || m_since.elapsed() >= m_limits.milliseconds))
+    // A call waiting to be logged ends the transaction early: it is written next.
+    if (m_open && (m_rows >= m_limits.rows || m_since.elapsed() >= m_limits.milliseconds || Db::urgentWriteWaiting()))
         commit();
 }
 
@@ -200,12 +203,13 @@ void ImportRuns::remove(const QSqlDatabase &db, qint64 run, Limits limits)
     for (const Range &r : std::as_const(ranges)) {
         for (qint64 from = r.first; from <= r.last; from += kRemoveChunk) {
             if (!tx) {
+                Db::yieldToUrgentWrites();
                 tx.emplace(db);
                 since.start();
             }
             Db::exec(db, QStringLiteral("delete from %1 where id between ? and ?").arg(r.table),
                 { from, qMin(r.last, from + kRemoveChunk - 1) });
-            if (since.elapsed() >= limits.milliseconds) {
+            if (since.elapsed() >= limits.milliseconds || Db::urgentWriteWaiting()) {
                 tx->commit();
                 tx.reset();
             }

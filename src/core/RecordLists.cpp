@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace RecordLists
 {
 
@@ -164,8 +166,66 @@ ListQuery list(const QString &name, const Operator &op)
     return base(name, op).orderBy(k && k->joined ? QStringLiteral("b.id desc") : QStringLiteral("id desc"));
 }
 
+ListQuery customersNotNamed(const QString &name)
+{
+    return ListQuery().where(QStringLiteral("coalesce(company_name, '') <> ?"), { name });
+}
+
+namespace
+{
+    // The customer list counted from the kept counts: its scope's groups summed, less the
+    // customers of the name it leaves out (found over the name's index, then compared as
+    // the list compares them). Not a customer list of that form: nothing.
+    std::optional<ListPaging::Statement> keptCustomerCount(const QSqlDatabase &db, const ListPaging::Statement &count)
+    {
+        static const QString plain = QStringLiteral("select count(*) from company");
+        if (!count.sql.startsWith(plain))
+            return std::nullopt;
+        const QString rest = count.sql.mid(plain.size());
+        const ListQuery notNamed = customersNotNamed(QString());
+        for (const RecordScope scope : { RecordScope::All, RecordScope::OwnAndPublic, RecordScope::Own }) {
+            const ListQuery inScope
+                = RecordScopeClauseFor(scope, QString(), QStringLiteral("KH_CZZ"), QStringLiteral("KH_GK"));
+            for (const bool leavesOut : { false, true }) {
+                ListQuery form = inScope;
+                if (leavesOut)
+                    form.where(notNamed);
+                const QString cond = form.condition();
+                if (rest != (cond.isEmpty() ? QString() : QStringLiteral(" where ") + cond)
+                    || count.values.size() != form.values.size())
+                    continue;
+                const QVariantList scopeValues = count.values.mid(0, inScope.values.size());
+                const QString where
+                    = inScope.condition().isEmpty() ? QString() : QStringLiteral(" where ") + inScope.condition();
+                ListPaging::Statement least;
+                least.sql = QStringLiteral("select coalesce(sum(n), 0) from CompanyCount") + where;
+                least.values = scopeValues;
+                if (leavesOut) {
+                    const QVariant name = count.values.last();
+                    // An empty name would leave out the customers without one, which no
+                    // index of names finds.
+                    if (name.typeId() != QMetaType::QString || name.toString().isEmpty())
+                        return std::nullopt;
+                    least.sql = QStringLiteral("select (%1) - (select count(*) from company where %2company_name = ? "
+                                               "and coalesce(company_name, '') = ?)")
+                                    .arg(least.sql,
+                                        where.isEmpty() ? QString() : inScope.condition() + QStringLiteral(" and "));
+                    least.values += scopeValues;
+                    least.values << name << name;
+                }
+                if (!SchemaUpgrade::keepsCustomerCount(db))
+                    return std::nullopt;
+                return least;
+            }
+        }
+        return std::nullopt;
+    }
+}
+
 ListPaging::Statement leastCount(const QSqlDatabase &db, const ListPaging::Statement &count)
 {
+    if (const auto kept = keptCustomerCount(db, count))
+        return *kept;
     static const QString joined = QStringLiteral("select count(*) from company a inner join sales b on a.company_key = "
                                                  "b.company_key");
     static const QRegularExpression readsCustomer(QStringLiteral("\\ba\\."));

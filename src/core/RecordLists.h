@@ -40,10 +40,16 @@ ListQuery base(const QString &name, const Operator &op, RecordScope scope);
 // base() newest first by row id: the plain list of a kind.
 ListQuery list(const QString &name, const Operator &op);
 
+// The customer list's condition that leaves out the customers named `name` (the dine-in
+// customer); a customer without a name stays.
+ListQuery customersNotNamed(const QString &name);
+
 // The least statement that counts a list whose count is `count` (ListPaging's): a list
 // of orders joined with their customer, with no condition on the customer, counts its
 // orders over the index of its conditions and takes away those kept as lacking their
-// customer; any other count, or a file that does not keep those yet, is left as it is.
-// Both give the same number.
+// customer; the customer list with no condition but its scope (and customersNotNamed)
+// sums the customers kept counted per owner and public flag in that scope, less those of
+// the name left out. Any other count, or a file that does not keep those yet, is left as
+// it is. Both give the same number.
 ListPaging::Statement leastCount(const QSqlDatabase &db, const ListPaging::Statement &count);
 }

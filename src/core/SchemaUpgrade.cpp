@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "SchemaScript.h"
+#include "UrgentWrite.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -16,6 +17,7 @@ namespace
 {
     const QString kDays = QStringLiteral("SalesDay");
     const QString kCustomerless = QStringLiteral("SalesWithoutCustomer");
+    const QString kCustomerCount = QStringLiteral("CompanyCount");
 
     bool hasTable(const QSqlDatabase &db, const QString &name)
     {
@@ -50,7 +52,8 @@ namespace
     }
 
     // Rows per batch, sized by the last batch's time toward kFillBatchMs.
-    std::atomic<int> g_ordersPerBatch[2] { 250, 5000 };
+    // Rows per batch of each part (days, orders, customers).
+    std::atomic<int> g_ordersPerBatch[3] { 250, 5000, 5000 };
     std::atomic<int> g_fixedOrders { 0 };
 
     void resize(std::atomic<int> &size, qint64 ms)
@@ -157,16 +160,52 @@ namespace
             values);
     }
 
-    Range nextOrders(const QSqlDatabase &db, bool started, const QVariant &next, int orders)
+    // The next `rows` ids of `table` after `next`.
+    Range nextIds(const QSqlDatabase &db, const QString &table, bool started, const QVariant &next, int rows)
     {
         Range r { started, next, {} };
         QSqlQuery q = started
-            ? Db::run(db, QStringLiteral("select id from sales where id > ? order by id limit 1 offset ?"),
-                { next, orders - 1 })
-            : Db::run(db, QStringLiteral("select id from sales order by id limit 1 offset ?"), { orders - 1 });
+            ? Db::run(db, QStringLiteral("select id from %1 where id > ? order by id limit 1 offset ?").arg(table),
+                { next, rows - 1 })
+            : Db::run(db, QStringLiteral("select id from %1 order by id limit 1 offset ?").arg(table), { rows - 1 });
         if (q.next())
             r.hi = q.value(0);
         return r;
+    }
+
+    // The customers of ids after `lo` up to `hi` added to the counts of their groups; the
+    // triggers keep them from then on. A group is found as the triggers find it (IS, the
+    // owner without letter case), so each customer counts in exactly one kept row.
+    void fillCustomerCount(const QSqlDatabase &db, const Range &r)
+    {
+        QStringList terms { QStringLiteral("1") };
+        QVariantList values;
+        if (r.started) {
+            terms << QStringLiteral("id > ?");
+            values << r.lo;
+        }
+        if (!r.hi.isNull()) {
+            terms << QStringLiteral("id <= ?");
+            values << r.hi;
+        }
+        const QString cond = terms.join(QStringLiteral(" and "));
+        Db::exec(db,
+            QStringLiteral("insert into CompanyCount (KH_CZZ, KH_GK, n) select KH_CZZ, KH_GK, 0 from company c where "
+                           "%1 and not exists (select 1 from CompanyCount k where k.KH_CZZ is c.KH_CZZ and k.KH_GK is "
+                           "c.KH_GK) group by KH_CZZ, KH_GK")
+                .arg(cond),
+            values);
+        Db::exec(db,
+            QStringLiteral(
+                "update CompanyCount set n = CompanyCount.n + g.c from (select KH_CZZ, KH_GK, count(*) as c from "
+                "company where %1 group by KH_CZZ, KH_GK) as g where CompanyCount.KH_CZZ is g.KH_CZZ and "
+                "CompanyCount.KH_GK is g.KH_GK")
+                .arg(cond),
+            values);
+        if (r.hi.isNull())
+            Db::exec(db, QStringLiteral("delete from CompanyCountFill"));
+        else
+            Db::exec(db, QStringLiteral("update CompanyCountFill set upto = ?"), { r.hi });
     }
 }
 
@@ -183,6 +222,11 @@ bool hasSalesTotals(const QSqlDatabase &db)
 bool keepsOrdersWithoutCustomer(const QSqlDatabase &db)
 {
     return filled(db, kCustomerless, kCustomerless);
+}
+
+bool keepsCustomerCount(const QSqlDatabase &db)
+{
+    return filled(db, kCustomerCount, kCustomerCount);
 }
 
 bool fillPending(const QSqlDatabase &db)
@@ -211,7 +255,8 @@ bool hasImportRuns(const QSqlDatabase &db)
 Status install(const QSqlDatabase &db)
 {
     try {
-        if (hasTable(db, QStringLiteral("SalesDayDish")) && hasTable(db, kCustomerless) && hasImportRuns(db))
+        if (hasTable(db, QStringLiteral("SalesDayDish")) && hasTable(db, kCustomerless) && hasTable(db, kCustomerCount)
+            && hasImportRuns(db))
             return {};
         Db::Transaction tx(db);
         // Another PC may have upgraded the file meanwhile.
@@ -219,6 +264,10 @@ Status install(const QSqlDatabase &db)
             runScript(db, QStringLiteral(":/schema/salestotals.sql"), kDays);
         if (!hasTable(db, kCustomerless))
             runScript(db, QStringLiteral(":/schema/customerless.sql"), kCustomerless);
+        if (!hasTable(db, kCustomerCount)) {
+            runScript(db, QStringLiteral(":/schema/customercount.sql"), kCustomerCount);
+            Db::exec(db, QStringLiteral("insert into CompanyCountFill (upto) values (null)"));
+        }
         // Made "if not exists": a file may hold part of it.
         for (const QString &s : SchemaScript::statements(QStringLiteral(":/schema/importruns.sql")))
             Db::exec(db, s);
@@ -234,6 +283,8 @@ Result<bool> fillBatch(const QSqlDatabase &db)
     try {
         if (!hasTable(db, QStringLiteral("SchemaFill")))
             return false;
+        // A batch is one statement: a call waiting to be logged goes first.
+        Db::yieldToUrgentWrites();
         QElapsedTimer clock;
         clock.start();
         Db::Transaction tx(db);
@@ -251,11 +302,16 @@ Result<bool> fillBatch(const QSqlDatabase &db)
         const bool started = mark.value(2).toInt() != 0;
         mark.finish();
         const bool days = part == kDays;
-        std::atomic<int> &size = g_ordersPerBatch[days ? 0 : 1];
-        const int orders = g_fixedOrders.load() > 0 ? g_fixedOrders.load() : size.load();
-        const Range r = days ? nextDays(db, started, next, orders) : nextOrders(db, started, next, orders);
+        const bool customers = part == kCustomerCount;
+        std::atomic<int> &size = g_ordersPerBatch[days ? 0 : customers ? 2 : 1];
+        const int rows = g_fixedOrders.load() > 0 ? g_fixedOrders.load() : size.load();
+        const Range r = days ? nextDays(db, started, next, rows)
+            : customers      ? nextIds(db, QStringLiteral("company"), started, next, rows)
+                             : nextIds(db, QStringLiteral("sales"), started, next, rows);
         if (days)
             fillDays(db, r);
+        else if (customers)
+            fillCustomerCount(db, r);
         else
             fillCustomerless(db, r);
         if (r.hi.isNull())

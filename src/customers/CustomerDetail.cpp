@@ -9,9 +9,11 @@ CustomerDetail::CustomerDetail(QSqlDatabase db)
 {
 }
 
-std::optional<StoredCustomer> CustomerDetail::load(qint64 id) const
+namespace
 {
-    QSqlQuery q = Db::run(m_db,
+std::optional<StoredCustomer> read(const QSqlDatabase &db, qint64 id)
+{
+    QSqlQuery q = Db::run(db,
         QStringLiteral("select id,company_key,company_name,company_address,company_fax,company_tel,"
                        "company_mobil,company_client_type,company_industry,company_client_status,"
                        "company_clientsource,company_description,company_field1,company_income,"
@@ -39,6 +41,16 @@ std::optional<StoredCustomer> CustomerDetail::load(qint64 id) const
     f.XYD = CustomerFields::figureText(q.value(15));
     f.GK = q.value(16).toString() == QLatin1String("1");
     return c;
+}
+}
+
+Result<std::optional<StoredCustomer>> CustomerDetail::load(qint64 id) const
+{
+    try {
+        return read(m_db, id);
+    } catch (const DbError &e) {
+        return Result<std::optional<StoredCustomer>>::failure(e.message());
+    }
 }
 
 PromptRequest CustomerDetail::SaveResult::prompt() const

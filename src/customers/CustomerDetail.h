@@ -3,6 +3,7 @@
 
 #include "CustomerForm.h"
 
+#include "core/Result.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
 
@@ -20,9 +21,9 @@ class CustomerDetail
 public:
     explicit CustomerDetail(QSqlDatabase db);
 
-    // The row with this id; none only when there is no such row. Throws DbError when it
-    // cannot be read.
-    std::optional<StoredCustomer> load(qint64 id) const;
+    // The row with this id; none only when there is no such row. The database's message
+    // when it cannot be read.
+    Result<std::optional<StoredCustomer>> load(qint64 id) const;
 
     enum class Outcome { Saved, NoRight, AddressMissing, Missing, Failed };
     struct SaveResult {

@@ -17,7 +17,7 @@ ListQuery query(const Operator &op, CustomerListForm form)
     ListQuery q = RecordLists::base(ListKind::Cust, op);
     // A customer without a name is still a customer to list: only the dine-in row goes.
     if (form == CustomerListForm::WithoutDineIn)
-        q.where(QStringLiteral("coalesce(company_name, '') <> ?"), { kDineInCustomer });
+        q.where(RecordLists::customersNotNamed(kDineInCustomer));
     return q.orderBy(QStringLiteral("id desc"));
 }
 

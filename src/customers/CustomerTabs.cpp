@@ -239,7 +239,7 @@ QString spendingTooltip(const QVariantList &amounts)
     return label + fixedText(total);
 }
 
-QString spendingTooltipFor(const QSqlDatabase &db, int tab, const QString &key)
+Result<QString> spendingTooltipFor(const QSqlDatabase &db, int tab, const QString &key)
 {
     QString sql;
     if (tab == Orders)
@@ -247,13 +247,17 @@ QString spendingTooltipFor(const QSqlDatabase &db, int tab, const QString &key)
     else if (tab == OrderLines)
         sql = QStringLiteral("select unitprice from SalesMX where company_key = ? order by id desc");
     else
-        return {};
-    QSqlQuery q = Db::run(db, sql, { key });
-    QVariantList amounts;
-    while (q.next())
-        amounts.append(q.value(0));
-    Db::checkRead(q);
-    return spendingTooltip(amounts);
+        return QString();
+    try {
+        QSqlQuery q = Db::run(db, sql, { key });
+        QVariantList amounts;
+        while (q.next())
+            amounts.append(q.value(0));
+        Db::checkRead(q);
+        return spendingTooltip(amounts);
+    } catch (const DbError &e) {
+        return Result<QString>::failure(e.message());
+    }
 }
 
 QString callCountTooltip(int count)

@@ -6,6 +6,7 @@
 
 #include "core/GridColumn.h"
 #include "core/ListQuery.h"
+#include "core/Result.h"
 #include "core/Rights.h"
 
 #include <QSqlDatabase>
@@ -51,8 +52,8 @@ int hiddenColumn(const Operator &op, int tab);
 // amount empties the total for the rest of the list; text that is no number is skipped.
 QString spendingTooltip(const QVariantList &amounts);
 // The tooltip of an order tab for this customer: tab Orders sums totlemoney, OrderLines
-// unitprice. Throws DbError when the amounts cannot be read.
-QString spendingTooltipFor(const QSqlDatabase &db, int tab, const QString &key);
+// unitprice. The database's message when the amounts cannot be read in full.
+Result<QString> spendingTooltipFor(const QSqlDatabase &db, int tab, const QString &key);
 QString callCountTooltip(int count);
 
 }

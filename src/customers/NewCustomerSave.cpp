@@ -13,12 +13,16 @@ NewCustomerSave::NewCustomerSave(QSqlDatabase db, const Clock &clock)
 {
 }
 
-NewCustomerSave::Check NewCustomerSave::check(const CustomerForm &form) const
+Result<NewCustomerSave::Check> NewCustomerSave::check(const CustomerForm &form) const
 {
     if (form.company_address.trimmed().isEmpty())
         return Check::AddressMissing;
-    if (FindDuplicatePhone(m_db, form.tel, form.mobil))
-        return Check::DuplicatePhone;
+    try {
+        if (FindDuplicatePhone(m_db, form.tel, form.mobil))
+            return Check::DuplicatePhone;
+    } catch (const DbError &e) {
+        return Result<Check>::failure(e.message());
+    }
     return Check::Ok;
 }
 

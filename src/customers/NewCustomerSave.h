@@ -18,9 +18,9 @@ public:
     NewCustomerSave(QSqlDatabase db, const Clock &clock);
 
     // What must be settled before saving: an address 1 of spaces only is refused, a
-    // telephone or mobile already on file must be confirmed. Throws DbError when the
-    // customers cannot be read.
-    Check check(const CustomerForm &form) const;
+    // telephone or mobile already on file must be confirmed. The database's message when
+    // the customers cannot be read.
+    Result<Check> check(const CustomerForm &form) const;
 
     struct Saved {
         qint64 id = 0;

@@ -25,21 +25,25 @@ std::optional<qint32> period(const QString &minutes)
     return qint32(ms);
 }
 
-QList<DueReminder> due(const QSqlDatabase &db, const QString &userName, const QDateTime &now)
+Result<QList<DueReminder>> due(const QSqlDatabase &db, const QString &userName, const QDateTime &now)
 {
     QList<DueReminder> out;
-    // Due times are compared as moments, not as texts: a time written in another form (an
-    // older file) is due when its moment comes, and an emptied or unreadable one never is.
-    QSqlQuery q = Db::run(db,
-        QStringLiteral("select id, ActionTitle, alerttime from KH_ACT where Action_CZZ = ? and alert = '1'"
-                       " and alerttime <> '' order by id"),
-        { userName });
-    while (q.next()) {
-        const std::optional<QDateTime> at = readUserDateTime(q.value(2).toString());
-        if (at && *at <= now)
-            out.append(DueReminder { q.value(0).toLongLong(), q.value(1).toString() });
+    try {
+        // Due times are compared as moments, not as texts: a time written in another form (an
+        // older file) is due when its moment comes, and an emptied or unreadable one never is.
+        QSqlQuery q = Db::run(db,
+            QStringLiteral("select id, ActionTitle, alerttime from KH_ACT where Action_CZZ = ? and alert = '1'"
+                           " and alerttime <> '' order by id"),
+            { userName });
+        while (q.next()) {
+            const std::optional<QDateTime> at = readUserDateTime(q.value(2).toString());
+            if (at && *at <= now)
+                out.append(DueReminder { q.value(0).toLongLong(), q.value(1).toString() });
+        }
+        Db::checkRead(q);
+    } catch (const DbError &e) {
+        return Result<QList<DueReminder>>::failure(e.message());
     }
-    Db::checkRead(q);
     return out;
 }
 

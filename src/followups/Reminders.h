@@ -5,6 +5,7 @@
 
 #include "FollowUpOutcome.h"
 
+#include "core/Result.h"
 #include "core/SettingsRow.h"
 
 #include <QDateTime>
@@ -27,8 +28,8 @@ namespace Reminders
 // longest period the timer holds.
 std::optional<qint32> period(const QString &minutes);
 // This operator's reminders that are on and due at `now` (to the second), lowest id first.
-// Throws DbError when the database cannot be read.
-QList<DueReminder> due(const QSqlDatabase &db, const QString &userName, const QDateTime &now);
+// The database's message when they cannot be read in full.
+Result<QList<DueReminder>> due(const QSqlDatabase &db, const QString &userName, const QDateTime &now);
 
 // What the reminder timer is to do: checks on with a period, or off. On with a period
 // of 0 never fires.

@@ -43,7 +43,9 @@ QList<OrderLine> StoredOrder::loadLines(const QSqlDatabase &db, const QString &i
     return lines;
 }
 
-std::optional<StoredOrder> StoredOrder::load(const QSqlDatabase &db, qint64 id)
+namespace
+{
+std::optional<StoredOrder> readOrder(const QSqlDatabase &db, qint64 id)
 {
     QSqlQuery q = Db::run(db,
         QStringLiteral("select orderno, company_key, sales_connect, salesdate, totlemoney, receivemoney, "
@@ -64,8 +66,18 @@ std::optional<StoredOrder> StoredOrder::load(const QSqlDatabase &db, qint64 id)
     o.indexFlag = cellText(q.value(8));
     q.finish();
     o.customer = TicketCustomer::load(db, o.companyKey);
-    o.lines = loadLines(db, o.indexFlag);
+    o.lines = StoredOrder::loadLines(db, o.indexFlag);
     return o;
+}
+}
+
+Result<std::optional<StoredOrder>> StoredOrder::load(const QSqlDatabase &db, qint64 id)
+{
+    try {
+        return readOrder(db, id);
+    } catch (const DbError &e) {
+        return Result<std::optional<StoredOrder>>::failure(e.message());
+    }
 }
 
 OrderEditSave::OrderEditSave(const QSqlDatabase &db, const Clock &clock)

@@ -42,9 +42,11 @@ struct StoredOrder {
     std::optional<TicketCustomer> customer; // the first company row of companyKey
     QList<OrderLine> lines;
 
-    // The order of this sales.id; nothing when there is no such row. Throws DbError.
-    static std::optional<StoredOrder> load(const QSqlDatabase &db, qint64 id);
-    // The order's lines from SalesMX, in stored order. Throws DbError.
+    // The order of this sales.id; nothing when there is no such row. The database's
+    // message when it cannot be read.
+    static Result<std::optional<StoredOrder>> load(const QSqlDatabase &db, qint64 id);
+    // The order's lines from SalesMX, in stored order. Throws DbError, for the rule that
+    // reads them to turn into its failure.
     static QList<OrderLine> loadLines(const QSqlDatabase &db, const QString &indexFlag);
 };
 

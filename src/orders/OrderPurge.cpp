@@ -4,9 +4,11 @@
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/SharedHelpers.h"
+#include "core/UrgentWrite.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QThread>
 
 namespace
 {
@@ -58,10 +60,16 @@ OrderPurge::~OrderPurge()
 
 void OrderPurge::announce()
 {
-    if (m_announced || m_outcome.orders + m_outcome.lines == 0)
+    if (m_announced || !m_steps.announce)
         return;
     m_announced = true;
-    emit notices().orderDeleted(0);
+    announceDone(m_outcome);
+}
+
+void OrderPurge::announceDone(const Outcome &done)
+{
+    if (done.orders + done.lines > 0)
+        emit notices().orderDeleted(0);
 }
 
 qint64 OrderPurge::maxId(const char *table) const
@@ -109,6 +117,7 @@ bool OrderPurge::step()
 {
     if (m_phase == Phase::NotStarted || m_phase == Phase::Done || !m_error.isEmpty())
         return false;
+    m_lastLockMs = 0;
     try {
         if (!m_due.isEmpty())
             write();
@@ -165,13 +174,17 @@ void OrderPurge::write()
     int count = 0;
     Outcome done;
     QElapsedTimer held;
-    held.start();
+    Db::yieldToUrgentWrites();
     {
         Db::Transaction tx(m_db);
+        // From the moment the lock is held: a wait for another PC's write is not this batch's
+        // cost, and counted in it would shrink the batches to one order each.
+        held.start();
         // The planned size follows the batches before; the clock bounds this one, however
         // cold its pages or busy the machine: it commits once it has held the lock long
-        // enough, whole orders only.
-        while (count < planned && (count == 0 || held.elapsed() < m_steps.commitAfterMs)) {
+        // enough, or a call waits to be logged, whole orders only.
+        while (
+            count < planned && (count == 0 || (held.elapsed() < m_steps.commitAfterMs && !Db::urgentWriteWaiting()))) {
             const Due &row = m_due.at(count++);
             // The date is checked again: a row changed since it was read stays.
             const int gone = Db::run(m_db,
@@ -203,6 +216,7 @@ void OrderPurge::write()
     }
     const double ms = held.nsecsElapsed() / 1e6;
     m_longestLockMs = qMax(m_longestLockMs, ms);
+    m_lastLockMs = ms;
     // The batch's pages go back into the file now, outside any transaction, so that the
     // log stays small and no later commit (another PC's call among them) has to copy a
     // long run of batches back first. Nothing to do in rollback-journal mode.
@@ -233,4 +247,35 @@ Result<OrderPurge::Outcome> OrderPurge::run(const QSqlDatabase &db, const Operat
     if (!purge.error().isEmpty())
         return Result<Outcome>::failure(purge.error());
     return purge.outcome();
+}
+
+OrderPurge::Ended OrderPurge::runBeside(
+    const QString &path, const Operator &op, const QDate &day, Shared &shared, Steps steps)
+{
+    Ended ended;
+    steps.announce = false;
+    try {
+        OrderPurge purge(Db::open(path), op, day, steps);
+        if (const Status s = purge.start(); !s) {
+            ended.error = s.error();
+        } else {
+            while (!shared.stop.load() && purge.step()) {
+                ++ended.steps;
+                shared.progress.store(purge.progress());
+                // As long as the batch held the lock, within bounds: a writer of another PC
+                // asleep in its busy handler wakes to find the lock free.
+                if (steps.restBetween && purge.m_lastLockMs > 0)
+                    QThread::msleep(qBound(25, int(purge.m_lastLockMs), 100));
+            }
+            ended.stopped = !purge.finished() && purge.error().isEmpty();
+            ended.error = purge.error();
+        }
+        ended.outcome = purge.outcome();
+        ended.longestLockMs = purge.longestLockMs();
+        ended.longestCheckpointMs = purge.longestCheckpointMs();
+    } catch (const DbError &) {
+        ended.error = failedMessage();
+    }
+    Db::closeAll();
+    return ended;
 }

@@ -20,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <optional>
 
 // How much one step of the purge does (tests make them small; the window keeps the defaults).
@@ -28,6 +29,8 @@ struct OrderPurgeSteps {
     int firstBatch = 200; // orders in the first write; later batches follow the time taken
     int lockTargetMs = 60; // each write aims to hold the lock about this long
     int commitAfterMs = 100; // a write commits once it has held the lock this long
+    bool restBetween = false; // after each write, a rest about as long as it held the lock
+    bool announce = true; // false where the caller announces on its own thread (announceDone)
 };
 
 class OrderPurge
@@ -74,6 +77,25 @@ public:
     // The whole purge at once, step after step.
     static Result<Outcome> run(const QSqlDatabase &db, const Operator &op, const QDate &day, Steps steps = {});
 
+    // The purge beside the window: on the calling (worker) thread with a connection of its
+    // own to `path`, resting between batches so that the window's and other PCs' writes get
+    // the lock, until done, failed or `stop` is set (whole orders only). `progress` follows
+    // it in thousandths. Nothing is announced here: the window's thread calls announceDone.
+    struct Shared {
+        std::atomic_bool stop { false };
+        std::atomic_int progress { 0 };
+    };
+    struct Ended {
+        Outcome outcome;
+        QString error; // "" when it finished or was stopped
+        bool stopped = false;
+        int steps = 0;
+        double longestLockMs = 0, longestCheckpointMs = 0;
+    };
+    static Ended runBeside(const QString &path, const Operator &op, const QDate &day, Shared &shared, Steps steps = {});
+    // What a purge run beside the window deleted, announced on the window's thread.
+    static void announceDone(const Outcome &done);
+
     static QString title() { return QStringLiteral("数据维护"); }
     static QString questionMessage() { return QStringLiteral("清除将无法恢复，你真要清除数据吗？"); }
     static QString doneMessage() { return QStringLiteral("数据已成功清理"); }
@@ -113,5 +135,6 @@ private:
     Outcome m_outcome;
     double m_longestLockMs = 0;
     double m_longestCheckpointMs = 0;
+    double m_lastLockMs = 0; // the last step's write, 0 after a read
     bool m_announced = false;
 };

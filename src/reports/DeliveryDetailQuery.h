@@ -2,6 +2,8 @@
 // The delivery detail list: order lines of a date range, narrowed to one dish, one
 // delivery person and a fragment of the delivery address, newest first, with the
 // quantity and amount totals; and the same lines as the export writes them.
+// Its reads run inside a ReportWorker or a SpreadsheetExport, which turn a DbError they
+// throw into an empty result or the export's failure message.
 
 #include "orders/Money.h"
 

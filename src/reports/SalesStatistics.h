@@ -2,6 +2,8 @@
 // Order totals of a date range in one of six groupings (year, month, day, delivery
 // person, dish, customer): one row per group with its amount and quantity, and the
 // grand totals. Amounts are exact; quantities add up in 64 bits.
+// Its reads run inside a ReportWorker or a SpreadsheetExport, which turn a DbError they
+// throw into an empty result or the export's failure message.
 
 #include "orders/Money.h"
 

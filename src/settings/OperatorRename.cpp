@@ -2,6 +2,7 @@
 
 #include "PasswordChange.h"
 #include "core/Database.h"
+#include "core/UrgentWrite.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -116,16 +117,18 @@ void OperatorRename::write()
     int done = 0;
     qint64 renamed = 0;
     QElapsedTimer held;
+    Db::yieldToUrgentWrites();
     held.start();
     {
         Db::Transaction tx(m_db);
         // Row by row against the clock: the batch ends when it has held the lock long
-        // enough, however cold the file or slow the machine.
+        // enough, however cold the file or slow the machine, or when a call waits to be
+        // logged.
         while (done < m_ahead.size()) {
             // A row whose owner changed since it was read stays as it is.
             renamed += Db::run(m_db, sql, { m_rename.to, m_ahead.at(done), m_rename.from }).numRowsAffected();
             ++done;
-            if (held.elapsed() >= m_steps.lockTargetMs)
+            if (held.elapsed() >= m_steps.lockTargetMs || Db::urgentWriteWaiting())
                 break;
         }
         tx.commit();

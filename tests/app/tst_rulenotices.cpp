@@ -83,9 +83,10 @@ bool newCustomer(const QSqlDatabase &db, const QString &address)
 bool editCustomer(const QSqlDatabase &db, const Operator &op)
 {
     const qint64 id = Db::scalar(db, QStringLiteral("select id from company where company_key = 'K1'")).toLongLong();
-    const std::optional<StoredCustomer> shown = CustomerDetail(db).load(id);
-    if (!shown)
+    const Result<std::optional<StoredCustomer>> read = CustomerDetail(db).load(id);
+    if (!read || !*read)
         return false;
+    const std::optional<StoredCustomer> &shown = *read;
     CustomerForm edited = shown->form;
     edited.companyname = QStringLiteral("张三丰");
     return CustomerDetail(db).save(op, id, shown->form, edited).outcome == CustomerDetail::Outcome::Saved;

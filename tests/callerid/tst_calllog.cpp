@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QThread>
 
 class TestCallLog : public QObject
 {
@@ -26,6 +27,8 @@ private slots:
     void dayCallsNameTheCustomerOfTheNumberNow();
     void dayCallsWithoutRightNameNoRecording();
     void dayReadAheadLeavesTheDayToTheCustomersOfNow();
+    void firstDayAfterStartUpIsThePlainScan_data();
+    void firstDayAfterStartUpIsThePlainScan();
     void lookupFindsFirstCustomerContainingTheNumber_data();
     void lookupFindsFirstCustomerContainingTheNumber();
     void lookupIndexFollowsCustomerChanges();
@@ -194,6 +197,97 @@ void TestCallLog::dayReadAheadLeavesTheDayToTheCustomersOfNow()
     QCOMPARE(shown.last(), QString("13812345678 王五"));
     QVERIFY(shown.contains("88886666 张三丰"));
     QVERIFY(shown.contains("13900001111 新客户"));
+}
+
+void TestCallLog::firstDayAfterStartUpIsThePlainScan_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("nothing written") << "" << true;
+    QTest::newRow("renamed on the window's connection") << "rename-own" << false;
+    QTest::newRow("renamed by another connection") << "rename" << false;
+    QTest::newRow("renamed before the read-ahead") << "rename-early" << false;
+    QTest::newRow("deleted") << "delete" << false;
+    QTest::newRow("added") << "add" << false;
+    QTest::newRow("call logged") << "call" << false;
+    QTest::newRow("note saved") << "note" << false;
+    QTest::newRow("window's connection opened anew") << "reopen" << false;
+}
+
+void TestCallLog::firstDayAfterStartUpIsThePlainScan()
+{
+    // The day read ahead beside the login window, a change (or none) before the window
+    // shows it: the window's first day is the plain scan of the file as it is then.
+    QFETCH(QString, change);
+    QFETCH(bool, kept);
+    TestHome home;
+    const qint64 zhang = home.addCustomer("张三", { { "company_tel", "020-88886666" } });
+    const qint64 li = home.addCustomer("李四", { { "company_mobil", "13812345678" } });
+    home.addCustomer("王五", { { "company_tel", "13812345678" } });
+    const QDate day(2026, 12, 14);
+    const QStringList numbers { "13812345678", "88886666", "13900001111", "5555X" };
+    qint64 lastCall = 0;
+    for (int i = 0; i < numbers.size(); ++i)
+        lastCall = home.addCall(QDateTime(day, QTime(9, i)), numbers.at(i), { { "WavFile", "a.wav" } });
+    home.loginAs("clerk", "per=0;Uright=1;b_work=0;"); // the window's operator may not hear recordings
+    const QString path = home.db().databaseName();
+    // Another connection of the program: the intake's, or a worker's.
+    const QSqlDatabase other = Db::open(path, Db::Wait::Brief);
+
+    const quint64 mark = CallLog::markDayAhead(home.db(), day).value();
+    if (change == "rename-early")
+        Db::exec(other, "update company set company_name = '张三丰' where id = ?", { zhang });
+    QThread *ahead = QThread::create([path, mark] {
+        (void)CallLog::readDayAhead(Db::open(path), mark); // what it kept is checked below
+        Db::closeAll();
+    });
+    ahead->start();
+    QVERIFY(ahead->wait(10000));
+    delete ahead;
+    QVERIFY(CallLog::dayAheadKept());
+
+    if (change == "rename-own")
+        home.exec("update company set company_name = '张三丰' where id = ?", { zhang });
+    else if (change == "rename")
+        Db::exec(other, "update company set company_name = '张三丰' where id = ?", { zhang });
+    else if (change == "delete")
+        Db::exec(other, "delete from company where id = ?", { li });
+    else if (change == "add")
+        Db::exec(other,
+            "insert into company (company_key, company_name, company_mobil) values ('N1', '新客户', "
+            "'+86 13900001111')");
+    else if (change == "call")
+        Db::exec(other, "insert into Tv_Cidlist (DateTime, CallerID) values ('2026-12-14 10:00:00', '88886666')");
+    else if (change == "note")
+        QCOMPARE(CallLog::saveNote(home.db(), lastCall, "回电").value(), CallLog::NoteOutcome::Saved);
+    else if (change == "reopen") {
+        Db::closeAll();
+        Db::exec(Db::open(path, Db::Wait::Brief), "update company set company_name = '张三丰' where id = ?", { zhang });
+    }
+
+    const int givenBefore = CallLog::daysGivenAhead();
+    const QList<DayCall> shown = CallLog::dayCalls(Db::main(), Operator::current(), day).value();
+    QVERIFY(!CallLog::dayAheadKept());
+    QStringList texts, byScan;
+    for (const DayCall &c : shown) {
+        texts.append(QStringLiteral("%1 %2 %3 %4 %5")
+                         .arg(c.call.id)
+                         .arg(c.call.callerId, c.customerName, c.call.contant.toString())
+                         .arg(c.call.wavFile.isNull() ? "-" : c.call.wavFile.toString()));
+    }
+    QSqlQuery q = Db::run(Db::open(path, Db::Wait::Brief),
+        "select id, CallerID, Contant from Tv_Cidlist where DateTime >= '2026-12-14' and DateTime < '2026-12-15' "
+        "order by DateTime desc, id desc");
+    while (q.next())
+        byScan.append(QStringLiteral("%1 %2 %3 %4 -")
+                          .arg(q.value(0).toLongLong())
+                          .arg(q.value(1).toString(), customerByScan(home, q.value(1).toString().trimmed()),
+                              q.value(2).toString()));
+    QCOMPARE(texts, byScan);
+    // The kept rows are given only where nothing was written since the mark, and once.
+    QCOMPARE(CallLog::daysGivenAhead() - givenBefore, kept ? 1 : 0);
+    QCOMPARE(CallLog::dayCalls(Db::main(), Operator::current(), day).value().size(), shown.size());
+    QCOMPARE(CallLog::daysGivenAhead() - givenBefore, kept ? 1 : 0);
 }
 
 void TestCallLog::dayCallsWithoutRightNameNoRecording()
@@ -416,7 +510,8 @@ void TestCallLog::failureGivesTheDatabaseMessage_data()
 {
     QTest::addColumn<QString>("rule");
     QTest::addColumn<bool>("fileGone"); // else the log's rows refuse to change
-    for (const char *rule : { "callById", "newestCallOf", "dayCalls", "warmDay", "find", "findAll", "phonesOf" })
+    for (const char *rule :
+        { "callById", "newestCallOf", "dayCalls", "warmDay", "markDayAhead", "find", "findAll", "phonesOf" })
         QTest::newRow(qPrintable(QStringLiteral("%1, file gone").arg(QLatin1String(rule)))) << QString(rule) << true;
     for (const char *rule : { "saveNote", "deleteCall", "nameRecording" }) {
         QTest::newRow(qPrintable(QStringLiteral("%1, file gone").arg(QLatin1String(rule)))) << QString(rule) << true;
@@ -465,6 +560,8 @@ void TestCallLog::failureGivesTheDatabaseMessage()
         error = CallLog::dayCalls(db, Operator::current(), day).error();
     else if (rule == "warmDay")
         error = CallLog::warmDay(db, day).error();
+    else if (rule == "markDayAhead")
+        error = CallLog::markDayAhead(db, day).error();
     else if (rule == "find")
         error = CustomerPhoneLookup(db).find("88886666").error();
     else if (rule == "findAll")

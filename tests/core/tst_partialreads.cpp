@@ -6,12 +6,14 @@
 
 #include "callerid/CallLog.h"
 #include "core/Database.h"
+#include "core/Result.h"
 #include "customers/CustomerTabs.h"
 #include "orders/OrderRecords.h"
 #include "orders/PeriodDiscount.h"
 
 #include <QSqlError>
 #include <QTest>
+#include <type_traits>
 
 namespace
 {
@@ -26,8 +28,7 @@ void failAtRow(const TestHome &home, const QString &table, qint64 id)
                   .arg(id));
 }
 
-// What a rule gave: the failure it threw or returned (with the driver's text), else its
-// result as text.
+// What a rule gave: the DbError it threw or the failure it returned, else its result as text.
 struct Outcome {
     QString thrown;
     QString result;
@@ -35,7 +36,14 @@ struct Outcome {
 template <class Read> Outcome outcomeOf(Read read)
 {
     try {
-        return { {}, read() };
+        auto r = read();
+        if constexpr (std::is_same_v<decltype(r), Result<QString>>) {
+            if (!r)
+                return { r.error(), {} };
+            return { {}, *r };
+        } else {
+            return { {}, r };
+        }
     } catch (const DbError &e) {
         return { e.detail(), {} };
     }
@@ -53,7 +61,7 @@ private slots:
 void TestPartialReads::readStoppedPartWayFailsTheRule_data()
 {
     QTest::addColumn<QString>("rule");
-    // "" when the rule throws; otherwise what it gives for a read it could not finish.
+    // "" when the rule fails; otherwise what it gives for a read it could not finish.
     QTest::addColumn<QString>("unread");
     QTest::newRow("calls of a day") << "dayCalls"
                                     << "";

@@ -4,10 +4,12 @@
 
 #include "core/AppState.h"
 #include "core/Database.h"
+#include "core/DbErrorText.h"
 #include "core/RecordKey.h"
 #include "customers/CustomerDetail.h"
 #include "customers/CustomerList.h"
 #include "customers/CustomerPickerQuery.h"
+#include "customers/CustomerTabs.h"
 #include "customers/FindDuplicatePhone.h"
 #include "customers/NewCustomerSave.h"
 
@@ -60,6 +62,8 @@ private slots:
     void detailLoadFindsRowEvenWithoutAddress();
     void detailSaveRefusals();
     void detailSaveWritesOnlyChangedFields();
+    void readThatFailsGivesTheDatabaseMessage_data();
+    void readThatFailsGivesTheDatabaseMessage();
     void pickerQueries_data();
     void pickerTextSearchAgreesWithAScan_data();
     void pickerTextSearchAgreesWithAScan();
@@ -294,14 +298,14 @@ void TestCustomerRules::newCustomerChecks()
     home.addCustomer("乙", { { "company_tel", "123" } });
     NewCustomerSave saver(home.db(), *home.clock);
     CustomerForm f = formWith("丙", "   ");
-    QCOMPARE(saver.check(f), NewCustomerSave::Check::AddressMissing);
+    QCOMPARE(saver.check(f).value(), NewCustomerSave::Check::AddressMissing);
     QVERIFY(!saver.save(Operator::current(), f).ok());
     QCOMPARE(saver.save(Operator::current(), f).error(), QString("客户地址不能为空"));
     f.company_address = "路";
     f.tel = "123";
-    QCOMPARE(saver.check(f), NewCustomerSave::Check::DuplicatePhone);
+    QCOMPARE(saver.check(f).value(), NewCustomerSave::Check::DuplicatePhone);
     f.tel = "1234";
-    QCOMPARE(saver.check(f), NewCustomerSave::Check::Ok);
+    QCOMPARE(saver.check(f).value(), NewCustomerSave::Check::Ok);
     QCOMPARE(home.count("company"), 3);
 }
 
@@ -312,7 +316,9 @@ void TestCustomerRules::detailLoadFindsRowEvenWithoutAddress()
         { { "company_key", "K9" }, { "company_field1", 12.5 }, { "company_income", 30 }, { "KH_GK", "1" },
             { "company_client_type", "VIP" } });
     CustomerDetail detail(home.db());
-    const auto c = detail.load(id);
+    const auto read = detail.load(id);
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+    const std::optional<StoredCustomer> &c = *read;
     QVERIFY(c.has_value());
     QCOMPARE(c->key, QString("K9"));
     QCOMPARE(c->form.companyname, QString("无地址"));
@@ -322,8 +328,8 @@ void TestCustomerRules::detailLoadFindsRowEvenWithoutAddress()
     QCOMPARE(c->form.ZGRS, QString("0"));
     QCOMPARE(c->form.CustType, QString("VIP"));
     QVERIFY(c->form.GK);
-    QVERIFY(!detail.load(id + 100).has_value());
-    QVERIFY(!detail.load(0).has_value());
+    QVERIFY(!detail.load(id + 100)->has_value());
+    QVERIFY(!detail.load(0)->has_value());
 }
 
 void TestCustomerRules::detailSaveRefusals()
@@ -331,7 +337,7 @@ void TestCustomerRules::detailSaveRefusals()
     TestHome home;
     const qint64 id = home.addCustomer("甲", { { "company_address", "旧地址" } });
     CustomerDetail detail(home.db());
-    const std::optional<StoredCustomer> loaded = detail.load(id);
+    const std::optional<StoredCustomer> loaded = detail.load(id).value();
     QVERIFY(loaded);
     const CustomerForm shown = loaded->form;
     CustomerForm edited = shown;
@@ -369,7 +375,7 @@ void TestCustomerRules::detailSaveWritesOnlyChangedFields()
             { "company_zgrs", 60 }, { "company_prestige", 70.0 }, { "company_client_type", "已删分类" },
             { "KH_CZZ", "老王" }, { "company_createtime", "2020-01-02" }, { "company_key", "K1" } });
     CustomerDetail detail(home.db());
-    const std::optional<StoredCustomer> loaded = detail.load(id);
+    const std::optional<StoredCustomer> loaded = detail.load(id).value();
     QVERIFY(loaded);
     CustomerForm shown = loaded->form;
     shown.CustType.clear(); // the window shows no choice for a category no longer listed
@@ -401,13 +407,62 @@ void TestCustomerRules::detailSaveWritesOnlyChangedFields()
     QCOMPARE(q.value("company_createtime").toString(), QString("2020-01-02"));
 
     // A figure the operator did change is stored.
-    const std::optional<StoredCustomer> reloaded = detail.load(id);
+    const std::optional<StoredCustomer> reloaded = detail.load(id).value();
     QVERIFY(reloaded);
     CustomerForm again = reloaded->form;
     CustomerForm changed = again;
     changed.ZHYE = "88.8";
     QCOMPARE(detail.save(Operator::current(), id, again, changed).outcome, CustomerDetail::Outcome::Saved);
     QCOMPARE(home.value("select company_field1 from company where id=?", { id }).toDouble(), 88.8);
+}
+
+void TestCustomerRules::readThatFailsGivesTheDatabaseMessage_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("table"); // the table that cannot be read
+    QTest::newRow("new-customer check") << "check"
+                                        << "company";
+    QTest::newRow("detail load") << "load"
+                                 << "company";
+    QTest::newRow("spending of the orders") << "orders"
+                                            << "sales";
+    QTest::newRow("spending of the order lines") << "lines"
+                                                 << "SalesMX";
+}
+
+void TestCustomerRules::readThatFailsGivesTheDatabaseMessage()
+{
+    QFETCH(QString, rule);
+    QFETCH(QString, table);
+    TestHome home;
+    const qint64 id
+        = home.addCustomer("甲", { { "company_key", "K1" }, { "company_tel", "123" }, { "company_address", "路" } });
+    home.insert("sales", { { "company_key", "K1" }, { "totlemoney", 10 } });
+    home.insert("SalesMX", { { "company_key", "K1" }, { "unitprice", 10 } });
+    home.exec(QString("alter table %1 rename to gone").arg(table));
+    const int rows = home.count("gone");
+
+    QString error;
+    if (rule == "check") {
+        CustomerForm f = formWith("乙", "路");
+        f.tel = "123";
+        const Result<NewCustomerSave::Check> r = NewCustomerSave(home.db(), *home.clock).check(f);
+        QVERIFY(!r.ok());
+        error = r.error();
+    } else if (rule == "load") {
+        const Result<std::optional<StoredCustomer>> r = CustomerDetail(home.db()).load(id);
+        QVERIFY(!r.ok());
+        error = r.error();
+    } else {
+        const Result<QString> r = CustomerTabs::spendingTooltipFor(
+            home.db(), rule == "orders" ? CustomerTabs::Orders : CustomerTabs::OrderLines, "K1");
+        QVERIFY2(!r.ok(), qPrintable(r.ok() ? r.value() : QString()));
+        error = r.error();
+    }
+    // The operator's sentence, then the driver's words.
+    QVERIFY2(error.startsWith(DbErrorText::sentence(DbErrorText::Kind::Other)), qPrintable(error));
+    QVERIFY2(error.contains("no such table: " + table), qPrintable(error));
+    QCOMPARE(home.count("gone"), rows);
 }
 
 void TestCustomerRules::pickerQueries_data()

@@ -76,6 +76,7 @@ private slots:
     void newCustomerOpensWithCallerNumber();
     void newCustomerRefusesBlankAddress();
     void newCustomerAsksAboutStoredTelephone();
+    void newCustomerCheckThatCannotReadSaysWhy();
     void newCustomerSaveStoresAndHeadsMainList();
     void saveAndNewKeepsRefusedInputAndStartsFreshAfterSave();
     void detailOpensByRowId();
@@ -182,6 +183,28 @@ void TestCustomerWindows::newCustomerAsksAboutStoredTelephone()
     QCOMPARE(home.count("company", "company_tel=?", { " 5551234 " }), 1);
     QCOMPARE(home.count("company", "company_tel like ?", { "%5551234%" }), 3);
     QVERIFY(!w.isVisible());
+}
+
+void TestCustomerWindows::newCustomerCheckThatCannotReadSaysWhy()
+{
+    TestHome home;
+    NoticeLog notices;
+    frmCustAdd w;
+    w.show();
+    home.exec("alter table company rename to gone");
+    child<QLineEdit>(&w, "company_address")->insert("幸福路1号");
+    QTest::keyClicks(child<QLineEdit>(&w, "tel"), "5551234");
+    child<QPushButton>(&w, "command1")->click();
+    // The database's message in a box with the window's title; nothing asked, nothing stored.
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const PromptRequest asked = home.prompts->asked.first();
+    QVERIFY2(asked.text.contains("no such table: company"), qPrintable(asked.text));
+    QCOMPARE(asked.title, w.windowTitle());
+    QCOMPARE(asked.icon, PromptIcon::Critical);
+    QVERIFY(w.isVisible());
+    QCOMPARE(text(&w, "tel"), QString("5551234"));
+    QCOMPARE(home.count("gone"), 1); // only the dine-in row
+    QVERIFY(notices.seen.isEmpty());
 }
 
 void TestCustomerWindows::newCustomerSaveStoresAndHeadsMainList()

@@ -10,6 +10,7 @@
 #include "core/Database.h"
 #include "core/ImportRuns.h"
 #include "core/Seams.h"
+#include "core/UrgentWrite.h"
 #include "customers/ImportRun.h"
 #include "customers/ImportSource.h"
 
@@ -104,6 +105,7 @@ private slots:
     void killedRunIsRemovedAtTheNextStart();
     void runOfAProgramStillWritingIsKept_data();
     void runOfAProgramStillWritingIsKept();
+    void waitingCallEndsTheTransaction();
 };
 
 void TestImportUndo::stoppedRunLeavesNothing_data()
@@ -241,6 +243,55 @@ void TestImportUndo::runOfAProgramStillWritingIsKept()
     QCOMPARE(undone.value(), removed ? 1 : 0);
     QCOMPARE(home.count("company"), removed ? customers : customers + 2);
     QCOMPARE(home.count("import_run"), removed ? 0 : 1);
+}
+
+void TestImportUndo::waitingCallEndsTheTransaction()
+{
+    // Transactions that neither the clock nor the rows end: the whole import commits once,
+    // unless a call waits to be logged; then the open transaction commits after its next
+    // row, the call goes in, and the import goes on. It writes the same.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.mdb");
+    ImportFixture::makeOwnFormatSource(dir.path(), path);
+    ImportRun::Control control;
+    control.limits = { 1000000, 1000000, 0 };
+    int commits = 0;
+    control.committed = [&](int n) { commits = n; };
+
+    TestHome plain;
+    addShopOrders(plain);
+    const auto plainSource = ImportSource::open(path);
+    QVERIFY(plainSource.ok());
+    QVERIFY(ImportRun::run(plain.db(), **plainSource, ownFormat(), {}, control).ok());
+    QCOMPARE(commits, 1);
+    const QStringList expected = shopState(plain.db());
+
+    TestHome home;
+    addShopOrders(home);
+    const auto source = ImportSource::open(path);
+    QVERIFY(source.ok());
+    commits = 0;
+    std::optional<Db::UrgentWrite> call;
+    int committedWithCall = 0;
+    control.committed = [&](int n) {
+        commits = n;
+        if (call) {
+            ++committedWithCall;
+            call.reset(); // the call's row is written now
+        }
+    };
+    const auto done = ImportRun::run(
+        home.db(), **source, ownFormat(),
+        [&](ImportRun::Stage stage, qint64 n, qint64) {
+            if ((stage == ImportRun::Stage::Customers || stage == ImportRun::Stage::Lines) && n == 1)
+                call.emplace();
+        },
+        control);
+    QVERIFY2(done.ok(), qPrintable(done.ok() ? QString() : done.error()));
+    QCOMPARE(committedWithCall, 2);
+    QCOMPARE(commits, 3);
+    QCOMPARE(shopState(home.db()), expected);
+    QCOMPARE(home.count("import_run_rows"), 0);
 }
 
 int main(int argc, char **argv)

@@ -48,6 +48,8 @@ private slots:
     void period_data();
     void period();
     void dueOnlyOwnAndReached();
+    void dueThatCannotBeReadSaysWhy_data();
+    void dueThatCannotBeReadSaysWhy();
     void tickOpensPopupOnce();
     void openPopupLeftAloneWhenNothingIsDue();
     void popupButtons();
@@ -97,9 +99,41 @@ void TestReminders::dueOnlyOwnAndReached()
     addReminder(home, "小王", "另一写法未到", "2026/12/14 13:00");
     addReminder(home, "小王", "不是时间", "明天中午");
     QStringList titles;
-    for (const DueReminder &r : Reminders::due(home.db(), "小王", home.clock->moment))
+    const Result<QList<DueReminder>> due = Reminders::due(home.db(), "小王", home.clock->moment);
+    QVERIFY2(due.ok(), qPrintable(due.error()));
+    for (const DueReminder &r : *due)
         titles << r.title;
     QCOMPARE(titles, (QStringList { "到点", "早已到", "另一写法已到" }));
+}
+
+void TestReminders::dueThatCannotBeReadSaysWhy_data()
+{
+    QTest::addColumn<QString>("failure"); // SQL that makes the reminders unreadable
+    QTest::addColumn<QString>("detail"); // the driver's words in the message
+    QTest::newRow("table gone") << "alter table KH_ACT rename to gone"
+                                << "no such table: KH_ACT";
+    // The due one before it was read already: a list read in part is no answer.
+    QTest::newRow("read stops part way") << "create temp view KH_ACT as select * from main.KH_ACT where"
+                                            " case when ActionTitle = '坏' then abs(-9223372036854775808) else 1 end"
+                                         << "integer overflow";
+}
+
+void TestReminders::dueThatCannotBeReadSaysWhy()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, detail);
+    TestHome home;
+    addReminder(home, "小王", "到点", "2026-12-01 08:00:00");
+    addReminder(home, "小王", "坏", "2026-12-01 08:00:00");
+    home.exec(failure);
+    const Result<QList<DueReminder>> due = Reminders::due(home.db(), "小王", home.clock->moment);
+    QVERIFY(!due.ok());
+    QVERIFY2(due.error().contains(detail), qPrintable(due.error()));
+
+    // The timer's check finds nothing due and opens no pop-up; the next tick tries again.
+    MainTimerHost host;
+    QVERIFY(!host.checks->tick());
+    QVERIFY(!WindowRegistry::instance().find<sysalert>());
 }
 
 void TestReminders::tickOpensPopupOnce()

@@ -1,10 +1,12 @@
 // The purge of old orders: the offered day, the question, headers and lines each by their
 // own date, one transaction, and what stays untouched.
+#include "NoticeLog.h"
 #include "TestHome.h"
 
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/SharedHelpers.h"
+#include "core/UrgentWrite.h"
 #include "orders/OrderPurge.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
@@ -12,7 +14,9 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 class TestOrderPurge : public QObject
@@ -27,7 +31,9 @@ private slots:
     void headersAndLinesGoTogether();
     void storedDatesAreReadAsDates();
     void stoppedBetweenStepsLeavesWholeOrders();
+    void waitingCallEndsTheBatch();
     void windowServesEventsWhilePurging();
+    void purgesBesideTheWindow();
     void parseDay_data();
     void parseDay();
 };
@@ -272,6 +278,39 @@ void TestOrderPurge::stoppedBetweenStepsLeavesWholeOrders()
     }
 }
 
+void TestOrderPurge::waitingCallEndsTheBatch()
+{
+    // Writes planned large that the clock never ends: the first one deletes every due
+    // order, unless a call waits to be logged; then it commits after its next order.
+    const OrderPurge::Steps large { 20000, 1000, 1000000, 1000000 };
+    const QDate day(2025, 12, 13);
+    TestHome plain;
+    fillOrders(plain);
+    const auto reference = OrderPurge::run(plain.db(), Operator::current(), day, large);
+    QVERIFY(reference.ok());
+
+    TestHome home;
+    fillOrders(home);
+    OrderPurge purge(home.db(), Operator::current(), day, large);
+    QVERIFY(purge.start().ok());
+    qint64 writes = 0;
+    {
+        const Db::UrgentWrite call;
+        for (int i = 0; i < 6 && purge.step(); ++i) {
+            const qint64 before = writes;
+            writes = purge.outcome().orders;
+            QVERIFY2(writes - before <= 1, qPrintable(QString::number(writes - before)));
+        }
+    }
+    QVERIFY(writes >= 2);
+    QVERIFY(writes < reference->orders);
+    while (purge.step()) { }
+    QVERIFY2(purge.finished(), qPrintable(purge.error()));
+    QCOMPARE(purge.outcome().orders, reference->orders);
+    QCOMPARE(purge.outcome().lines, reference->lines);
+    QCOMPARE(left(home, "sales") + '/' + left(home, "SalesMX"), left(plain, "sales") + '/' + left(plain, "SalesMX"));
+}
+
 void TestOrderPurge::windowServesEventsWhilePurging()
 {
     TestHome home;
@@ -287,6 +326,38 @@ void TestOrderPurge::windowServesEventsWhilePurging()
     QCOMPARE(home.prompts->lastText(), OrderPurge::doneMessage());
     QCOMPARE(home.count("sales", "indexflag = 'o0'"), 0);
     QVERIFY(w->Command1->isEnabled());
+}
+
+void TestOrderPurge::purgesBesideTheWindow()
+{
+    // Another PC holds the write lock; this window's thread releases it from a timer 300 ms
+    // later. A purge on the window's thread would sleep in its busy wait, the timer would
+    // never fire, and the purge would fail after the busy timeout: beside the window, the
+    // purge waits on its own thread and then finishes.
+    TestHome home;
+    fillOrders(home);
+    NoticeLog notices;
+    notices.lookAt(QStringLiteral("select count(*) from sales"));
+    QSqlDatabase other = notices.other();
+    QSqlQuery hold(other);
+    QVERIFY(hold.exec(QStringLiteral("begin immediate")));
+    QVERIFY(hold.exec(QStringLiteral("insert into sales (indexflag, salesdate) values ('other', '2026-12-01')")));
+    bool releasedOnWindowThread = false;
+    QTimer::singleShot(300, [&] {
+        releasedOnWindowThread = QThread::currentThread() == qApp->thread();
+        QSqlQuery(other).exec(QStringLiteral("commit"));
+    });
+    auto *w = WindowRegistry::instance().open<delData>();
+    w->Text1->setText("2025-12-13");
+    w->Command1->click();
+    QVERIFY(releasedOnWindowThread);
+    QCOMPARE(home.prompts->lastText(), OrderPurge::doneMessage());
+    QCOMPARE(home.count("sales", "indexflag = 'o0'"), 0);
+    QCOMPARE(home.count("sales", "indexflag = 'other'"), 1);
+    // One notice, on the window's thread, once the deletions are committed and visible.
+    QCOMPARE(notices.of(QStringLiteral("orderDeleted")).size(), 1);
+    QCOMPARE(notices.lookedAt.size(), 1);
+    QCOMPARE(notices.lookedAt.first(), notices.look());
 }
 
 void TestOrderPurge::parseDay_data()

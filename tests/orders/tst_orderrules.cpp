@@ -5,6 +5,7 @@
 #include "core/Database.h"
 #include "orders/CustomerAccount.h"
 #include "orders/Money.h"
+#include "orders/OrderEditSave.h"
 #include "orders/OrderLine.h"
 #include "orders/OrderNumbering.h"
 #include "orders/OrderRecords.h"
@@ -49,6 +50,8 @@ private slots:
     void recalcKeepsUnreadableLines();
 
     void orderStoredWithLines();
+    void storedOrderThatCannotBeReadSaysWhy_data();
+    void storedOrderThatCannotBeReadSaysWhy();
 };
 
 static void setCounter(TestHome &home, qint64 lsh, const QString &today, const QString &prefix = {})
@@ -533,6 +536,39 @@ void TestOrderRules::orderStoredWithLines()
     home.random->values.enqueue(12345);
     home.random->values.enqueue(54321);
     QCOMPARE(OrderRecords::NewOrderKey(home.db(), *home.clock), QString("202612141230054321"));
+}
+
+void TestOrderRules::storedOrderThatCannotBeReadSaysWhy_data()
+{
+    QTest::addColumn<QString>("failure"); // SQL that makes the order unreadable
+    QTest::addColumn<QString>("detail"); // the driver's words in the message
+    QTest::newRow("orders gone") << "alter table sales rename to gone"
+                                 << "no such table: sales";
+    QTest::newRow("lines gone") << "alter table SalesMX rename to gone"
+                                << "no such table: SalesMX";
+    // The first line was read already: an order with part of its lines is no answer.
+    QTest::newRow("lines stop part way") << "create temp view SalesMX as select * from main.SalesMX where"
+                                            " case when productname = '坏' then abs(-9223372036854775808) else 1 end"
+                                         << "integer overflow";
+}
+
+void TestOrderRules::storedOrderThatCannotBeReadSaysWhy()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, detail);
+    TestHome home;
+    const qint64 id = home.insert("sales", { { "orderno", "A1" }, { "indexflag", "F1" } });
+    home.insert("SalesMX", { { "productname", "好" }, { "indexflag", "F1" } });
+    home.insert("SalesMX", { { "productname", "坏" }, { "indexflag", "F1" } });
+    const Result<std::optional<StoredOrder>> whole = StoredOrder::load(home.db(), id);
+    QVERIFY2(whole.ok(), qPrintable(whole.error()));
+    QVERIFY(whole->has_value());
+    QCOMPARE((*whole)->lines.size(), 2);
+
+    home.exec(failure);
+    const Result<std::optional<StoredOrder>> read = StoredOrder::load(home.db(), id);
+    QVERIFY(!read.ok());
+    QVERIFY2(read.error().contains(detail), qPrintable(read.error()));
 }
 
 QTEST_MAIN(TestOrderRules)

@@ -15,7 +15,10 @@
 
 #include <QAbstractSeries>
 #include <QAction>
+#include <QAreaSeries>
 #include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QCalendarWidget>
 #include <QChart>
 #include <QComboBox>
@@ -23,6 +26,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineSeries>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -352,7 +356,23 @@ void TestAnalysisWindows::wholeMenuChartScrollsWithLabels()
         qPrintable(QStringLiteral("%1 px for %2 rows").arg(chart->chart()->plotArea().width()).arg(shown)));
     auto *axis = qobject_cast<QBarCategoryAxis *>(chart->chart()->axes(Qt::Horizontal).value(0));
     QVERIFY(axis);
-    QCOMPARE(axis->count(), 500);
+    // The axis and the bars hold the stretch on show, not the whole menu.
+    QCOMPARE(axis->count(), shown);
+    auto *bars = qobject_cast<QBarSeries *>(chart->chart()->series().value(0));
+    QVERIFY(bars);
+    const auto barsOnShow = [&] {
+        QStringList out;
+        for (int i = 0; i < bars->barSets().first()->count(); ++i)
+            out << axis->at(i) + '=' + QString::number(bars->barSets().first()->at(i));
+        return out;
+    };
+    const auto rowsOnShow = [&] {
+        QStringList out;
+        for (int i = chart->firstShownRow(); i < chart->firstShownRow() + shown; ++i)
+            out << chart->rows().at(i).label + '=' + QString::number(chart->rows().at(i).value);
+        return out;
+    };
+    QCOMPARE(barsOnShow(), rowsOnShow());
     QVERIFY(axis->labelsVisible());
     QCOMPARE(axis->min(), names.at(0));
     QCOMPARE(axis->max(), names.at(shown - 1));
@@ -364,6 +384,7 @@ void TestAnalysisWindows::wholeMenuChartScrollsWithLabels()
     bar->setValue(bar->maximum());
     QCOMPARE(axis->max(), names.at(499));
     QCOMPARE(axis->min(), names.at(500 - shown));
+    QCOMPARE(barsOnShow(), rowsOnShow());
     bar->setValue(0);
     // The wheel arrives where the pointer is: on the chart's viewport.
     const QPoint middle = chart->viewport()->rect().center();
@@ -474,6 +495,25 @@ void TestAnalysisWindows::chartTypeOptions()
     QCOMPARE(w->MSChart1->chartType(), code);
     QCOMPARE(w->MSChart1->chart()->series().size(), 1);
     QCOMPARE(int(w->MSChart1->chart()->series().first()->type()), seriesType);
+    // Each row on show has its bar or point, with its figure.
+    QAbstractSeries *series = w->MSChart1->chart()->series().first();
+    QList<qreal> drawn;
+    if (auto *bars = qobject_cast<QBarSeries *>(series)) {
+        for (int i = 0; i < bars->barSets().first()->count(); ++i)
+            drawn << bars->barSets().first()->at(i);
+    } else {
+        auto *area = qobject_cast<QAreaSeries *>(series);
+        auto *line = area ? area->upperSeries() : qobject_cast<QLineSeries *>(series);
+        QVERIFY(line);
+        for (const QPointF &p : line->points())
+            if (p.x() >= 0 && p.x() < w->MSChart1->shownRowCount())
+                drawn << p.y();
+    }
+    QList<qreal> rows;
+    for (int i = 0; i < w->MSChart1->shownRowCount(); ++i)
+        rows << w->MSChart1->rows().at(w->MSChart1->firstShownRow() + i).value;
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(drawn, rows);
     w->findChild<QRadioButton *>(option == "Option3" ? "Option7" : "Option3")->click();
     w->findChild<QRadioButton *>(option)->click();
     analyse(w);

@@ -4,6 +4,7 @@
 #include "TestHome.h"
 #include "core/Database.h"
 #include "core/PasswordHash.h"
+#include "core/UrgentWrite.h"
 #include "settings/OperatorRename.h"
 #include "settings/PasswordChange.h"
 
@@ -73,6 +74,7 @@ private slots:
     void batchesEndAsOneTransaction();
     void stoppedRenameIsFinishedAtNextStart();
     void failedBatchIsFinishedAtNextStart();
+    void waitingCallEndsTheBatch();
 };
 
 void TestOperatorRename::batchesEndAsOneTransaction_data()
@@ -163,6 +165,40 @@ void TestOperatorRename::failedBatchIsFinishedAtNextStart()
     home.exec("drop trigger no_service_rename");
     QVERIFY(OperatorRename::finishPending(home.db()).ok());
     QCOMPARE(snapshot(home), expected);
+}
+
+void TestOperatorRename::waitingCallEndsTheBatch()
+{
+    // Batches the clock never ends: each write takes every row read ahead, unless a call
+    // waits to be logged; then it commits after its next row. The outcome is the same.
+    TestHome home;
+    fillShop(home);
+    const QStringList expected = oneTransaction(home, "bob", "rob");
+    const int firstTable = home.count("company", "KH_CZZ = ?", { "bob" });
+    QVERIFY(firstTable > 3);
+    const PasswordChange::Outcome begun
+        = PasswordChange::begin(home.db(), "system", { "bob", "old", "rob", "new", "new" });
+    QVERIFY(begun.ok && begun.renamed);
+    const QList<OperatorRename::Pending> pending = OperatorRename::pending(home.db());
+    QCOMPARE(pending.size(), 1);
+    OperatorRename rename(home.db(), pending.first(), { 2000, 1000000, false });
+    QVERIFY(rename.step()); // the first table's rows read
+    QCOMPARE(rename.rows(), 0);
+    {
+        const Db::UrgentWrite call;
+        QVERIFY(Db::urgentWriteWaiting());
+        QVERIFY(rename.step());
+        QCOMPARE(rename.rows(), 1);
+        QVERIFY(rename.step());
+        QCOMPARE(rename.rows(), 2);
+    }
+    QVERIFY(!Db::urgentWriteWaiting());
+    QVERIFY(rename.step()); // the rest of the table at once
+    QCOMPARE(rename.rows(), firstTable);
+    while (rename.step()) { }
+    QVERIFY2(rename.finished(), qPrintable(rename.error()));
+    QCOMPARE(snapshot(home), expected);
+    QVERIFY(OperatorRename::pending(home.db()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestOperatorRename)

@@ -97,32 +97,39 @@ bool frmCustAdd::save()
 QString frmCustAdd::store()
 {
     const CustomerForm form = readForm();
+    QSqlDatabase db;
     try {
-        NewCustomerSave saver(Db::main(), appClock());
-        switch (saver.check(form)) {
-        case NewCustomerSave::Check::AddressMissing:
-            prompts().message(NewCustomerSave::addressMissingText());
-            return {};
-        case NewCustomerSave::Check::DuplicatePhone: {
-            const PromptAnswer answer = prompts().ask({ NewCustomerSave::duplicateQuestion(),
-                NewCustomerSave::duplicateTitle(), PromptIcon::None, PromptButtons::OkCancel });
-            if (answer != PromptAnswer::Ok)
-                return {};
-            break;
-        }
-        case NewCustomerSave::Check::Ok:
-            break;
-        }
-        const auto saved = saver.save(Operator::current(), form);
-        if (!saved) {
-            prompts().critical(saved.error(), windowTitle());
-            return {};
-        }
-        return saved->key;
+        db = Db::main();
     } catch (const DbError &e) {
         prompts().critical(e.message(), windowTitle());
         return {};
     }
+    NewCustomerSave saver(db, appClock());
+    const Result<NewCustomerSave::Check> check = saver.check(form);
+    if (!check) {
+        prompts().critical(check.error(), windowTitle());
+        return {};
+    }
+    switch (*check) {
+    case NewCustomerSave::Check::AddressMissing:
+        prompts().message(NewCustomerSave::addressMissingText());
+        return {};
+    case NewCustomerSave::Check::DuplicatePhone: {
+        const PromptAnswer answer = prompts().ask({ NewCustomerSave::duplicateQuestion(),
+            NewCustomerSave::duplicateTitle(), PromptIcon::None, PromptButtons::OkCancel });
+        if (answer != PromptAnswer::Ok)
+            return {};
+        break;
+    }
+    case NewCustomerSave::Check::Ok:
+        break;
+    }
+    const auto saved = saver.save(Operator::current(), form);
+    if (!saved) {
+        prompts().critical(saved.error(), windowTitle());
+        return {};
+    }
+    return saved->key;
 }
 
 void frmCustAdd::saveAndNew()

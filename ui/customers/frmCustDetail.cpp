@@ -157,14 +157,17 @@ QString frmCustDetail::getCaption(const QWidget *window)
 void frmCustDetail::load()
 {
     fillLists();
-    std::optional<StoredCustomer> found;
+    QSqlDatabase db;
     try {
-        found = CustomerDetail(Db::main()).load(app().CurrentRecordId);
+        db = Db::main();
     } catch (const DbError &) {
-        found.reset();
-    }
-    if (!found)
         return;
+    }
+    // A customer that cannot be read is handled as one that is gone.
+    const Result<std::optional<StoredCustomer>> read = CustomerDetail(db).load(app().CurrentRecordId);
+    if (!read || !*read)
+        return;
+    const std::optional<StoredCustomer> &found = *read;
     m_id = found->id;
     KH_ID->setText(found->key);
     setWindowTitle(found->key);
@@ -226,10 +229,18 @@ void frmCustDetail::fillTab(int index)
     if (index == CustomerTabs::Orders || index == CustomerTabs::OrderLines) {
         QString tip = QStringLiteral("消费累计:0");
         if (bound) {
+            QSqlDatabase db;
             try {
-                tip = CustomerTabs::spendingTooltipFor(Db::main(), index, KH_ID->text());
+                db = Db::main();
             } catch (const DbError &e) {
                 qWarning("spending total not read: %s", qPrintable(e.message())); // the tip stays at 0
+            }
+            if (db.isValid()) {
+                const Result<QString> total = CustomerTabs::spendingTooltipFor(db, index, KH_ID->text());
+                if (total)
+                    tip = *total;
+                else
+                    qWarning("spending total not read: %s", qPrintable(total.error())); // the tip stays at 0
             }
         }
         target->setToolTip(tip);

@@ -96,10 +96,16 @@ SalesDetail::SalesDetail(QWidget *parent)
 bool SalesDetail::load(qint64 orderId)
 {
     std::optional<StoredOrder> order;
+    QSqlDatabase db;
     try {
-        order = StoredOrder::load(Db::main(), orderId);
+        db = Db::main();
     } catch (const DbError &) {
-        order.reset();
+        // No file: the order reads as gone.
+    }
+    // An order that cannot be read is handled as one that is gone.
+    if (db.isValid()) {
+        if (const Result<std::optional<StoredOrder>> read = StoredOrder::load(db, orderId))
+            order = *read;
     }
     m_orderId = order ? orderId : 0;
     const StoredOrder o = order.value_or(StoredOrder {});

@@ -106,6 +106,8 @@ void AnalysisChartView::rebuild()
         delete axis;
     }
     m_axis = nullptr;
+    m_bars = nullptr;
+    m_line = nullptr;
     c->setTitle(m_title);
     m_note->setVisible(m_rows.isEmpty() && !m_note->text().isEmpty());
     if (m_rows.isEmpty()) {
@@ -135,27 +137,28 @@ void AnalysisChartView::rebuild()
     c->addAxis(m_axis, Qt::AlignBottom);
     c->addAxis(values, Qt::AlignLeft);
 
+    // The series holds only the stretch on show (showRows fills it): a result of many
+    // thousand rows would otherwise make a bar or a point of each, and the category axis
+    // compares each new name with all before it.
     QAbstractSeries *series = nullptr;
+    m_bars = nullptr;
+    m_line = nullptr;
     if (m_type <= 1) {
-        auto *set = new QBarSet(m_columnLabel);
-        for (const AnalysisChartRow &row : m_rows)
-            set->append(row.value);
+        m_bars = new QBarSet(m_columnLabel);
         auto *bars = new QBarSeries;
-        bars->append(set);
+        bars->append(m_bars);
         series = bars;
     } else {
-        auto *line = new QLineSeries;
-        line->setName(m_columnLabel);
-        for (qsizetype i = 0; i < m_rows.size(); ++i)
-            line->append(double(i), m_rows.at(i).value);
+        m_line = new QLineSeries;
+        m_line->setName(m_columnLabel);
         if (m_type == 4) {
-            auto *area = new QAreaSeries(line);
-            line->setParent(area);
+            auto *area = new QAreaSeries(m_line);
+            m_line->setParent(area);
             area->setName(m_columnLabel);
             series = area;
         } else {
-            line->setPointsVisible(true);
-            series = line;
+            m_line->setPointsVisible(true);
+            series = m_line;
         }
     }
     c->addSeries(series);
@@ -196,6 +199,24 @@ void AnalysisChartView::showRows(int first)
     if (!m_axis || m_categories.isEmpty())
         return;
     m_first = qBound(0, first, int(m_categories.size()) - m_shown);
+    m_axis->clear();
+    m_axis->append(m_categories.mid(m_first, m_shown));
+    if (m_bars) {
+        QList<qreal> values;
+        values.reserve(m_shown);
+        for (int i = m_first; i < m_first + m_shown; ++i)
+            values.append(m_rows.at(i).value);
+        m_bars->remove(0, m_bars->count());
+        m_bars->append(values);
+    } else if (m_line) {
+        // One point beyond each edge too, so the line runs on out of sight as it does.
+        QList<QPointF> points;
+        const int from = qMax(0, m_first - 1);
+        const int to = qMin(int(m_rows.size()) - 1, m_first + m_shown);
+        for (int i = from; i <= to; ++i)
+            points.append(QPointF(double(i - m_first), m_rows.at(i).value));
+        m_line->replace(points);
+    }
     m_axis->setRange(m_categories.at(m_first), m_categories.at(m_first + m_shown - 1));
 }
 

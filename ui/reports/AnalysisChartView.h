@@ -10,6 +10,8 @@
 #include <QChartView>
 
 class QBarCategoryAxis;
+class QBarSet;
+class QLineSeries;
 class QLabel;
 class QScrollBar;
 
@@ -57,6 +59,8 @@ private:
     QList<AnalysisChartRow> m_rows;
     QStringList m_categories;
     QBarCategoryAxis *m_axis = nullptr;
+    QBarSet *m_bars = nullptr; // the bars on show, or
+    QLineSeries *m_line = nullptr; // the line on show (also under an area)
     QScrollBar *m_scroll;
     QLabel *m_note;
     int m_first = 0;

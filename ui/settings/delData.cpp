@@ -5,10 +5,13 @@
 #include "core/Seams.h"
 #include "orders/OrderPurge.h"
 
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <memory>
 
 using FormSkin::px;
 
@@ -62,38 +65,51 @@ void delData::purge()
     if (prompts().ask({ OrderPurge::questionMessage(), QString(), PromptIcon::None, PromptButtons::OkCancel })
         != PromptAnswer::Ok)
         return;
-    const QSqlDatabase db = Db::main();
-    if (!db.isOpen()) {
+    // The file in use must open here: the purge itself opens it again on its own thread.
+    const QString path = Db::mainPath();
+    if (!Db::main().isOpen()) {
         prompts().critical(OrderPurge::failedMessage(), OrderPurge::title());
         return;
     }
-    OrderPurge job(db, Operator::current(), *day);
-    if (const Status s = job.start(); !s) {
-        prompts().critical(s.error(), OrderPurge::title());
-        return;
-    }
-    // Step by step, the window's events (and the telephone poll) served between steps;
-    // a stop between two steps keeps what is deleted, whole orders only.
+    // The purge works on a thread of its own with its own connection, resting between its
+    // batches; this window's thread only shows its progress, so the telephone and the other
+    // windows go on meanwhile. A stop between two batches keeps what is deleted, whole
+    // orders only.
     QProgressDialog progress(OrderPurge::progressText(), OrderPurge::cancelText(), 0, 1000, this);
     progress.setWindowTitle(OrderPurge::title());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
     Command1->setEnabled(false);
-    bool stopped = false;
-    while (job.step()) {
-        progress.setValue(job.progress());
-        QCoreApplication::processEvents();
-        if (progress.wasCanceled()) {
-            stopped = true;
-            break;
-        }
-    }
+    OrderPurge::Shared shared;
+    OrderPurge::Ended ended;
+    OrderPurge::Steps steps;
+    steps.restBetween = true;
+    const Operator op = Operator::current();
+    const QDate chosen = *day;
+    std::unique_ptr<QThread> worker(
+        QThread::create([&] { ended = OrderPurge::runBeside(path, op, chosen, shared, steps); }));
+    QEventLoop waiting;
+    connect(worker.get(), &QThread::finished, &waiting, &QEventLoop::quit);
+    QTimer follow;
+    connect(&follow, &QTimer::timeout, this, [&] {
+        progress.setValue(shared.progress.load());
+        if (progress.wasCanceled())
+            shared.stop.store(true);
+    });
+    follow.start(50);
+    worker->start();
+    waiting.exec();
+    // Left early (the program ending): the purge stops after its current batch.
+    shared.stop.store(true);
+    worker->wait();
+    follow.stop();
+    OrderPurge::announceDone(ended.outcome);
     progress.reset();
     Command1->setEnabled(true);
-    if (!job.error().isEmpty())
-        prompts().critical(job.error(), OrderPurge::title());
-    else if (stopped)
-        prompts().message(OrderPurge::partlyDoneMessage(job.outcome().orders));
+    if (!ended.error.isEmpty())
+        prompts().critical(ended.error, OrderPurge::title());
+    else if (ended.stopped)
+        prompts().message(OrderPurge::partlyDoneMessage(ended.outcome.orders));
     else
         prompts().message(OrderPurge::doneMessage());
 }
