@@ -101,12 +101,8 @@ int main(int argc, char **argv)
     // The login window has chosen the file in use. A rename that a failure or a kill
     // stopped part way is finished before anyone logs in, so every record is under the
     // name the operator logs in with.
-    try {
-        if (const Status renamed = OperatorRename::finishPending(Db::main()); !renamed)
-            qWarning("operator rename not finished: %s", qPrintable(renamed.error()));
-    } catch (const DbError &e) {
-        qWarning("operator rename not finished: %s", qPrintable(e.message()));
-    }
+    if (const Status renamed = OperatorRename::finishPending(Db::main()); !renamed)
+        qWarning("operator rename not finished: %s", qPrintable(renamed.error()));
 
     // While the operator logs in, today's callers and their customers are read once on a
     // connection of its own and kept: the call-record window's first day takes them when
@@ -114,19 +110,18 @@ int main(int argc, char **argv)
     // of reading them from a cold disk.
     const QDate today = appClock().today();
     quint64 dayMark = 0;
-    try {
-        dayMark = CallLog::markDayAhead(Db::main(), today);
-    } catch (const DbError &e) {
-        qWarning("today's calls not read ahead: %s", qPrintable(e.message()));
-    }
+    if (const Result<quint64> marked = CallLog::markDayAhead(Db::main(), today))
+        dayMark = marked.value();
+    else
+        qWarning("today's calls not read ahead: %s", qPrintable(marked.error()));
     ReportWorker warmCalls;
     warmCalls.start<int>(
         Db::mainPath(),
         [today, dayMark](const QSqlDatabase &db) {
-            if (dayMark > 0)
-                CallLog::readDayAhead(db, dayMark);
-            else
-                CallLog::warmDay(db, today);
+            // Only a head start: a day not read ahead is read when its window opens.
+            const Status read = dayMark > 0 ? CallLog::readDayAhead(db, dayMark) : CallLog::warmDay(db, today);
+            if (!read)
+                qWarning("today's calls not read ahead: %s", qPrintable(read.error()));
             return 0;
         },
         [](int) {});

@@ -85,17 +85,13 @@ void bareDay(Bare &bare, const QDate &day)
 void readDayAhead(const QString &path, const QDate &day)
 {
     quint64 mark = 0;
-    try {
-        mark = CallLog::markDayAhead(Db::main(), day);
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "the day was not marked: %s\n", qPrintable(e.message()));
-    }
+    if (const Result<quint64> marked = CallLog::markDayAhead(Db::main(), day))
+        mark = marked.value();
+    else
+        std::fprintf(stderr, "the day was not marked: %s\n", qPrintable(marked.error()));
     QThread *t = QThread::create([path, mark] {
-        try {
-            CallLog::readDayAhead(Db::open(path), mark);
-        } catch (const DbError &e) {
-            std::fprintf(stderr, "the day was not read ahead: %s\n", qPrintable(e.message()));
-        }
+        if (const Status read = CallLog::readDayAhead(Db::connection(path), mark); !read)
+            std::fprintf(stderr, "the day was not read ahead: %s\n", qPrintable(read.error()));
         Db::closeAll();
     });
     t->start();

@@ -123,18 +123,26 @@ QDateTime CallRecord::moment() const
 namespace CallLog
 {
 
-std::optional<CallRecord> callById(const QSqlDatabase &db, qint64 id)
+Result<std::optional<CallRecord>> callById(const QSqlDatabase &db, qint64 id)
 {
     if (id <= 0)
-        return std::nullopt;
-    return firstCall(db, QStringLiteral("id = ?"), { id });
+        return std::optional<CallRecord>();
+    try {
+        return firstCall(db, QStringLiteral("id = ?"), { id });
+    } catch (const DbError &e) {
+        return Result<std::optional<CallRecord>>::failure(e.message());
+    }
 }
 
-std::optional<CallRecord> newestCallOf(const QSqlDatabase &db, const QString &number)
+Result<std::optional<CallRecord>> newestCallOf(const QSqlDatabase &db, const QString &number)
 {
     if (number.isEmpty())
-        return std::nullopt;
-    return firstCall(db, QStringLiteral("CallerID = ? order by id desc limit 1"), { number });
+        return std::optional<CallRecord>();
+    try {
+        return firstCall(db, QStringLiteral("CallerID = ? order by id desc limit 1"), { number });
+    } catch (const DbError &e) {
+        return Result<std::optional<CallRecord>>::failure(e.message());
+    }
 }
 
 std::pair<QString, QString> dayBounds(const QDate &day)
@@ -170,11 +178,11 @@ namespace
         q.finish();
         // The customers of all the day's numbers in one pass, not one lookup a row.
         QHash<QString, std::optional<PhoneMatch>> matches;
-        try {
-            matches = CustomerPhoneLookup(db).findAll(numbers);
-        } catch (const DbError &e) {
+        if (Result<QHash<QString, std::optional<PhoneMatch>>> found = CustomerPhoneLookup(db).findAll(numbers)) {
+            matches = std::move(found.value());
+        } else {
             // A lookup that fails leaves the calls with the stranger's name.
-            qWarning("customers of the day's calls not read: %s", qPrintable(e.message()));
+            qWarning("customers of the day's calls not read: %s", qPrintable(found.error()));
             if (complete)
                 *complete = false;
         }
@@ -188,10 +196,10 @@ namespace
     }
 }
 
-QList<DayCall> dayCalls(const QSqlDatabase &db, const Operator &op, const QDate &day)
+Result<QList<DayCall>> dayCalls(const QSqlDatabase &db, const Operator &op, const QDate &day)
 {
     if (!day.isValid())
-        return {};
+        return QList<DayCall>();
     const bool withRecordings = op.may(QStringLiteral("b_work"));
     if (std::optional<QList<DayCall>> kept = takeDayAhead(db, day)) {
         if (!withRecordings) {
@@ -200,15 +208,27 @@ QList<DayCall> dayCalls(const QSqlDatabase &db, const Operator &op, const QDate 
         }
         return *kept;
     }
-    return readDay(db, day, withRecordings);
+    try {
+        return readDay(db, day, withRecordings);
+    } catch (const DbError &e) {
+        return Result<QList<DayCall>>::failure(e.message());
+    }
 }
 
-quint64 markDayAhead(const QSqlDatabase &shownOn, const QDate &day)
+Result<quint64> markDayAhead(const QSqlDatabase &shownOn, const QDate &day)
 {
+    if (const QString why = Db::openFailure(shownOn); !why.isEmpty())
+        return Result<quint64>::failure(why);
     sqlite3 *h = handleOf(shownOn);
     if (!h)
-        throw DbError(QStringLiteral("无法打开数据库文件"), DbErrorText::Kind::CannotOpen);
-    const std::pair<qint64, qint64> state = fileState(shownOn, h);
+        return Result<quint64>::failure(
+            DbError(QStringLiteral("无法打开数据库文件"), DbErrorText::Kind::CannotOpen).message());
+    std::pair<qint64, qint64> state;
+    try {
+        state = fileState(shownOn, h);
+    } catch (const DbError &e) {
+        return Result<quint64>::failure(e.message());
+    }
     QMutexLocker lock(&dayAheadMutex);
     DayAhead next;
     next.mark = ++lastMark;
@@ -221,22 +241,28 @@ quint64 markDayAhead(const QSqlDatabase &shownOn, const QDate &day)
     return dayAhead.mark;
 }
 
-void readDayAhead(const QSqlDatabase &db, quint64 mark)
+Status readDayAhead(const QSqlDatabase &db, quint64 mark)
 {
     QDate day;
     {
         QMutexLocker lock(&dayAheadMutex);
         if (dayAhead.mark != mark)
-            return;
+            return {};
         day = dayAhead.day;
     }
     bool complete = true;
-    QList<DayCall> calls = readDay(db, day, true, &complete);
+    QList<DayCall> calls;
+    try {
+        calls = readDay(db, day, true, &complete);
+    } catch (const DbError &e) {
+        return Status::failure(e.message());
+    }
     QMutexLocker lock(&dayAheadMutex);
     if (dayAhead.mark != mark || !complete)
-        return;
+        return {};
     dayAhead.calls = std::move(calls);
     dayAhead.ready = true;
+    return {};
 }
 
 bool dayAheadKept()
@@ -251,24 +277,34 @@ int daysGivenAhead()
     return givenAhead;
 }
 
-void warmDay(const QSqlDatabase &db, const QDate &day)
+Status warmDay(const QSqlDatabase &db, const QDate &day)
 {
-    if (day.isValid())
+    if (!day.isValid())
+        return {};
+    try {
         (void)readDay(db, day, false);
+    } catch (const DbError &e) {
+        return Status::failure(e.message());
+    }
+    return {};
 }
 
-NoteOutcome saveNote(const QSqlDatabase &db, qint64 id, const QString &note)
+Result<NoteOutcome> saveNote(const QSqlDatabase &db, qint64 id, const QString &note)
 {
     if (id <= 0)
         return NoteOutcome::NotFound;
-    QSqlQuery q = Db::run(db, QStringLiteral("update Tv_Cidlist set Contant = ? where id = ?"), { note, id });
-    if (q.numRowsAffected() < 1)
-        return NoteOutcome::NotFound;
+    try {
+        QSqlQuery q = Db::run(db, QStringLiteral("update Tv_Cidlist set Contant = ? where id = ?"), { note, id });
+        if (q.numRowsAffected() < 1)
+            return NoteOutcome::NotFound;
+    } catch (const DbError &e) {
+        return Result<NoteOutcome>::failure(e.message());
+    }
     emit notices().callChanged(id);
     return NoteOutcome::Saved;
 }
 
-DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QString &recordingFolder, qint64 id)
+Result<DeleteResult> deleteCall(const QSqlDatabase &db, const Operator &op, const QString &recordingFolder, qint64 id)
 {
     DeleteResult result;
     if (!op.may(QStringLiteral("b_work"))) {
@@ -277,7 +313,7 @@ DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QStrin
     }
     if (id <= 0)
         return result;
-    {
+    try {
         Db::Transaction tx(db);
         QSqlQuery q = Db::run(db, QStringLiteral("select WavFile from Tv_Cidlist where id = ?"), { id });
         if (!q.next())
@@ -286,6 +322,8 @@ DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QStrin
         q.finish();
         Db::exec(db, QStringLiteral("delete from Tv_Cidlist where id = ?"), { id });
         tx.commit();
+    } catch (const DbError &e) {
+        return Result<DeleteResult>::failure(e.message());
     }
     result.outcome = DeleteOutcome::Deleted;
     // The row is gone for good; the file follows when it is one of the program's own
@@ -331,20 +369,24 @@ QString recordingPath(const QString &folder, const QString &name)
     return QDir(folder).filePath(name);
 }
 
-bool nameRecording(const QSqlDatabase &db, qint64 rowId, const QString &number, const QString &fileName)
+Result<bool> nameRecording(const QSqlDatabase &db, qint64 rowId, const QString &number, const QString &fileName)
 {
-    if (rowId > 0)
-        return Db::run(db, QStringLiteral("update Tv_Cidlist set WavFile = ? where id = ?"), { fileName, rowId })
+    if (rowId <= 0 && number.isEmpty())
+        return false;
+    try {
+        if (rowId > 0)
+            return Db::run(db, QStringLiteral("update Tv_Cidlist set WavFile = ? where id = ?"), { fileName, rowId })
+                       .numRowsAffected()
+                > 0;
+        return Db::run(db,
+                   QStringLiteral("update Tv_Cidlist set WavFile = ? where id = "
+                                  "(select max(id) from Tv_Cidlist where CallerID = ?)"),
+                   { fileName, number })
                    .numRowsAffected()
             > 0;
-    if (number.isEmpty())
-        return false;
-    return Db::run(db,
-               QStringLiteral("update Tv_Cidlist set WavFile = ? where id = "
-                              "(select max(id) from Tv_Cidlist where CallerID = ?)"),
-               { fileName, number })
-               .numRowsAffected()
-        > 0;
+    } catch (const DbError &e) {
+        return Result<bool>::failure(e.message());
+    }
 }
 
 }

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <optional>
 
+#include "core/Result.h"
 #include "core/Rights.h"
 
 struct CallRecord {
@@ -37,30 +38,33 @@ namespace CallLog
 {
 inline const char *const kStrangerName = "陌生电话";
 
-// The call with this row id. Throws DbError when the log cannot be read.
-std::optional<CallRecord> callById(const QSqlDatabase &db, qint64 id);
-// The newest call (highest id) of this number. Throws DbError when the log cannot be read.
-std::optional<CallRecord> newestCallOf(const QSqlDatabase &db, const QString &number);
+// Each function here that reads or writes the log fails with the database's message
+// when it cannot.
+
+// The call with this row id; nothing when there is none.
+Result<std::optional<CallRecord>> callById(const QSqlDatabase &db, qint64 id);
+// The newest call (highest id) of this number; nothing when there is none.
+Result<std::optional<CallRecord>> newestCallOf(const QSqlDatabase &db, const QString &number);
 
 // The calls of one day, newest first. Without the `b_work` right the recording names
-// are left out. Throws DbError when the log cannot be read.
-QList<DayCall> dayCalls(const QSqlDatabase &db, const Operator &op, const QDate &day);
+// are left out. Customers that cannot be read leave the calls with the stranger's name.
+Result<QList<DayCall>> dayCalls(const QSqlDatabase &db, const Operator &op, const QDate &day);
 // Reads a day's calls and their customers as dayCalls does, and forgets them. Run at
 // start-up on a connection of its own beside the login window, it brings the pages the
 // day's list needs (scattered over the customers at any size) into the OS cache, so the
-// call-record window's first day does not wait for them. Throws DbError.
-void warmDay(const QSqlDatabase &db, const QDate &day);
+// call-record window's first day does not wait for them.
+Status warmDay(const QSqlDatabase &db, const QDate &day);
 // The first day shown after start-up without a second read: the day is read beside the
 // login window on a connection of its own (readDayAhead) and kept; the first dayCalls of
 // that day on the window's connection takes the kept rows when nothing was written to
 // the file since markDayAhead (by any connection, the window's own included, on any PC),
 // and reads the day as always otherwise. The kept rows are given once.
 // On the window's thread before the read-ahead starts, with the connection the window
-// reads the day on. Gives the mark to hand to readDayAhead. Throws DbError.
-quint64 markDayAhead(const QSqlDatabase &shownOn, const QDate &day);
+// reads the day on. Gives the mark to hand to readDayAhead.
+Result<quint64> markDayAhead(const QSqlDatabase &shownOn, const QDate &day);
 // On the read-ahead's own connection: reads the marked day and keeps it, unless a later
-// mark came meanwhile. Throws DbError.
-void readDayAhead(const QSqlDatabase &db, quint64 mark);
+// mark came meanwhile.
+Status readDayAhead(const QSqlDatabase &db, quint64 mark);
 // Whether a day read ahead waits for its first showing.
 bool dayAheadKept();
 // How many times the kept rows of a day were given this run (a test or the benchmark
@@ -70,8 +74,8 @@ int daysGivenAhead();
 std::pair<QString, QString> dayBounds(const QDate &day);
 
 enum class NoteOutcome { Saved, NotFound };
-// Stores the note exactly as typed into the call `id`. Throws DbError on failure.
-NoteOutcome saveNote(const QSqlDatabase &db, qint64 id, const QString &note);
+// Stores the note exactly as typed into the call `id`.
+Result<NoteOutcome> saveNote(const QSqlDatabase &db, qint64 id, const QString &note);
 
 enum class DeleteOutcome { Deleted, NotFound, Denied };
 struct DeleteResult {
@@ -81,12 +85,12 @@ struct DeleteResult {
 };
 // Deletes the call and then its recording (needs `b_work`). A recording that is gone
 // already, or whose stored name is not one the program gives, does not stop the delete;
-// only such a name inside `recordingFolder` is ever removed. Throws DbError.
-DeleteResult deleteCall(const QSqlDatabase &db, const Operator &op, const QString &recordingFolder, qint64 id);
+// only such a name inside `recordingFolder` is ever removed. A failure deletes nothing.
+Result<DeleteResult> deleteCall(const QSqlDatabase &db, const Operator &op, const QString &recordingFolder, qint64 id);
 
 // Names the recording of a call in its row: the row `rowId`, or without one the newest
-// call of `number`. False when no row took the name. Throws DbError on failure.
-bool nameRecording(const QSqlDatabase &db, qint64 rowId, const QString &number, const QString &fileName);
+// call of `number`. False when no row took the name.
+Result<bool> nameRecording(const QSqlDatabase &db, qint64 rowId, const QString &number, const QString &fileName);
 
 // "yymmddhhmmss-number-channel.wav", from the moment of the off-hook.
 QString recordingFileName(const QDateTime &offHook, const QString &number, int channel);

@@ -37,14 +37,11 @@ IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &
     if (!out.number.loggable)
         return out; // too short: nothing to log
 
-    try {
-        // A fresh lookup per call: customers may have changed since the last one.
-        CustomerPhoneLookup lookup(db);
-        out.match = lookup.find(out.number.telNo);
-    } catch (const DbError &e) {
-        // Not known now: the call is logged without its customer.
-        qWarning("caller's customer not read: %s", qPrintable(e.message()));
-    }
+    // A fresh lookup per call: customers may have changed since the last one.
+    if (const Result<std::optional<PhoneMatch>> found = CustomerPhoneLookup(db).find(out.number.telNo))
+        out.match = *found;
+    else // not known now: the call is logged without its customer
+        qWarning("caller's customer not read: %s", qPrintable(found.error()));
     CallLogQueue::Entry entry;
     entry.moment = isoMoment(moment);
     entry.callerId = out.number.telNo;

@@ -65,13 +65,22 @@ CustomerPhoneLookup::CustomerPhoneLookup(const QSqlDatabase &db, Columns columns
 {
 }
 
-std::optional<CustomerPhones> CustomerPhoneLookup::phonesOf(const QSqlDatabase &db, const QString &key)
+Result<std::optional<CustomerPhones>> CustomerPhoneLookup::phonesOf(const QSqlDatabase &db, const QString &key)
 {
-    const std::optional<QSqlRecord> row = CustomerRecords::byKey(
-        db, key, { QStringLiteral("id"), QStringLiteral("company_tel"), QStringLiteral("company_mobil") });
+    // The reader prepares its own statement, which on a file not opened fails without the reason.
+    if (const QString why = Db::openFailure(db); !why.isEmpty())
+        return Result<std::optional<CustomerPhones>>::failure(why);
+    std::optional<QSqlRecord> row;
+    try {
+        row = CustomerRecords::byKey(
+            db, key, { QStringLiteral("id"), QStringLiteral("company_tel"), QStringLiteral("company_mobil") });
+    } catch (const DbError &e) {
+        return Result<std::optional<CustomerPhones>>::failure(e.message());
+    }
     if (!row)
-        return std::nullopt;
-    return CustomerPhones { row->value(0).toLongLong(), row->value(1).toString(), row->value(2).toString() };
+        return std::optional<CustomerPhones>();
+    return std::optional<CustomerPhones>(
+        CustomerPhones { row->value(0).toLongLong(), row->value(1).toString(), row->value(2).toString() });
 }
 
 bool CustomerPhoneLookup::indexed()
@@ -92,7 +101,25 @@ std::optional<PhoneMatch> CustomerPhoneLookup::scan(const QString &number)
     return matchOf(q);
 }
 
-std::optional<PhoneMatch> CustomerPhoneLookup::find(const QString &number)
+Result<std::optional<PhoneMatch>> CustomerPhoneLookup::find(const QString &number)
+{
+    try {
+        return lookUp(number);
+    } catch (const DbError &e) {
+        return Result<std::optional<PhoneMatch>>::failure(e.message());
+    }
+}
+
+Result<QHash<QString, std::optional<PhoneMatch>>> CustomerPhoneLookup::findAll(const QStringList &numbers)
+{
+    try {
+        return lookUpAll(numbers);
+    } catch (const DbError &e) {
+        return Result<QHash<QString, std::optional<PhoneMatch>>>::failure(e.message());
+    }
+}
+
+std::optional<PhoneMatch> CustomerPhoneLookup::lookUp(const QString &number)
 {
     // An empty text is inside every telephone; a caller without a number has no customer.
     if (number.isEmpty())
@@ -121,7 +148,7 @@ std::optional<PhoneMatch> CustomerPhoneLookup::find(const QString &number)
     return match;
 }
 
-QHash<QString, std::optional<PhoneMatch>> CustomerPhoneLookup::findAll(const QStringList &numbers)
+QHash<QString, std::optional<PhoneMatch>> CustomerPhoneLookup::lookUpAll(const QStringList &numbers)
 {
     QHash<QString, std::optional<PhoneMatch>> out;
     QJsonArray wanted;
@@ -135,7 +162,7 @@ QHash<QString, std::optional<PhoneMatch>> CustomerPhoneLookup::findAll(const QSt
             out.insert(n, std::nullopt);
             wanted.append(n);
         } else {
-            out.insert(n, find(n));
+            out.insert(n, lookUp(n));
         }
     }
     if (wanted.isEmpty())

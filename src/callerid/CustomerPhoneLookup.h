@@ -9,6 +9,8 @@
 // made before that index, are answered by reading the columns. The answer for a number
 // is remembered for the life of the object (one list refresh, or one call).
 
+#include "core/Result.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
@@ -38,21 +40,24 @@ public:
 
     explicit CustomerPhoneLookup(const QSqlDatabase &db, Columns columns = Columns::TelAndMobile);
 
-    // The match, or nothing. An empty number matches nobody. Throws DbError when the
-    // database cannot be read.
-    std::optional<PhoneMatch> find(const QString &number);
+    // The match, or nothing. An empty number matches nobody. Fails with the database's
+    // message when the customers cannot be read.
+    Result<std::optional<PhoneMatch>> find(const QString &number);
     // The matches of many numbers at once (a day of calls): one statement for all of them.
-    // Throws DbError like find.
-    QHash<QString, std::optional<PhoneMatch>> findAll(const QStringList &numbers);
+    // Fails like find.
+    Result<QHash<QString, std::optional<PhoneMatch>>> findAll(const QStringList &numbers);
 
-    // The customer holding `key` as stored now; nothing when none does. Throws DbError.
-    static std::optional<CustomerPhones> phonesOf(const QSqlDatabase &db, const QString &key);
+    // The customer holding `key` as stored now; nothing when none does. Fails like find.
+    static Result<std::optional<CustomerPhones>> phonesOf(const QSqlDatabase &db, const QString &key);
 
     // Shortest number that the index of endings answers.
     static constexpr int kIndexedLength = 5;
 
 private:
     bool indexed();
+    // find and findAll; these throw DbError.
+    std::optional<PhoneMatch> lookUp(const QString &number);
+    QHash<QString, std::optional<PhoneMatch>> lookUpAll(const QStringList &numbers);
     std::optional<PhoneMatch> scan(const QString &number);
 
     QSqlDatabase m_db;

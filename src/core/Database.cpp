@@ -47,6 +47,14 @@ namespace
         return names;
     }
 
+    // Why each of this thread's connections that connection() gave closed could not be
+    // opened: the failure every statement on it then gives.
+    QHash<QString, DbError> &openFailures()
+    {
+        thread_local QHash<QString, DbError> failures;
+        return failures;
+    }
+
     Journal &journalSetting()
     {
         static Journal j = Journal::Wal;
@@ -187,17 +195,44 @@ QSqlDatabase open(const QString &path, Wait wait)
     return db;
 }
 
+QSqlDatabase connection(const QString &path, Wait wait)
+{
+    const QString name = connectionName(path, wait);
+    try {
+        QSqlDatabase db = open(path, wait);
+        openFailures().remove(name);
+        return db;
+    } catch (const DbError &e) {
+        openFailures().insert(name, e);
+        if (!QSqlDatabase::contains(name)) {
+            QSqlDatabase closed = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            closed.setDatabaseName(QFileInfo(path).absoluteFilePath());
+        }
+        if (!openedNames().contains(name))
+            openedNames().append(name);
+        return QSqlDatabase::database(name, false);
+    }
+}
+
+QString openFailure(const QSqlDatabase &db)
+{
+    if (db.isOpen())
+        return {};
+    const auto failed = openFailures().constFind(db.connectionName());
+    return failed == openFailures().constEnd() ? QString() : failed->message();
+}
+
 QSqlDatabase main()
 {
-    return open(mainPath());
+    return connection(mainPath());
 }
 QSqlDatabase sms()
 {
-    return open(smsPath());
+    return connection(smsPath());
 }
 QSqlDatabase mobil()
 {
-    return open(mobilPath());
+    return connection(mobilPath());
 }
 
 void closeAll()
@@ -212,6 +247,7 @@ void closeAll()
     }
     openedNames().clear();
     seenGeneration().clear();
+    openFailures().clear();
 }
 
 void stopWrites(const QString &path, const QString &message)
@@ -265,6 +301,11 @@ Journal journalForWorkMode(const QString &workModel)
 
 QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
+    if (!db.isOpen()) {
+        const auto failed = openFailures().constFind(db.connectionName());
+        if (failed != openFailures().constEnd())
+            throw *failed;
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))

@@ -58,6 +58,13 @@ constexpr const char *kPageCachePragma = "pragma cache_size=-65536";
 // An open connection to an existing file; throws DbError when it cannot be opened.
 // A missing file is never created here. Each kind of wait has its own connection.
 QSqlDatabase open(const QString &path, Wait wait = Wait::Normal);
+// The connection open() gives, without throwing: a file that cannot be opened gives a
+// closed connection on which every statement (and transaction) fails with the reason
+// open() gave, so the rule that uses it returns that message. The next call tries again.
+QSqlDatabase connection(const QString &path, Wait wait = Wait::Normal);
+// Why a connection that connection() gave is closed; "" for one that opened.
+QString openFailure(const QSqlDatabase &db);
+// The files in use, as connection() gives them.
 QSqlDatabase main();
 QSqlDatabase sms();
 QSqlDatabase mobil();

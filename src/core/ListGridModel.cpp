@@ -86,6 +86,16 @@ QString bareQuery(const QString &sql)
 }
 }
 
+Result<ListGridModel *> ListGridModel::create(
+    const QString &sql, const QVariantList &values, const QStringList &captions, QObject *parent)
+{
+    try {
+        return new ListGridModel(sql, values, captions, parent);
+    } catch (const DbError &e) {
+        return Result<ListGridModel *>::failure(e.message());
+    }
+}
+
 ListGridModel::ListGridModel(
     const QString &sql, const QVariantList &values, const QStringList &captions, QObject *parent)
     : QAbstractTableModel(parent)

@@ -12,6 +12,7 @@
 // before each page, so a jump anywhere in the list is one read by key.
 
 #include "ListPaging.h"
+#include "Result.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -28,8 +29,9 @@ class ListGridModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    // Runs the count and the first page; throws DbError when the query cannot run.
-    ListGridModel(
+    // Runs the count and the first page: the model, or the database's message when the
+    // query cannot run (nothing is made then).
+    static Result<ListGridModel *> create(
         const QString &sql, const QVariantList &values, const QStringList &captions, QObject *parent = nullptr);
     // Stops a count still running (its thread ends before the model goes).
     ~ListGridModel() override;
@@ -76,6 +78,9 @@ signals:
     void rowTotalChanged(int rows, bool counting);
 
 private:
+    // Throws DbError: create() is the way in.
+    ListGridModel(const QString &sql, const QVariantList &values, const QStringList &captions, QObject *parent);
+
     using Page = QList<QVariantList>;
     const Page *page(int number) const;
     Page readPage(int number) const;

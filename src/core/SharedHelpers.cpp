@@ -36,22 +36,26 @@ QStringList ListFromTable(const QString &table)
     return out;
 }
 
-QList<TodayCall> ReadTodayCalls(const QDate &today)
+Result<QList<TodayCall>> ReadTodayCalls(const QDate &today)
 {
     QList<TodayCall> calls;
-    QSqlQuery q = Db::run(Db::main(),
-        QStringLiteral("select DateTime, CallerID, id from Tv_Cidlist where DateTime >= ? "
-                       "order by DateTime desc, id desc"),
-        { isoDate(today) });
-    while (q.next()) {
-        TodayCall call;
-        call.rowId = q.value(2).toLongLong();
-        call.stored = q.value(0).toString();
-        call.moment = QDateTime::fromString(call.stored, Qt::ISODate);
-        call.number = q.value(1).toString();
-        calls.append(call);
+    try {
+        QSqlQuery q = Db::run(Db::main(),
+            QStringLiteral("select DateTime, CallerID, id from Tv_Cidlist where DateTime >= ? "
+                           "order by DateTime desc, id desc"),
+            { isoDate(today) });
+        while (q.next()) {
+            TodayCall call;
+            call.rowId = q.value(2).toLongLong();
+            call.stored = q.value(0).toString();
+            call.moment = QDateTime::fromString(call.stored, Qt::ISODate);
+            call.number = q.value(1).toString();
+            calls.append(call);
+        }
+        Db::checkRead(q);
+    } catch (const DbError &e) {
+        return Result<QList<TodayCall>>::failure(e.message());
     }
-    Db::checkRead(q);
     return calls;
 }
 

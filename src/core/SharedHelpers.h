@@ -2,6 +2,8 @@
 // Small helpers that rules and windows of several kinds share: lookup tables, today's
 // calls, dates as stored and as shown.
 
+#include "Result.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -13,15 +15,15 @@
 // The entries of a lookup table, in stored order: the column named like the table
 // (`user_name` for `sys_user`). A table that cannot be read gives none.
 QStringList ListFromTable(const QString &table);
-// Today's calls, newest first, as the main window's list shows them. Throws DbError when
-// the log cannot be read.
+// Today's calls, newest first, as the main window's list shows them; the database's
+// message when the log cannot be read.
 struct TodayCall {
     qint64 rowId = 0;
     QString stored; // the moment as stored
     QDateTime moment; // invalid when the stored text is not a moment
     QString number;
 };
-QList<TodayCall> ReadTodayCalls(const QDate &today);
+Result<QList<TodayCall>> ReadTodayCalls(const QDate &today);
 
 // The program's short date (Chinese, China: 2026/12/14) with the year forced to four digits when `fourDigitYear`.
 QString FormatShortDate(const QDate &date, bool fourDigitYear = true);

@@ -16,11 +16,8 @@ bool mayOpen(const Operator &op)
 
 QSqlDatabase database()
 {
-    try {
-        return Db::main();
-    } catch (const DbError &) {
-        return {};
-    }
+    const QSqlDatabase db = Db::main();
+    return db.isOpen() ? db : QSqlDatabase();
 }
 
 }

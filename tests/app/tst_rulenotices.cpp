@@ -319,20 +319,14 @@ void addCall(TestHome &home)
 
 bool saveNote(const QSqlDatabase &db, qint64 id)
 {
-    try {
-        return CallLog::saveNote(db, id, QStringLiteral("要发票")) == CallLog::NoteOutcome::Saved;
-    } catch (const DbError &) {
-        return false;
-    }
+    const Result<CallLog::NoteOutcome> saved = CallLog::saveNote(db, id, QStringLiteral("要发票"));
+    return saved && saved.value() == CallLog::NoteOutcome::Saved;
 }
 
 bool deleteCall(const QSqlDatabase &db, const Operator &op)
 {
-    try {
-        return CallLog::deleteCall(db, op, app().RecordingFolder, 1).outcome == CallLog::DeleteOutcome::Deleted;
-    } catch (const DbError &) {
-        return false;
-    }
+    const Result<CallLog::DeleteResult> deleted = CallLog::deleteCall(db, op, app().RecordingFolder, 1);
+    return deleted && deleted->outcome == CallLog::DeleteOutcome::Deleted;
 }
 
 const QList<RuleNoticeCase> &cases()

@@ -1,10 +1,12 @@
 // The call log's rules: recording names, the day's calls with their customers, the
 // customer lookup by number, the note and the delete of a call with its recording.
+#include "TableRows.h"
 #include "TestHome.h"
 
 #include "callerid/CallLog.h"
 #include "callerid/CustomerPhoneLookup.h"
 #include "core/AppState.h"
+#include "core/ConnectionString.h"
 #include "core/Database.h"
 #include "core/Rights.h"
 
@@ -36,6 +38,8 @@ private slots:
     void deleteRemovesRowAndRecording();
     void deleteNeverLeavesTheRecordingsFolder();
     void deleteNeedsTheRight();
+    void failureGivesTheDatabaseMessage_data();
+    void failureGivesTheDatabaseMessage();
 };
 
 static void writeFile(const QString &path, const QByteArray &content = "RIFF")
@@ -117,11 +121,13 @@ void TestCallLog::dayCallsTakeTheWholeDayNewestFirst()
     const qint64 bareDate = home.insert("Tv_Cidlist", { { "DateTime", "2026-03-01" }, { "CallerID", "77777777" } });
 
     QList<qint64> ids;
-    for (const DayCall &c : CallLog::dayCalls(home.db(), Operator::current(), day))
+    const Result<QList<DayCall>> calls = CallLog::dayCalls(home.db(), Operator::current(), day);
+    QVERIFY2(calls.ok(), qPrintable(calls.error()));
+    for (const DayCall &c : calls.value())
         ids.append(c.call.id);
     QCOMPARE(ids, (QList<qint64> { last, sameMoment, noon, first, bareDate }));
-    QVERIFY(CallLog::dayCalls(home.db(), Operator::current(), QDate(2026, 3, 3)).isEmpty());
-    QVERIFY(CallLog::dayCalls(home.db(), Operator::current(), QDate()).isEmpty());
+    QVERIFY(CallLog::dayCalls(home.db(), Operator::current(), QDate(2026, 3, 3)).value().isEmpty());
+    QVERIFY(CallLog::dayCalls(home.db(), Operator::current(), QDate()).value().isEmpty());
 }
 
 void TestCallLog::dayCallsNameTheCustomerOfTheNumberNow()
@@ -140,7 +146,7 @@ void TestCallLog::dayCallsNameTheCustomerOfTheNumberNow()
     home.addCall(t.addSecs(5), "");
 
     QStringList names;
-    const QList<DayCall> calls = CallLog::dayCalls(home.db(), Operator::current(), t.date());
+    const QList<DayCall> calls = CallLog::dayCalls(home.db(), Operator::current(), t.date()).value();
     for (const DayCall &c : calls)
         names.prepend(c.customerName);
     QCOMPARE(names, (QStringList { "李四", "张三", "陌生电话", "陌生电话", "李四", "陌生电话" }));
@@ -172,7 +178,7 @@ void TestCallLog::dayReadAheadLeavesTheDayToTheCustomersOfNow()
     for (int i = 0; i < numbers.size(); ++i)
         home.addCall(QDateTime(day, QTime(9, i)), numbers.at(i));
     // Read ahead at start-up, as beside the login window.
-    CallLog::warmDay(home.db(), day);
+    QVERIFY(CallLog::warmDay(home.db(), day).ok());
 
     // After the calls were logged and read ahead: a customer renamed, one deleted (its
     // number falls to the next customer), and a new one for a stranger's number.
@@ -180,7 +186,7 @@ void TestCallLog::dayReadAheadLeavesTheDayToTheCustomersOfNow()
     home.exec("delete from company where id = ?", { li });
     home.addCustomer("新客户", { { "company_mobil", "+86 13900001111" } });
 
-    const QList<DayCall> calls = CallLog::dayCalls(home.db(), Operator::current(), day);
+    const QList<DayCall> calls = CallLog::dayCalls(home.db(), Operator::current(), day).value();
     QCOMPARE(calls.size(), numbers.size());
     QStringList shown, byScan;
     for (const DayCall &c : calls) {
@@ -228,11 +234,11 @@ void TestCallLog::firstDayAfterStartUpIsThePlainScan()
     // Another connection of the program: the intake's, or a worker's.
     const QSqlDatabase other = Db::open(path, Db::Wait::Brief);
 
-    const quint64 mark = CallLog::markDayAhead(home.db(), day);
+    const quint64 mark = CallLog::markDayAhead(home.db(), day).value();
     if (change == "rename-early")
         Db::exec(other, "update company set company_name = '张三丰' where id = ?", { zhang });
     QThread *ahead = QThread::create([path, mark] {
-        CallLog::readDayAhead(Db::open(path), mark);
+        (void)CallLog::readDayAhead(Db::open(path), mark); // what it kept is checked below
         Db::closeAll();
     });
     ahead->start();
@@ -253,14 +259,14 @@ void TestCallLog::firstDayAfterStartUpIsThePlainScan()
     else if (change == "call")
         Db::exec(other, "insert into Tv_Cidlist (DateTime, CallerID) values ('2026-12-14 10:00:00', '88886666')");
     else if (change == "note")
-        QCOMPARE(CallLog::saveNote(home.db(), lastCall, "回电"), CallLog::NoteOutcome::Saved);
+        QCOMPARE(CallLog::saveNote(home.db(), lastCall, "回电").value(), CallLog::NoteOutcome::Saved);
     else if (change == "reopen") {
         Db::closeAll();
         Db::exec(Db::open(path, Db::Wait::Brief), "update company set company_name = '张三丰' where id = ?", { zhang });
     }
 
     const int givenBefore = CallLog::daysGivenAhead();
-    const QList<DayCall> shown = CallLog::dayCalls(Db::main(), Operator::current(), day);
+    const QList<DayCall> shown = CallLog::dayCalls(Db::main(), Operator::current(), day).value();
     QVERIFY(!CallLog::dayAheadKept());
     QStringList texts, byScan;
     for (const DayCall &c : shown) {
@@ -280,7 +286,7 @@ void TestCallLog::firstDayAfterStartUpIsThePlainScan()
     QCOMPARE(texts, byScan);
     // The kept rows are given only where nothing was written since the mark, and once.
     QCOMPARE(CallLog::daysGivenAhead() - givenBefore, kept ? 1 : 0);
-    QCOMPARE(CallLog::dayCalls(Db::main(), Operator::current(), day).size(), shown.size());
+    QCOMPARE(CallLog::dayCalls(Db::main(), Operator::current(), day).value().size(), shown.size());
     QCOMPARE(CallLog::daysGivenAhead() - givenBefore, kept ? 1 : 0);
 }
 
@@ -289,10 +295,10 @@ void TestCallLog::dayCallsWithoutRightNameNoRecording()
     TestHome home;
     const QDateTime t(QDate(2026, 12, 14), QTime(9, 0));
     home.addCall(t, "13812345678", { { "WavFile", "261214090000-13812345678-0.wav" } });
-    QCOMPARE(CallLog::dayCalls(home.db(), Operator::current(), t.date()).value(0).call.wavFile.toString(),
+    QCOMPARE(CallLog::dayCalls(home.db(), Operator::current(), t.date()).value().value(0).call.wavFile.toString(),
         QString("261214090000-13812345678-0.wav"));
     home.loginAs("clerk", "per=0;Uright=1;b_work=0;");
-    QVERIFY(CallLog::dayCalls(home.db(), Operator::current(), t.date()).value(0).call.wavFile.isNull());
+    QVERIFY(CallLog::dayCalls(home.db(), Operator::current(), t.date()).value().value(0).call.wavFile.isNull());
 }
 
 void TestCallLog::lookupFindsFirstCustomerContainingTheNumber_data()
@@ -340,14 +346,14 @@ void TestCallLog::lookupFindsFirstCustomerContainingTheNumber()
             home.exec("drop table company_phone");
         }
         CustomerPhoneLookup lookup(home.db());
-        const std::optional<PhoneMatch> m = lookup.find(number);
+        const std::optional<PhoneMatch> m = lookup.find(number).value();
         QCOMPARE(m ? m->name : QString(), expected);
         if (m) {
             QCOMPARE(m->id, home.value("select id from company where company_name=?", { expected }).toLongLong());
             QCOMPARE(
                 m->key, home.value("select company_key from company where company_name=?", { expected }).toString());
         }
-        QCOMPARE(lookup.find(number).has_value(), m.has_value()); // the remembered answer
+        QCOMPARE(lookup.find(number).value().has_value(), m.has_value()); // the remembered answer
     }
 }
 
@@ -357,7 +363,7 @@ void TestCallLog::lookupIndexFollowsCustomerChanges()
     const qint64 a = home.addCustomer("甲", { { "company_tel", "88886666" } });
     home.addCustomer("乙", { { "company_mobil", "13812345678" } });
     auto name = [&](const QString &number) {
-        const auto m = CustomerPhoneLookup(home.db()).find(number);
+        const std::optional<PhoneMatch> m = CustomerPhoneLookup(home.db()).find(number).value();
         return m ? m->name : QString();
     };
     QCOMPARE(name("88886666"), QString("甲"));
@@ -377,13 +383,13 @@ void TestCallLog::lookupWithSecondAddress()
     home.addCustomer("甲", { { "company_fax", "大街1号 电话 55556666" } });
     home.addCustomer("乙", { { "company_mobil", "13955556666" } });
     CustomerPhoneLookup lookup(home.db(), CustomerPhoneLookup::Columns::TelSecondAddressAndMobile);
-    const std::optional<PhoneMatch> inSecondAddress = lookup.find("55556666");
-    const std::optional<PhoneMatch> inMobile = lookup.find("13955556666");
+    const std::optional<PhoneMatch> inSecondAddress = lookup.find("55556666").value();
+    const std::optional<PhoneMatch> inMobile = lookup.find("13955556666").value();
     QVERIFY(inSecondAddress && inMobile);
     QCOMPARE(inSecondAddress->name, QString("甲"));
     QCOMPARE(inMobile->name, QString("乙"));
-    QVERIFY(!lookup.find("").has_value());
-    QVERIFY(!lookup.find("00000000").has_value());
+    QVERIFY(!lookup.find("").value().has_value());
+    QVERIFY(!lookup.find("00000000").value().has_value());
 }
 
 void TestCallLog::callByIdAndNewestOfNumber()
@@ -394,14 +400,14 @@ void TestCallLog::callByIdAndNewestOfNumber()
     const qint64 newer
         = home.addCall(t.addSecs(-60), "88886666", { { "Contant", "第二次" } }); // newest id, earlier time
     home.addCall(t, "88886667");
-    const std::optional<CallRecord> byId = CallLog::callById(home.db(), older);
-    const std::optional<CallRecord> newest = CallLog::newestCallOf(home.db(), "88886666");
+    const std::optional<CallRecord> byId = CallLog::callById(home.db(), older).value();
+    const std::optional<CallRecord> newest = CallLog::newestCallOf(home.db(), "88886666").value();
     QVERIFY(byId && newest);
     QCOMPARE(byId->contant.toString(), QString("第一次"));
     QCOMPARE(newest->id, newer);
-    QVERIFY(!CallLog::newestCallOf(home.db(), "").has_value());
-    QVERIFY(!CallLog::callById(home.db(), 0).has_value());
-    QVERIFY(!CallLog::callById(home.db(), 9999).has_value());
+    QVERIFY(!CallLog::newestCallOf(home.db(), "").value().has_value());
+    QVERIFY(!CallLog::callById(home.db(), 0).value().has_value());
+    QVERIFY(!CallLog::callById(home.db(), 9999).value().has_value());
     const CallRecord r = *byId;
     QCOMPARE(r.moment(), t);
     QVERIFY(r.wavFile.isNull());
@@ -412,15 +418,15 @@ void TestCallLog::noteIsStoredAsTyped()
     TestHome home;
     const qint64 a = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666");
     const qint64 b = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 5)), "88886666");
-    QCOMPARE(CallLog::saveNote(home.db(), a, "  要两份'套餐'; -- 不要辣  "), CallLog::NoteOutcome::Saved);
+    QCOMPARE(CallLog::saveNote(home.db(), a, "  要两份'套餐'; -- 不要辣  ").value(), CallLog::NoteOutcome::Saved);
     QCOMPARE(home.value("select Contant from Tv_Cidlist where id=?", { a }).toString(),
         QString("  要两份'套餐'; -- 不要辣  "));
     QVERIFY(home.value("select Contant from Tv_Cidlist where id=?", { b }).isNull());
-    QCOMPARE(CallLog::saveNote(home.db(), a, ""), CallLog::NoteOutcome::Saved);
+    QCOMPARE(CallLog::saveNote(home.db(), a, "").value(), CallLog::NoteOutcome::Saved);
     QCOMPARE(home.value("select Contant from Tv_Cidlist where id=?", { a }).toString(), QString(""));
     home.exec("delete from Tv_Cidlist where id=?", { a });
-    QCOMPARE(CallLog::saveNote(home.db(), a, "x"), CallLog::NoteOutcome::NotFound);
-    QCOMPARE(CallLog::saveNote(home.db(), 0, "x"), CallLog::NoteOutcome::NotFound);
+    QCOMPARE(CallLog::saveNote(home.db(), a, "x").value(), CallLog::NoteOutcome::NotFound);
+    QCOMPARE(CallLog::saveNote(home.db(), 0, "x").value(), CallLog::NoteOutcome::NotFound);
     QCOMPARE(home.count("Tv_Cidlist"), 1);
 }
 
@@ -435,23 +441,24 @@ void TestCallLog::deleteRemovesRowAndRecording()
     const qint64 gone = home.addCall(t, "88886667", { { "WavFile", "261214090100-88886667-0.wav" } }); // no file
     const qint64 purged = home.addCall(t, "88886668", { { "WavFile", "" } });
 
-    CallLog::DeleteResult r = CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, recorded);
+    CallLog::DeleteResult r
+        = CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, recorded).value();
     QCOMPARE(r.outcome, CallLog::DeleteOutcome::Deleted);
     QVERIFY(r.fileRemoved);
     QVERIFY(!QFile::exists(QDir(app().RecordingFolder).filePath(wav)));
     QCOMPARE(home.count("Tv_Cidlist", "id=?", { recorded }), 0);
     QCOMPARE(home.count("Tv_Cidlist", "id=?", { other }), 1);
 
-    r = CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, gone);
+    r = CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, gone).value();
     QCOMPARE(r.outcome, CallLog::DeleteOutcome::Deleted);
     QVERIFY(!r.fileRemoved);
     QCOMPARE(home.count("Tv_Cidlist", "id=?", { gone }), 0);
 
-    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, purged).outcome,
+    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, purged).value().outcome,
         CallLog::DeleteOutcome::Deleted);
-    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, purged).outcome,
+    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, purged).value().outcome,
         CallLog::DeleteOutcome::NotFound);
-    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, 0).outcome,
+    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, 0).value().outcome,
         CallLog::DeleteOutcome::NotFound);
     QCOMPARE(home.count("Tv_Cidlist"), 1);
 }
@@ -472,7 +479,8 @@ void TestCallLog::deleteNeverLeavesTheRecordingsFolder()
                                    QStringLiteral("..\\tavio\\keep.wav"), QStringLiteral("x..wav") }
             + strangers) {
         const qint64 id = home.addCall(t, "88886666", { { "WavFile", name } });
-        const CallLog::DeleteResult r = CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, id);
+        const CallLog::DeleteResult r
+            = CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, id).value();
         QCOMPARE(r.outcome, CallLog::DeleteOutcome::Deleted);
         QVERIFY2(!r.fileRemoved, qPrintable(name));
         QCOMPARE(home.count("Tv_Cidlist", "id=?", { id }), 0);
@@ -490,10 +498,92 @@ void TestCallLog::deleteNeedsTheRight()
     writeFile(QDir(app().RecordingFolder).filePath(wav));
     const qint64 id = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666", { { "WavFile", wav } });
     home.loginAs("clerk", "per=0;Uright=1;e_cust=1;b_work=0;");
-    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, id).outcome,
+    QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, id).value().outcome,
         CallLog::DeleteOutcome::Denied);
     QCOMPARE(home.count("Tv_Cidlist", "id=?", { id }), 1);
     QVERIFY(QFile::exists(QDir(app().RecordingFolder).filePath(wav)));
+}
+
+// The log's rules fail with the database's message (the text the call windows show) and
+// write nothing: with the database file gone, and with the log refusing every change.
+void TestCallLog::failureGivesTheDatabaseMessage_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<bool>("fileGone"); // else the log's rows refuse to change
+    for (const char *rule :
+        { "callById", "newestCallOf", "dayCalls", "warmDay", "markDayAhead", "find", "findAll", "phonesOf" })
+        QTest::newRow(qPrintable(QStringLiteral("%1, file gone").arg(QLatin1String(rule)))) << QString(rule) << true;
+    for (const char *rule : { "saveNote", "deleteCall", "nameRecording" }) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, file gone").arg(QLatin1String(rule)))) << QString(rule) << true;
+        QTest::newRow(qPrintable(QStringLiteral("%1, change refused").arg(QLatin1String(rule))))
+            << QString(rule) << false;
+    }
+}
+
+void TestCallLog::failureGivesTheDatabaseMessage()
+{
+    QFETCH(QString, rule);
+    QFETCH(bool, fileGone);
+    TestHome home;
+    const QString wav = "261214090000-88886666-0.wav";
+    const QString recording = QDir(app().RecordingFolder).filePath(wav);
+    writeFile(recording);
+    const QDate day(2026, 12, 14);
+    const qint64 id = home.addCall(QDateTime(day, QTime(9, 0)), "88886666", { { "WavFile", wav } });
+    const qint64 customer = home.addCustomer("甲", { { "company_tel", "88886666" } });
+    const QString key = home.value("select company_key from company where id = ?", { customer }).toString();
+    const QString logSql = "select * from Tv_Cidlist order by id";
+    const QStringList before = tableRows(home.db(), logSql);
+
+    QString expected;
+    QSqlDatabase db = home.db();
+    const QString inUse = app().ConnectionString;
+    if (fileGone) {
+        const QString gone = home.file("gone/tavio.tvd");
+        app().ConnectionString = ConnectionText::forFile(gone);
+        db = Db::main(); // a closed connection: nothing thrown here
+        QVERIFY(!db.isOpen());
+        expected = QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(gone));
+    } else {
+        for (const char *change : { "update", "delete" })
+            home.exec(QStringLiteral("create temp trigger kept_%1 before %1 on Tv_Cidlist "
+                                     "begin select raise(abort, 'kept'); end")
+                          .arg(QLatin1String(change)));
+    }
+
+    QString error;
+    if (rule == "callById")
+        error = CallLog::callById(db, id).error();
+    else if (rule == "newestCallOf")
+        error = CallLog::newestCallOf(db, "88886666").error();
+    else if (rule == "dayCalls")
+        error = CallLog::dayCalls(db, Operator::current(), day).error();
+    else if (rule == "warmDay")
+        error = CallLog::warmDay(db, day).error();
+    else if (rule == "markDayAhead")
+        error = CallLog::markDayAhead(db, day).error();
+    else if (rule == "find")
+        error = CustomerPhoneLookup(db).find("88886666").error();
+    else if (rule == "findAll")
+        error = CustomerPhoneLookup(db).findAll({ "88886666", "13812345678" }).error();
+    else if (rule == "phonesOf")
+        error = CustomerPhoneLookup::phonesOf(db, key).error();
+    else if (rule == "saveNote")
+        error = CallLog::saveNote(db, id, "要发票").error();
+    else if (rule == "deleteCall")
+        error = CallLog::deleteCall(db, Operator::current(), app().RecordingFolder, id).error();
+    else if (rule == "nameRecording")
+        error = CallLog::nameRecording(db, 0, "88886666", "other.wav").error();
+    else
+        QFAIL("no such rule");
+
+    app().ConnectionString = inUse;
+    if (fileGone)
+        QCOMPARE(error, expected);
+    else
+        QVERIFY2(error.contains("kept"), qPrintable(error));
+    QCOMPARE(tableRows(home.db(), logSql), before);
+    QVERIFY(QFile::exists(recording));
 }
 
 QTEST_MAIN(TestCallLog)

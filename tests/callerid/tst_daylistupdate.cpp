@@ -98,7 +98,7 @@ void TestDayListUpdate::oneLookupForTheDayGivesThePerRowLookup()
             row = row.section('|', 0, 0) + "|陌生电话";
 
     QStringList setBased;
-    const QList<DayCall> calls = CallLog::dayCalls(home.db(), Operator::current(), home.clock->today());
+    const QList<DayCall> calls = CallLog::dayCalls(home.db(), Operator::current(), home.clock->today()).value();
     for (const DayCall &c : calls)
         setBased << QString::number(c.call.id) + '|' + c.customerName;
     QCOMPARE(setBased, perRow);
@@ -183,15 +183,16 @@ void TestDayListUpdate::updatesReadAsAReload()
         break;
     }
     case Change::NoteChanged:
-        QCOMPARE(CallLog::saveNote(home.db(), olderCall, "改了"), CallLog::NoteOutcome::Saved);
+        QCOMPARE(CallLog::saveNote(home.db(), olderCall, "改了").value(), CallLog::NoteOutcome::Saved);
         emit notices().callChanged(olderCall);
         break;
     case Change::Recording:
-        QVERIFY(CallLog::nameRecording(home.db(), olderCall, {}, "b.wav"));
+        QVERIFY(CallLog::nameRecording(home.db(), olderCall, {}, "b.wav").value());
         emit notices().recordingFinished(olderCall);
         break;
     case Change::CallDeleted:
-        QCOMPARE(CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, olderCall + 3).outcome,
+        QCOMPARE(
+            CallLog::deleteCall(home.db(), Operator::current(), app().RecordingFolder, olderCall + 3).value().outcome,
             CallLog::DeleteOutcome::Deleted);
         emit notices().callDeleted(olderCall + 3);
         break;

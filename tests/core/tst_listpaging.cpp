@@ -12,6 +12,7 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <memory>
 
 class TestListPaging : public QObject
 {
@@ -79,7 +80,10 @@ QVariantList rowOf(const ListGridModel &m, int row)
 void compareVisits(const QString &sql, const QVariantList &values, const QList<QVariantList> &expected,
     const QList<int> &rows, const char *how)
 {
-    ListGridModel m(sql, values, {});
+    const Result<ListGridModel *> made = ListGridModel::create(sql, values, {});
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    const std::unique_ptr<ListGridModel> owned(made.value());
+    const ListGridModel &m = *owned;
     QCOMPARE(m.rowCount(), int(expected.size()));
     for (int r : rows) {
         if (rowOf(m, r) != expected.at(r))

@@ -83,11 +83,12 @@ void TestPartialReads::readStoppedPartWayFailsTheRule()
         for (int i = 1; i <= 6; ++i)
             home.addCall(QDateTime(kDay, QTime(10, i)), QString::number(i));
         const auto read = [&] {
-            return QString::number(CallLog::dayCalls(home.db(), Operator { "system", {} }, kDay).size());
+            const Result<QList<DayCall>> calls = CallLog::dayCalls(home.db(), Operator { "system", {} }, kDay);
+            return calls ? Outcome { {}, QString::number(calls->size()) } : Outcome { calls.error(), {} };
         };
-        whole = outcomeOf(read);
+        whole = read();
         failAtRow(home, "Tv_Cidlist", 2); // newest first: 6 to 3 come before it
-        partial = outcomeOf(read);
+        partial = read();
     } else if (rule == "linesOf") {
         for (int i = 1; i <= 6; ++i)
             home.insert("SalesMX", { { "productname", QString("dish %1").arg(i) }, { "indexflag", "o1" } });

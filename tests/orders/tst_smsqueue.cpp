@@ -20,13 +20,8 @@ Q_DECLARE_METATYPE(TicketCustomer)
 static Status queue(
     const QString &recipients, const QString &content, const std::optional<QDateTime> &sendAt = std::nullopt)
 {
-    QSqlDatabase smsDb;
-    try {
-        smsDb = Db::sms();
-    } catch (const DbError &) {
-        // A file that cannot be opened: the queue reports that it cannot be written.
-    }
-    return SmsQueue::QueueSmsMessage(smsDb, app().CurrentUserName, appClock().today(), recipients, content, sendAt);
+    // A file that cannot be opened: the queue reports that it cannot be written.
+    return SmsQueue::QueueSmsMessage(Db::sms(), app().CurrentUserName, appClock().today(), recipients, content, sendAt);
 }
 
 class TestSmsQueue : public QObject

@@ -312,12 +312,9 @@ QmMain::QmMain(QWidget *parent)
         // A call still waiting for its row takes the name with it.
         if (call.rowId == 0 && CallIntake::instance().nameWaitingRecording(call.number, fileName))
             return;
-        try {
-            CallLog::nameRecording(Db::main(), call.rowId, call.number, fileName);
-        } catch (const DbError &e) {
+        if (const Result<bool> named = CallLog::nameRecording(Db::main(), call.rowId, call.number, fileName); !named)
             // The row stays without a file name; the recording still starts.
-            qWarning("recording not named in the call log: %s", qPrintable(e.message()));
-        }
+            qWarning("recording not named in the call log: %s", qPrintable(named.error()));
     };
     connect(Timer1, &QTimer::timeout, this, [this] { m_monitor->tick(); });
 
@@ -436,29 +433,30 @@ void QmMain::updateCall(qint64 rowId)
     if (m_dayListStale)
         return;
     QTreeWidgetItem *item = itemOfCall(rowId);
-    try {
-        if (!item) {
-            // A call of the day shown that is not listed was written after it had waited:
-            // the day is read again, so that it stands where a reload puts it.
-            const std::optional<CallRecord> call = CallLog::callById(Db::main(), rowId);
-            if (call && call->moment().date() == shownDay()) {
-                if (isVisible())
-                    LoadDayCalls(tvDay->text());
-                else
-                    m_dayListStale = true;
-            }
-            return;
-        }
-        if (const std::optional<CallRecord> call = CallLog::callById(Db::main(), rowId)) {
-            item->setText(5, textOf(call->contant));
-            if (ListView3->columnCount() > 7)
-                item->setText(7, textOf(call->wavFile));
-            resort();
-        }
-    } catch (const DbError &) {
+    const Result<std::optional<CallRecord>> read = CallLog::callById(Db::main(), rowId);
+    if (!read) {
         m_dayListStale = true;
         if (isVisible())
             LoadDayCalls(tvDay->text());
+        return;
+    }
+    const std::optional<CallRecord> &call = read.value();
+    if (!item) {
+        // A call of the day shown that is not listed was written after it had waited:
+        // the day is read again, so that it stands where a reload puts it.
+        if (call && call->moment().date() == shownDay()) {
+            if (isVisible())
+                LoadDayCalls(tvDay->text());
+            else
+                m_dayListStale = true;
+        }
+        return;
+    }
+    if (call) {
+        item->setText(5, textOf(call->contant));
+        if (ListView3->columnCount() > 7)
+            item->setText(7, textOf(call->wavFile));
+        resort();
     }
 }
 
@@ -487,16 +485,16 @@ void QmMain::customerChanged(const QString &key)
     // The customer as stored now: none when it was removed.
     qint64 id = 0;
     QStringList phones;
-    try {
-        if (const auto customer = CustomerPhoneLookup::phonesOf(Db::main(), key)) {
-            id = customer->id;
-            phones << customer->tel << customer->mobil;
-        }
-    } catch (const DbError &) {
+    const Result<std::optional<CustomerPhones>> stored = CustomerPhoneLookup::phonesOf(Db::main(), key);
+    if (!stored) {
         m_dayListStale = true;
         if (isVisible())
             LoadDayCalls(tvDay->text());
         return;
+    }
+    if (const std::optional<CustomerPhones> &customer = stored.value()) {
+        id = customer->id;
+        phones << customer->tel << customer->mobil;
     }
     // Rows it matched may match another customer now; rows whose number its telephones
     // hold may match it, where no customer of a lower id matched them.
@@ -515,12 +513,10 @@ void QmMain::customerChanged(const QString &key)
     }
     if (numbers.isEmpty())
         return;
-    QHash<QString, std::optional<PhoneMatch>> matches;
-    try {
-        matches = CustomerPhoneLookup(Db::main()).findAll(numbers);
-    } catch (const DbError &) {
+    const Result<QHash<QString, std::optional<PhoneMatch>>> found = CustomerPhoneLookup(Db::main()).findAll(numbers);
+    if (!found)
         return;
-    }
+    const QHash<QString, std::optional<PhoneMatch>> &matches = found.value();
     for (int i = 0; i < ListView3->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = ListView3->topLevelItem(i);
         const QString number = item->text(1).trimmed();
@@ -535,13 +531,11 @@ void QmMain::showRecording(qint64 rowId)
     if (ListView3->columnCount() <= 7)
         return; // recordings are not shown to this operator
     if (QTreeWidgetItem *item = itemOfCall(rowId)) {
-        try {
-            if (const std::optional<CallRecord> call = CallLog::callById(Db::main(), rowId))
-                item->setText(7, textOf(call->wavFile));
-        } catch (const DbError &e) {
+        if (const Result<std::optional<CallRecord>> call = CallLog::callById(Db::main(), rowId); !call)
             // The row keeps the name it shows until the day is read again.
-            qWarning("call not read: %s", qPrintable(e.message()));
-        }
+            qWarning("call not read: %s", qPrintable(call.error()));
+        else if (call.value())
+            item->setText(7, textOf(call.value()->wavFile));
         resort();
     }
 }
@@ -627,12 +621,10 @@ void QmMain::LoadDayCalls(const QString &dayText)
     m_keys.clear();
     m_rows.clear();
     QList<DayCall> calls;
-    try {
-        calls = CallLog::dayCalls(Db::main(), Operator::current(), parseShownDay(dayText));
-    } catch (const DbError &e) {
-        // A log that cannot be read shows an empty day.
-        qWarning("day's calls not read: %s", qPrintable(e.message()));
-    }
+    if (Result<QList<DayCall>> read = CallLog::dayCalls(Db::main(), Operator::current(), parseShownDay(dayText)))
+        calls = std::move(read.value());
+    else // a log that cannot be read shows an empty day
+        qWarning("day's calls not read: %s", qPrintable(read.error()));
     const bool withRecordings = ListView3->columnCount() > 7;
     const MomentText moment;
     QList<QTreeWidgetItem *> items;

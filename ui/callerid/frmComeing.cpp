@@ -117,17 +117,16 @@ frmComeing::frmComeing(QWidget *parent)
 
 void frmComeing::load()
 {
-    std::optional<CallRecord> call;
     const bool byNumber = !app().SelectedCallerNumber.isEmpty();
-    try {
-        const QSqlDatabase db = Db::main();
-        call = byNumber ? CallLog::newestCallOf(db, app().SelectedCallerNumber)
-                        : CallLog::callById(db, app().CurrentRecordId);
-    } catch (const DbError &e) {
+    const QSqlDatabase db = Db::main();
+    const Result<std::optional<CallRecord>> read = byNumber ? CallLog::newestCallOf(db, app().SelectedCallerNumber)
+                                                            : CallLog::callById(db, app().CurrentRecordId);
+    if (!read) {
         // Unreadable: the window opens empty, like a call that is gone, and says why.
-        prompts().message(e.message());
+        prompts().message(read.error());
         return;
     }
+    const std::optional<CallRecord> &call = read.value();
     if (!call) {
         prompts().message(QString::fromUtf8(kCallGone));
         return;
@@ -163,15 +162,13 @@ void frmComeing::load()
 
 void frmComeing::saveNote()
 {
-    CallLog::NoteOutcome outcome;
-    try {
-        outcome = CallLog::saveNote(Db::main(), m_callId, Text1->text());
-    } catch (const DbError &e) {
+    const Result<CallLog::NoteOutcome> outcome = CallLog::saveNote(Db::main(), m_callId, Text1->text());
+    if (!outcome) {
         // Nothing was stored: the window stays open with the typed note.
-        prompts().critical(QStringLiteral("来电内容没有保存：%1").arg(e.message()));
+        prompts().critical(QStringLiteral("来电内容没有保存：%1").arg(outcome.error()));
         return;
     }
-    if (outcome == CallLog::NoteOutcome::NotFound) {
+    if (outcome.value() == CallLog::NoteOutcome::NotFound) {
         prompts().message(QString::fromUtf8(kCallGone));
         close();
         return;
@@ -188,13 +185,13 @@ void frmComeing::deleteCall()
     }
     // The player lets the file go before the file is removed.
     WindowsMediaPlayer1->closeMedia();
-    CallLog::DeleteResult result;
-    try {
-        result = CallLog::deleteCall(Db::main(), Operator::current(), app().RecordingFolder, m_callId);
-    } catch (const DbError &e) {
-        prompts().critical(QStringLiteral("来电记录没有删除：%1").arg(e.message()));
+    const Result<CallLog::DeleteResult> deleted
+        = CallLog::deleteCall(Db::main(), Operator::current(), app().RecordingFolder, m_callId);
+    if (!deleted) {
+        prompts().critical(QStringLiteral("来电记录没有删除：%1").arg(deleted.error()));
         return;
     }
+    const CallLog::DeleteResult &result = deleted.value();
     if (result.outcome == CallLog::DeleteOutcome::Denied) {
         image2->setEnabled(false);
         return;
@@ -212,14 +209,14 @@ void frmComeing::openCustomer()
     const QString number = Text2->text().trimmed();
     std::optional<PhoneMatch> match;
     if (!number.isEmpty()) {
-        try {
-            CustomerPhoneLookup lookup(Db::main(), CustomerPhoneLookup::Columns::TelSecondAddressAndMobile);
-            match = lookup.find(number);
-        } catch (const DbError &e) {
+        const Result<std::optional<PhoneMatch>> found
+            = CustomerPhoneLookup(Db::main(), CustomerPhoneLookup::Columns::TelSecondAddressAndMobile).find(number);
+        if (!found) {
             // Not "no customer": the customers could not be read.
-            prompts().message(e.message());
+            prompts().message(found.error());
             return;
         }
+        match = found.value();
     }
     if (!match) {
         prompts().message(QString::fromUtf8(kNoCustomer));

@@ -53,13 +53,12 @@ bool ListGrid::bind(const QString &sql, const QVariantList &values, const QList<
     QStringList captions;
     for (const GridColumn &c : columns)
         captions.append(c.caption);
-    ListGridModel *fresh = nullptr;
-    try {
-        fresh = new ListGridModel(sql, values, captions, this);
-    } catch (const DbError &e) {
-        m_bindError = e.message();
+    const Result<ListGridModel *> made = ListGridModel::create(sql, values, captions, this);
+    if (!made) {
+        m_bindError = made.error();
         return false;
     }
+    ListGridModel *fresh = made.value();
     m_bindError.clear();
     QAbstractItemModel *old = model();
     setModel(fresh);

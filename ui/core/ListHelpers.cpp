@@ -66,19 +66,20 @@ void LoadTodayCalls(QTreeWidget *list)
     list->header()->setStretchLastSection(true);
     const QDate today = appClock().today();
     list->setProperty("tavCallsDay", today);
-    try {
-        QList<QTreeWidgetItem *> items;
-        for (const TodayCall &call : ReadTodayCalls(today)) {
-            QTreeWidgetItem *item = todayCallItem(call.rowId, call.moment, call.number);
-            if (!call.moment.isValid())
-                item->setText(0, call.stored);
-            items.append(item); // the row id goes to the call-content window
-        }
-        list->addTopLevelItems(items);
-    } catch (const DbError &error) {
+    const Result<QList<TodayCall>> calls = ReadTodayCalls(today);
+    if (!calls) {
         // No database: the list keeps its two headers and no items.
-        qWarning("today's calls not read: %s", qPrintable(error.message()));
+        qWarning("today's calls not read: %s", qPrintable(calls.error()));
+        return;
     }
+    QList<QTreeWidgetItem *> items;
+    for (const TodayCall &call : calls.value()) {
+        QTreeWidgetItem *item = todayCallItem(call.rowId, call.moment, call.number);
+        if (!call.moment.isValid())
+            item->setText(0, call.stored);
+        items.append(item); // the row id goes to the call-content window
+    }
+    list->addTopLevelItems(items);
 }
 
 void AddTodayCall(CallListView *list, qint64 rowId, const QDateTime &moment, const QString &number)

@@ -89,13 +89,8 @@ void frmLogin::load()
     // The connection of the run: this PC's own file says which database it uses. The
     // work mode is not known while it is read, so the file keeps its journal meanwhile.
     Db::setJournal(Db::Journal::Unchanged);
-    QSqlDatabase localDb;
-    try {
-        localDb = Db::open(localFile);
-    } catch (const DbError &e) {
-        // Unreadable: the local file stays the one in use.
-        qWarning("local settings not read: %s", qPrintable(e.message()));
-    }
+    // Unreadable: its settings are not read and the local file stays the one in use.
+    QSqlDatabase localDb = Db::connection(localFile);
     OperatorLogin::LocalSettings local = OperatorLogin::readLocal(localDb);
     // A workstation whose share is gone must not lock the shop out.
     const QString gone = OperatorLogin::unreachableShare(local);
@@ -126,55 +121,34 @@ void frmLogin::load()
     // the tables and triggers here, their fill from the stored orders beside the program.
     // Until that is done (or should this fail: another PC holding the file), the analyses
     // count from the orders and the order lists count with the join.
-    try {
-        if (const Status upgraded = SchemaUpgrade::install(Db::main()); !upgraded)
-            qWarning("schema upgrade: %s", qPrintable(upgraded.error()));
-    } catch (const DbError &) {
-        // No database in use: the login says so.
-    }
+    if (const Status upgraded = SchemaUpgrade::install(Db::main()); !upgraded)
+        qWarning("schema upgrade: %s", qPrintable(upgraded.error()));
 
     // An import that never finished (its program killed, the power gone) is taken back
     // before anything reads the lists: the operator sees all of an import or nothing.
-    try {
-        if (const Result<int> undone = ImportRuns::undoUnfinished(Db::main()); !undone)
-            qWarning("unfinished import not removed: %s", qPrintable(undone.error()));
-    } catch (const DbError &) {
-        // No database in use: the login says so.
-    }
+    if (const Result<int> undone = ImportRuns::undoUnfinished(Db::main()); !undone)
+        qWarning("unfinished import not removed: %s", qPrintable(undone.error()));
 
     // An older shop's file gets this program's indexes; one that cannot take them (another
     // PC writing, a read-only share) is read without them, only slower.
-    try {
-        if (const Status up = SchemaUpgrade::bringIndexesUpToDate(Db::main(), QStringLiteral(":/schema/main.sql")); !up)
-            qWarning("indexes not brought up to date: %s", qPrintable(up.error()));
-    } catch (const DbError &e) {
-        // No connection: the login says what fails.
-        qWarning("indexes not brought up to date: %s", qPrintable(e.message()));
-    }
+    if (const Status up = SchemaUpgrade::bringIndexesUpToDate(Db::main(), QStringLiteral(":/schema/main.sql")); !up)
+        qWarning("indexes not brought up to date: %s", qPrintable(up.error()));
 
     FillListFromTable(QStringLiteral("sys_user"), text1);
     if (text1->count() > 0)
         text1->setCurrentIndex(0);
     // The purge reads the days from this PC's own row and the folder by the login's rule.
     if (local.read) {
-        try {
-            const QSqlDatabase db = Db::main();
-            RecordingPurge::run(db, local.delRecDay,
-                OperatorLogin::resolveRecordingFolder(db, AppPaths::defaultRecordingFolder()), appClock().today());
-        } catch (const DbError &e) {
-            // No database in use: nothing to purge.
-            qWarning("recordings not purged: %s", qPrintable(e.message()));
-        }
+        // No database in use: nothing to purge.
+        const QSqlDatabase db = Db::main();
+        RecordingPurge::run(db, local.delRecDay,
+            OperatorLogin::resolveRecordingFolder(db, AppPaths::defaultRecordingFolder()), appClock().today());
     }
     setWindowTitle(QStringLiteral("澜柏快餐配送系统(V8.4版)----用户登录"));
     Text2->setFocus();
     // The full check of every file reads them whole: beside the program, not before it.
     IntegrityWatch::instance().start(OperatorLogin::databaseFiles(localFile));
-    try {
-        SchemaFillRun::instance().start(Db::mainPath());
-    } catch (const DbError &) {
-        // No database in use: nothing to fill.
-    }
+    SchemaFillRun::instance().start(Db::mainPath());
 }
 
 void frmLogin::refuseStart(const QString &message)
@@ -199,15 +173,9 @@ bool frmLogin::logIn()
 {
     if (m_refused)
         return false;
-    Result<OperatorLogin::Session> session
-        = Result<OperatorLogin::Session>::failure(OperatorLogin::unknownNameMessage());
-    try {
-        session
-            = OperatorLogin::logIn(Db::main(), text1->currentText(), Text2->text(), AppPaths::defaultRecordingFolder());
-    } catch (const DbError &e) {
-        // No database to log in to: refused as an unknown name, like a query that cannot run.
-        qWarning("login database not opened: %s", qPrintable(e.message()));
-    }
+    // No database to log in to: refused as an unknown name, like a query that cannot run.
+    const Result<OperatorLogin::Session> session
+        = OperatorLogin::logIn(Db::main(), text1->currentText(), Text2->text(), AppPaths::defaultRecordingFolder());
     if (!session) {
         prompts().critical(session.error(), OperatorLogin::title());
         return false;

@@ -684,12 +684,7 @@ void frmMain::load()
 
 void frmMain::readSettingsRow()
 {
-    std::optional<SettingsRow::Values> row;
-    try {
-        row = SettingsRow::read(Db::main());
-    } catch (const DbError &e) {
-        qWarning("settings row not read: %s", qPrintable(e.message()));
-    }
+    const std::optional<SettingsRow::Values> row = SettingsRow::read(Db::main());
     if (!row)
         return; // no checks this run; the timer keeps its period of 0
     if (row->StarSMS == QLatin1String("1")) {
@@ -861,14 +856,10 @@ void frmMain::DeleteCurrentRecord()
     if (!prompts().confirm(QStringLiteral("真要删除当前记录吗？")))
         return;
     const QString kind = selectFun();
-    RecordDelete::Outcome out;
     const QScopedValueRollback deleting(m_deleting, true);
-    try {
-        out = RecordDelete::remove(Db::main(), Operator::current(), kind, DataGrid1->currentId());
-    } catch (const DbError &) {
-        out.action = RecordDelete::Outcome::NotFound; // the database cannot be opened
-        out.message = QStringLiteral("记录不存在,可能已经被删除");
-    }
+    // A database that cannot be opened has no such record.
+    const RecordDelete::Outcome out
+        = RecordDelete::remove(Db::main(), Operator::current(), kind, DataGrid1->currentId());
     switch (out.action) {
     case RecordDelete::Outcome::Ignored:
         return;
@@ -939,18 +930,14 @@ void frmMain::Exporttoexcel()
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     const QString path = CustomerExport::filePath();
-    CustomerExport::Outcome out;
-    try {
-        out = CustomerExport::write(Db::main(), list, path, [&progress](qint64 done, qint64 total) {
-            progress.setMaximum(int(qMin<qint64>(total, std::numeric_limits<int>::max())));
-            progress.setValue(int(qMin<qint64>(done, progress.maximum())));
-            // The window stays drawn and the telephone poll runs between pages.
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        });
-    } catch (const DbError &e) {
-        out.error = e.message();
-    }
+    const CustomerExport::Outcome out
+        = CustomerExport::write(Db::main(), list, path, [&progress](qint64 done, qint64 total) {
+              progress.setMaximum(int(qMin<qint64>(total, std::numeric_limits<int>::max())));
+              progress.setValue(int(qMin<qint64>(done, progress.maximum())));
+              // The window stays drawn and the telephone poll runs between pages.
+              QCoreApplication::processEvents();
+              return !progress.wasCanceled();
+          });
     progress.reset();
     switch (out.action) {
     case CustomerExport::Outcome::Written:

@@ -224,13 +224,9 @@ void SalesAdd::load()
     }
 
     salesdate->setText(shownDateText(isoMoment(appClock().now()))); // read back as ISO on save
-    try {
-        const Result<QString> number = OrderNumbering(Db::main(), appClock()).prepare();
-        orderno->setText(number ? *number : QString());
-    } catch (const DbError &e) {
-        // The box stays empty, as for a counter that cannot be read.
-        qWarning("order number not prepared: %s", qPrintable(e.message()));
-    }
+    // The box stays empty for a counter that cannot be read.
+    const Result<QString> number = OrderNumbering(Db::main(), appClock()).prepare();
+    orderno->setText(number ? *number : QString());
     m_menu->setCustomerKeySource([this] { return KH_ID->text(); });
     m_menu->showAll();
     m_lines->buildEmptyGrid();
@@ -300,11 +296,9 @@ void SalesAdd::saveClicked()
     order.notifyCourier = SMStz->isChecked();
     order.lines = m_lines->lines();
 
-    QSqlDatabase db;
-    try {
-        db = Db::main();
-    } catch (const DbError &e) {
-        prompts().critical(DeliveryOrderSave::kFailed + e.message(), DeliveryOrderSave::kTitle);
+    const QSqlDatabase db = Db::main();
+    if (const QString why = Db::openFailure(db); !why.isEmpty()) {
+        prompts().critical(DeliveryOrderSave::kFailed + why, DeliveryOrderSave::kTitle);
         return;
     }
     DeliveryOrderSave saver(db, appClock());
@@ -321,13 +315,8 @@ void SalesAdd::saveClicked()
         reportPrint(
             TicketPrinter().print(TicketForm::Delivery, saved->ticket, saved->settings), DeliveryOrderSave::kTitle);
     if (saved->notifyCourier) {
-        QSqlDatabase smsDb;
-        try {
-            smsDb = Db::sms();
-        } catch (const DbError &e) {
-            // The queue reports that it cannot be written.
-            qWarning("SMS file not opened: %s", qPrintable(e.message()));
-        }
+        // A file that cannot be opened: the queue reports that it cannot be written.
+        const QSqlDatabase smsDb = Db::sms();
         const Status queued = saver.queueNotice(smsDb, op, *saved);
         if (!queued)
             prompts().warning(queued.error(), DeliveryOrderSave::kTitle);

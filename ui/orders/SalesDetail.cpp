@@ -185,11 +185,9 @@ void SalesDetail::saveClicked()
     edit.invoice = invoicetype->isChecked();
     edit.lines = m_lines->lines();
 
-    QSqlDatabase db;
-    try {
-        db = Db::main();
-    } catch (const DbError &e) {
-        prompts().critical(e.message(), OrderEditSave::kTitle);
+    const QSqlDatabase db = Db::main();
+    if (const QString why = Db::openFailure(db); !why.isEmpty()) {
+        prompts().critical(why, OrderEditSave::kTitle);
         return;
     }
     const Result<SavedEdit> saved = OrderEditSave(db, appClock()).save(Operator::current(), edit);
@@ -212,11 +210,9 @@ void SalesDetail::dispatchClicked()
     request.total = totalMx->text();
     request.remark = HtContent->toPlainText();
 
-    QSqlDatabase db;
-    try {
-        db = Db::main();
-    } catch (const DbError &e) {
-        prompts().critical(e.message());
+    const QSqlDatabase db = Db::main();
+    if (const QString why = Db::openFailure(db); !why.isEmpty()) {
+        prompts().critical(why);
         return;
     }
     const Result<Dispatched> done = OrderDispatch(db, appClock()).dispatch(request);

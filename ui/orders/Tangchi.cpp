@@ -67,13 +67,9 @@ void Tangchi::load()
     KH_ID->setText(DineInSave::kCustomerKey);
     app().CurrentCustomerKey.clear();
     salesdate->setText(shownDateText(isoMoment(appClock().now()))); // read back as ISO on save
-    try {
-        const Result<QString> number = OrderNumbering(Db::main(), appClock()).prepare();
-        orderno->setText(number ? *number : QString());
-    } catch (const DbError &e) {
-        // The box stays empty, as for a counter that cannot be read.
-        qWarning("order number not prepared: %s", qPrintable(e.message()));
-    }
+    // The box stays empty for a counter that cannot be read.
+    const Result<QString> number = OrderNumbering(Db::main(), appClock()).prepare();
+    orderno->setText(number ? *number : QString());
     m_menu->showAll();
     m_lines->buildEmptyGrid();
 }
@@ -95,11 +91,9 @@ void Tangchi::saveClicked()
     order.invoice = invoicetype->isChecked();
     order.lines = m_lines->lines();
 
-    QSqlDatabase db;
-    try {
-        db = Db::main();
-    } catch (const DbError &e) {
-        prompts().critical(e.message(), DineInSave::kTitle);
+    const QSqlDatabase db = Db::main();
+    if (const QString why = Db::openFailure(db); !why.isEmpty()) {
+        prompts().critical(why, DineInSave::kTitle);
         return;
     }
     const Result<SavedDineIn> saved = DineInSave(db, appClock()).save(Operator::current(), order);

@@ -169,13 +169,8 @@ productmgr::productmgr(QWidget *parent)
     command4->setGeometry(px(3120), px(8520), px(735), px(330));
 
     // Load: the rights hold until the window closes.
-    QSqlDatabase db;
-    try {
-        db = Db::main();
-    } catch (const DbError &e) {
-        // The catalogue then fails each change with its message; the grid stays empty.
-        qWarning("catalogue not opened: %s", qPrintable(e.message()));
-    }
+    // Not opened: the catalogue then fails each change with its message; the grid stays empty.
+    const QSqlDatabase db = Db::main();
     m_catalogue = std::make_unique<ProductCatalogue>(db, HasRight(QStringLiteral("per")));
     m_model = new ProductGridModel(this);
     m_model->setCatalogue(m_catalogue.get());

@@ -130,12 +130,8 @@ void ReferenceListEditor::DataGridFresh()
 
 bool ReferenceListEditor::writeCell(const QVariant &rowId, const QString &field, const QVariant &value)
 {
-    Status stored = Status::failure(ReferenceLists::changeFailedMessage());
-    try {
-        stored = ReferenceLists::updateCell(Db::main(), Operator::current(), m_list, rowId, field, value.toString());
-    } catch (const DbError &e) {
-        qWarning("list entry not changed: %s", qPrintable(e.message())); // the failure above is shown
-    }
+    const Status stored
+        = ReferenceLists::updateCell(Db::main(), Operator::current(), m_list, rowId, field, value.toString());
     if (!stored) {
         // Shown once the grid has closed its cell editor, so the box does not pull the
         // focus from an editor that is still committing.
@@ -159,12 +155,7 @@ void ReferenceListEditor::addClicked()
         prompts().message(why);
         return;
     }
-    Status added = Status::failure(ReferenceLists::addFailedMessage());
-    try {
-        added = ReferenceLists::add(Db::main(), Operator::current(), m_list, texts);
-    } catch (const DbError &e) {
-        qWarning("list entry not added: %s", qPrintable(e.message())); // the failure above is shown
-    }
+    const Status added = ReferenceLists::add(Db::main(), Operator::current(), m_list, texts);
     if (!added) {
         prompts().message(added.error());
         return; // the boxes keep what was typed, for another try
@@ -184,11 +175,7 @@ void ReferenceListEditor::deleteClicked()
     }
     GridDeleteOptions options;
     options.remove = [this](const QVariant &id) {
-        try {
-            return bool(ReferenceLists::remove(Db::main(), Operator::current(), m_list, id));
-        } catch (const DbError &) {
-            return false; // the database cannot be opened
-        }
+        return bool(ReferenceLists::remove(Db::main(), Operator::current(), m_list, id));
     };
     const GridDelete done = DeleteGridRow(
         DataGrid1, m_list.table, [this] { DataGridFresh(); }, options);

@@ -53,24 +53,14 @@ SetJiFen::SetJiFen(QWidget *parent)
 
 void SetJiFen::load()
 {
-    PointsRuleValues rule;
-    try {
-        rule = PointsRule::load(Db::main());
-    } catch (const DbError &e) {
-        qWarning("points rule not read: %s", qPrintable(e.message())); // the window opens with the defaults
-    }
+    const PointsRuleValues rule = PointsRule::load(Db::main()); // the defaults when unreadable
     Check1->setChecked(rule.on);
     Text1->setText(rule.moneyPerPoint);
 }
 
 void SetJiFen::save()
 {
-    Status saved = Status::failure(PointsRule::failedMessage());
-    try {
-        saved = PointsRule::save(Db::main(), { Check1->isChecked(), Text1->text() });
-    } catch (const DbError &e) {
-        qWarning("points rule not stored: %s", qPrintable(e.message())); // the failure above is shown
-    }
+    const Status saved = PointsRule::save(Db::main(), { Check1->isChecked(), Text1->text() });
     if (!saved) {
         prompts().message(saved.error());
         return; // open with what was typed, so it can be put right

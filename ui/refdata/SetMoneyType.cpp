@@ -52,12 +52,7 @@ SetMoneyType::SetMoneyType(QWidget *parent)
 
 void SetMoneyType::load()
 {
-    MailAccount a;
-    try {
-        a = MailSettings::load(Db::main());
-    } catch (const DbError &e) {
-        qWarning("mail account not read: %s", qPrintable(e.message())); // the boxes open empty
-    }
+    const MailAccount a = MailSettings::load(Db::main()); // empty when unreadable
     frommail->setText(a.frommail);
     username->setText(a.username);
     password->setText(a.password);
@@ -66,12 +61,8 @@ void SetMoneyType::load()
 
 void SetMoneyType::save()
 {
-    Status saved = Status::failure(MailSettings::failedMessage());
-    try {
-        saved = MailSettings::save(Db::main(), { frommail->text(), username->text(), password->text(), smtp->text() });
-    } catch (const DbError &e) {
-        qWarning("mail account not stored: %s", qPrintable(e.message())); // the failure above is shown
-    }
+    const Status saved
+        = MailSettings::save(Db::main(), { frommail->text(), username->text(), password->text(), smtp->text() });
     // The window stays open either way, with what was typed.
     prompts().message(saved ? MailSettings::savedMessage() : saved.error());
 }

@@ -18,11 +18,8 @@ std::shared_ptr<KeysetRows> customerRows(const QSqlDatabase &db)
 
 QSqlDatabase databaseInUse()
 {
-    try {
-        return Db::main();
-    } catch (const DbError &) {
-        return {};
-    }
+    const QSqlDatabase db = Db::main();
+    return db.isOpen() ? db : QSqlDatabase();
 }
 
 namespace

@@ -69,12 +69,8 @@ CompanySet::CompanySet(QWidget *parent)
 
 void CompanySet::load()
 {
-    std::optional<TicketPrintSettings::Values> stored;
-    try {
-        stored = TicketPrintSettings::load(Db::main());
-    } catch (const DbError &e) {
-        qWarning("ticket settings not read: %s", qPrintable(e.message())); // the boxes keep their design texts
-    }
+    // Unreadable: the boxes keep their design texts.
+    const std::optional<TicketPrintSettings::Values> stored = TicketPrintSettings::load(Db::main());
     if (!stored)
         return;
     kh_name->setText(stored->shopName);
@@ -88,14 +84,9 @@ void CompanySet::load()
 
 void CompanySet::save()
 {
-    Status saved = Status::failure(SettingsRow::saveFailedMessage());
-    try {
-        saved = TicketPrintSettings::save(Db::main(),
-            { kh_name->text(), KH_add->text(), kh_tel->text(), des1->text(), des2->text(), Prtfontsize->text(),
-                Serno->text() });
-    } catch (const DbError &e) {
-        qWarning("ticket settings not stored: %s", qPrintable(e.message())); // the failure above is shown
-    }
+    const Status saved = TicketPrintSettings::save(Db::main(),
+        { kh_name->text(), KH_add->text(), kh_tel->text(), des1->text(), des2->text(), Prtfontsize->text(),
+            Serno->text() });
     if (!saved) {
         // Not reported as done when the row kept its old values; the window stays open.
         prompts().critical(saved.error());

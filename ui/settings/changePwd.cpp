@@ -73,12 +73,7 @@ void changePwd::save()
     if (m_carrying)
         return;
     const PasswordChange::Request request { Text1->text(), Text2->text(), Text5->text(), Text3->text(), Text4->text() };
-    PasswordChange::Outcome o { false, PasswordChange::failedMessage(), true, false, {}, false, {} };
-    try {
-        o = PasswordChange::begin(Db::main(), app().CurrentUserName, request);
-    } catch (const DbError &e) {
-        qWarning("password not changed: %s", qPrintable(e.message())); // the failure above is shown
-    }
+    const PasswordChange::Outcome o = PasswordChange::begin(Db::main(), app().CurrentUserName, request);
     if (o.renamedLoggedIn)
         app().CurrentUserName = o.newName;
     if (!o.renamed) {
@@ -96,14 +91,8 @@ void changePwd::save()
     auto carried = std::make_shared<PasswordChange::Outcome>(o);
     const QString path = Db::mainPath();
     m_carrying = QThread::create([path, carried] {
-        try {
-            *carried = PasswordChange::carryRecords(Db::open(path), *carried);
-        } catch (const DbError &e) {
-            // Not opened: the records follow at the next start.
-            qWarning("records not carried: %s", qPrintable(e.message()));
-            carried->text = PasswordChange::unfinishedMessage();
-            carried->critical = true;
-        }
+        // Not opened: the records follow at the next start.
+        *carried = PasswordChange::carryRecords(Db::connection(path), *carried);
         Db::closeAll();
     });
     connect(m_carrying, &QThread::finished, this, [this, carried] {

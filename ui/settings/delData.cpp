@@ -65,11 +65,9 @@ void delData::purge()
     if (prompts().ask({ OrderPurge::questionMessage(), QString(), PromptIcon::None, PromptButtons::OkCancel })
         != PromptAnswer::Ok)
         return;
-    QString path;
-    try {
-        path = Db::mainPath();
-        (void)Db::main();
-    } catch (const DbError &) {
+    // The file in use must open here: the purge itself opens it again on its own thread.
+    const QString path = Db::mainPath();
+    if (!Db::main().isOpen()) {
         prompts().critical(OrderPurge::failedMessage(), OrderPurge::title());
         return;
     }

@@ -106,14 +106,10 @@ frmNetSet::frmNetSet(QWidget *parent)
 namespace
 {
 // Always the PC's own file: on a workstation this window still edits the local row.
-// Invalid when it cannot be opened (nothing is read from or written to it then).
+// Closed when it cannot be opened (nothing is read from or written to it then).
 QSqlDatabase localFile()
 {
-    try {
-        return Db::open(AppPaths::localMainDatabase());
-    } catch (const DbError &) {
-        return {};
-    }
+    return Db::connection(AppPaths::localMainDatabase());
 }
 }
 

@@ -127,12 +127,8 @@ void frmUserManage::showCurrentRow()
     const qint64 id = DataGrid1->currentId().toString().toLongLong(&isNumber);
     if (!isNumber)
         return;
-    std::optional<OperatorAdmin::Shown> shown;
-    try {
-        shown = OperatorAdmin::fetch(Db::main(), id);
-    } catch (const DbError &e) {
-        qWarning("operator not read: %s", qPrintable(e.message())); // the boxes stay as they are
-    }
+    // Unreadable: the boxes stay as they are.
+    const std::optional<OperatorAdmin::Shown> shown = OperatorAdmin::fetch(Db::main(), id);
     if (!shown)
         return;
     User_name->setText(shown->name);
@@ -165,12 +161,8 @@ void frmUserManage::add()
     for (const QString &key : OperatorAdmin::flagKeys())
         rights.flags.insert(key, flagBox(key)->isChecked());
     rights.uright = chosenScope();
-    OperatorAdmin::Outcome o { false, OperatorAdmin::addFailedMessage(), true };
-    try {
-        o = OperatorAdmin::add(Db::main(), Operator::current(), User_name->text(), User_pwd->text(), rights);
-    } catch (const DbError &e) {
-        qWarning("operator not added: %s", qPrintable(e.message())); // the failure above is shown
-    }
+    const OperatorAdmin::Outcome o
+        = OperatorAdmin::add(Db::main(), Operator::current(), User_name->text(), User_pwd->text(), rights);
     showOutcome(o);
     if (o.ok)
         DataGridFresh();
@@ -182,12 +174,7 @@ void frmUserManage::change()
     for (const QString &key : OperatorAdmin::flagKeys())
         rights.flags.insert(key, flagBox(key)->isChecked());
     rights.uright = chosenScope();
-    OperatorAdmin::Outcome o { false, OperatorAdmin::changeFailedMessage(), true };
-    try {
-        o = OperatorAdmin::change(Db::main(), Operator::current(), User_name->text(), rights);
-    } catch (const DbError &e) {
-        qWarning("operator not changed: %s", qPrintable(e.message())); // the failure above is shown
-    }
+    const OperatorAdmin::Outcome o = OperatorAdmin::change(Db::main(), Operator::current(), User_name->text(), rights);
     showOutcome(o);
     if (o.ok)
         DataGridFresh();

@@ -80,12 +80,8 @@ sysOther::sysOther(QWidget *parent)
 
 void sysOther::load()
 {
-    std::optional<RecordingSettings::Stored> stored;
-    try {
-        stored = RecordingSettings::load(Db::main());
-    } catch (const DbError &e) {
-        qWarning("recording settings not read: %s", qPrintable(e.message())); // the boxes keep their design texts
-    }
+    // Unreadable: the boxes keep their design texts.
+    const std::optional<RecordingSettings::Stored> stored = RecordingSettings::load(Db::main());
     if (!stored)
         return;
     // A column with no value leaves the box's design text.
@@ -112,13 +108,8 @@ void sysOther::save()
     const RecordingSettings::Values typed { Text1->text(), Text2->text(), Check1->isChecked(), Text3->text(),
         Text4->text() };
     Status saved = RecordingSettings::check(typed);
-    if (saved) {
-        try {
-            saved = RecordingSettings::save(Db::main(), typed);
-        } catch (const DbError &) {
-            saved = Status::failure(SettingsRow::saveFailedMessage());
-        }
-    }
+    if (saved)
+        saved = RecordingSettings::save(Db::main(), typed);
     if (!saved) {
         // The checks are plain messages; a row that could not be written is a failure.
         if (saved.error() == SettingsRow::saveFailedMessage())

@@ -203,12 +203,8 @@ void SMSsend::selectAll()
     // Unticking takes nothing out; ticking again adds every number once more.
     if (!Check1->isChecked())
         return;
-    QStringList numbers;
-    try {
-        numbers = SmsRecipients::mobileNumbers(Db::main(), Operator::current(), Combo1->currentText(), Text4->text());
-    } catch (const DbError &) {
-        return;
-    }
+    const QStringList numbers
+        = SmsRecipients::mobileNumbers(Db::main(), Operator::current(), Combo1->currentText(), Text4->text());
     if (numbers.isEmpty())
         return;
     Text1->setPlainText(SmsRecipients::addAll(Text1->toPlainText(), numbers));
@@ -265,13 +261,8 @@ void SMSsend::send()
             return;
         }
     }
-    QSqlDatabase smsDb;
-    try {
-        smsDb = Db::sms();
-    } catch (const DbError &e) {
-        // The queue reports that it cannot be written.
-        qWarning("SMS file not opened: %s", qPrintable(e.message()));
-    }
+    // A file that cannot be opened: the queue reports that it cannot be written.
+    const QSqlDatabase smsDb = Db::sms();
     const Status queued = SmsQueue::QueueSmsMessage(smsDb, Operator::current().name, appClock().today(),
         SmsQueue::recipientsFromNumberBox(Text1->toPlainText()), content, sendAt);
     // The boxes keep what was typed either way: sent again, or put right and sent.
