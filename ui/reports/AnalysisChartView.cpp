@@ -117,8 +117,7 @@ void AnalysisChartView::rebuild()
     }
 
     m_categories = distinctCategories(m_rows);
-    m_axis = new QBarCategoryAxis;
-    m_axis->append(m_categories);
+    m_axis = new QBarCategoryAxis; // filled with the rows on show by showRows
     m_axis->setLabelsFont(FormSkin::songTi(9));
     auto *values = new QValueAxis;
     values->setLabelsFont(FormSkin::songTi(9));
