@@ -97,11 +97,9 @@ bool frmCustAdd::save()
 QString frmCustAdd::store()
 {
     const CustomerForm form = readForm();
-    QSqlDatabase db;
-    try {
-        db = Db::main();
-    } catch (const DbError &e) {
-        prompts().critical(e.message(), windowTitle());
+    const QSqlDatabase db = Db::main();
+    if (const QString why = Db::openFailure(db); !why.isEmpty()) {
+        prompts().critical(why, windowTitle());
         return {};
     }
     NewCustomerSave saver(db, appClock());
