@@ -1,6 +1,6 @@
 #include "BenchLoad.h"
 #include "BenchSteps.h"
-
+#include "callerid/CallIntake.h"
 #include "callerid/CallLog.h"
 #include "core/AppState.h"
 #include "core/ChangeNotices.h"
@@ -29,6 +29,7 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <cstdio>
+#include <deque>
 #include <sqlite3.h>
 
 namespace
@@ -165,7 +166,31 @@ IntakeDuring runWithCalls(
     callWindow(ctx);
     PeakMemory memory;
     QElapsedTimer t;
-    Ringer ringer([&ctx] { takeCall(ctx); }, ringEveryMs);
+    using Steady = std::chrono::steady_clock;
+    const auto msSince = [](Steady::time_point from) {
+        return std::chrono::duration<double, std::milli>(Steady::now() - from).count();
+    };
+    // The calls taken without their row yet, by when they rang, oldest first: they are
+    // written in that order.
+    std::deque<Steady::time_point> waiting;
+    const QMetaObject::Connection written
+        = QObject::connect(&notices(), &ChangeNotices::callWritten, &notices(), [&](const LoggedCall &) {
+              if (waiting.empty())
+                  return;
+              out.rowLatenciesMs.append(msSince(waiting.front()));
+              waiting.pop_front();
+          });
+    Ringer *ringing = nullptr;
+    Ringer ringer(
+        [&] {
+            takeCall(ctx);
+            if (qsizetype(CallIntake::instance().waitingCalls()) > qsizetype(waiting.size()))
+                waiting.push_back(ringing->servingRung());
+            else
+                out.rowLatenciesMs.append(msSince(ringing->servingRung()));
+        },
+        ringEveryMs);
+    ringing = &ringer;
     t.start();
     start();
     while (!done())
@@ -173,6 +198,12 @@ IntakeDuring runWithCalls(
     out.workMs = t.nsecsElapsed() / 1e6;
     ringer.stop();
     ringer.drain();
+    // The calls still waiting are written once the work has given the file back.
+    QElapsedTimer drained;
+    drained.start();
+    while (!waiting.empty() && drained.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(written);
     out.peakMb = memory.growthMb();
     out.latenciesMs = ringer.latenciesMs();
     return out;
@@ -190,8 +221,15 @@ bool printIntakeRow(const QString &name, const IntakeDuring &during, double floo
     const Timing floor { floorMs, floorMs, floorMs };
     const bool over = withTarget && t.median > 2 * floorMs;
     printRow(name, t, &floor, int(ms.size()), during.peakMb,
-        withTarget ? QStringLiteral("<= 2x floor (from the ring to the call logged)  %1").arg(over ? "OVER" : "ok")
-                   : QStringLiteral("(from the ring to the call logged)"));
+        withTarget ? QStringLiteral("<= 2x floor (from the ring to the call taken)  %1").arg(over ? "OVER" : "ok")
+                   : QStringLiteral("(from the ring to the call taken)"));
+    QVector<double> rows = during.rowLatenciesMs;
+    if (!rows.isEmpty()) {
+        std::sort(rows.begin(), rows.end());
+        printRow(QStringLiteral("   the call's row in the log"),
+            { rows.at(rows.size() / 2), rows.first(), rows.last() }, &floor, int(rows.size()), during.peakMb,
+            QStringLiteral("(from the ring; a call taken behind a long write is written when it gives way)"));
+    }
     return over;
 }
 

@@ -112,6 +112,7 @@ Ringer::Ringer(std::function<void()> intake, int everyMs)
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [this, rung] {
+                    m_serving = rung;
                     m_intake();
                     const double ms = msBetween(rung, Clock::now());
                     {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,8 @@ public:
     void stop(); // no more rings
     int rung() const { return m_rung; }
     int served() const { return m_served; }
+    // While a call is being taken (inside the intake): when it rang.
+    std::chrono::steady_clock::time_point servingRung() const { return m_serving; }
     QVector<double> latenciesMs() const;
     // Serves the events until every call rung has been taken.
     void drain();
@@ -72,4 +75,5 @@ private:
     std::atomic<int> m_rung { 0 }, m_served { 0 };
     mutable std::mutex m_lock;
     QVector<double> m_latencies;
+    std::chrono::steady_clock::time_point m_serving;
 };

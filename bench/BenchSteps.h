@@ -57,6 +57,9 @@ struct IntakeDuring {
     double workMs = 0;
     double peakMb = 0;
     QVector<double> latenciesMs;
+    // From the ring to the call's row in the log: later than the intake's return when the
+    // call was taken behind a long write and written once it gave way.
+    QVector<double> rowLatenciesMs;
 };
 IntakeDuring runWithCalls(
     const BenchContext &ctx, const std::function<void()> &start, const std::function<bool()> &done, int ringEveryMs);

@@ -42,6 +42,7 @@ void CallIntake::resume()
 IntakeOutcome CallIntake::take(const QString &raw, int line)
 {
     resume(); // calls of an earlier run come before this one
+    const QStringList waitedBefore = waitingIds();
     const IntakeOutcome outcome = [&] {
         // The long writers of other threads give way from the settings read on.
         const Db::UrgentWrite urgent;
@@ -67,7 +68,10 @@ IntakeOutcome CallIntake::take(const QString &raw, int line)
     call.customerName = outcome.match ? outcome.match->name : QString();
     call.operatorName = app().CurrentUserName;
     call.notLogged = outcome.notLogged;
-    written(outcome.lateRows);
+    if (outcome.rowWritten)
+        written(waitedBefore, outcome.lateRows);
+    else if (!m_queue.entries().isEmpty())
+        m_waitingCalls.insert(m_queue.entries().constLast().id, call);
     announceWaiting();
     emit notices().callLogged(call);
     emit taken(outcome);
@@ -83,12 +87,16 @@ void CallIntake::retryNow()
         announceWaiting();
         return;
     }
+    // The long writer's batch ends at its next row and then waits for these calls.
+    if (m_queue.behindLongWrite() && Db::longWriteHeld())
+        return;
+    const QStringList ids = waitingIds();
     QList<qint64> rows;
     {
         const Db::UrgentWrite urgent;
         rows = m_queue.flush(connection(Db::Wait::Brief));
     }
-    written(rows);
+    written(ids, rows);
     announceWaiting();
 }
 
@@ -100,8 +108,11 @@ bool CallIntake::nameWaitingRecording(const QString &number, const QString &file
 QStringList CallIntake::finish()
 {
     m_retry.stop();
-    if (m_queue.waiting() > 0)
-        written(m_queue.flush(connection(Db::Wait::Normal)));
+    if (m_queue.waiting() > 0) {
+        const QStringList ids = waitingIds();
+        written(ids, m_queue.flush(connection(Db::Wait::Normal)));
+    }
+    m_urgent.reset();
     QStringList lost;
     for (const CallLogQueue::Entry &e : m_queue.entries()) {
         if (!e.journaled)
@@ -115,6 +126,8 @@ void CallIntake::reset()
     m_retry.stop();
     m_queue = CallLogQueue();
     m_lastSettings.reset();
+    m_waitingCalls.clear();
+    m_urgent.reset();
     m_resumed = false;
     m_announcedWaiting = 0;
     m_announcedReason.clear();
@@ -122,23 +135,53 @@ void CallIntake::reset()
     disconnect(this, &CallIntake::orderWanted, nullptr, nullptr);
 }
 
-void CallIntake::written(const QList<qint64> &lateRows)
+QStringList CallIntake::waitingIds() const
 {
-    // Calls that waited are in the log now: the lists of calls show them.
-    for (const qint64 id : lateRows)
-        emit notices().callChanged(id);
+    QStringList ids;
+    for (const CallLogQueue::Entry &e : m_queue.entries())
+        ids.append(e.id);
+    return ids;
+}
+
+void CallIntake::written(const QStringList &ids, const QList<qint64> &rows)
+{
+    // Calls that waited are in the log now: the lists of calls show them. A call of this
+    // run takes its row where the windows would put a new call; one an earlier run left
+    // in the journal is read from the log.
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const auto it = i < ids.size() ? m_waitingCalls.constFind(ids.at(i)) : m_waitingCalls.constEnd();
+        if (it == m_waitingCalls.constEnd()) {
+            emit notices().callChanged(rows.at(i));
+            continue;
+        }
+        LoggedCall call = *it;
+        m_waitingCalls.erase(it);
+        call.rowId = rows.at(i);
+        call.notLogged.clear();
+        emit notices().callWritten(call);
+    }
 }
 
 void CallIntake::announceWaiting()
 {
-    const int waiting = m_queue.waiting();
-    if (waiting > 0 && !m_retry.isActive())
+    const bool behind = m_queue.behindLongWrite();
+    if (behind && !m_urgent)
+        m_urgent.emplace();
+    else if (!behind)
+        m_urgent.reset();
+    if (const int every = behind ? kBehindLongWriteRetryMs : kRetryMs; m_retry.interval() != every)
+        m_retry.setInterval(every);
+    // Calls that wait only for this program's own writer are written within milliseconds:
+    // the operator is not told of them.
+    const int waiting = behind ? 0 : m_queue.waiting();
+    if (m_queue.waiting() > 0 && !m_retry.isActive())
         m_retry.start();
-    else if (waiting == 0)
+    else if (m_queue.waiting() == 0)
         m_retry.stop();
-    if (waiting == m_announcedWaiting && m_queue.reason() == m_announcedReason)
+    const QString reason = waiting > 0 ? m_queue.reason() : QString();
+    if (waiting == m_announcedWaiting && reason == m_announcedReason)
         return;
     m_announcedWaiting = waiting;
-    m_announcedReason = m_queue.reason();
+    m_announcedReason = reason;
     emit notices().callLogWaiting(waiting, m_announcedReason);
 }

@@ -11,12 +11,18 @@
 // operator is told (callLogWaiting) while calls wait. Every call is in the log or in the
 // home's call journal before take() returns, so a call that waits survives a crash: the
 // calls the journal holds from an earlier run are written first, once, when the intake
-// resumes.
+// resumes. Behind a long write of this program (import, rename, purge) a call does not
+// wait for the lock at all: it is in the journal when take() returns, the writer gives way
+// at its next row, and the retry writes the call within milliseconds (callWritten), without
+// telling the operator of a wait.
 
 #include "CallLogQueue.h"
 #include "CallerIdIntake.h"
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
+#include "core/UrgentWrite.h"
 
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 
@@ -26,6 +32,8 @@ class CallIntake : public QObject
 public:
     static CallIntake &instance();
     static constexpr int kRetryMs = 1000;
+    // The retry while calls wait only for this program's own long writer to give way.
+    static constexpr int kBehindLongWriteRetryMs = 2;
 
     // The whole intake of one caller ID on the box's `line`, for the logged-in operator at
     // the clock's moment. A number too short to log changes only PhoneID.
@@ -57,12 +65,20 @@ signals:
 private:
     CallIntake();
     QSqlDatabase connection(Db::Wait wait) const;
-    void written(const QList<qint64> &lateRows);
+    // The calls waiting now, by their queue ids, oldest first.
+    QStringList waitingIds() const;
+    // Announces the rows of calls that had waited (`ids` as waitingIds() gave them before
+    // the write, `rows` as the write gave them).
+    void written(const QStringList &ids, const QList<qint64> &rows);
     void announceWaiting();
 
     CallLogQueue m_queue;
     QTimer m_retry;
     std::optional<IntakeSettings> m_lastSettings;
+    // The calls of this run that wait, as the windows were shown them, by queue id.
+    QHash<QString, LoggedCall> m_waitingCalls;
+    // Keeps the long writers giving way while calls wait behind them.
+    std::optional<Db::UrgentWrite> m_urgent;
     bool m_resumed = false;
     // What the operator was last told of waiting calls.
     int m_announcedWaiting = 0;

@@ -2,6 +2,7 @@
 
 #include "CallJournal.h"
 #include "core/Database.h"
+#include "core/UrgentWrite.h"
 
 #include <QUuid>
 
@@ -65,6 +66,16 @@ QList<qint64> CallLogQueue::add(const QSqlDatabase &db, const Entry &entry)
         e.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     e.journaled = false;
     m_entries.append(e);
+    // Behind a long write of this program the call does not wait for the lock: once it is
+    // on the disk in the journal it is taken, and it is written when the writer gives way.
+    if (m_journal && Db::longWriteHeld()) {
+        keepOnDisk();
+        if (m_entries.constLast().journaled) {
+            m_reason = behindLongWriteText();
+            m_behindLongWrite = true;
+            return {};
+        }
+    }
     // A call written at once goes to the journal with its row, in the same write.
     const QList<qint64> ids = flush(db);
     if (ids.isEmpty())
@@ -72,8 +83,14 @@ QList<qint64> CallLogQueue::add(const QSqlDatabase &db, const Entry &entry)
     return ids;
 }
 
+QString CallLogQueue::behindLongWriteText()
+{
+    return QStringLiteral("本机正在成批写入数据，来电稍后自动记入");
+}
+
 QList<qint64> CallLogQueue::flush(const QSqlDatabase &db)
 {
+    m_behindLongWrite = false;
     if (m_entries.isEmpty())
         return {};
     QList<qint64> ids;

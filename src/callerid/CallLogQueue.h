@@ -53,6 +53,10 @@ public:
     const QList<Entry> &entries() const { return m_entries; }
     // Why the last attempt failed, in the operator's words ("" after a success).
     QString reason() const { return m_reason; }
+    // The calls wait only for a long write of this program (import, rename, purge) to give
+    // way: kept in the journal, not tried against the lock.
+    bool behindLongWrite() const { return m_behindLongWrite && !m_entries.isEmpty(); }
+    static QString behindLongWriteText();
     // Why the journal could not keep a call ("" while it keeps them all).
     QString journalError() const { return m_journalError; }
 
@@ -66,6 +70,7 @@ private:
 
     QList<Entry> m_entries;
     QString m_reason;
+    bool m_behindLongWrite = false;
     QString m_journalError;
     std::unique_ptr<CallJournal> m_journal;
 };

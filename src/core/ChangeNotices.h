@@ -51,6 +51,9 @@ signals:
     void redemptionDeleted(qint64 id);
     void callLogged(const LoggedCall &call);
     void callChanged(qint64 rowId); // its note, or its row written after it had waited
+    // A call of this run that had waited (callLogged gave it without its row) is in the
+    // log now: `call.rowId` names its row.
+    void callWritten(const LoggedCall &call);
     // Calls waiting to be written to the log, and why (0: every call is logged).
     void callLogWaiting(int waiting, const QString &reason);
     void callDeleted(qint64 rowId);

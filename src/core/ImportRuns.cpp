@@ -84,6 +84,7 @@ void ImportRuns::begin()
     Db::yieldToUrgentWrites();
     Db::exec(m_db, QStringLiteral("begin immediate"));
     m_open = true;
+    m_batch.emplace();
     m_rows = 0;
     m_since.start();
     try {
@@ -100,6 +101,7 @@ void ImportRuns::begin()
         QSqlQuery q(m_db);
         q.exec(QStringLiteral("rollback"));
         m_open = false;
+        m_batch.reset();
         if (m_commits == 0)
             m_run = 0;
         throw;
@@ -125,6 +127,7 @@ void ImportRuns::commit(bool last)
     Db::exec(m_db, QStringLiteral("update import_run set beat = ? where id = ?"), { now(), m_run });
     Db::exec(m_db, QStringLiteral("commit"));
     m_open = false;
+    m_batch.reset();
     for (int i = 0; i < added.size(); ++i)
         if (added.at(i).second >= added.at(i).first)
             m_ranges[i].append(added.at(i));
@@ -162,6 +165,7 @@ void ImportRuns::undo()
         QSqlQuery q(m_db);
         q.exec(QStringLiteral("rollback"));
         m_open = false;
+        m_batch.reset();
     }
     if (m_run > 0 && m_commits > 0)
         remove(m_db, m_run, m_limits);
@@ -199,12 +203,14 @@ void ImportRuns::remove(const QSqlDatabase &db, qint64 run, Limits limits)
     // Deletes through the tables' own triggers, so the kept totals and the phone index
     // follow. A removal cut short is taken up again by the next start.
     std::optional<Db::Transaction> tx;
+    std::optional<Db::LongWriteBatch> batch;
     QElapsedTimer since;
     for (const Range &r : std::as_const(ranges)) {
         for (qint64 from = r.first; from <= r.last; from += kRemoveChunk) {
             if (!tx) {
                 Db::yieldToUrgentWrites();
                 tx.emplace(db);
+                batch.emplace();
                 since.start();
             }
             Db::exec(db, QStringLiteral("delete from %1 where id between ? and ?").arg(r.table),
@@ -212,6 +218,7 @@ void ImportRuns::remove(const QSqlDatabase &db, qint64 run, Limits limits)
             if (since.elapsed() >= limits.milliseconds || Db::urgentWriteWaiting()) {
                 tx->commit();
                 tx.reset();
+                batch.reset();
             }
         }
     }

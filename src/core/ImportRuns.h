@@ -6,6 +6,7 @@
 // killed) has its rows removed, by itself or at the next start.
 
 #include "Result.h"
+#include "UrgentWrite.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -69,6 +70,7 @@ private:
     Limits m_limits;
     qint64 m_run = 0;
     bool m_open = false;
+    std::optional<Db::LongWriteBatch> m_batch; // while m_open
     int m_rows = 0;
     int m_commits = 0;
     QElapsedTimer m_since;

@@ -285,6 +285,7 @@ Result<bool> fillBatch(const QSqlDatabase &db)
         QElapsedTimer clock;
         clock.start();
         Db::Transaction tx(db);
+        const Db::LongWriteBatch batch;
         // The mark read inside the transaction: another PC may fill beside this one.
         QSqlQuery mark = Db::run(db,
             QStringLiteral("select part, next, started from SchemaFill order by part = ? desc, part limit 1"),

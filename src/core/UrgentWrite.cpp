@@ -9,6 +9,22 @@ namespace Db
 namespace
 {
     std::atomic<int> urgentWrites { 0 };
+    std::atomic<int> longBatches { 0 };
+}
+
+LongWriteBatch::LongWriteBatch()
+{
+    longBatches.fetch_add(1, std::memory_order_acq_rel);
+}
+
+LongWriteBatch::~LongWriteBatch()
+{
+    longBatches.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+bool longWriteHeld()
+{
+    return longBatches.load(std::memory_order_acquire) > 0;
 }
 
 UrgentWrite::UrgentWrite()

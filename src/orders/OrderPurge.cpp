@@ -177,6 +177,7 @@ void OrderPurge::write()
     Db::yieldToUrgentWrites();
     {
         Db::Transaction tx(m_db);
+        const Db::LongWriteBatch batch;
         // From the moment the lock is held: a wait for another PC's write is not this batch's
         // cost, and counted in it would shrink the batches to one order each.
         held.start();

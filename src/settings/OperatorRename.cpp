@@ -121,6 +121,7 @@ void OperatorRename::write()
     held.start();
     {
         Db::Transaction tx(m_db);
+        const Db::LongWriteBatch batch;
         // Row by row against the clock: the batch ends when it has held the lock long
         // enough, however cold the file or slow the machine, or when a call waits to be
         // logged.

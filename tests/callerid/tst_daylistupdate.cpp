@@ -114,7 +114,17 @@ void TestDayListUpdate::oneLookupForTheDayGivesThePerRowLookup()
 
 namespace
 {
-enum class Change { NewCall, LateRow, CustomerAdded, PhoneMoved, CustomerRemoved, NoteChanged, Recording, CallDeleted };
+enum class Change {
+    NewCall,
+    LateRow,
+    WrittenAfterWaiting,
+    CustomerAdded,
+    PhoneMoved,
+    CustomerRemoved,
+    NoteChanged,
+    Recording,
+    CallDeleted
+};
 }
 Q_DECLARE_METATYPE(Change)
 
@@ -124,10 +134,11 @@ void TestDayListUpdate::updatesReadAsAReload_data()
     QTest::addColumn<bool>("shown");
     QTest::addColumn<int>("sortColumn"); // -1: not sorted
     const QList<QPair<const char *, Change>> changes { { "new call", Change::NewCall },
-        { "call written after it waited", Change::LateRow }, { "customer added", Change::CustomerAdded },
-        { "telephone moved", Change::PhoneMoved }, { "customer removed", Change::CustomerRemoved },
-        { "note changed", Change::NoteChanged }, { "recording finished", Change::Recording },
-        { "call deleted", Change::CallDeleted } };
+        { "call written after it waited", Change::LateRow },
+        { "call of this run written after it waited", Change::WrittenAfterWaiting },
+        { "customer added", Change::CustomerAdded }, { "telephone moved", Change::PhoneMoved },
+        { "customer removed", Change::CustomerRemoved }, { "note changed", Change::NoteChanged },
+        { "recording finished", Change::Recording }, { "call deleted", Change::CallDeleted } };
     for (const auto &c : changes) {
         QTest::addRow("%s, shown", c.first) << c.second << true << -1;
         QTest::addRow("%s, hidden", c.first) << c.second << false << -1;
@@ -161,6 +172,21 @@ void TestDayListUpdate::updatesReadAsAReload()
         // Rung at 08:03:30, written to the log only now: it belongs between older rows.
         const qint64 late = home.addCall(QDateTime(home.clock->today(), QTime(8, 3, 30)), "13712345678");
         emit notices().callChanged(late);
+        break;
+    }
+    case Change::WrittenAfterWaiting: {
+        // Shown without its row when it rang, given its row only now.
+        LoggedCall call;
+        call.callerId = call.number = "13712345678";
+        call.moment = QDateTime(home.clock->today(), QTime(8, 3, 30));
+        call.operatorName = app().CurrentUserName;
+        call.customerName = "戊"; // as the intake matched it
+        call.customerKey = home.value("select company_key from company where company_name = '戊'").toString();
+        call.customerId = home.value("select id from company where company_name = '戊'").toLongLong();
+        emit notices().callLogged(call);
+        call.rowId = home.addCall(
+            call.moment, call.callerId, { { "CidName", call.operatorName }, { "UserNO", call.customerName } });
+        emit notices().callWritten(call);
         break;
     }
     case Change::CustomerAdded: {

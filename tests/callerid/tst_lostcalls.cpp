@@ -11,6 +11,10 @@
 #include "core/AppState.h"
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
+#include "core/UrgentWrite.h"
+#include "ui/callerid/QmMain.h"
+#include "ui/core/ListHelpers.h"
+#include "ui/core/WindowRegistry.h"
 #include "ui/mainwindow/frmMain.h"
 
 #include <QDir>
@@ -55,6 +59,20 @@ private:
     QString m_name;
 };
 
+// Every row of a list of calls, its texts joined, top first.
+QStringList rowsOf(const QTreeWidget *list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = list->topLevelItem(i);
+        QStringList texts { item->data(0, Qt::UserRole).toString() };
+        for (int c = 0; c < list->columnCount(); ++c)
+            texts.append(item->text(c));
+        rows.append(texts.join('|'));
+    }
+    return rows;
+}
+
 struct Waiting {
     QList<int> counts;
     QStringList reasons;
@@ -75,6 +93,7 @@ private slots:
     void callsWaitWhileTheFileIsHeldAndAreWrittenInOrder();
     void recordingOfAWaitingCallIsKept();
     void callsThatNeverGetWrittenAreNamedAtTheEnd();
+    void callsBehindALongWriteAreTakenAtOnce();
     void takenCallsSurviveACrash();
     void takenCallsSurviveACrashAtEveryStep_data();
     void takenCallsSurviveACrashAtEveryStep();
@@ -131,7 +150,7 @@ void TestLostCalls::callsWaitWhileTheFileIsHeldAndAreWrittenInOrder()
     QVERIFY(q.value(2).isNull());
     q.finish();
     // The lists of calls hear of the late rows; the banner goes.
-    QCOMPARE(log.of("callChanged").size(), 2);
+    QCOMPARE(log.of("callWritten").size(), 2);
     QCOMPARE(waiting.counts.last(), 0);
     QVERIFY(banner->isHidden());
     QCOMPARE(main.window()->ListView3->topLevelItemCount(), 2);
@@ -173,6 +192,76 @@ void TestLostCalls::callsThatNeverGetWrittenAreNamedAtTheEnd()
     // The end of the run tries once more, waiting as a save waits; the call that still
     // cannot be written is named for the operator.
     QCOMPARE(intake.finish(), QStringList({ "2026-12-14 12:30:00 13812345678" }));
+}
+
+void TestLostCalls::callsBehindALongWriteAreTakenAtOnce()
+{
+    TestHome home;
+    home.addCustomer("张三", { { "company_key", "K-ZS" }, { "company_mobil", "13812345678" } });
+    MainWindowSpy main;
+    QLabel *banner = main.window()->findChild<QLabel *>("CallLogWaiting");
+    QVERIFY(banner);
+    auto *record = WindowRegistry::instance().find<QmMain>();
+    QVERIFY(record);
+    NoticeLog log;
+    Waiting waiting;
+    CallIntake &intake = CallIntake::instance();
+    QVERIFY(intake.take("02000000001").rowWritten);
+    home.clock->moment = QDateTime(QDate(2026, 12, 14), QTime(12, 30, 30));
+
+    // An import of this program holds the file between two of its rows: the calls do not
+    // wait for it, they are taken from the journal's disk, and the writer is asked to give way.
+    auto writer = std::make_unique<OtherPc>(Db::mainPath());
+    auto batch = std::make_unique<Db::LongWriteBatch>();
+    const IntakeOutcome first = intake.take("13812345678");
+    home.clock->moment = QDateTime(QDate(2026, 12, 14), QTime(12, 31, 5));
+    const IntakeOutcome second = intake.take("02088886666");
+    QVERIFY(first.waiting && first.kept && !first.rowWritten);
+    QVERIFY(second.waiting && second.kept && !second.rowWritten);
+    QCOMPARE(first.match->name, QString("张三"));
+    QCOMPARE(main.window()->RecTel->text(), QString("02088886666"));
+    QCOMPARE(intake.waitingCalls(), 2);
+    QVERIFY(Db::urgentWriteWaiting());
+    // A wait of milliseconds for this program's own writer is not the operator's concern.
+    QVERIFY(banner->isHidden());
+    QVERIFY(!waiting.counts.contains(1) && !waiting.counts.contains(2));
+    // Retried while the batch still holds: nothing is tried against the lock.
+    intake.retryNow();
+    QCOMPARE(intake.waitingCalls(), 2);
+
+    // The batch gives way: the retry writes both, in order, and the lists take their rows
+    // where a reload of the day puts them.
+    batch.reset();
+    writer.reset();
+    intake.retryNow();
+    QCOMPARE(intake.waitingCalls(), 0);
+    QVERIFY(!Db::urgentWriteWaiting());
+    QCOMPARE(home.count("Tv_Cidlist"), 3);
+    QCOMPARE(log.of("callWritten").size(), 2);
+    QCOMPARE(log.of("callChanged").size(), 0);
+    QCOMPARE(home.value("select DateTime from Tv_Cidlist where CallerID = '02088886666'").toString(),
+        QString("2026-12-14 12:31:05"));
+    QCOMPARE(home.value("select UserNO from Tv_Cidlist where CallerID = '13812345678'").toString(), QString("张三"));
+    const QStringList dayShown = rowsOf(record->ListView3);
+    const QStringList todayShown = rowsOf(main.window()->ListView3);
+    QCOMPARE(dayShown.size(), 3);
+    QCOMPARE(todayShown.size(), 3);
+    record->LoadDayCalls(record->tvDay->text());
+    LoadTodayCalls(main.window()->ListView3);
+    QCOMPARE(dayShown, rowsOf(record->ListView3));
+    QCOMPARE(todayShown, rowsOf(main.window()->ListView3));
+    QVERIFY(banner->isHidden());
+
+    // A call taken behind the writer survives the program's death there.
+    writer = std::make_unique<OtherPc>(Db::mainPath());
+    batch = std::make_unique<Db::LongWriteBatch>();
+    home.clock->moment = QDateTime(QDate(2026, 12, 14), QTime(12, 32, 0));
+    QVERIFY(intake.take("13900001111").kept);
+    intake.reset();
+    batch.reset();
+    writer.reset();
+    intake.resume();
+    QCOMPARE(home.value("select count(*) from Tv_Cidlist where CallerID = '13900001111'").toInt(), 1);
 }
 
 void TestLostCalls::takenCallsSurviveACrash()

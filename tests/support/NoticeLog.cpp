@@ -40,6 +40,8 @@ NoticeLog::NoticeLog()
     connect(&n, &ChangeNotices::callLogged, this,
         [add](const LoggedCall &call) { add(QStringLiteral("callLogged:%1").arg(call.rowId)); });
     connect(&n, &ChangeNotices::callChanged, this, number("callChanged"));
+    connect(&n, &ChangeNotices::callWritten, this,
+        [add](const LoggedCall &call) { add(QStringLiteral("callWritten:%1").arg(call.rowId)); });
     connect(&n, &ChangeNotices::callDeleted, this, number("callDeleted"));
     connect(&n, &ChangeNotices::recordingFinished, this, number("recordingFinished"));
     connect(&n, &ChangeNotices::lookupListChanged, this, text("lookupListChanged"));

@@ -321,6 +321,8 @@ QmMain::QmMain(QWidget *parent)
     ChangeNotices &n = notices();
     connect(&n, &ChangeNotices::callLogged, this, &QmMain::showLoggedCall);
     connect(&n, &ChangeNotices::callChanged, this, &QmMain::updateCall);
+    // A call that waited for its row goes where the day's order puts it, as a new one does.
+    connect(&n, &ChangeNotices::callWritten, this, &QmMain::showLoggedCall);
     connect(&n, &ChangeNotices::callDeleted, this, &QmMain::removeCall);
     connect(&n, &ChangeNotices::recordingFinished, this, &QmMain::showRecording);
     // A customer added, changed or removed may be the one a logged number belongs to.

@@ -126,6 +126,7 @@ frmCustDetail::frmCustDetail(QWidget *parent)
     connect(&n, &ChangeNotices::serviceDeleted, this, follow(CustomerTabs::Feedback));
     connect(&n, &ChangeNotices::callLogged, this, follow(CustomerTabs::Calls));
     connect(&n, &ChangeNotices::callChanged, this, follow(CustomerTabs::Calls));
+    connect(&n, &ChangeNotices::callWritten, this, follow(CustomerTabs::Calls));
     connect(&n, &ChangeNotices::callDeleted, this, follow(CustomerTabs::Calls));
 
     load();

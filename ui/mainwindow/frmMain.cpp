@@ -646,6 +646,10 @@ void frmMain::connectCommands()
             LoadTodayCalls(ListView3);
     });
     connect(&n, &ChangeNotices::callDeleted, this, [this](qint64 rowId) { RemoveTodayCall(ListView3, rowId); });
+    // A call that waited for its row takes its place at the top, as it would have then:
+    // every call that came after it waited behind it.
+    connect(&n, &ChangeNotices::callWritten, this,
+        [this](const LoggedCall &call) { AddTodayCall(ListView3, call.rowId, call.moment, call.callerId); });
 }
 
 void frmMain::load()
