@@ -59,6 +59,7 @@ static void benchmarkHook(frmLogin *login)
 
 int main(int argc, char **argv)
 {
+    Db::configureLibrary();
     // `--ring NUMBER [--line N]` hands a call to the running copy and ends; it needs no screen.
     if (RingCommand::requested(argc, argv)) {
         QCoreApplication client(argc, argv);

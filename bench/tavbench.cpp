@@ -679,6 +679,7 @@ Result<Options> readOptions(const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    Db::configureLibrary(); // as the program does
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));

@@ -130,6 +130,12 @@ namespace
 
 }
 
+void configureLibrary()
+{
+    // Refused (SQLITE_MISUSE) once the library is in use: then it stays as it was.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
 QString mainPath()
 {
     const QString source = ConnectionText::dataSource(app().ConnectionString);

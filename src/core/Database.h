@@ -39,6 +39,11 @@ private:
 namespace Db
 {
 // The database in use (data source of app().ConnectionString, else the local file).
+// Once at the start, before the first connection: SQLite keeps no statistics of its memory,
+// which it would count under one lock that every allocation of every thread takes (a
+// report reading beside the window slowed the telephone's intake by half).
+void configureLibrary();
+
 QString mainPath();
 QString smsPath(); // SMS.mdb beside the database in use
 QString mobilPath(); // MobilDB.mdb in the program folder
