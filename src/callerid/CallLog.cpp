@@ -52,14 +52,6 @@ DayAhead dayAhead;
 quint64 lastMark = 0;
 int givenAhead = 0;
 
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.data());
-}
-
 // The connection carries its mark as a function of its own: a connection opened anew
 // under the same name (whose counters start afresh) does not have it.
 void giveMark(sqlite3_context *, int, sqlite3_value **) { }
@@ -90,7 +82,7 @@ std::optional<QList<DayCall>> takeDayAhead(const QSqlDatabase &db, const QDate &
     QMutexLocker lock(&dayAheadMutex);
     if (!dayAhead.ready || dayAhead.day != day || dayAhead.connection != db.connectionName())
         return std::nullopt;
-    sqlite3 *h = handleOf(db);
+    sqlite3 *h = Db::handleOf(db);
     const bool unchanged = h && carriesMark(h, dayAhead.mark)
         && fileState(db, h) == std::pair { dayAhead.dataVersion, dayAhead.ownChanges };
     std::optional<QList<DayCall>> out;
@@ -219,7 +211,7 @@ Result<quint64> markDayAhead(const QSqlDatabase &shownOn, const QDate &day)
 {
     if (const QString why = Db::openFailure(shownOn); !why.isEmpty())
         return Result<quint64>::failure(why);
-    sqlite3 *h = handleOf(shownOn);
+    sqlite3 *h = Db::handleOf(shownOn);
     if (!h)
         return Result<quint64>::failure(
             DbError(QStringLiteral("无法打开数据库文件"), DbErrorText::Kind::CannotOpen).message());

@@ -39,12 +39,9 @@ bool tableExists(const QSqlDatabase &db, const char *name)
 {
     // The connection's schema in memory answers at once (a lookup runs with every call);
     // the statement reads the whole schema table.
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3 *h = *static_cast<sqlite3 *const *>(handle.data()))
-            return sqlite3_table_column_metadata(h, "main", name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
-                == SQLITE_OK;
-    }
+    if (sqlite3 *h = Db::handleOf(db))
+        return sqlite3_table_column_metadata(h, "main", name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
+            == SQLITE_OK;
     return Db::scalar(
                db, QStringLiteral("select count(*) from sqlite_master where name = ?"), { QString::fromLatin1(name) })
                .toInt()

@@ -75,14 +75,6 @@ namespace
         return seen;
     }
 
-    sqlite3 *handleOf(const QSqlDatabase &db)
-    {
-        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-            return nullptr;
-        return *static_cast<sqlite3 *const *>(handle.data());
-    }
-
     // Read-only from now on, also for the write-ahead log: no checkpoint copies it into the
     // damaged file, neither after a commit nor when the connection closes.
     void makeReadOnly(const QSqlDatabase &db)
@@ -128,6 +120,14 @@ namespace
         return home.isEmpty() || !QFileInfo(path).absoluteFilePath().startsWith(home + QLatin1Char('/'));
     }
 
+}
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
 }
 
 void configureLibrary()

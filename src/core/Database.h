@@ -36,6 +36,8 @@ private:
     DbErrorText::Kind m_kind = DbErrorText::Kind::Other;
 };
 
+struct sqlite3;
+
 namespace Db
 {
 // The database in use (data source of app().ConnectionString, else the local file).
@@ -43,6 +45,10 @@ namespace Db
 // which it would count under one lock that every allocation of every thread takes (a
 // report reading beside the window slowed the telephone's intake by half).
 void configureLibrary();
+
+// The SQLite connection under `db` (null when it is not one), for what Qt's driver does
+// not offer: functions of our own, busy handlers, interrupts.
+sqlite3 *handleOf(const QSqlDatabase &db);
 
 QString mainPath();
 QString smsPath(); // SMS.mdb beside the database in use

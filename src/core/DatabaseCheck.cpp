@@ -1,5 +1,7 @@
 #include "DatabaseCheck.h"
 
+#include "Database.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -184,11 +186,8 @@ QString problem(const QString &path, const QStringList &requiredTables)
         } else {
             // Closing the last connection of a file in WAL mode would copy the log into the
             // file; a file under suspicion is left as it is.
-            const QVariant handle = db.driver()->handle();
-            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-                if (auto *sqlite = *static_cast<sqlite3 *const *>(handle.data()))
-                    sqlite3_db_config(sqlite, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            }
+            if (sqlite3 *sqlite = Db::handleOf(db))
+                sqlite3_db_config(sqlite, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             failure = schemaProblem(db, requiredTables);
             db.close();
         }

@@ -21,14 +21,6 @@ std::atomic<int> g_countBudgetMs { 20 };
 // A list counted at once that is longer than this has its keys read beside the window.
 constexpr qint64 kKeyedFrom = 20 * ListGridModel::kPageSize;
 
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 *const *>(handle.data());
-    return nullptr;
-}
-
 struct Deadline {
     QElapsedTimer clock;
     qint64 ms = 0;
@@ -46,7 +38,7 @@ int stopAtDeadline(void *data)
 // The count, or nothing when it did not end within `ms` (SQLite stops it there).
 std::optional<qint64> countWithin(const QSqlDatabase &db, const ListPaging::Statement &count, int ms)
 {
-    sqlite3 *h = handleOf(db);
+    sqlite3 *h = Db::handleOf(db);
     if (!h)
         return Db::scalar(db, count.sql, count.values, 0).toLongLong();
     if (ms <= 0)
@@ -175,7 +167,7 @@ void ListGridModel::countInThread(const ListPaging::Statement &count, qint64 kno
                 QMutexLocker hold(&job->lock);
                 go = !job->stopped;
                 if (go)
-                    job->handle = handleOf(db);
+                    job->handle = Db::handleOf(db);
             }
             if (go) {
                 try {

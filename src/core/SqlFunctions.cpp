@@ -1,5 +1,6 @@
 #include "SqlFunctions.h"
 
+#include "Database.h"
 #include "SharedHelpers.h"
 
 #include <QSqlDriver>
@@ -26,11 +27,7 @@ namespace SqlFunctions
 
 void add(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.data());
-    if (connection)
+    if (sqlite3 *connection = Db::handleOf(db))
         sqlite3_create_function_v2(
             connection, "shown_date", 1, SQLITE_UTF8, nullptr, shownDate, nullptr, nullptr, nullptr);
 }

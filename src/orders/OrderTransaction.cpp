@@ -7,11 +7,8 @@
 
 bool inTransaction(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3 *h = *static_cast<sqlite3 *const *>(handle.data()))
-            return sqlite3_get_autocommit(h) == 0;
-    }
+    if (sqlite3 *h = Db::handleOf(db))
+        return sqlite3_get_autocommit(h) == 0;
     return false;
 }
 

@@ -48,9 +48,7 @@ void ReportWorker::launch(
             bool go = true;
             {
                 QMutexLocker locked(&running->lock);
-                const QVariant handle = db.driver()->handle();
-                if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-                    running->handle = *static_cast<sqlite3 *const *>(handle.constData());
+                running->handle = Db::handleOf(db);
                 go = !running->cancelled;
             }
             if (go)

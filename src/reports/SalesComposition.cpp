@@ -4,6 +4,8 @@
 #include "core/Database.h"
 #include "core/SchemaUpgrade.h"
 
+#include <sqlite3.h>
+
 namespace SalesComposition
 {
 namespace
@@ -142,6 +144,51 @@ namespace
             byDishFromLines(db, range, r);
     }
 
+    // The same column's value as the driver gives it to a query, for the numbers' own reading.
+    QVariant variantOf(sqlite3_value *v)
+    {
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return QVariant(qint64(sqlite3_value_int64(v)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_value_double(v));
+        case SQLITE_NULL:
+            return QVariant();
+        default:
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+        }
+    }
+
+    // Sums in SQL with the analyses' own arithmetic (four-decimal fixed point, an amount
+    // that would overflow adds nothing), given as fixed-point units.
+    struct UnitSum {
+        qint64 units;
+    };
+    void moneySumStep(sqlite3_context *context, int, sqlite3_value **argv)
+    {
+        if (auto *sum = static_cast<UnitSum *>(sqlite3_aggregate_context(context, sizeof(UnitSum)))) {
+            Money m = Money::fromUnits(sum->units);
+            add(m, fixed(variantOf(argv[0])));
+            sum->units = m.units();
+        }
+    }
+    // An order's unpaid part: its total less what was received (nothing when that overflows).
+    void unpaidSumStep(sqlite3_context *context, int, sqlite3_value **argv)
+    {
+        if (auto *sum = static_cast<UnitSum *>(sqlite3_aggregate_context(context, sizeof(UnitSum)))) {
+            if (const std::optional<Money> unpaid = fixed(variantOf(argv[0])).minus(fixed(variantOf(argv[1])))) {
+                Money m = Money::fromUnits(sum->units);
+                add(m, *unpaid);
+                sum->units = m.units();
+            }
+        }
+    }
+    void unitSumFinal(sqlite3_context *context)
+    {
+        const auto *sum = static_cast<UnitSum *>(sqlite3_aggregate_context(context, 0));
+        sqlite3_result_int64(context, sum ? sum->units : 0);
+    }
+
     void byCustomer(const QSqlDatabase &db, const AnalysisRange &range, AnalysisResult &r)
     {
         r.appendLine(QStringLiteral("      客户名称    \t销售金额\t"));
@@ -149,18 +196,26 @@ namespace
         r.label3 = QStringLiteral("总金额：");
         r.label4 = QStringLiteral("未付金额：");
 
-        // Each order brings its customer's name, through the unique index of keys: only
-        // the range's own customers are read. The index ignores letter case, the key's
-        // match does not.
+        // The range's orders summed per key (exactly equal keys, letter case included) over
+        // the index of order dates, then only those keys' customers read, through the unique
+        // index of keys. The index ignores letter case, the key's match does not.
         QSqlQuery q;
         try {
+            // A connection that cannot be used fails in the statement, with its reason.
+            if (sqlite3 *h = Db::handleOf(db)) {
+                sqlite3_create_function_v2(h, "analysis_money_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                    nullptr, moneySumStep, unitSumFinal, nullptr);
+                sqlite3_create_function_v2(h, "analysis_unpaid_sum", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                    nullptr, unpaidSumStep, unitSumFinal, nullptr);
+            }
             QVariantList values;
-            QString sql = QStringLiteral("select s.company_key, s.totlemoney, s.receivemoney, c.company_key, "
-                                         "c.company_name from sales s left join company c on c.company_key = "
-                                         "s.company_key");
-            if (const QString condition = range.condition(QStringLiteral("s.salesdate"), values); !condition.isEmpty())
+            QString sql = QStringLiteral("select t.k, c.company_key, c.company_name, t.amount, t.unpaid from (select "
+                                         "company_key as k, analysis_money_sum(totlemoney) as amount, "
+                                         "analysis_unpaid_sum(totlemoney, receivemoney) as unpaid from sales");
+            if (const QString condition = range.condition(QStringLiteral("salesdate"), values); !condition.isEmpty())
                 sql += QStringLiteral(" where ") + condition;
-            sql += QStringLiteral(" order by s.company_key collate binary, s.id");
+            sql += QStringLiteral(" group by company_key collate binary) t left join company c on c.company_key = "
+                                  "t.k order by t.k collate binary");
             q = Db::run(db, sql, values);
         } catch (const DbError &e) {
             qWarning("sales by customer not read: %s", qPrintable(e.message()));
@@ -178,15 +233,14 @@ namespace
             r.appendLine(label + QLatin1Char('\t') + plain(groupAmount) + QLatin1Char('\t'));
         };
         while (q.next()) {
+            // A key without its text (NULL) reads as the empty key: the two are one group.
             const QString orderKey = q.value(0).toString();
-            const Money total = fixed(q.value(1));
-            const Money received = fixed(q.value(2));
-            add(grandTotal, total);
-            if (const std::optional<Money> unpaid = total.minus(received))
-                add(unpaidTotal, *unpaid);
+            const Money amount = Money::fromUnits(q.value(3).toLongLong());
+            add(grandTotal, amount);
+            add(unpaidTotal, Money::fromUnits(q.value(4).toLongLong()));
             // A key without a customer row (dine-in orders when no "堂吃" customer was made)
             // is shown by its key.
-            const auto labelOf = [&] { return q.value(3).toString() == orderKey ? q.value(4).toString() : orderKey; };
+            const auto labelOf = [&] { return q.value(1).toString() == orderKey ? q.value(2).toString() : orderKey; };
             if (!any) {
                 any = true;
                 key = orderKey;
@@ -197,7 +251,7 @@ namespace
                 label = labelOf();
                 groupAmount = Money();
             }
-            add(groupAmount, total);
+            add(groupAmount, amount);
         }
         if (q.lastError().isValid()) {
             qWarning("sales by customer not read: %s", qPrintable(q.lastError().text()));
@@ -211,7 +265,6 @@ namespace
         r.label3 += plain(grandTotal);
         r.label4 += plain(unpaidTotal);
     }
-
 }
 
 AnalysisResult analyse(const QSqlDatabase &db, Mode mode, const AnalysisRange &range)

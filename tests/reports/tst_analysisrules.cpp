@@ -9,6 +9,7 @@
 #include "reports/SalesComposition.h"
 #include "reports/SalesTrend.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 using Rows = QList<QPair<QString, double>>;
@@ -73,6 +74,7 @@ private slots:
     void emptyResults();
     void byCustomerTextLabelsAndChart();
     void byCustomerWithoutCustomerRowOrWithHashInName();
+    void byCustomerEqualsThePerOrderReading();
 
     void groupKeys_data();
     void groupKeys();
@@ -345,6 +347,96 @@ void TestAnalysisRules::byCustomerWithoutCustomerRowOrWithHashInName()
     QCOMPARE(rowsOf(r), (Rows { { "A#B", 10 }, { "C", 0 }, { "C", 4.5 }, { "堂吃", 8.25 } }));
     QCOMPARE(r.text, golden("composition_by_customer_key_and_hash.txt"));
     QCOMPARE(r.label4, QString("未付金额：9.5"));
+}
+
+// The composition by customer as it was read before the orders were summed in SQL: every
+// order of the range with its customer, in key order, summed here.
+AnalysisResult byCustomerPerOrder(const QSqlDatabase &db, const AnalysisRange &range)
+{
+    using namespace AnalysisNumbers;
+    AnalysisResult r;
+    r.appendLine(QStringLiteral("      客户名称    \t销售金额\t"));
+    r.label3 = QStringLiteral("总金额：");
+    r.label4 = QStringLiteral("未付金额：");
+    QVariantList values;
+    QString sql = "select s.company_key, s.totlemoney, s.receivemoney, c.company_key, c.company_name from sales s "
+                  "left join company c on c.company_key = s.company_key";
+    if (const QString condition = range.condition("s.salesdate", values); !condition.isEmpty())
+        sql += " where " + condition;
+    sql += " order by s.company_key collate binary, s.id";
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return r;
+    bool any = false;
+    QString key, label;
+    Money group, total, unpaid;
+    const auto close = [&] {
+        r.rows.append({ label, group.toDouble() });
+        r.appendLine(label + '\t' + plain(group) + '\t');
+    };
+    while (q.next()) {
+        const QString orderKey = q.value(0).toString();
+        const Money amount = fixed(q.value(1));
+        add(total, amount);
+        if (const auto u = amount.minus(fixed(q.value(2))))
+            add(unpaid, *u);
+        const QString labelHere = q.value(3).toString() == orderKey ? q.value(4).toString() : orderKey;
+        if (!any || orderKey != key) {
+            if (any)
+                close();
+            any = true;
+            key = orderKey;
+            label = labelHere;
+            group = Money();
+        }
+        add(group, amount);
+    }
+    if (!any)
+        return r;
+    close();
+    r.appendLine("总计：\t" + plain(total) + "\t ");
+    r.label3 += plain(total);
+    r.label4 += plain(unpaid);
+    return r;
+}
+
+void TestAnalysisRules::byCustomerEqualsThePerOrderReading()
+{
+    TestHome home;
+    home.addCustomer("张三", { { "company_key", "k1" } });
+    home.addCustomer("空键", { { "company_key", "" } });
+    home.addCustomer("数字", { { "company_key", "42" } });
+    // Keys of every kind: letter case apart from the customer's, NULL and empty (one group),
+    // a number stored as a number and as text, a key without a customer; amounts as
+    // numbers, texts, unreadable texts and NULL; orders outside the range.
+    const QList<QVariantList> orders {
+        { "k1", 10.5, 3, "2026-12-14 08:00:00" },
+        { "K1", 7, 7, "2026-12-14 09:00:00" },
+        { "k1", "2.25", QVariant(), "2026-12-13 10:00:00" },
+        { QVariant(), 4, 1, "2026-12-14 11:00:00" },
+        { "", 6, "x", "2026-12-14 12:00:00" },
+        { QVariant(), "abc", 2, "2026-12-12 13:00:00" },
+        { 42, 5, 5, "2026-12-14 14:00:00" },
+        { "42", 1.1, 0, "2026-12-14 15:00:00" },
+        { "gone", 0.3333, 0.1, "2026-12-14 16:00:00" },
+        { "k1", 99, 0, "2026-12-20 10:00:00" },
+        { "k1", 1e6, -2.5, "2026-12-12 17:00:00" },
+    };
+    for (const QVariantList &o : orders)
+        home.insert("sales",
+            { { "company_key", o[0] }, { "totlemoney", o[1] }, { "receivemoney", o[2] }, { "salesdate", o[3] } });
+    for (const AnalysisRange &range :
+        { days(kDay, kDay), days(kDay.addDays(-2), kDay), days(kDay, kDay.addDays(-1)) }) {
+        const AnalysisResult r = SalesComposition::analyse(home.db(), SalesComposition::Mode::ByCustomer, range);
+        const AnalysisResult before = byCustomerPerOrder(home.db(), range);
+        QCOMPARE(r.text, before.text);
+        QCOMPARE(rowsOf(r), rowsOf(before));
+        QCOMPARE(r.label3, before.label3);
+        QCOMPARE(r.label4, before.label4);
+    }
 }
 
 void TestAnalysisRules::groupKeys_data()
