@@ -57,8 +57,14 @@ QString OtherPc::firstFailure() const
 
 OtherPc::~OtherPc()
 {
+    stop();
+}
+
+void OtherPc::stop()
+{
     m_stop = true;
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 LockProbe::LockProbe(const QString &path)

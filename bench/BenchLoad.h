@@ -18,7 +18,10 @@ class OtherPc
 {
 public:
     explicit OtherPc(const QString &path);
-    ~OtherPc();
+    ~OtherPc(); // stops
+    // No more writes: the path beside it has ended (what the bench itself writes next,
+    // its floors and clearing up, is not another PC's wait).
+    void stop();
     int writes() const { return m_writes; }
     int failed() const { return m_failed; }
     double longest() const { return m_longest; }

@@ -15,13 +15,16 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace
 {
@@ -43,6 +46,21 @@ void printLine(const QString &name, const QString &text)
         + int(std::count_if(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0x2E80; }));
     std::printf("%s%s %s\n", qPrintable(name), QByteArray(qMax(0, 50 - shown), ' ').constData(), qPrintable(text));
     std::fflush(stdout);
+}
+
+// What the bench wrote before a long write (its floor, a previous path) is copied back
+// into the file and on the disk first: the other PC's first calls would otherwise copy
+// it back in their commits, or wait behind its flush, and that is not the path's cost.
+void settle(const BenchContext &ctx)
+{
+    ctx.bare->exec("pragma wal_checkpoint(TRUNCATE)");
+    for (const QString &file : { ctx.databasePath, ctx.databasePath + QStringLiteral("-wal") }) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
 }
 
 // The figures of a long write seen from beside it: how many are over their targets (the
@@ -103,6 +121,7 @@ int reportPurge(const BenchContext &ctx, Cache cache)
     OrderPurge::announceDone(ended.outcome);
     poll.stop();
     probe.stop();
+    other.stop();
     const double seconds = total.nsecsElapsed() / 1e9;
     if (!ended.error.isEmpty()) {
         std::fprintf(stderr, "the purge failed: %s\n", qPrintable(ended.error));
@@ -166,6 +185,7 @@ int reportRename(const BenchContext &ctx, Cache cache)
               .toLongLong();
     auto *window = new changePwd(ctx.owner);
     const double floorCallMs = callFloorMs(ctx);
+    settle(ctx);
     if (cache == Cache::Cold)
         ctx.makeCold();
     int over = 0;
@@ -176,6 +196,7 @@ int reportRename(const BenchContext &ctx, Cache cache)
         const IntakeDuring during = runWithCalls(
             ctx, [&] { done = renameThroughWindow(window, from, to); }, [&] { return done && done(); }, 50);
         probe.stop();
+        other.stop();
         const bool renamed = lastPrompt() == PasswordChange::doneMessage();
         const QString outcome = renamed
             ? QStringLiteral("(%1 customers and their records; the window hashes the password twice)").arg(owned)
@@ -330,6 +351,7 @@ int reportImport(const BenchContext &ctx, Cache cache)
     step2->Check2->click();
     step2->Check1->setChecked(true);
     const int prompts = promptsShown();
+    settle(ctx);
     if (cache == Cache::Cold)
         ctx.makeCold();
     int over = 0;
@@ -340,6 +362,7 @@ int reportImport(const BenchContext &ctx, Cache cache)
             ctx, [&] { step2->command1->click(); },
             [&] { return step2.isNull() || !step2->isVisible() || promptsShown() > prompts; }, 100);
         probe.stop();
+        other.stop();
         const QString outcome = lastPrompt();
         const QList<qint64> added = takeBack(bare, start);
         const bool same = added == floorAdded;

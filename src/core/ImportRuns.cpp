@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QSysInfo>
-#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -48,6 +47,15 @@ void ensureTables(const QSqlDatabase &db)
         Db::exec(db, s);
 }
 
+// The pages of a commit go back into the file outside the lock, so that the log stays
+// short and no commit (another PC's call among them) has to copy a long run of batches
+// first. Nothing to do with a rollback journal.
+void copyBack(const QSqlDatabase &db)
+{
+    QSqlQuery checkpoint(db);
+    checkpoint.exec(QStringLiteral("pragma wal_checkpoint(PASSIVE)"));
+}
+
 qint64 lastId(const QSqlDatabase &db, const QString &table)
 {
     return Db::scalar(db, QStringLiteral("select coalesce(max(id), 0) from %1").arg(table)).toLongLong();
@@ -81,6 +89,10 @@ void ImportRuns::begin()
 {
     if (const QString stopped = Db::writesStopped(m_db.databaseName()); !stopped.isEmpty())
         throw DbError(stopped, DbErrorText::Kind::Damaged);
+    // Read once before the lock too: on a cold file the pages of the last ids come from
+    // the disk here, not while the lock is held.
+    for (const QString &t : tables())
+        lastId(m_db, t);
     Db::yieldToUrgentWrites();
     Db::exec(m_db, QStringLiteral("begin immediate"));
     m_open = true;
@@ -125,30 +137,47 @@ void ImportRuns::commit(bool last)
     if (last)
         Db::exec(m_db, QStringLiteral("delete from import_run_rows where run = ?"), { m_run });
     Db::exec(m_db, QStringLiteral("update import_run set beat = ? where id = ?"), { now(), m_run });
+    QElapsedTimer committing;
+    committing.start();
     Db::exec(m_db, QStringLiteral("commit"));
+    m_commitMs = qMax(committing.nsecsElapsed() / 1e6, m_commitMs * 0.75);
+    const double held = m_since.nsecsElapsed() / 1e6;
     m_open = false;
     m_batch.reset();
+    copyBack(m_db);
     for (int i = 0; i < added.size(); ++i)
         if (added.at(i).second >= added.at(i).first)
             m_ranges[i].append(added.at(i));
     ++m_commits;
     if (committed)
         committed(m_commits);
-    if (!last && m_limits.pauseMilliseconds > 0)
-        QThread::msleep(ulong(m_limits.pauseMilliseconds));
+    if (!last && m_limits.rest)
+        m_rest.take(held);
 }
 
 void ImportRuns::write()
 {
     if (!m_open)
         begin();
+    m_rowSince = m_since.nsecsElapsed();
 }
 
 void ImportRuns::written()
 {
     ++m_rows;
-    // A call waiting to be logged ends the transaction early: it is written next.
-    if (m_open && (m_rows >= m_limits.rows || m_since.elapsed() >= m_limits.milliseconds || Db::urgentWriteWaiting()))
+    const double at = m_since.nsecsElapsed() / 1e6;
+    m_rowMs = qMax((m_since.nsecsElapsed() - m_rowSince) / 1e6, m_rowMs * 0.9);
+    // Ends before the next row would take it past its time, with its commit: a row whose
+    // pages are not in the cache may take tens of milliseconds. A call waiting to be
+    // logged ends the transaction at once: it is written next.
+    if (m_open
+        && (m_rows >= m_limits.rows || at + m_rowMs + m_commitMs >= m_limits.milliseconds || Db::urgentWriteWaiting()))
+        commit();
+}
+
+void ImportRuns::pause()
+{
+    if (m_open)
         commit();
 }
 
@@ -205,6 +234,7 @@ void ImportRuns::remove(const QSqlDatabase &db, qint64 run, Limits limits)
     std::optional<Db::Transaction> tx;
     std::optional<Db::LongWriteBatch> batch;
     QElapsedTimer since;
+    Db::WriterRest rest;
     for (const Range &r : std::as_const(ranges)) {
         for (qint64 from = r.first; from <= r.last; from += kRemoveChunk) {
             if (!tx) {
@@ -219,6 +249,9 @@ void ImportRuns::remove(const QSqlDatabase &db, qint64 run, Limits limits)
                 tx->commit();
                 tx.reset();
                 batch.reset();
+                copyBack(db);
+                if (limits.rest)
+                    rest.take(since.nsecsElapsed() / 1e6);
             }
         }
     }

@@ -7,6 +7,7 @@
 
 #include "Result.h"
 #include "UrgentWrite.h"
+#include "WriterRest.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -18,11 +19,12 @@
 
 // When an import's transaction is committed and the next one begun.
 struct ImportLimits {
+    // The write lock held by one transaction, its commit included.
     int milliseconds = 100;
     int rows = 5000;
-    // Between two transactions: the other PCs' writers, retrying every so often while
-    // they waited, get the file before the next one begins.
-    int pauseMilliseconds = 100;
+    // Between two transactions: the other PCs' writers, asleep in their busy wait, get
+    // the file before the next one begins (Db::WriterRest).
+    bool rest = true;
 };
 
 class ImportRuns
@@ -41,8 +43,12 @@ public:
 
     // Before each row written: a transaction is open (begun when there was none).
     void write();
-    // After each row written: commits when the transaction has run its time or rows.
+    // After each row written: commits when the transaction has run its time (with the
+    // time the next row and the commit are expected to take) or rows.
     void written();
+    // Commits the open transaction, if any: before work that needs no lock (the next
+    // source table opened and counted).
+    void pause();
     // Marks the run finished, in the transaction of its last rows.
     void finish();
     // Rolls the open transaction back and removes what earlier ones committed. A failure
@@ -74,6 +80,11 @@ private:
     int m_rows = 0;
     int m_commits = 0;
     QElapsedTimer m_since;
+    // The time a commit and a row are expected to take: the recent ones' longest, fading.
+    double m_commitMs = 0;
+    double m_rowMs = 0;
+    qint64 m_rowSince = 0; // nanoseconds into the transaction
+    Db::WriterRest m_rest;
     // Per table (as tables()): the last id before the open transaction.
     QList<qint64> m_before;
     // Per table: the committed ranges of ids.

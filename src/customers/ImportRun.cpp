@@ -455,6 +455,9 @@ private:
         const QString table = m_source.findTable(target);
         if (table.isEmpty())
             return 0; // a source without this table adds none of its rows
+        // Opening and counting the table takes its own time, cold perhaps long: not while
+        // the lock is held.
+        m_runs.pause();
         std::unique_ptr<ImportCursor> cursor = m_source.rows(table);
         if (!cursor)
             throw DbError(sourceFailure(m_source, nullptr, table));
@@ -615,14 +618,19 @@ Result<ImportRun::Outcome> ImportRun::run(const QSqlDatabase &target, ImportSour
         // Each insert into `company` also fills the phone index through its trigger, and
         // the undo copy SQLite keeps for such a statement would go to a temporary file
         // every time; kept in memory it is dropped when the statement ends.
+        // The log is copied back after each commit, outside the lock (ImportRuns), not
+        // within the commit.
         const QVariant cache = Db::scalar(target, QStringLiteral("pragma cache_size"));
         const QVariant temp = Db::scalar(target, QStringLiteral("pragma temp_store"));
+        const QVariant copyBack = Db::scalar(target, QStringLiteral("pragma wal_autocheckpoint"));
         Db::exec(target, QStringLiteral("pragma cache_size = -16384"));
         Db::exec(target, QStringLiteral("pragma temp_store = memory"));
+        Db::exec(target, QStringLiteral("pragma wal_autocheckpoint = 0"));
         const auto restore = qScopeGuard([&] {
             QSqlQuery q(target);
             q.exec(QStringLiteral("pragma cache_size = %1").arg(cache.toLongLong()));
             q.exec(QStringLiteral("pragma temp_store = %1").arg(temp.toLongLong()));
+            q.exec(QStringLiteral("pragma wal_autocheckpoint = %1").arg(copyBack.toLongLong()));
         });
         ImportRuns runs(target, control.limits);
         runs.committed = control.committed;

@@ -5,10 +5,10 @@
 #include "core/Rights.h"
 #include "core/SharedHelpers.h"
 #include "core/UrgentWrite.h"
+#include "core/WriterRest.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QThread>
 
 namespace
 {
@@ -260,13 +260,12 @@ OrderPurge::Ended OrderPurge::runBeside(
         if (const Status s = purge.start(); !s) {
             ended.error = s.error();
         } else {
+            Db::WriterRest rest;
             while (!shared.stop.load() && purge.step()) {
                 ++ended.steps;
                 shared.progress.store(purge.progress());
-                // As long as the batch held the lock, within bounds: a writer of another PC
-                // asleep in its busy handler wakes to find the lock free.
                 if (steps.restBetween && purge.m_lastLockMs > 0)
-                    QThread::msleep(qBound(25, int(purge.m_lastLockMs), 100));
+                    rest.take(purge.m_lastLockMs);
             }
             ended.stopped = !purge.finished() && purge.error().isEmpty();
             ended.error = purge.error();

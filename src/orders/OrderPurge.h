@@ -29,7 +29,7 @@ struct OrderPurgeSteps {
     int firstBatch = 200; // orders in the first write; later batches follow the time taken
     int lockTargetMs = 60; // each write aims to hold the lock about this long
     int commitAfterMs = 100; // a write commits once it has held the lock this long
-    bool restBetween = false; // after each write, a rest about as long as it held the lock
+    bool restBetween = false; // after each write, a rest for the other PCs (Db::WriterRest)
     bool announce = true; // false where the caller announces on its own thread (announceDone)
 };
 

@@ -3,10 +3,10 @@
 #include "PasswordChange.h"
 #include "core/Database.h"
 #include "core/UrgentWrite.h"
+#include "core/WriterRest.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QThread>
 
 namespace
 {
@@ -46,9 +46,10 @@ Status OperatorRename::finishPending(const QSqlDatabase &db, Steps steps)
         // In the order they were made: "a" to "b" and then "b" to "c" end under "c".
         for (const Pending &p : pending(db)) {
             OperatorRename rename(db, p, steps);
+            Db::WriterRest rest;
             while (rename.step()) {
                 if (steps.restBetween && rename.lastLockMs() > 0)
-                    QThread::msleep(qBound(25, int(rename.lastLockMs()), 100));
+                    rest.take(rename.lastLockMs());
             }
             if (!rename.finished())
                 return Status::failure(rename.error());

@@ -20,8 +20,8 @@
 struct OperatorRenameSteps {
     int readSpan = 2000; // row ids read ahead by one read of an owner column
     int lockTargetMs = 60; // a batch commits once it has held the lock this long
-    // finishPending rests after each batch about as long as it held the lock, so the
-    // other PCs' writes, whose busy waits poll, find the lock free between batches.
+    // finishPending rests after each batch (Db::WriterRest), so that the other PCs'
+    // writes, asleep in their busy waits, find the lock free between batches.
     bool restBetween = true;
 };
 

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sqlite3.h>
 
 namespace
 {
@@ -106,6 +108,8 @@ private slots:
     void runOfAProgramStillWritingIsKept_data();
     void runOfAProgramStillWritingIsKept();
     void waitingCallEndsTheTransaction();
+    void otherPcWritesBetweenTransactions_data();
+    void otherPcWritesBetweenTransactions();
 };
 
 void TestImportUndo::stoppedRunLeavesNothing_data()
@@ -247,14 +251,15 @@ void TestImportUndo::runOfAProgramStillWritingIsKept()
 
 void TestImportUndo::waitingCallEndsTheTransaction()
 {
-    // Transactions that neither the clock nor the rows end: the whole import commits once,
-    // unless a call waits to be logged; then the open transaction commits after its next
-    // row, the call goes in, and the import goes on. It writes the same.
+    // Transactions that neither the clock nor the rows end: the import commits once a
+    // table (before the next table is opened), and besides only when a call waits to be
+    // logged; then the open transaction commits after its next row, the call goes in, and
+    // the import goes on. It writes the same.
     QTemporaryDir dir;
     const QString path = dir.filePath("old.mdb");
     ImportFixture::makeOwnFormatSource(dir.path(), path);
     ImportRun::Control control;
-    control.limits = { 1000000, 1000000, 0 };
+    control.limits = { 1000000, 1000000, false };
     int commits = 0;
     control.committed = [&](int n) { commits = n; };
 
@@ -263,7 +268,7 @@ void TestImportUndo::waitingCallEndsTheTransaction()
     const auto plainSource = ImportSource::open(path);
     QVERIFY(plainSource.ok());
     QVERIFY(ImportRun::run(plain.db(), **plainSource, ownFormat(), {}, control).ok());
-    QCOMPARE(commits, 1);
+    QCOMPARE(commits, 5); // customers, dishes, categories, orders, lines
     const QStringList expected = shopState(plain.db());
 
     TestHome home;
@@ -289,8 +294,97 @@ void TestImportUndo::waitingCallEndsTheTransaction()
         control);
     QVERIFY2(done.ok(), qPrintable(done.ok() ? QString() : done.error()));
     QCOMPARE(committedWithCall, 2);
-    QCOMPARE(commits, 3);
+    QCOMPARE(commits, 5 + 2);
     QCOMPARE(shopState(home.db()), expected);
+    QCOMPARE(home.count("import_run_rows"), 0);
+}
+
+void TestImportUndo::otherPcWritesBetweenTransactions_data()
+{
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("the file alone (log)") << false << false;
+    // With a rollback journal a statement left open holds a shared lock through the
+    // rests, and no other PC could commit until the import ends.
+    QTest::newRow("a shared file (rollback journal)") << true << false;
+    QTest::newRow("a shared file, cancelled in the lines") << true << true;
+}
+
+void TestImportUndo::otherPcWritesBetweenTransactions()
+{
+    // Another PC that cannot wait at all (busy timeout 0) adds a customer after every
+    // transaction of the import: the file is free each time. Its customers stay its own:
+    // the import writes the same around them, and a cancel removes the import's alone.
+    QFETCH(bool, shared);
+    QFETCH(bool, cancel);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.mdb");
+    ImportFixture::makeOwnFormatSource(dir.path(), path);
+    ImportRun::Control control;
+    control.limits.rows = 7;
+    control.limits.rest = false;
+
+    TestHome plain;
+    addShopOrders(plain);
+    const auto plainSource = ImportSource::open(path);
+    QVERIFY(plainSource.ok());
+    QVERIFY(ImportRun::run(plain.db(), **plainSource, ownFormat(), {}, control).ok());
+    const QStringList customers
+        = tableRows(plain.db(), "select company_key, company_name from company order by company_key");
+    QList<int> counts;
+    const QStringList tables { "product", "client_type", "sales", "SalesMX", "SalesDay", "SalesDayDish" };
+    for (const QString &t : tables)
+        counts.append(plain.count(t));
+
+    Db::setJournal(shared ? Db::Journal::Rollback : Db::Journal::Wal);
+    const auto journal = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
+    TestHome home;
+    addShopOrders(home);
+    QCOMPARE(Db::scalar(home.db(), "pragma journal_mode").toString(), shared ? "delete" : "wal");
+    const QStringList before = shopState(home.db());
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open_v2(
+                 QFile::encodeName(home.db().databaseName()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    const auto close = qScopeGuard([other] { sqlite3_close(other); });
+    sqlite3_busy_timeout(other, 0);
+    int commits = 0;
+    QStringList refused;
+    control.committed = [&](int n) {
+        commits = n;
+        const QByteArray sql = QStringLiteral("insert into company(company_key, company_name) values('OTHER%1', '%2')")
+                                   .arg(n)
+                                   .arg(QStringLiteral("别的电脑"))
+                                   .toUtf8();
+        if (sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            refused.append(QStringLiteral("after transaction %1: %2").arg(n).arg(sqlite3_errmsg(other)));
+    };
+    std::atomic_bool stop = false;
+    control.cancel = &stop;
+    const auto source = ImportSource::open(path);
+    QVERIFY(source.ok());
+    const auto done = ImportRun::run(
+        home.db(), **source, ownFormat(),
+        [&](ImportRun::Stage stage, qint64 n, qint64) {
+            if (cancel && stage == ImportRun::Stage::Lines && n == 2)
+                stop = true;
+        },
+        control);
+    QCOMPARE(done.ok(), !cancel);
+    QVERIFY(commits > 3);
+    QVERIFY2(refused.isEmpty(), qPrintable(refused.join('\n')));
+    QCOMPARE(home.count("company", "company_key like 'OTHER%'"), commits);
+    if (!cancel) {
+        QCOMPARE(tableRows(home.db(),
+                     "select company_key, company_name from company where company_key not like 'OTHER%' "
+                     "order by company_key"),
+            customers);
+        for (int i = 0; i < tables.size(); ++i)
+            QCOMPARE(home.count(tables.at(i)), counts.at(i));
+    }
+    home.exec("delete from company where company_key like 'OTHER%'");
+    if (cancel)
+        QCOMPARE(shopState(home.db()), before);
     QCOMPARE(home.count("import_run_rows"), 0);
 }
 

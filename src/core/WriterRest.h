@@ -1,0 +1,25 @@
+#pragma once
+// The rest a long writer (import, rename, purge) takes between two of its transactions.
+// Another PC's writer that found the lock taken sleeps in SQLite's busy handler and
+// tries again only when it wakes: a rest shorter than its sleep may pass unseen, and
+// then it waits through the next transaction too, and the next, up to its busy timeout.
+
+namespace Db
+{
+class WriterRest
+{
+public:
+    // How long SQLite's own busy handler (sqlite3_busy_timeout) sleeps before its next try
+    // once it has waited `waitedMs`: 1, 2, 5 … 25 ms at first, then 50, then 100 ms.
+    static int busySleepAfter(double waitedMs);
+
+    // The rest after a transaction that held the lock `heldMs`: longer than the sleep of
+    // any writer that began to wait during it or during the rest before it.
+    int after(double heldMs);
+    // Lets a call waiting to be logged go first, then rests after(heldMs).
+    void take(double heldMs);
+
+private:
+    int m_last = 0;
+};
+}
