@@ -50,7 +50,8 @@ signals:
     void redemptionAdded(qint64 id);
     void redemptionDeleted(qint64 id);
     void callLogged(const LoggedCall &call);
-    void callChanged(qint64 rowId); // its note, or its row written after it had waited
+    // Its note, or its row written after it had waited in the journal since an earlier run.
+    void callChanged(qint64 rowId);
     // A call of this run that had waited (callLogged gave it without its row) is in the
     // log now: `call.rowId` names its row.
     void callWritten(const LoggedCall &call);
