@@ -1,5 +1,9 @@
 #include "ReportWorker.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "core/Database.h"
 
 #include <QMutex>
@@ -62,6 +66,12 @@ void ReportWorker::launch(
             running->handle = nullptr;
         }
         Db::closeAll();
+#ifdef __GLIBC__
+        // The connection's page cache and the statement's sorting went back to this thread's
+        // heap, which the allocator keeps: handed back to the system, they do not stand
+        // beside the rows the window now makes of the result.
+        malloc_trim(0);
+#endif
     });
     connect(m_thread, &QThread::finished, this, [this, done] {
         m_thread->deleteLater();
