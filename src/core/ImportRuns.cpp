@@ -47,15 +47,6 @@ void ensureTables(const QSqlDatabase &db)
         Db::exec(db, s);
 }
 
-// The pages of a commit go back into the file outside the lock, so that the log stays
-// short and no commit (another PC's call among them) has to copy a long run of batches
-// first. Nothing to do with a rollback journal.
-void copyBack(const QSqlDatabase &db)
-{
-    QSqlQuery checkpoint(db);
-    checkpoint.exec(QStringLiteral("pragma wal_checkpoint(PASSIVE)"));
-}
-
 qint64 lastId(const QSqlDatabase &db, const QString &table)
 {
     return Db::scalar(db, QStringLiteral("select coalesce(max(id), 0) from %1").arg(table)).toLongLong();
@@ -144,7 +135,7 @@ void ImportRuns::commit(bool last)
     const double held = m_since.nsecsElapsed() / 1e6;
     m_open = false;
     m_batch.reset();
-    copyBack(m_db);
+    Db::copyLogBack(m_db);
     for (int i = 0; i < added.size(); ++i)
         if (added.at(i).second >= added.at(i).first)
             m_ranges[i].append(added.at(i));
@@ -249,7 +240,7 @@ void ImportRuns::remove(const QSqlDatabase &db, qint64 run, Limits limits)
                 tx->commit();
                 tx.reset();
                 batch.reset();
-                copyBack(db);
+                Db::copyLogBack(db);
                 if (limits.rest)
                     rest.take(since.nsecsElapsed() / 1e6);
             }

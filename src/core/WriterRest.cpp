@@ -2,6 +2,7 @@
 
 #include "UrgentWrite.h"
 
+#include <QSqlQuery>
 #include <QThread>
 
 namespace Db
@@ -14,6 +15,13 @@ namespace
     // A sleeper wakes a little late, later still on a busy machine, and its try takes
     // its own time.
     constexpr int kLateMs = 15;
+}
+
+void copyLogBack(const QSqlDatabase &db)
+{
+    QSqlQuery checkpoint(db);
+    checkpoint.exec(QStringLiteral("pragma wal_checkpoint(PASSIVE)"));
+    checkpoint.finish();
 }
 
 int WriterRest::busySleepAfter(double waitedMs)

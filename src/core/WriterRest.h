@@ -4,8 +4,15 @@
 // tries again only when it wakes: a rest shorter than its sleep may pass unseen, and
 // then it waits through the next transaction too, and the next, up to its busy timeout.
 
+class QSqlDatabase;
+
 namespace Db
 {
+// After a long writer's transaction, outside the lock: its pages go back into the file, so
+// that the log stays short and no later commit (another PC's call among them) has to copy
+// a long run of batches back first. Nothing to do under a rollback journal.
+void copyLogBack(const QSqlDatabase &db);
+
 class WriterRest
 {
 public:

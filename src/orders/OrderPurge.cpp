@@ -218,14 +218,9 @@ void OrderPurge::write()
     const double ms = held.nsecsElapsed() / 1e6;
     m_longestLockMs = qMax(m_longestLockMs, ms);
     m_lastLockMs = ms;
-    // The batch's pages go back into the file now, outside any transaction, so that the
-    // log stays small and no later commit (another PC's call among them) has to copy a
-    // long run of batches back first. Nothing to do in rollback-journal mode.
     QElapsedTimer copying;
     copying.start();
-    QSqlQuery checkpoint(m_db);
-    checkpoint.exec(QStringLiteral("pragma wal_checkpoint(PASSIVE)"));
-    checkpoint.finish();
+    Db::copyLogBack(m_db);
     m_longestCheckpointMs = qMax(m_longestCheckpointMs, copying.nsecsElapsed() / 1e6);
     m_due.remove(0, count);
     m_outcome.orders += done.orders;

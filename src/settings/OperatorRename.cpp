@@ -139,9 +139,5 @@ void OperatorRename::write()
     m_longestLockMs = qMax(m_longestLockMs, m_lastLockMs);
     m_ahead.remove(0, done);
     m_rows += renamed;
-    // The batch's pages go back into the file outside any transaction, so that no later
-    // commit has to copy a long run of batches first (nothing to do without a log).
-    QSqlQuery checkpoint(m_db);
-    checkpoint.exec(QStringLiteral("pragma wal_checkpoint(PASSIVE)"));
-    checkpoint.finish();
+    Db::copyLogBack(m_db);
 }
