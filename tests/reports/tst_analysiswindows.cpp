@@ -15,29 +15,31 @@
 
 #include <QAbstractSeries>
 #include <QAction>
+#include <QApplication>
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCalendarWidget>
 #include <QChart>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineSeries>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
 #include <QWheelEvent>
 
 namespace
@@ -99,14 +101,37 @@ QStringList seedMenu(const TestHome &home)
 // Where each cell of a line of the text table starts on screen, as the box lays it out.
 QList<qreal> cellStarts(AnalysisTextBox *box, int lineNumber)
 {
-    const QTextBlock block = box->document()->findBlockByNumber(lineNumber);
-    box->document()->documentLayout()->blockBoundingRect(block); // lays the line out
-    const QTextLine line = block.layout()->lineAt(0);
-    QList<qreal> starts;
-    const QString text = block.text();
-    for (qsizetype at = text.indexOf(QLatin1Char('\t')); at >= 0; at = text.indexOf(QLatin1Char('\t'), at + 1))
-        starts << line.cursorToX(int(at + 1));
-    return starts;
+    return box->cellStarts(lineNumber);
+}
+
+// A left press, a move with the button held and its release, as a hand drags.
+void dragLines(AnalysisTextBox *box, int from, int to)
+{
+    QWidget *port = box->viewport();
+    const QPoint start = box->lineRect(from).center();
+    const QPoint end = box->lineRect(to).center();
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, start);
+    QMouseEvent move(
+        QEvent::MouseMove, QPointF(end), QPointF(port->mapToGlobal(end)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(port, &move);
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, end);
+}
+
+// The box's context menu as a right click opens it.
+QMenu *openMenu(AnalysisTextBox *box)
+{
+    const QPoint at = box->viewport()->rect().center();
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, box->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(box->viewport(), &e);
+    return box->findChild<QMenu *>();
+}
+
+QAction *menuAction(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
 }
 
 }
@@ -124,6 +149,13 @@ private slots:
     void compositionByCustomerThroughControls();
     void dataColumnsUnderTheirHeadings_data();
     void dataColumnsUnderTheirHeadings();
+    void columnsStartPastWidestCell_data();
+    void columnsStartPastWidestCell();
+    void largeTableScrollsToItsEnds();
+    void selectAllCopiesTheTextAsWritten_data();
+    void selectAllCopiesTheTextAsWritten();
+    void mouseSelectsWholeLines_data();
+    void mouseSelectsWholeLines();
     void wholeMenuChartScrollsWithLabels();
     void badDateChangesNothing_data();
     void badDateChangesNothing();
@@ -310,26 +342,273 @@ void TestAnalysisWindows::dataColumnsUnderTheirHeadings()
     analyse(w);
     w->SSTab1->setCurrentIndex(2);
     AnalysisTextBox *table = w->Text3;
-    const int lines = table->document()->blockCount();
+    const int lines = table->lineCount();
     QVERIFY(lines >= 6); // the empty first line, the header, the groups, the totals
     const QList<qreal> heading = cellStarts(table, 1);
     QCOMPARE(heading.size(), 2);
     QVERIFY(heading.at(0) > 0 && heading.at(1) > heading.at(0));
     for (int n = 2; n < lines; ++n) {
         const QList<qreal> cells = cellStarts(table, n);
-        QVERIFY2(!cells.isEmpty(), qPrintable(table->document()->findBlockByNumber(n).text()));
+        QVERIFY2(!cells.isEmpty(), qPrintable(table->lineText(n)));
         for (int c = 0; c < cells.size(); ++c)
             QVERIFY2(qAbs(cells.at(c) - heading.at(c)) < 0.5,
-                qPrintable(QStringLiteral("line %1, column %2: %3")
-                               .arg(n)
-                               .arg(c + 1)
-                               .arg(table->document()->findBlockByNumber(n).text())));
+                qPrintable(QStringLiteral("line %1, column %2: %3").arg(n).arg(c + 1).arg(table->lineText(n))));
     }
     // The widest name ends before the first figure starts.
     const QFontMetricsF metrics(table->font());
     QVERIFY(metrics.horizontalAdvance(QStringLiteral("宫保鸡丁盖浇饭加蛋加肉")) < heading.at(0));
     // What is printed is the text as the analysis wrote it.
     QVERIFY(table->tableText().startsWith(QStringLiteral("\r\n")));
+}
+
+void TestAnalysisWindows::columnsStartPastWidestCell_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("names and figures") << QStringLiteral(
+        "\r\n  客户名称  \t销售金额\t未付金额\r\n北京某某快餐有限公司123\t456.5\t\r\n面\t9\t12345678");
+    QTest::newRow("latin") << QStringLiteral("Beef noodles, large\t18\r\nTea\t3.5\r\nAVAWffi\t1");
+    QTest::newRow("beyond the BMP") << QStringLiteral("𠀀𠀁𠀂\t1\r\nab\t2");
+    QTest::newRow("combining marks") << QStringLiteral("e\u0301e\u0301e\u0301\t1\r\neee\t2");
+    QTest::newRow("joiner and right to left") << QStringLiteral("a\u200db\t1\r\nعربي\t2");
+    QTest::newRow("more cells on one line") << QStringLiteral("a\tb\tc\r\nlonger cell\tx\r\n\t\tlast");
+    QTest::newRow("bare line ends") << QStringLiteral("甲\t1\n乙乙乙\t2\r丙\t3\r\n");
+}
+
+void TestAnalysisWindows::columnsStartPastWidestCell()
+{
+    // Each TAB goes past the widest cell of the column before it (the cell measured whole)
+    // plus "0000", whatever the characters, and again after the font changes.
+    QFETCH(QString, text);
+    AnalysisTextBox box;
+    box.setTableText(text);
+    QCOMPARE(box.tableText(), text);
+    const QStringList lines = text.split(QRegularExpression("\r\n|\n|\r"));
+    auto check = [&] {
+        const QFontMetricsF metrics(box.font());
+        QCOMPARE(box.lineCount(), lines.size());
+        QList<qreal> widest;
+        for (const QString &line : lines) {
+            const QStringList cells = line.split('\t');
+            for (int c = 0; c + 1 < cells.size(); ++c) {
+                if (widest.size() <= c)
+                    widest.append(0);
+                widest[c] = qMax(widest[c], metrics.horizontalAdvance(cells.at(c)));
+            }
+        }
+        const qreal gap = metrics.horizontalAdvance(QStringLiteral("0000"));
+        for (int n = 0; n < lines.size(); ++n) {
+            QCOMPARE(box.lineText(n), lines.at(n));
+            const QList<qreal> starts = box.cellStarts(n);
+            QCOMPARE(starts.size(), lines.at(n).count('\t'));
+            qreal at = 0;
+            for (int c = 0; c < starts.size(); ++c) {
+                at += widest.at(c) + gap;
+                QVERIFY2(qAbs(starts.at(c) - at) < 0.01,
+                    qPrintable(
+                        QStringLiteral("line %1, column %2: %3, not %4").arg(n).arg(c + 1).arg(starts.at(c)).arg(at)));
+            }
+        }
+    };
+    check();
+    if (QTest::currentTestFailed())
+        return;
+    QFont larger = box.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    box.setFont(larger);
+    check();
+}
+
+void TestAnalysisWindows::largeTableScrollsToItsEnds()
+{
+    TestHome home;
+    AnalySalesGc *w = openAnalySalesGc();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->SSTab1->setCurrentIndex(2);
+    AnalysisTextBox *box = w->Text3;
+    // As the analyses write: an empty first line, then one line per row; line 7 is wide.
+    const int count = 200000;
+    QString text;
+    for (int i = 1; i < count; ++i)
+        text += QStringLiteral("\r\n") + QString::number(i) + (i == 7 ? QString(200, QChar(0x5BBD)) : QString());
+    box->setTableText(text);
+    QCOMPARE(box->lineCount(), count);
+    // The frame shows the scroll bars the ranges call for once the window's events run.
+    QTRY_VERIFY(box->horizontalScrollBar()->isVisible() && box->verticalScrollBar()->isVisible());
+    QCOMPARE(box->lineText(count - 1), QString::number(count - 1));
+
+    // Focus by Tab and by click, as the box it replaces took it.
+    w->command1->setFocus();
+    QTest::keyClick(w->command1, Qt::Key_Backtab);
+    QVERIFY(box->hasFocus());
+    w->command1->setFocus();
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, box->lineRect(2).center());
+    QVERIFY(box->hasFocus());
+
+    QScrollBar *v = box->verticalScrollBar();
+    QScrollBar *h = box->horizontalScrollBar();
+    const int last = count - 1;
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(box->lastVisibleLine(), last);
+    QCOMPARE(v->value(), v->maximum());
+    QVERIFY(box->viewport()->rect().contains(box->lineRect(last)));
+    QCOMPARE(box->lineAt(box->lineRect(last).center()), last);
+    const QImage bottom = box->viewport()->grab(box->lineRect(last)).toImage();
+
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(box->firstVisibleLine(), 0);
+    QCOMPARE(v->value(), 0);
+    const int page = box->lastVisibleLine() + 1;
+    QVERIFY(page > 5);
+    QCOMPARE(v->pageStep(), page);
+    QCOMPARE(v->maximum(), count - page);
+    const QList<std::tuple<int, Qt::KeyboardModifiers, int>> keys { { Qt::Key_PageDown, Qt::NoModifier, page },
+        { Qt::Key_Down, Qt::NoModifier, page + 1 }, { Qt::Key_PageDown, Qt::NoModifier, 2 * page + 1 },
+        { Qt::Key_Up, Qt::NoModifier, 2 * page }, { Qt::Key_PageUp, Qt::NoModifier, page },
+        { Qt::Key_End, Qt::NoModifier, count - page }, { Qt::Key_Home, Qt::NoModifier, 0 } };
+    for (const auto &[key, mods, first] : keys) {
+        QTest::keyClick(box, Qt::Key(key), mods);
+        QCOMPARE(box->firstVisibleLine(), first);
+    }
+    // The wheel over the lines.
+    const QPoint middle = box->viewport()->rect().center();
+    QWheelEvent wheel(QPointF(middle), QPointF(box->viewport()->mapToGlobal(middle)), QPoint(), QPoint(0, -120),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(box->viewport(), &wheel);
+    QCOMPARE(box->firstVisibleLine(), QApplication::wheelScrollLines());
+
+    // Sideways as far as the wide line reaches; Ctrl+End comes back to the lines' start.
+    const qreal wide = QFontMetricsF(box->font()).horizontalAdvance(box->lineText(7));
+    QVERIFY2(qAbs(h->maximum() - (wide - box->viewport()->width())) < 12, qPrintable(QString::number(h->maximum())));
+    QTest::keyClick(box, Qt::Key_Right);
+    QTest::keyClick(box, Qt::Key_Right);
+    QCOMPARE(h->value(), 2 * h->singleStep());
+    QTest::keyClick(box, Qt::Key_Left);
+    QCOMPARE(h->value(), h->singleStep());
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(h->value(), 0);
+    QCOMPARE(box->lastVisibleLine(), last);
+
+    // Ctrl+A, Ctrl+C: the whole table as written.
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+
+    // What the bottom showed is that last line, painted as a table of that line alone
+    // paints it.
+    box->setTableText(box->lineText(last));
+    QCOMPARE(box->viewport()->grab(box->lineRect(0)).toImage(), bottom);
+}
+
+void TestAnalysisWindows::selectAllCopiesTheTextAsWritten_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("Ctrl+A, Ctrl+C") << false;
+    QTest::newRow("context menu") << true;
+}
+
+void TestAnalysisWindows::selectAllCopiesTheTextAsWritten()
+{
+    QFETCH(bool, byMenu);
+    TestHome home;
+    seedDishes(home);
+    AnalySalesGc *w = openAnalySalesGc();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    analyse(w);
+    w->SSTab1->setCurrentIndex(2);
+    AnalysisTextBox *box = w->Text3;
+    box->setFocus();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+
+    // Nothing selected: copying leaves the clipboard as it was.
+    if (byMenu) {
+        QMenu *menu = openMenu(box);
+        QVERIFY(menu);
+        QList<QString> texts;
+        for (QAction *a : menu->actions())
+            texts << a->text();
+        QCOMPARE(texts, QList<QString>({ "复制", "全选" }));
+        QVERIFY(!menuAction(menu, "复制")->isEnabled());
+        menuAction(menu, "全选")->trigger();
+        menu->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!box->findChild<QMenu *>());
+        QCOMPARE(clipboard->text(), QString("before"));
+        menu = openMenu(box);
+        QVERIFY(menuAction(menu, "复制")->isEnabled());
+        menuAction(menu, "复制")->trigger();
+        menu->close();
+    } else {
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QString("before"));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    }
+    QCOMPARE(box->selectionFirst(), 0);
+    QCOMPARE(box->selectionLast(), box->lineCount() - 1);
+    QCOMPARE(clipboard->text(), golden("composition_by_dish.txt"));
+    QCOMPARE(clipboard->text(), box->tableText());
+}
+
+void TestAnalysisWindows::mouseSelectsWholeLines_data()
+{
+    // Lines counted from the first on show; a row scrolled a page down first.
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("shiftClick");
+    QTest::addColumn<bool>("scrolled");
+    QTest::newRow("drag down") << 3 << 5 << false << false;
+    QTest::newRow("drag up, scrolled") << 5 << 3 << false << true;
+    QTest::newRow("shift-click, scrolled") << 3 << 5 << true << true;
+    QTest::newRow("shift-click upward") << 5 << 3 << true << false;
+}
+
+void TestAnalysisWindows::mouseSelectsWholeLines()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, shiftClick);
+    QFETCH(bool, scrolled);
+    TestHome home;
+    seedMenu(home);
+    AnalySalesGc *w = openAnalySalesGc();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    analyse(w);
+    w->SSTab1->setCurrentIndex(2);
+    AnalysisTextBox *box = w->Text3;
+    QTest::qWait(20);
+    // A click elsewhere first: the next press starts afresh.
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, box->lineRect(8).center());
+    QVERIFY(box->hasFocus());
+    if (scrolled)
+        QTest::keyClick(box, Qt::Key_PageDown);
+    const int base = box->firstVisibleLine();
+    QCOMPARE(base > 0, scrolled);
+    if (shiftClick) {
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, box->lineRect(base + from).center());
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ShiftModifier, box->lineRect(base + to).center());
+    } else {
+        dragLines(box, base + from, base + to);
+    }
+    QCOMPARE(box->selectionFirst(), base + 3);
+    QCOMPARE(box->selectionLast(), base + 5);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    QCOMPARE(copied, box->tableText().section("\r\n", base + 3, base + 5));
+    QCOMPARE(copied.split("\r\n").size(), 3);
+    QCOMPARE(copied.count('\t'), 6); // the cells as written
+
+    // The selected lines, and only they, wear the highlight, across the whole line.
+    const QImage shown = box->viewport()->grab().toImage();
+    const QColor highlight = box->palette().color(QPalette::Highlight);
+    for (int n = base + 2; n <= base + 6; ++n) {
+        const QPoint at(box->viewport()->width() - 3, box->lineRect(n).center().y());
+        const bool selected = n >= base + 3 && n <= base + 5;
+        QVERIFY2((shown.pixelColor(at) == highlight) == selected, qPrintable(QStringLiteral("line %1").arg(n)));
+    }
 }
 
 void TestAnalysisWindows::wholeMenuChartScrollsWithLabels()

@@ -124,7 +124,6 @@ AnalysisChartFrame::AnalysisChartFrame(const QString &caption, const QString &an
     auto *data = new QWidget;
     auto *dataLayout = new QVBoxLayout(data);
     Text3 = named(new AnalysisTextBox, "Text3");
-    Text3->setTabStopDistance(QFontMetricsF(Text3->font()).horizontalAdvance(QLatin1Char('0')) * 14);
     dataLayout->addWidget(Text3, 1);
     Label3 = named(new QLabel, "Label3");
     Label4 = named(new QLabel, "Label4");
