@@ -985,6 +985,14 @@ void TestAnalysisWindows::screenshot()
     gc->MSChart1->rowScrollBar()->setValue(240);
     QTest::qWait(200);
     shootScreen(gc, "AnalySalesGc-500dishes-scrolled");
+    // Its table on the data tab, a page down, three lines dragged over.
+    gc->SSTab1->setCurrentIndex(2);
+    QTest::qWait(100);
+    QTest::mouseClick(gc->Text3->viewport(), Qt::LeftButton, Qt::NoModifier, gc->Text3->lineRect(0).center());
+    QTest::keyClick(gc->Text3, Qt::Key_PageDown);
+    dragLines(gc->Text3, gc->Text3->firstVisibleLine() + 3, gc->Text3->firstVisibleLine() + 5);
+    QTest::qWait(100);
+    shootScreen(gc, "AnalySalesGc-data-500dishes");
     // A range without sales.
     gc->text1->setText(FormatShortDate(QDate(2026, 12, 1)));
     gc->text2->setText(FormatShortDate(QDate(2026, 12, 10)));
@@ -993,6 +1001,18 @@ void TestAnalysisWindows::screenshot()
     shootScreen(gc, "AnalySalesGc-no-sales");
     gc->text2->setText(QString());
     home.exec("delete from SalesMX");
+    // By customer, a long name: the figures still stand past it.
+    home.addCustomer(
+        "北京市朝阳区建国门外大街某某快餐连锁有限公司第一百二十三分店东门外卖窗口", { { "company_key", "k9" } });
+    home.insert("sales",
+        { { "company_key", "k9" }, { "totlemoney", 1234.5 }, { "receivemoney", 1000 },
+            { "salesdate", "2026-12-14 12:00:00" } });
+    gc->text1->setText(FormatShortDate(QDate(2026, 1, 1)));
+    gc->Option1[1]->click();
+    analyse(gc);
+    gc->SSTab1->setCurrentIndex(2);
+    QTest::qWait(200);
+    shootScreen(gc, "AnalySalesGc-data-long-name");
 
     AnalySalesQs *qs = openAnalySalesQs();
     qs->text1->setText(FormatShortDate(QDate(2026, 1, 1)));
