@@ -164,7 +164,7 @@ namespace
             if (!withRecordings)
                 row.call.wavFile = QVariant();
             numbers.append(row.call.callerId.trimmed());
-            out.append(row);
+            out.append(std::move(row));
         }
         Db::checkRead(q);
         q.finish();

@@ -8,6 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace
@@ -148,7 +149,8 @@ std::optional<PhoneMatch> CustomerPhoneLookup::lookUp(const QString &number)
 QHash<QString, std::optional<PhoneMatch>> CustomerPhoneLookup::lookUpAll(const QStringList &numbers)
 {
     QHash<QString, std::optional<PhoneMatch>> out;
-    QJsonArray wanted;
+    QStringList seek;
+    out.reserve(numbers.size());
     for (const QString &n : numbers) {
         if (out.contains(n))
             continue;
@@ -157,13 +159,19 @@ QHash<QString, std::optional<PhoneMatch>> CustomerPhoneLookup::lookUpAll(const Q
             out.insert(n, *known);
         } else if (n.size() >= kIndexedLength && m_columns == Columns::TelAndMobile && indexed()) {
             out.insert(n, std::nullopt);
-            wanted.append(n);
+            seek.append(n);
         } else {
             out.insert(n, lookUp(n));
         }
     }
-    if (wanted.isEmpty())
+    if (seek.isEmpty())
         return out;
+    // Near the index's order (numbers are digits), each seek finds the pages of the one
+    // before it at hand; the order is only a help, the rows are keyed by number.
+    std::sort(seek.begin(), seek.end());
+    QJsonArray wanted;
+    for (const QString &n : std::as_const(seek))
+        wanted.append(n);
     // All numbers in one statement: each is one seek in the index of endings.
     QSqlQuery q = Db::run(m_db,
         QStringLiteral("select j.value, c.id, c.company_key, c.company_name from json_each(?) j "

@@ -157,6 +157,8 @@ void TestCallListView::screenAsAFullRepaint_data()
     QTest::newRow("a short list without a place column") << 4 << -1 << 0 << 0 << false << false << 1;
     QTest::newRow("three calls before one paint") << 3000 << -1 << 1 << 0 << false << true << 3;
     QTest::newRow("three calls before one paint, no place column") << 3000 << -1 << -1 << 0 << false << false << 3;
+    QTest::newRow("six calls before one paint, passing the current row") << 3000 << -1 << 2 << 0 << false << true << 6;
+    QTest::newRow("six calls before one paint into a short list") << 4 << -1 << 1 << 0 << false << true << 6;
 }
 
 void TestCallListView::screenAsAFullRepaint()
