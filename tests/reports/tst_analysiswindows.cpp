@@ -156,6 +156,7 @@ private slots:
     void selectAllCopiesTheTextAsWritten();
     void mouseSelectsWholeLines_data();
     void mouseSelectsWholeLines();
+    void dragPastTheBottomScrollsOn();
     void wholeMenuChartScrollsWithLabels();
     void badDateChangesNothing_data();
     void badDateChangesNothing();
@@ -609,6 +610,34 @@ void TestAnalysisWindows::mouseSelectsWholeLines()
         const bool selected = n >= base + 3 && n <= base + 5;
         QVERIFY2((shown.pixelColor(at) == highlight) == selected, qPrintable(QStringLiteral("line %1").arg(n)));
     }
+}
+
+void TestAnalysisWindows::dragPastTheBottomScrollsOn()
+{
+    TestHome home;
+    seedMenu(home);
+    AnalySalesGc *w = openAnalySalesGc();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    analyse(w);
+    w->SSTab1->setCurrentIndex(2);
+    AnalysisTextBox *box = w->Text3;
+    QTest::qWait(20);
+    QWidget *port = box->viewport();
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, box->lineRect(3).center());
+    // Held below the box: the lines run on and the selection with them, to the last shown.
+    const QPoint below(20, port->height() + 10);
+    QMouseEvent move(QEvent::MouseMove, QPointF(below), QPointF(port->mapToGlobal(below)), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QCoreApplication::sendEvent(port, &move);
+    QTRY_VERIFY(box->firstVisibleLine() >= 3);
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, below);
+    QCOMPARE(box->selectionFirst(), 3);
+    QCOMPARE(box->selectionLast(), box->lastVisibleLine());
+    // Let go, it stops.
+    const int stopped = box->firstVisibleLine();
+    QTest::qWait(200);
+    QCOMPARE(box->firstVisibleLine(), stopped);
 }
 
 void TestAnalysisWindows::wholeMenuChartScrollsWithLabels()
