@@ -155,8 +155,11 @@ void AnalysisTextBox::measure()
 {
     const QFontMetricsF metrics(font());
     m_lineHeight = qMax(1, qCeil(metrics.lineSpacing()));
-    m_advance.assign(0x10000, std::numeric_limits<qreal>::quiet_NaN());
     m_pairAdvance.clear();
+    if (lineCount())
+        m_advance.assign(0x10000, std::numeric_limits<qreal>::quiet_NaN());
+    else
+        m_advance = {}; // an empty box holds no cache
 
     // Per column, the widest cell that a TAB follows and the widest that ends its line.
     QList<qreal> widest;
