@@ -120,14 +120,8 @@ CallListView::CallListView(QWidget *parent)
     // The rows by log row: a new top-level row is added to the index; anything else that
     // changes the rows (a removal, a reset, a sort, changed data) has it read again.
     QAbstractItemModel *rows = model();
-    auto forget = [this] {
-        m_byRowKept = false;
-        cancelShift();
-    };
+    auto forget = [this] { m_byRowKept = false; };
     connect(rows, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
-        // Rows put in another way than a new first call are painted by a full layout.
-        if (!m_insertingShift)
-            cancelShift();
         if (!m_byRowKept || parent.isValid())
             return;
         for (int i = first; i <= last; ++i)
@@ -171,91 +165,50 @@ void CallListView::insertCall(int index, QTreeWidgetItem *item)
         && !isSortingEnabled() && !alternatingRowColors() && bar->value() == bar->minimum()
         && !isRowHidden(0, QModelIndex());
     if (!mayShift) {
-        // Whatever moved is painted again by the layout that follows.
         insertTopLevelItem(index, item);
         return;
     }
-    if (m_shiftRows == 0) {
-        m_shiftFirst = topLevelItem(0);
-        m_shiftBefore = visualItemRect(m_shiftFirst);
-        m_shiftPort = port->size();
-        m_shiftX = horizontalScrollBar()->value();
-    }
-    // The rows are laid out when the view lays them out, after the call has been taken:
-    // the calls that come in before then move the screen once.
-    m_insertingShift = true;
+    QTreeWidgetItem *first = topLevelItem(0);
+    const QRect before = visualItemRect(first);
+    const QSize portBefore = port->size();
+    const int xBefore = horizontalScrollBar()->value();
+
     insertTopLevelItem(0, item);
-    m_insertingShift = false;
-    ++m_shiftRows;
-}
+    // Lay the rows out now, without the full repaint a layout asks for.
+    m_quietLayout = true;
+    doItemsLayout();
+    m_quietLayout = false;
 
-void CallListView::cancelShift()
-{
-    m_shiftRows = 0;
-    m_shiftFirst = nullptr;
-}
-
-void CallListView::doItemsLayout()
-{
-    const int added = m_shiftRows;
-    QTreeWidgetItem *first = m_shiftFirst;
-    cancelShift();
-    if (added == 0 || m_painting || !isVisible()) {
-        QTreeWidget::doItemsLayout();
-        if (added > 0)
-            viewport()->update();
-        return;
-    }
-    // Lay the rows out without the full repaint a layout asks for; the header's columns
-    // stay as they were.
-    QWidget *port = viewport();
-    QWidget *headerPort = header()->viewport();
-    const bool headerQuiet = headerPort->testAttribute(Qt::WA_UpdatesDisabled);
-    port->setAttribute(Qt::WA_UpdatesDisabled, true);
-    headerPort->setAttribute(Qt::WA_UpdatesDisabled, true);
-    QTreeWidget::doItemsLayout();
-    port->setAttribute(Qt::WA_UpdatesDisabled, false);
-    headerPort->setAttribute(Qt::WA_UpdatesDisabled, headerQuiet);
-
-    // The new rows stand where the first row stood, one under the other, and the first row
-    // and all after it have moved down by their height; anything else paints the list again.
-    QScrollBar *bar = verticalScrollBar();
-    bool shifted = port->size() == m_shiftPort && bar->value() == bar->minimum()
-        && horizontalScrollBar()->value() == m_shiftX && topLevelItem(added) == first;
-    int step = 0;
-    for (int i = 0; shifted && i < added; ++i) {
-        const QRect r = visualItemRect(topLevelItem(i));
-        shifted = r.height() > 0 && r.top() == m_shiftBefore.top() + step;
-        step += r.height();
-    }
-    const QRect moved = shifted ? visualItemRect(first) : QRect();
-    if (!shifted || moved.top() != m_shiftBefore.top() + step || moved.height() != m_shiftBefore.height()) {
+    const QRect added = visualItemRect(item);
+    const QRect moved = visualItemRect(first);
+    const int step = added.height();
+    const bool shifted = step > 0 && added.top() == before.top() && moved.top() == before.top() + step
+        && moved.height() == before.height() && port->size() == portBefore && bar->value() == bar->minimum()
+        && horizontalScrollBar()->value() == xBefore;
+    if (!shifted) {
         port->update();
         return;
     }
-    // Everything from the old first row down moves; a place column stays, as the places on
-    // the screen are the same. Then the new rows are painted.
-    const QRect before = m_shiftBefore;
+    // Everything from the old first row down moves one row; a place column stays, as the
+    // places on the screen are the same. Then the new row is painted.
     QRegion moving(QRect(0, before.top(), port->width(), port->height() - before.top()));
     for (int column : std::as_const(m_placeColumns))
         if (column < columnCount() && !isColumnHidden(column))
             moving -= QRect(columnViewportPosition(column), 0, columnWidth(column), port->height());
     for (const QRect &band : moving)
         port->scroll(0, step, band);
-    port->update(QRect(0, before.top(), port->width(), step));
-    // A list shorter than the screen gains places at its end.
-    for (int i = topLevelItemCount() - added; i < topLevelItemCount(); ++i) {
-        const QRect last = visualItemRect(topLevelItem(i));
-        if (last.top() < port->height())
-            port->update(QRegion(0, last.top(), port->width(), last.height()) - moving);
-    }
+    port->update(QRect(0, added.top(), port->width(), step));
+    // A list shorter than the screen gains a place at its end.
+    const QRect last = visualItemRect(topLevelItem(topLevelItemCount() - 1));
+    if (last.top() < port->height())
+        port->update(QRegion(0, last.top(), port->width(), last.height()) - moving);
     // The current row's frame and a selection are painted over their neighbours' edges:
-    // they, and the rows beside them, are painted where they stood and where they now stand
-    // (a place column does not move: it keeps their look where they were).
+    // they, and the rows beside them, are painted where they now stand (a row that has
+    // just moved off the screen leaves its look in a place column above).
     auto paintAround = [&](QTreeWidgetItem *row) {
         const QRect r = visualItemRect(row);
         if (r.isValid())
-            port->update(QRect(0, r.top() - step - r.height(), port->width(), step + 3 * r.height()) & port->rect());
+            port->update(QRect(0, r.top() - r.height(), port->width(), 3 * r.height()) & port->rect());
     };
     if (QTreeWidgetItem *current = currentItem())
         paintAround(current);
@@ -267,11 +220,27 @@ void CallListView::doItemsLayout()
         port->update();
 }
 
+void CallListView::doItemsLayout()
+{
+    if (!m_quietLayout) {
+        QTreeWidget::doItemsLayout();
+        return;
+    }
+    // The rows' places change, their looks do not: insertCall paints what moved. The
+    // header's columns stay as they were.
+    QWidget *port = viewport();
+    QWidget *headerPort = header()->viewport();
+    const bool headerQuiet = headerPort->testAttribute(Qt::WA_UpdatesDisabled);
+    port->setAttribute(Qt::WA_UpdatesDisabled, true);
+    headerPort->setAttribute(Qt::WA_UpdatesDisabled, true);
+    QTreeWidget::doItemsLayout();
+    port->setAttribute(Qt::WA_UpdatesDisabled, false);
+    headerPort->setAttribute(Qt::WA_UpdatesDisabled, headerQuiet);
+}
+
 void CallListView::paintEvent(QPaintEvent *event)
 {
     m_paintRegion = event->region();
-    m_painting = true;
     QTreeWidget::paintEvent(event);
-    m_painting = false;
     m_paintRegion = QRegion();
 }

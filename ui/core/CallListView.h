@@ -16,9 +16,8 @@ public:
     ~CallListView() override;
 
     // Puts `item` at `index` of the top level, as insertTopLevelItem does. A new first row
-    // of a list shown from its top moves the rows on the screen when the list is next laid
-    // out (after the caller is done; new rows that came meanwhile move it once); any other
-    // insert (or a layout that changes more than the rows' places) paints the list again.
+    // of a list shown from its top moves the rows on the screen; any other insert (or a
+    // layout that changes more than the rows' places) paints the list again.
     void insertCall(int index, QTreeWidgetItem *item);
 
     // The row of the call log `rowId` (the id each row keeps as column 0's user data); null
@@ -39,14 +38,5 @@ private:
     mutable QHash<qint64, QTreeWidgetItem *> m_byRow;
     mutable bool m_byRowKept = false;
     QList<int> m_placeColumns;
-    void cancelShift();
-    // A new first row waiting for the layout: the rows added, the first row before them and
-    // where it stood.
-    int m_shiftRows = 0;
-    QTreeWidgetItem *m_shiftFirst = nullptr;
-    QRect m_shiftBefore;
-    QSize m_shiftPort;
-    int m_shiftX = 0;
-    bool m_insertingShift = false;
-    bool m_painting = false;
+    bool m_quietLayout = false;
 };
