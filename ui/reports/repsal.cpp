@@ -189,9 +189,16 @@ void repsal::showResult(const SalesStatisticResult &result)
 {
     QList<QTreeWidgetItem *> items;
     items.reserve(result.rows.size());
-    for (const SalesStatisticRow &row : result.rows)
-        items.append(new QTreeWidgetItem(
-            { QString::number(items.size() + 1), row.key, row.amount.toText(), QString::number(row.quantity) }));
+    for (const SalesStatisticRow &row : result.rows) {
+        // The last column first: an item's texts are kept in lists that then grow once, not
+        // once a column (a year by customer makes hundreds of thousands of rows).
+        auto *item = new QTreeWidgetItem;
+        item->setText(3, QString::number(row.quantity));
+        item->setText(0, QString::number(items.size() + 1));
+        item->setText(1, row.key);
+        item->setText(2, row.amount.toText());
+        items.append(item);
+    }
     ListView3->addTopLevelItems(items);
     // Once sorted, the list stays sorted: later runs are placed the same way.
     if (m_sorted)
