@@ -383,56 +383,34 @@ void AnalysisTextBox::keyPressEvent(QKeyEvent *e)
     QScrollBar *h = horizontalScrollBar();
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     const bool plain = mods == Qt::NoModifier;
-    switch (e->key()) {
-    case Qt::Key_Up:
-        if (plain) {
-            v->triggerAction(QAbstractSlider::SliderSingleStepSub);
-            return;
+    // The plain keys that step a bar.
+    static const struct {
+        int key;
+        bool vertical;
+        QAbstractSlider::SliderAction action;
+    } steps[] = {
+        { Qt::Key_Up, true, QAbstractSlider::SliderSingleStepSub },
+        { Qt::Key_Down, true, QAbstractSlider::SliderSingleStepAdd },
+        { Qt::Key_PageUp, true, QAbstractSlider::SliderPageStepSub },
+        { Qt::Key_PageDown, true, QAbstractSlider::SliderPageStepAdd },
+        { Qt::Key_Left, false, QAbstractSlider::SliderSingleStepSub },
+        { Qt::Key_Right, false, QAbstractSlider::SliderSingleStepAdd },
+    };
+    if (plain) {
+        for (const auto &step : steps) {
+            if (step.key == e->key()) {
+                (step.vertical ? v : h)->triggerAction(step.action);
+                return;
+            }
         }
-        break;
-    case Qt::Key_Down:
-        if (plain) {
-            v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            return;
-        }
-        break;
-    case Qt::Key_PageUp:
-        if (plain) {
-            v->triggerAction(QAbstractSlider::SliderPageStepSub);
-            return;
-        }
-        break;
-    case Qt::Key_PageDown:
-        if (plain) {
-            v->triggerAction(QAbstractSlider::SliderPageStepAdd);
-            return;
-        }
-        break;
-    case Qt::Key_Left:
-        if (plain) {
-            h->triggerAction(QAbstractSlider::SliderSingleStepSub);
-            return;
-        }
-        break;
-    case Qt::Key_Right:
-        if (plain) {
-            h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            return;
-        }
-        break;
+    }
     // Home and End go to the first and the last line; with Ctrl, to the line's start too.
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        if (plain || mods == Qt::ControlModifier) {
-            v->triggerAction(
-                e->key() == Qt::Key_Home ? QAbstractSlider::SliderToMinimum : QAbstractSlider::SliderToMaximum);
-            if (mods == Qt::ControlModifier)
-                h->triggerAction(QAbstractSlider::SliderToMinimum);
-            return;
-        }
-        break;
-    default:
-        break;
+    const bool home = e->key() == Qt::Key_Home;
+    if ((home || e->key() == Qt::Key_End) && (plain || mods == Qt::ControlModifier)) {
+        v->triggerAction(home ? QAbstractSlider::SliderToMinimum : QAbstractSlider::SliderToMaximum);
+        if (mods == Qt::ControlModifier)
+            h->triggerAction(QAbstractSlider::SliderToMinimum);
+        return;
     }
     e->ignore();
 }
