@@ -136,9 +136,13 @@ std::optional<PhoneMatch> CustomerPhoneLookup::lookUp(const QString &number)
                         .arg(first, byAddress);
             values << secondAddressPhrase(number) << number;
         }
-        QSqlQuery q = Db::run(
-            m_db, QStringLiteral("select id, company_key, company_name from company where id = %1").arg(first), values);
-        match = matchOf(q);
+        // Straight from the file (this runs with every call): the first row, if any.
+        Db::readRows(m_db, QStringLiteral("select id, company_key, company_name from company where id = %1").arg(first),
+            values, [&match](const Db::RawRow &row) {
+                if (!row.isNull(0))
+                    match = PhoneMatch { row.value(0).toLongLong(), row.value(1).toString(), row.value(2).toString() };
+                return false;
+            });
     } else {
         match = scan(number);
     }

@@ -330,6 +330,107 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     return q;
 }
 
+int RawRow::columns() const
+{
+    return sqlite3_column_count(m_statement);
+}
+
+bool RawRow::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+QVariant RawRow::value(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(m_statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_statement, column);
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const void *bytes = sqlite3_column_blob(m_statement, column);
+        return QByteArray(static_cast<const char *>(bytes), sqlite3_column_bytes(m_statement, column));
+    }
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+        const int size = sqlite3_column_bytes(m_statement, column);
+        // An empty text reads as an empty string, not a null one.
+        return text && size > 0 ? QString::fromUtf8(text, size) : QStringLiteral("");
+    }
+    }
+}
+
+void readRows(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+    const std::function<bool(const RawRow &)> &row)
+{
+    if (!db.isOpen()) {
+        const auto failed = openFailures().constFind(db.connectionName());
+        if (failed != openFailures().constEnd())
+            throw *failed;
+    }
+    sqlite3 *h = handleOf(db);
+    if (!h)
+        throw DbError(db.isOpen() ? QStringLiteral("不是 SQLite 连接") : QStringLiteral("数据库未打开"));
+    // In the driver's own words, so that the failure reads and classifies as run()'s.
+    auto failure = [h](const char *what) {
+        return DbError(QSqlError(QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(h)),
+            QSqlError::StatementError, QString::number(sqlite3_extended_errcode(h))));
+    };
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw failure("Unable to execute statement");
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(statement, sqlite3_finalize);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        int bound = SQLITE_OK;
+        if (v.isNull()) {
+            bound = sqlite3_bind_null(statement, i + 1);
+        } else {
+            switch (v.metaType().id()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::Long:
+            case QMetaType::Short:
+                bound = sqlite3_bind_int64(statement, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                bound = sqlite3_bind_double(statement, i + 1, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                bound = sqlite3_bind_blob(statement, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray utf8 = v.toString().toUtf8();
+                bound = sqlite3_bind_text(statement, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (bound != SQLITE_OK)
+            throw failure("Unable to bind parameters");
+    }
+    const RawRow current(statement);
+    for (;;) {
+        const int step = sqlite3_step(statement);
+        if (step == SQLITE_DONE)
+            return;
+        if (step != SQLITE_ROW)
+            throw failure("Unable to fetch row");
+        if (!row(current))
+            return;
+    }
+}
+
 void exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery q = run(db, sql, values);

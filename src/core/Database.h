@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <stdexcept>
 
 class DbError : public std::runtime_error
@@ -37,6 +38,7 @@ private:
 };
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Db
 {
@@ -107,6 +109,30 @@ Journal journalForWorkMode(const QString &workModel);
 
 // Runs one statement with bound values; throws DbError on failure.
 [[nodiscard]] QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+// One row of a statement read by readRows: its values as run() gives them (a whole number
+// as qint64, a real as double, a text as QString, a blob as QByteArray, NULL as a null
+// QString).
+class RawRow
+{
+public:
+    explicit RawRow(sqlite3_stmt *statement)
+        : m_statement(statement)
+    {
+    }
+    int columns() const;
+    bool isNull(int column) const;
+    QVariant value(int column) const;
+
+private:
+    sqlite3_stmt *m_statement;
+};
+// Runs one statement with bound values as run() does, straight on the connection's SQLite
+// handle, and hands each row to `row` until it returns false. What it spares is the
+// driver's description of every column of the result, which run() pays for before the
+// first row: a statement of many columns that the telephone's intake runs with every call
+// (the settings row) paid more for it than for reading the row. Throws DbError on failure.
+void readRows(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+    const std::function<bool(const RawRow &)> &row);
 // The same for a statement whose rows are not read (a write, a pragma, begin/commit).
 void exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 // Throws DbError when a read loop over `query` ended on an error rather than at its last

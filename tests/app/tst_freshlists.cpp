@@ -27,16 +27,16 @@
 #include "ui/settings/changePwd.h"
 #include "ui/sms/SMSsend.h"
 
+#include "ui/core/CallListView.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
 namespace
 {
-QStringList column(QTreeWidget *list, int c)
+QStringList column(CallListView *list, int c)
 {
     QStringList out;
     for (int i = 0; i < list->topLevelItemCount(); ++i)

@@ -11,12 +11,12 @@
 #include "core/SharedHelpers.h"
 #include "ui/callerid/QmMain.h"
 
+#include "ui/core/CallListView.h"
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
-#include <QTreeWidget>
 #include <QWindow>
 
 class TestDayListUpdate : public QObject
@@ -30,7 +30,7 @@ private slots:
     void newCallsOnTheScreenAsARepaint();
 };
 
-static QStringList rowsOf(QTreeWidget *list)
+static QStringList rowsOf(CallListView *list)
 {
     QStringList out;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {

@@ -19,7 +19,6 @@
 #include <QSqlRecord>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
 namespace
 {

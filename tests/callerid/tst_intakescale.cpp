@@ -12,10 +12,10 @@
 
 #include <QLabel>
 
+#include "ui/core/CallListView.h"
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
 namespace
 {
@@ -52,7 +52,7 @@ void TestIntakeScale::callShownWithinOneTick()
 
     TelephoneBoxGuard guard;
     MainWindowSpy main; // its load opens the call-record window hidden, with the box
-    QTreeWidget &todaysCalls = *main.window()->ListView3;
+    CallListView &todaysCalls = *main.window()->ListView3;
     auto *w = qobject_cast<QmMain *>(WindowOpeners::open("QmMain:hidden"));
     QVERIFY(w);
     w->Timer1->stop();

@@ -17,12 +17,12 @@
 #include "ui/core/WindowRegistry.h"
 #include "ui/mainwindow/frmMain.h"
 
+#include "ui/core/CallListView.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QSqlError>
 #include <QTest>
-#include <QTreeWidget>
 #include <QUuid>
 
 namespace
@@ -60,11 +60,11 @@ private:
 };
 
 // Every row of a list of calls, its texts joined, top first.
-QStringList rowsOf(const QTreeWidget *list)
+QStringList rowsOf(const CallListView *list)
 {
     QStringList rows;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = list->topLevelItem(i);
+        const CallRow *item = list->topLevelItem(i);
         QStringList texts { item->data(0, Qt::UserRole).toString() };
         for (int c = 0; c < list->columnCount(); ++c)
             texts.append(item->text(c));

@@ -15,6 +15,7 @@
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 
+#include "ui/core/CallListView.h"
 #include <QAbstractButton>
 #include <QDir>
 #include <QHeaderView>
@@ -24,7 +25,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
 class TestQmMain : public QObject
 {
@@ -47,7 +47,7 @@ private slots:
     void statusGridHeaderAndTimer();
 };
 
-static QStringList column(QTreeWidget *list, int c)
+static QStringList column(CallListView *list, int c)
 {
     QStringList out;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -68,7 +68,7 @@ static QmMain *openQmMain()
     return w;
 }
 
-static void clickHeader(QTreeWidget *list, int section)
+static void clickHeader(CallListView *list, int section)
 {
     QHeaderView *h = list->header();
     const QPoint at(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2);
@@ -89,7 +89,7 @@ void TestQmMain::dayListColumnsAndRows()
     QmMain *w = openQmMain();
     QCOMPARE(w->windowTitle(), QString("客户管理系统"));
     QCOMPARE(w->size(), QSize(FormSkin::px(6060), FormSkin::px(7995)));
-    QTreeWidget *list = w->findChild<QTreeWidget *>("ListView3");
+    CallListView *list = w->findChild<CallListView *>("ListView3");
     QVERIFY(list);
     QStringList heads;
     for (int i = 0; i < list->columnCount(); ++i)
@@ -102,13 +102,13 @@ void TestQmMain::dayListColumnsAndRows()
         QVERIFY(list->columnWidth(i) >= FormSkin::px(widths.at(i)));
 
     QCOMPARE(list->topLevelItemCount(), 2);
-    const QTreeWidgetItem *newest = list->topLevelItem(0);
+    const CallRow *newest = list->topLevelItem(0);
     QCOMPARE(newest->text(0), nr("01"));
     QCOMPARE(newest->text(1), QString("13812345678"));
     QCOMPARE(newest->text(3), QString("陌生电话"));
     QCOMPARE(newest->text(4), QString());
     QCOMPARE(newest->text(6), QString("小王"));
-    const QTreeWidgetItem *older = list->topLevelItem(1);
+    const CallRow *older = list->topLevelItem(1);
     QCOMPARE(older->text(0), nr("02"));
     // "yyyy/mm/dd hh:mm:ss", the locale's date separator standing for "/" ("2026.12.14" in German).
     QString moment = QStringLiteral("2026/12/14 09:05:07");
@@ -252,7 +252,7 @@ void TestQmMain::headerClickSortsDescendingThenAscendingAsText()
     for (int i = 0; i < numbers.size(); ++i)
         home.addCall(start.addSecs(i), numbers.at(i));
     QmMain *w = openQmMain();
-    QTreeWidget *list = w->ListView3;
+    CallListView *list = w->ListView3;
 
     clickHeader(list, 1); // first click on any column: descending
     QCOMPARE(column(list, 1), (QStringList { "9876543", "55556666", "13812345678", "02088886666" }));
@@ -274,8 +274,8 @@ void TestQmMain::doubleClickOpensExactlyTheClickedCall()
     const qint64 older = home.addCall(t, "88886666", { { "Contant", "第一通" } });
     home.addCall(t.addSecs(60), "88886666", { { "Contant", "第二通" } });
     QmMain *w = openQmMain();
-    QTreeWidget *list = w->ListView3;
-    QTreeWidgetItem *item = list->topLevelItem(1);
+    CallListView *list = w->ListView3;
+    CallRow *item = list->topLevelItem(1);
     QCOMPARE(item->text(5), QString("第一通"));
     const QPoint at = list->visualItemRect(item).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -296,7 +296,7 @@ void TestQmMain::doubleClickBesideTheRowsOpensTheNumberClickedLast()
     const qint64 newest = home.addCall(t.addSecs(60), "88886666", { { "Contant", "第二通" } });
     home.addCall(t.addSecs(120), "13912345678");
     QmMain *w = openQmMain();
-    QTreeWidget *list = w->ListView3;
+    CallListView *list = w->ListView3;
     QVERIFY(QTest::qWaitForWindowExposed(w));
     const QRect lastRow = list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1));
     const QPoint beside(lastRow.center().x(), lastRow.bottom() + 20);
@@ -333,7 +333,7 @@ void TestQmMain::todaysCallsOfTheMainWindowHandOverTheRowToo()
     const QDateTime t(home.clock->today(), QTime(9, 0));
     const qint64 older = home.addCall(t, "88886666", { { "Contant", "第一通" } });
     const qint64 newer = home.addCall(t.addSecs(60), "88886666", { { "Contant", "第二通" } });
-    QTreeWidget today;
+    CallListView today;
     LoadTodayCalls(&today);
     OpenCallRecord(&today);
     QCOMPARE(today.topLevelItem(1)->data(0, Qt::UserRole).toLongLong(), older);
@@ -344,7 +344,7 @@ void TestQmMain::todaysCallsOfTheMainWindowHandOverTheRowToo()
     QApplication::processEvents();
 
     // A row that carries only its number opens the number's newest call.
-    QTreeWidgetItem bare(QStringList { "09:00", "88886666" });
+    CallRow bare(QStringList { "09:00", "88886666" });
     content = qobject_cast<frmComeing *>(CallRecordList::doubleClicked(&bare));
     QVERIFY(content);
     QCOMPARE(content->callId(), newer);

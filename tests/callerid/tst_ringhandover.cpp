@@ -20,6 +20,7 @@
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 
+#include "ui/core/CallListView.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -34,7 +35,6 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <atomic>
 #include <chrono>
@@ -252,7 +252,7 @@ void TestRingHandover::ringShowsInTheRunningMainWindow()
     auto *RecTel = mainWindow->findChild<QLabel *>("RecTel");
     auto *Label15 = mainWindow->findChild<QLabel *>("Label15");
     auto *Label14 = mainWindow->findChild<QLabel *>("Label14");
-    auto *today = mainWindow->findChild<QTreeWidget *>("ListView3");
+    auto *today = mainWindow->findChild<CallListView *>("ListView3");
     QVERIFY(RecTel && Label15 && Label14 && today);
     const int ordersBefore = windowsOfClass("SalesAdd").size();
 
@@ -463,9 +463,9 @@ void TestRingHandover::recordedCallPlaysOrSaysWhy()
     mainWindow->show();
     QCOMPARE(runClient({ "--ring", "13812345678" }, name).code, 0);
     QTRY_VERIFY_WITH_TIMEOUT(!home.value("select WavFile from Tv_Cidlist").toString().isEmpty(), 5000);
-    auto *today = mainWindow->findChild<QTreeWidget *>("ListView3");
+    auto *today = mainWindow->findChild<CallListView *>("ListView3");
     QTRY_COMPARE(today->topLevelItemCount(), 1);
-    QTreeWidgetItem *call = today->topLevelItem(0);
+    CallRow *call = today->topLevelItem(0);
     today->setCurrentItem(call);
     const QPoint at = today->visualItemRect(call).center();
     QTest::mouseClick(today->viewport(), Qt::LeftButton, {}, at);

@@ -10,7 +10,9 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWindow>
 
 namespace
@@ -18,16 +20,14 @@ namespace
 
 // Rows whose first column is their place counted from the top, as the call-record window
 // numbers its calls (1 for the newest).
-class PlaceItem : public QTreeWidgetItem
+class PlaceItem : public CallRow
 {
 public:
-    using QTreeWidgetItem::QTreeWidgetItem;
     QVariant data(int column, int role) const override
     {
-        if (column == 0 && role == Qt::DisplayRole && treeWidget())
-            return QStringLiteral("%1.").arg(
-                treeWidget()->indexOfTopLevelItem(const_cast<PlaceItem *>(this)) + 1, 2, 10, QLatin1Char('0'));
-        return QTreeWidgetItem::data(column, role);
+        if (column == 0 && role == Qt::DisplayRole && listView())
+            return QStringLiteral("%1.").arg(listView()->indexOfTopLevelItem(this) + 1, 2, 10, QLatin1Char('0'));
+        return CallRow::data(column, role);
     }
 };
 
@@ -35,9 +35,9 @@ public:
 // own that moves with it (the main window's times).
 bool placesShown = true;
 
-QTreeWidgetItem *call(int n)
+CallRow *call(int n)
 {
-    QTreeWidgetItem *item = placesShown ? new PlaceItem : new QTreeWidgetItem;
+    CallRow *item = placesShown ? new PlaceItem : new CallRow;
     if (!placesShown)
         item->setText(0, QStringLiteral("10:%1").arg(n % 60, 2, 10, QLatin1Char('0')));
     item->setText(1, QStringLiteral("1391234%1").arg(n, 4, 10, QLatin1Char('0')));
@@ -99,7 +99,7 @@ struct Window {
         if (places)
             list->setPlaceColumns({ 0 });
         list->setAlternatingRowColors(stripes);
-        QList<QTreeWidgetItem *> items;
+        QList<CallRow *> items;
         for (int i = 0; i < rows; ++i)
             items.append(call(i));
         list->addTopLevelItems(items);
@@ -134,6 +134,7 @@ private slots:
     void screenAsAFullRepaint();
     void newFirstRowPaintsOneRow();
     void rowsFoundByLogRowAfterEveryChange();
+    void rowsKeptAsATreeWidgetKeepsItsItems();
 };
 
 void TestCallListView::screenAsAFullRepaint_data()
@@ -172,7 +173,7 @@ void TestCallListView::screenAsAFullRepaint()
     QFETCH(int, burst);
     Window w(rows, stripes, places);
     if (scrollTo >= 0)
-        w.list->scrollToItem(w.list->topLevelItem(scrollTo), QAbstractItemView::PositionAtTop);
+        w.list->scrollTo(w.list->indexFromItem(w.list->topLevelItem(scrollTo)), QAbstractItemView::PositionAtTop);
     if (selected >= 0)
         w.list->setCurrentItem(w.list->topLevelItem(selected));
     Window::settle();
@@ -213,18 +214,18 @@ void TestCallListView::rowsFoundByLogRowAfterEveryChange()
 {
     CallListView list;
     auto logged = [](qint64 id) {
-        QTreeWidgetItem *item = call(int(id));
+        CallRow *item = call(int(id));
         item->setData(0, Qt::UserRole, id);
         return item;
     };
-    QList<QTreeWidgetItem *> items;
+    QList<CallRow *> items;
     for (qint64 id = 1; id <= 5; ++id)
         items.append(logged(id));
     list.addTopLevelItems(items);
     QCOMPARE(list.itemOfRow(3), items.at(2));
     QCOMPARE(list.itemOfRow(9), nullptr);
     // A new row is found at once; a removed one is not.
-    QTreeWidgetItem *nine = logged(9);
+    CallRow *nine = logged(9);
     list.insertCall(0, nine);
     QCOMPARE(list.itemOfRow(9), nine);
     delete list.takeTopLevelItem(list.indexOfTopLevelItem(items.at(2)));
@@ -239,6 +240,93 @@ void TestCallListView::rowsFoundByLogRowAfterEveryChange()
     QCOMPARE(list.itemOfRow(1), nullptr);
     list.insertCall(0, logged(1));
     QVERIFY(list.itemOfRow(1));
+}
+
+// The list took the place of a tree widget: its rows sort, change, go and come back as
+// that widget's items did, the current row stays with its row through a sort, and a
+// deleted row leaves the list.
+void TestCallListView::rowsKeptAsATreeWidgetKeepsItsItems()
+{
+    // Texts with equal ones, empty ones, Chinese ones, and cells never set (column 3 of
+    // some rows), sorted one column after another so that equal texts keep an order.
+    const QList<QStringList> rows {
+        { "1", "13900000001", "2026/12/14 09:00:00", "张三" },
+        { "2", "02088886666", "2026/12/14 09:01:00" },
+        { "3", "13900000001", "2026/12/14 08:59:00", "" },
+        { "4", "9876543", "2026/12/14 09:00:00", "李四" },
+        { "5", "13800000000", "2026/12/14 10:00:00", "张三" },
+        { "6", "", "2026/12/14 07:00:00" },
+    };
+    QTreeWidget tree;
+    CallListView list;
+    for (QAbstractItemView *view : { static_cast<QAbstractItemView *>(&tree), static_cast<QAbstractItemView *>(&list) })
+        view->resize(400, 300);
+    tree.setColumnCount(4);
+    list.setColumnCount(4);
+    QList<QTreeWidgetItem *> treeItems;
+    QList<CallRow *> listRows;
+    for (const QStringList &texts : rows) {
+        treeItems.append(new QTreeWidgetItem(texts));
+        listRows.append(new CallRow(texts));
+    }
+    tree.addTopLevelItems(treeItems);
+    list.addTopLevelItems(listRows);
+    auto order = [](auto *view) {
+        QStringList ids;
+        for (int i = 0; i < view->topLevelItemCount(); ++i)
+            ids.append(view->topLevelItem(i)->text(0));
+        return ids.join(',');
+    };
+    tree.setCurrentItem(treeItems.at(3));
+    list.setCurrentItem(listRows.at(3));
+    for (int column = 0; column < 4; ++column)
+        for (const Qt::SortOrder sortOrder : { Qt::AscendingOrder, Qt::DescendingOrder }) {
+            tree.sortItems(column, sortOrder);
+            list.sortItems(column, sortOrder);
+            QCOMPARE(order(&list), order(&tree));
+            QCOMPARE(list.header()->sortIndicatorSection(), column);
+            QCOMPARE(list.header()->sortIndicatorOrder(), sortOrder);
+            QCOMPARE(list.currentItem(), listRows.at(3));
+            QCOMPARE(list.selectedItems(), QList<CallRow *> { listRows.at(3) });
+            QCOMPARE(list.indexOfTopLevelItem(listRows.at(3)), tree.indexOfTopLevelItem(treeItems.at(3)));
+        }
+
+    // A changed text is what the list shows, and the list is told of it.
+    QSignalSpy changed(list.model(), &QAbstractItemModel::dataChanged);
+    listRows.at(1)->setText(3, "王五");
+    QCOMPARE(changed.size(), 1);
+    const QModelIndex cell = changed.first().at(0).toModelIndex();
+    QCOMPARE(cell, list.indexFromItem(listRows.at(1), 3));
+    QCOMPARE(cell.data().toString(), QString("王五"));
+    listRows.at(1)->setText(3, "王五"); // the same text again: no change
+    QCOMPARE(changed.size(), 1);
+    listRows.at(1)->setData(0, Qt::UserRole, 42);
+    QCOMPARE(list.indexFromItem(listRows.at(1)).data(Qt::UserRole).toLongLong(), 42);
+
+    // Taken out and put back; deleted.
+    const int at = list.indexOfTopLevelItem(listRows.at(2));
+    CallRow *taken = list.takeTopLevelItem(at);
+    QCOMPARE(taken, listRows.at(2));
+    QCOMPARE(taken->listView(), nullptr);
+    QCOMPARE(list.topLevelItemCount(), 5);
+    list.insertTopLevelItem(0, taken);
+    QCOMPARE(list.topLevelItem(0), taken);
+    list.insertTopLevelItem(3, taken); // in the list already: stays where it is
+    QCOMPARE(list.topLevelItemCount(), 6);
+    delete listRows.at(4);
+    QCOMPARE(list.topLevelItemCount(), 5);
+    QVERIFY(!order(&list).split(u',').contains("5"));
+
+    // The headers are a row of their own; clear() keeps them and drops the rows.
+    list.setHeaderLabels({ "序号", "来电号码" });
+    QCOMPARE(list.columnCount(), 4);
+    QCOMPARE(list.model()->headerData(1, Qt::Horizontal).toString(), QString("来电号码"));
+    list.headerItem()->setText(2, "来电时间");
+    QCOMPARE(list.model()->headerData(2, Qt::Horizontal).toString(), QString("来电时间"));
+    QCOMPARE(list.model()->headerData(3, Qt::Horizontal).toString(), QString("4"));
+    list.clear();
+    QCOMPARE(list.topLevelItemCount(), 0);
+    QCOMPARE(list.headerItem()->text(0), QString("序号"));
 }
 
 QTEST_MAIN(TestCallListView)

@@ -12,11 +12,11 @@
 #include "ui/core/ListHelpers.h"
 #include "ui/settings/frmAbout.h"
 
+#include "ui/core/CallListView.h"
 #include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 class TestFoundation : public QObject
 {
@@ -34,6 +34,7 @@ private slots:
     void loadTodayCallsTwice();
     void fillListFromTableKeepsStoredOrder();
     void likeEscapeMatchesLiterally();
+    void rowsReadStraightAsRunReadsThem();
     void skinPaintsBackgroundAndBanners();
     void skinWithoutPicturesStillPaints();
     void aboutBoxTexts();
@@ -258,7 +259,7 @@ void TestFoundation::loadTodayCallsTwice()
     home.addCall(QDateTime(today, QTime(9, 5)), "13800000001");
     home.addCall(QDateTime(today, QTime(11, 40)), "13800000002");
     home.addCall(QDateTime(today.addDays(-1), QTime(23, 59)), "13800000003");
-    QTreeWidget list;
+    CallListView list;
     LoadTodayCalls(&list);
     LoadTodayCalls(&list);
     QCOMPARE(list.columnCount(), 2);
@@ -379,6 +380,53 @@ void TestFoundation::mobilDatabaseAnswersPrefixAndAreaCode()
     QCOMPARE(
         Db::scalar(mobil, "select dq from ybqh where qh like ?", { "%0571%" }).toString(), QString("浙江省杭州市"));
     QCOMPARE(Db::scalar(mobil, "select dq from ybqh where qh like ?", { "%020%" }).toString(), QString("广东省广州市"));
+}
+
+// The rows a statement gives straight from SQLite are the values Db::run gives, of the
+// same types; its bound values go in as run()'s do; a failure throws as run()'s does.
+void TestFoundation::rowsReadStraightAsRunReadsThem()
+{
+    TestHome home;
+    const QSqlDatabase db = home.db();
+    Db::exec(db, "create table t (id integer primary key, v)");
+    const QVariantList stored { 7, qint64(1) << 40, 2.0, 1.5, "", "张三 13912345678", QByteArray("\x01\x02", 2),
+        QVariant(), true };
+    for (const QVariant &v : stored)
+        Db::exec(db, "insert into t (v) values (?)", { v });
+    QList<QVariant> byRun;
+    QSqlQuery q = Db::run(db, "select v from t order by id");
+    while (q.next())
+        byRun.append(q.value(0));
+    QList<QVariant> straight;
+    Db::readRows(db, "select v from t order by id", {}, [&straight](const Db::RawRow &row) {
+        straight.append(row.value(0));
+        return true;
+    });
+    QCOMPARE(straight.size(), byRun.size());
+    for (qsizetype i = 0; i < byRun.size(); ++i) {
+        QCOMPARE(straight.at(i).metaType(), byRun.at(i).metaType());
+        QCOMPARE(straight.at(i).isNull(), byRun.at(i).isNull());
+        QCOMPARE(straight.at(i), byRun.at(i));
+        QCOMPARE(straight.at(i).toString(), byRun.at(i).toString());
+    }
+
+    // Bound as run() binds them; a row handler that answers false ends the reading.
+    int seen = 0;
+    Db::readRows(db, "select count(*) from t where v = ? or v = ? or v = ? or v is ?",
+        { "张三 13912345678", 7, 1.5, QVariant() }, [&seen](const Db::RawRow &row) {
+            seen = int(row.value(0).toLongLong());
+            return false;
+        });
+    QCOMPARE(seen, 4);
+
+    bool threw = false;
+    try {
+        Db::readRows(db, "select v from nowhere", {}, [](const Db::RawRow &) { return true; });
+    } catch (const DbError &e) {
+        threw = true;
+        QVERIFY2(e.detail().contains("nowhere"), qPrintable(e.detail()));
+    }
+    QVERIFY(threw);
 }
 
 QTEST_MAIN(TestFoundation)

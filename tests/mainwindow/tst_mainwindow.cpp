@@ -21,6 +21,7 @@
 #include "ui/mainwindow/ClickLabel.h"
 #include "ui/mainwindow/frmMain.h"
 
+#include "ui/core/CallListView.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -34,7 +35,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
 namespace
 {
@@ -661,7 +661,7 @@ void TestMainWindow::todayCallsClickAndDoubleClick()
     home.addCall(QDateTime(QDate(2026, 12, 14), QTime(8, 30)), "13800000000");
     frmMain *w = openMain();
     w->resize(1000, 800);
-    QTreeWidgetItem *it = w->ListView3->topLevelItem(0);
+    CallRow *it = w->ListView3->topLevelItem(0);
     QVERIFY(it);
     const QPoint at = w->ListView3->visualItemRect(it).center();
     QTest::mouseClick(w->ListView3->viewport(), Qt::LeftButton, {}, at);

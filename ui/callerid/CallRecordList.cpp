@@ -3,19 +3,19 @@
 #include "core/AppState.h"
 #include "ui/core/WindowOpeners.h"
 
+#include "ui/core/CallListView.h"
 #include <QMouseEvent>
-#include <QTreeWidget>
 
 namespace CallRecordList
 {
 
-void clicked(const QTreeWidgetItem *item)
+void clicked(const CallRow *item)
 {
     if (item)
         app().SelectedCallerNumber = item->text(1).trimmed();
 }
 
-QWidget *doubleClicked(const QTreeWidgetItem *item)
+QWidget *doubleClicked(const CallRow *item)
 {
     if (!item) {
         // Beside the rows: the call of the number clicked last, if any. A record id left
@@ -42,7 +42,7 @@ namespace
 class ListDoubleClick : public QObject
 {
 public:
-    explicit ListDoubleClick(QTreeWidget *list)
+    explicit ListDoubleClick(CallListView *list)
         : QObject(list)
         , m_list(list)
         , m_viewport(list->viewport())
@@ -64,16 +64,15 @@ protected:
     }
 
 private:
-    QTreeWidget *m_list;
+    CallListView *m_list;
     QObject *m_viewport;
 };
 }
 
-void OpenCallRecord(QTreeWidget *list)
+void OpenCallRecord(CallListView *list)
 {
     if (!list)
         return;
-    QObject::connect(
-        list, &QTreeWidget::itemClicked, list, [](QTreeWidgetItem *item, int) { CallRecordList::clicked(item); });
+    QObject::connect(list, &CallListView::itemClicked, list, [](CallRow *item, int) { CallRecordList::clicked(item); });
     new ListDoubleClick(list);
 }

@@ -6,16 +6,16 @@
 // newest call. A double-click beside the rows opens the window too, for the number
 // clicked last (none: the window says it finds no call).
 
-class QTreeWidget;
-class QTreeWidgetItem;
+class CallListView;
+class CallRow;
 class QWidget;
 
 // Gives `list` (a list of calls whose column 1 holds the number) this behaviour.
-void OpenCallRecord(QTreeWidget *list);
+void OpenCallRecord(CallListView *list);
 
 namespace CallRecordList
 {
-void clicked(const QTreeWidgetItem *item);
+void clicked(const CallRow *item);
 // `item` nullptr: a double-click beside the rows.
-QWidget *doubleClicked(const QTreeWidgetItem *item);
+QWidget *doubleClicked(const CallRow *item);
 }

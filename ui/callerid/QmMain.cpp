@@ -27,7 +27,6 @@
 #include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
-#include <QTreeWidget>
 
 using callerid::CaptionButton;
 using FormSkin::px;
@@ -148,7 +147,7 @@ QString orderText(int position)
 
 // A row whose number ("01.", "02.", ...) is its call's place in the day's order, asked of
 // the window when shown.
-class DayCallItem : public QTreeWidgetItem
+class DayCallItem : public CallRow
 {
 public:
     DayCallItem(const QmMain *window, const QString &dateTime, qint64 id)
@@ -156,13 +155,12 @@ public:
         , m_dateTime(dateTime)
         , m_id(id)
     {
-        setFlags(flags() | Qt::ItemNeverHasChildren); // spares the list's layout a look for children
     }
     QVariant data(int column, int role) const override
     {
         if (column == 0 && role == Qt::DisplayRole)
             return orderText(m_window->placeOf(m_dateTime, m_id));
-        return QTreeWidgetItem::data(column, role);
+        return CallRow::data(column, role);
     }
 
 private:
@@ -171,7 +169,7 @@ private:
     qint64 m_id;
 };
 
-void showCustomer(QTreeWidgetItem *item, const std::optional<PhoneMatch> &match)
+void showCustomer(CallRow *item, const std::optional<PhoneMatch> &match)
 {
     item->setText(3, match ? match->name : QString::fromUtf8(CallLog::kStrangerName));
     item->setData(0, kCustomerIdRole, match ? match->id : 0);
@@ -406,7 +404,7 @@ void QmMain::showLoggedCall(const LoggedCall &logged)
     }
 }
 
-QTreeWidgetItem *QmMain::itemOfCall(qint64 rowId) const
+CallRow *QmMain::itemOfCall(qint64 rowId) const
 {
     return m_rows.value(rowId);
 }
@@ -418,7 +416,7 @@ int QmMain::placeOf(const QString &dateTime, qint64 id) const
     return int(m_keys.end() - after) + 1;
 }
 
-void QmMain::addRow(QTreeWidgetItem *item, const QString &dateTime, qint64 id)
+void QmMain::addRow(CallRow *item, const QString &dateTime, qint64 id)
 {
     const CallKey key { dateTime, id };
     m_keys.insert(std::upper_bound(m_keys.begin(), m_keys.end(), key), key);
@@ -434,7 +432,7 @@ void QmMain::updateCall(qint64 rowId)
 {
     if (m_dayListStale)
         return;
-    QTreeWidgetItem *item = itemOfCall(rowId);
+    CallRow *item = itemOfCall(rowId);
     const Result<std::optional<CallRecord>> read = CallLog::callById(Db::main(), rowId);
     if (!read) {
         m_dayListStale = true;
@@ -466,7 +464,7 @@ void QmMain::removeCall(qint64 rowId)
 {
     if (m_dayListStale)
         return;
-    QTreeWidgetItem *item = itemOfCall(rowId);
+    CallRow *item = itemOfCall(rowId);
     if (!item)
         return;
     // The rows after it in the day's order move up one place.
@@ -502,7 +500,7 @@ void QmMain::customerChanged(const QString &key)
     // hold may match it, where no customer of a lower id matched them.
     QStringList numbers;
     for (int i = 0; i < ListView3->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = ListView3->topLevelItem(i);
+        const CallRow *item = ListView3->topLevelItem(i);
         const QString number = item->text(1).trimmed();
         const qint64 matched = item->data(0, kCustomerIdRole).toLongLong();
         bool affected = item->data(0, kCustomerKeyRole).toString().compare(key, Qt::CaseInsensitive) == 0
@@ -520,7 +518,7 @@ void QmMain::customerChanged(const QString &key)
         return;
     const QHash<QString, std::optional<PhoneMatch>> &matches = found.value();
     for (int i = 0; i < ListView3->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = ListView3->topLevelItem(i);
+        CallRow *item = ListView3->topLevelItem(i);
         const QString number = item->text(1).trimmed();
         if (matches.contains(number))
             showCustomer(item, matches.value(number));
@@ -532,7 +530,7 @@ void QmMain::showRecording(qint64 rowId)
 {
     if (ListView3->columnCount() <= 7)
         return; // recordings are not shown to this operator
-    if (QTreeWidgetItem *item = itemOfCall(rowId)) {
+    if (CallRow *item = itemOfCall(rowId)) {
         if (const Result<std::optional<CallRecord>> call = CallLog::callById(Db::main(), rowId); !call)
             // The row keeps the name it shows until the day is read again.
             qWarning("call not read: %s", qPrintable(call.error()));
@@ -578,10 +576,10 @@ void QmMain::resort()
         return;
     // From the day's own order, as a reload sorts it, so that rows of equal texts keep
     // the order a reload gives them.
-    QList<QTreeWidgetItem *> items;
+    QList<CallRow *> items;
     items.reserve(qsizetype(m_keys.size()));
     for (auto it = m_keys.rbegin(); it != m_keys.rend(); ++it)
-        if (QTreeWidgetItem *item = m_rows.value(it->id))
+        if (CallRow *item = m_rows.value(it->id))
             items.append(item);
     while (ListView3->topLevelItemCount() > 0)
         ListView3->takeTopLevelItem(ListView3->topLevelItemCount() - 1);
@@ -629,7 +627,7 @@ void QmMain::LoadDayCalls(const QString &dayText)
         qWarning("day's calls not read: %s", qPrintable(read.error()));
     const bool withRecordings = ListView3->columnCount() > 7;
     const MomentText moment;
-    QList<QTreeWidgetItem *> items;
+    QList<CallRow *> items;
     items.reserve(calls.size());
     m_keys.reserve(size_t(calls.size()));
     m_rows.reserve(calls.size());
@@ -639,7 +637,7 @@ void QmMain::LoadDayCalls(const QString &dayText)
         items.append(new DayCallItem(this, row.call.dateTime, row.call.id));
     for (qsizetype i = 0; i < calls.size(); ++i) {
         const DayCall &row = calls.at(i);
-        QTreeWidgetItem *item = items.at(i);
+        CallRow *item = items.at(i);
         item->setData(0, Qt::UserRole, row.call.id);
         // Keyed here and sorted once after the loop (an insert each would move them all).
         m_keys.push_back({ row.call.dateTime, row.call.id });

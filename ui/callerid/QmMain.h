@@ -22,7 +22,6 @@ class QLabel;
 class QLineEdit;
 class QTableWidget;
 class QTimer;
-class QTreeWidgetItem;
 class TelephoneBoxMonitor;
 
 namespace callerid
@@ -103,8 +102,8 @@ private:
     // looked up again, and no other.
     void customerChanged(const QString &key);
     void showRecording(qint64 rowId);
-    QTreeWidgetItem *itemOfCall(qint64 rowId) const;
-    void addRow(QTreeWidgetItem *item, const QString &dateTime, qint64 id);
+    CallRow *itemOfCall(qint64 rowId) const;
+    void addRow(CallRow *item, const QString &dateTime, qint64 id);
     void countRows();
     void resort();
     void stepDay(int days);
@@ -130,7 +129,7 @@ private:
         bool operator<(const CallKey &o) const { return dateTime != o.dateTime ? dateTime < o.dateTime : id < o.id; }
     };
     std::vector<CallKey> m_keys;
-    QHash<qint64, QTreeWidgetItem *> m_rows;
+    QHash<qint64, CallRow *> m_rows;
 };
 
 // The day text of tvDay back as a date (the short date with a four-digit year).

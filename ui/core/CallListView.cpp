@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace
 {
@@ -113,51 +114,419 @@ private:
     CallListView *m_view;
 };
 
-CallListView::CallListView(QWidget *parent)
-    : QTreeWidget(parent)
+// The rows of a call list: one level, no row read for its place or its flags.
+class CallRowsModel : public QAbstractItemModel
 {
+public:
+    explicit CallRowsModel(CallListView *view)
+        : QAbstractItemModel(view)
+    {
+        m_header.m_isHeader = true;
+        m_header.m_view = view;
+    }
+    ~CallRowsModel() override
+    {
+        for (CallRow *row : std::as_const(m_list)) {
+            row->m_view = nullptr;
+            delete row;
+        }
+        m_header.m_view = nullptr;
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override
+    {
+        if (parent.isValid() || row < 0 || column < 0 || row >= m_list.size() || column >= m_columns)
+            return {};
+        return createIndex(row, column);
+    }
+    QModelIndex parent(const QModelIndex &) const override { return {}; }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_list.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_columns; }
+    bool hasChildren(const QModelIndex &parent = {}) const override
+    {
+        return !parent.isValid() && !m_list.isEmpty() && m_columns > 0;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_list.size())
+            return {};
+        return m_list.at(index.row())->data(index.column(), role);
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= m_columns)
+            return QAbstractItemModel::headerData(section, orientation, role);
+        const QVariant text = m_header.data(section, role);
+        if (role == Qt::DisplayRole && !text.isValid())
+            return QString::number(section + 1); // a column without a header is numbered
+        return text;
+    }
+
+    void setColumns(int columns)
+    {
+        columns = qMax(0, columns);
+        if (columns == m_columns)
+            return;
+        if (columns > m_columns) {
+            beginInsertColumns({}, m_columns, columns - 1);
+            m_columns = columns;
+            endInsertColumns();
+        } else {
+            beginRemoveColumns({}, columns, m_columns - 1);
+            m_columns = columns;
+            endRemoveColumns();
+        }
+    }
+    int columns() const { return m_columns; }
+
+    int place(const CallRow *row) const
+    {
+        // Rows are mostly sought one after another or near the top.
+        if (m_hint >= 0 && m_hint < m_list.size() && m_list.at(m_hint) == row)
+            return m_hint;
+        const qsizetype at = m_list.indexOf(const_cast<CallRow *>(row));
+        if (at >= 0)
+            m_hint = int(at);
+        return int(at);
+    }
+    void insert(int at, const QList<CallRow *> &rows)
+    {
+        if (rows.isEmpty())
+            return;
+        at = qBound(0, at, int(m_list.size()));
+        beginInsertRows({}, at, at + int(rows.size()) - 1);
+        m_list.insert(at, rows.size(), nullptr);
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            m_list[at + i] = rows.at(i);
+        endInsertRows();
+    }
+    CallRow *take(int at)
+    {
+        if (at < 0 || at >= m_list.size())
+            return nullptr;
+        beginRemoveRows({}, at, at);
+        CallRow *row = m_list.takeAt(at);
+        row->m_view = nullptr;
+        endRemoveRows();
+        return row;
+    }
+    void clear()
+    {
+        beginResetModel();
+        const QList<CallRow *> gone = std::exchange(m_list, {});
+        for (CallRow *row : gone) {
+            row->m_view = nullptr;
+            delete row;
+        }
+        endResetModel();
+    }
+    void sort(int column, Qt::SortOrder order) override
+    {
+        if (column < 0 || column >= m_columns || m_list.size() < 2)
+            return;
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        // By the text each row shows, compared as it is (a cell without a value reads as an
+        // empty text), as a tree widget sorts its items; equal texts keep their order.
+        struct Keyed {
+            QString text;
+            int from;
+        };
+        QList<Keyed> keyed;
+        keyed.reserve(m_list.size());
+        for (qsizetype i = 0; i < m_list.size(); ++i)
+            keyed.append({ m_list.at(i)->text(column), int(i) });
+        if (order == Qt::AscendingOrder)
+            std::stable_sort(
+                keyed.begin(), keyed.end(), [](const Keyed &l, const Keyed &r) { return l.text < r.text; });
+        else
+            std::stable_sort(
+                keyed.begin(), keyed.end(), [](const Keyed &l, const Keyed &r) { return r.text < l.text; });
+        QList<int> newPlace(m_list.size());
+        QList<CallRow *> sorted;
+        sorted.reserve(m_list.size());
+        for (qsizetype i = 0; i < keyed.size(); ++i) {
+            newPlace[keyed.at(i).from] = int(i);
+            sorted.append(m_list.at(keyed.at(i).from));
+        }
+        m_list = std::move(sorted);
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex &i : before)
+            after.append(index(newPlace.at(i.row()), i.column()));
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+    void changed(const CallRow *row, int column)
+    {
+        if (row == &m_header) {
+            emit headerDataChanged(Qt::Horizontal, column, column);
+            return;
+        }
+        const int at = place(row);
+        if (at < 0 || column >= m_columns)
+            return;
+        const QModelIndex cell = index(at, column);
+        emit dataChanged(cell, cell);
+    }
+
+    const QList<CallRow *> &list() const { return m_list; }
+    CallRow m_header;
+
+private:
+    QList<CallRow *> m_list;
+    int m_columns = 1;
+    mutable int m_hint = -1;
+};
+
+CallRow::CallRow(const QStringList &texts)
+{
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        setText(int(i), texts.at(i));
+}
+
+CallRow::~CallRow()
+{
+    if (m_view && !m_isHeader)
+        m_view->rowGone(this);
+}
+
+QVariant CallRow::data(int column, int role) const
+{
+    if (column < 0 || column >= m_cells.size())
+        return {};
+    if (role == Qt::EditRole)
+        role = Qt::DisplayRole;
+    for (const auto &[r, value] : m_cells.at(column))
+        if (r == role)
+            return value;
+    return {};
+}
+
+void CallRow::setData(int column, int role, const QVariant &value)
+{
+    if (column < 0)
+        return;
+    if (role == Qt::EditRole)
+        role = Qt::DisplayRole;
+    if (column >= m_cells.size())
+        m_cells.resize(column + 1);
+    Cell &cell = m_cells[column];
+    auto it = std::find_if(cell.begin(), cell.end(), [role](const auto &r) { return r.first == role; });
+    if (it != cell.end()) {
+        if (it->second == value && it->second.metaType() == value.metaType())
+            return;
+        it->second = value;
+    } else {
+        cell.append({ role, value });
+    }
+    if (m_view)
+        m_view->rowChanged(this, column);
+}
+
+CallListView::CallListView(QWidget *parent)
+    : QTreeView(parent)
+    , m_rows(new CallRowsModel(this))
+{
+    setModel(m_rows);
     setItemDelegate(new CallListDelegate(this));
+    // As a tree widget chooses a row: one at a time.
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The rows by log row: a new top-level row is added to the index; anything else that
     // changes the rows (a removal, a reset, a sort, changed data) has it read again.
-    QAbstractItemModel *rows = model();
     auto forget = [this] { m_byRowKept = false; };
-    connect(rows, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
+    connect(m_rows, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
         if (!m_byRowKept || parent.isValid())
             return;
         for (int i = first; i <= last; ++i)
-            if (QTreeWidgetItem *row = topLevelItem(i))
+            if (CallRow *row = topLevelItem(i))
                 m_byRow.insert(row->data(0, Qt::UserRole).toLongLong(), row);
     });
-    connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
-    connect(rows, &QAbstractItemModel::rowsMoved, this, forget);
-    connect(rows, &QAbstractItemModel::modelReset, this, forget);
-    connect(rows, &QAbstractItemModel::layoutChanged, this, forget);
-    connect(rows, &QAbstractItemModel::dataChanged, this, forget);
+    connect(m_rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+    connect(m_rows, &QAbstractItemModel::rowsMoved, this, forget);
+    connect(m_rows, &QAbstractItemModel::modelReset, this, forget);
+    connect(m_rows, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(m_rows, &QAbstractItemModel::dataChanged, this, forget);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (CallRow *row = itemFromIndex(index))
+            emit itemClicked(row, index.column());
+    });
+    connect(this, &QAbstractItemView::pressed, this, [this](const QModelIndex &index) {
+        if (CallRow *row = itemFromIndex(index))
+            emit itemPressed(row, index.column());
+    });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (CallRow *row = itemFromIndex(index))
+            emit itemDoubleClicked(row, index.column());
+    });
     setVerticalScrollBar(new CallListScrollBar(Qt::Vertical, this));
     setHorizontalScrollBar(new CallListScrollBar(Qt::Horizontal, this));
 }
 
 CallListView::~CallListView()
 {
-    // The tree clears its rows as it goes, after this part of it has gone: the index of
-    // rows no longer listens.
-    disconnect(model(), nullptr, this, nullptr);
+    // The rows go with the model, after this part of the list has gone: the index of rows
+    // no longer listens.
+    disconnect(m_rows, nullptr, this, nullptr);
 }
 
-QTreeWidgetItem *CallListView::itemOfRow(qint64 rowId) const
+void CallListView::setColumnCount(int columns)
+{
+    m_rows->setColumns(columns);
+}
+
+int CallListView::columnCount() const
+{
+    return m_rows->columns();
+}
+
+void CallListView::setHeaderLabels(const QStringList &labels)
+{
+    if (columnCount() < labels.size())
+        setColumnCount(int(labels.size()));
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        m_rows->m_header.setText(int(i), labels.at(i));
+}
+
+CallRow *CallListView::headerItem() const
+{
+    return &m_rows->m_header;
+}
+
+int CallListView::topLevelItemCount() const
+{
+    return int(m_rows->list().size());
+}
+
+CallRow *CallListView::topLevelItem(int index) const
+{
+    const QList<CallRow *> &rows = m_rows->list();
+    return index >= 0 && index < rows.size() ? rows.at(index) : nullptr;
+}
+
+int CallListView::indexOfTopLevelItem(const CallRow *row) const
+{
+    return row && row->m_view == this ? m_rows->place(row) : -1;
+}
+
+void CallListView::insertTopLevelItem(int index, CallRow *row)
+{
+    if (!row || row->m_view || row->m_isHeader)
+        return; // in a list already
+    row->m_view = this;
+    m_rows->insert(index, { row });
+}
+
+void CallListView::addTopLevelItems(const QList<CallRow *> &rows)
+{
+    QList<CallRow *> free;
+    free.reserve(rows.size());
+    for (CallRow *row : rows)
+        if (row && !row->m_view && !row->m_isHeader && !free.contains(row)) {
+            row->m_view = this;
+            free.append(row);
+        }
+    m_rows->insert(topLevelItemCount(), free);
+}
+
+CallRow *CallListView::takeTopLevelItem(int index)
+{
+    return m_rows->take(index);
+}
+
+void CallListView::clear()
+{
+    if (selectionModel())
+        selectionModel()->clear();
+    m_rows->clear();
+}
+
+void CallListView::sortItems(int column, Qt::SortOrder order)
+{
+    header()->setSortIndicator(column, order);
+    m_rows->sort(column, order);
+}
+
+CallRow *CallListView::currentItem() const
+{
+    return itemFromIndex(currentIndex());
+}
+
+void CallListView::setCurrentItem(CallRow *row)
+{
+    setCurrentIndex(indexFromItem(row));
+}
+
+CallRow *CallListView::itemAt(const QPoint &viewportPoint) const
+{
+    return itemFromIndex(indexAt(viewportPoint));
+}
+
+QRect CallListView::visualItemRect(const CallRow *row) const
+{
+    const QModelIndex base = indexFromItem(row);
+    if (!base.isValid())
+        return {};
+    const int firstShown = header()->logicalIndexAt(-header()->offset());
+    const int lastShown = header()->logicalIndexAt(header()->length() - header()->offset() - 1);
+    return visualRect(base.siblingAtColumn(firstShown)) | visualRect(base.siblingAtColumn(lastShown));
+}
+
+QList<CallRow *> CallListView::selectedItems() const
+{
+    QList<CallRow *> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex &index : selectionModel()->selectedIndexes())
+        if (CallRow *row = itemFromIndex(index); row && !rows.contains(row))
+            rows.append(row);
+    return rows;
+}
+
+QModelIndex CallListView::indexFromItem(const CallRow *row, int column) const
+{
+    const int at = indexOfTopLevelItem(row);
+    return at < 0 ? QModelIndex() : m_rows->index(at, column);
+}
+
+CallRow *CallListView::itemFromIndex(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != m_rows)
+        return nullptr;
+    return topLevelItem(index.row());
+}
+
+void CallListView::rowChanged(const CallRow *row, int column)
+{
+    m_rows->changed(row, column);
+}
+
+void CallListView::rowGone(CallRow *row)
+{
+    const int at = m_rows->place(row);
+    if (at >= 0)
+        m_rows->take(at);
+}
+
+CallRow *CallListView::itemOfRow(qint64 rowId) const
 {
     if (!m_byRowKept) {
         m_byRow.clear();
-        for (int i = 0; i < topLevelItemCount(); ++i) {
-            QTreeWidgetItem *row = topLevelItem(i);
+        for (CallRow *row : m_rows->list())
             m_byRow.insert(row->data(0, Qt::UserRole).toLongLong(), row);
-        }
         m_byRowKept = true;
     }
     return m_byRow.value(rowId);
 }
 
-void CallListView::insertCall(int index, QTreeWidgetItem *item)
+void CallListView::insertCall(int index, CallRow *item)
 {
     QWidget *port = viewport();
     QScrollBar *bar = verticalScrollBar();
@@ -168,7 +537,7 @@ void CallListView::insertCall(int index, QTreeWidgetItem *item)
         insertTopLevelItem(index, item);
         return;
     }
-    QTreeWidgetItem *first = topLevelItem(0);
+    CallRow *first = topLevelItem(0);
     const QRect before = visualItemRect(first);
     const QSize portBefore = port->size();
     const int xBefore = horizontalScrollBar()->value();
@@ -205,16 +574,16 @@ void CallListView::insertCall(int index, QTreeWidgetItem *item)
     // The current row's frame and a selection are painted over their neighbours' edges:
     // they, and the rows beside them, are painted where they now stand (a row that has
     // just moved off the screen leaves its look in a place column above).
-    auto paintAround = [&](QTreeWidgetItem *row) {
+    auto paintAround = [&](CallRow *row) {
         const QRect r = visualItemRect(row);
         if (r.isValid())
             port->update(QRect(0, r.top() - r.height(), port->width(), 3 * r.height()) & port->rect());
     };
-    if (QTreeWidgetItem *current = currentItem())
+    if (CallRow *current = currentItem())
         paintAround(current);
-    const QList<QTreeWidgetItem *> picked = selectedItems();
+    const QList<CallRow *> picked = selectedItems();
     if (picked.size() <= 8)
-        for (QTreeWidgetItem *row : picked)
+        for (CallRow *row : picked)
             paintAround(row);
     else
         port->update();
@@ -223,7 +592,7 @@ void CallListView::insertCall(int index, QTreeWidgetItem *item)
 void CallListView::doItemsLayout()
 {
     if (!m_quietLayout) {
-        QTreeWidget::doItemsLayout();
+        QTreeView::doItemsLayout();
         return;
     }
     // The rows' places change, their looks do not: insertCall paints what moved. The
@@ -233,7 +602,7 @@ void CallListView::doItemsLayout()
     const bool headerQuiet = headerPort->testAttribute(Qt::WA_UpdatesDisabled);
     port->setAttribute(Qt::WA_UpdatesDisabled, true);
     headerPort->setAttribute(Qt::WA_UpdatesDisabled, true);
-    QTreeWidget::doItemsLayout();
+    QTreeView::doItemsLayout();
     port->setAttribute(Qt::WA_UpdatesDisabled, false);
     headerPort->setAttribute(Qt::WA_UpdatesDisabled, headerQuiet);
 }
@@ -241,6 +610,6 @@ void CallListView::doItemsLayout()
 void CallListView::paintEvent(QPaintEvent *event)
 {
     m_paintRegion = event->region();
-    QTreeWidget::paintEvent(event);
+    QTreeView::paintEvent(event);
     m_paintRegion = QRegion();
 }

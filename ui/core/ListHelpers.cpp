@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QHeaderView>
-#include <QTreeWidget>
 
 void FillListFromTable(const QString &table, QComboBox *list)
 {
@@ -40,10 +39,9 @@ void FollowListTable(const QString &table, QComboBox *list)
 
 namespace
 {
-QTreeWidgetItem *todayCallItem(qint64 rowId, const QDateTime &when, const QString &number)
+CallRow *todayCallItem(qint64 rowId, const QDateTime &when, const QString &number)
 {
-    auto *item = new QTreeWidgetItem;
-    item->setFlags(item->flags() | Qt::ItemNeverHasChildren); // spares the list's layout a look for children
+    auto *item = new CallRow;
     item->setText(0, when.toString(QStringLiteral("HH:mm")));
     item->setText(1, number);
     item->setData(0, Qt::UserRole, rowId);
@@ -51,7 +49,7 @@ QTreeWidgetItem *todayCallItem(qint64 rowId, const QDateTime &when, const QStrin
 }
 }
 
-void LoadTodayCalls(QTreeWidget *list)
+void LoadTodayCalls(CallListView *list)
 {
     if (!list)
         return;
@@ -72,9 +70,9 @@ void LoadTodayCalls(QTreeWidget *list)
         qWarning("today's calls not read: %s", qPrintable(calls.error()));
         return;
     }
-    QList<QTreeWidgetItem *> items;
+    QList<CallRow *> items;
     for (const TodayCall &call : calls.value()) {
-        QTreeWidgetItem *item = todayCallItem(call.rowId, call.moment, call.number);
+        CallRow *item = todayCallItem(call.rowId, call.moment, call.number);
         if (!call.moment.isValid())
             item->setText(0, call.stored);
         items.append(item); // the row id goes to the call-content window
@@ -99,6 +97,6 @@ void RemoveTodayCall(CallListView *list, qint64 rowId)
 {
     if (!list)
         return;
-    if (QTreeWidgetItem *item = list->itemOfRow(rowId))
+    if (CallRow *item = list->itemOfRow(rowId))
         delete list->takeTopLevelItem(list->indexOfTopLevelItem(item));
 }

@@ -7,7 +7,6 @@
 
 class QComboBox;
 class CallListView;
-class QTreeWidget;
 
 // Fills a drop-down list from a lookup table, in stored order (see ListFromTable). A
 // table that cannot be read leaves the list as it was.
@@ -19,7 +18,7 @@ void FollowListTable(const QString &table, QComboBox *list);
 
 // Today's calls into the main window's list: headers "时间" and "最近来电", newest first.
 // Each item keeps its call's row id in column 0 under Qt::UserRole.
-void LoadTodayCalls(QTreeWidget *list);
+void LoadTodayCalls(CallListView *list);
 // A call just logged, at the top of that list: the list is read again only when it holds
 // another day's calls (the program ran past midnight).
 void AddTodayCall(CallListView *list, qint64 rowId, const QDateTime &moment, const QString &number);

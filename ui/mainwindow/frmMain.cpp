@@ -587,8 +587,8 @@ void frmMain::connectCommands()
     DataGrid1->viewport()->installEventFilter(this);
     DataGrid1->setMouseTracking(true);
 
-    connect(ListView3, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) { todayCallClicked(it); });
-    connect(ListView3, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem *it) { todayCallClicked(it); });
+    connect(ListView3, &CallListView::itemClicked, this, [this](CallRow *it) { todayCallClicked(it); });
+    connect(ListView3, &CallListView::itemPressed, this, [this](CallRow *it) { todayCallClicked(it); });
     // A double-click anywhere in the list, its empty part included, shows the call window.
     ListView3->viewport()->installEventFilter(this);
 
@@ -1153,7 +1153,7 @@ void frmMain::openAnalysis(const QString &name)
     openNamed(name);
 }
 
-void frmMain::todayCallClicked(QTreeWidgetItem *item)
+void frmMain::todayCallClicked(CallRow *item)
 {
     if (item)
         app().SelectedCallerNumber = item->text(1).trimmed();

@@ -176,7 +176,7 @@ private:
     void openNamed(const QString &name);
     void openAddWindow(const QString &name);
     void openAnalysis(const QString &name);
-    void todayCallClicked(QTreeWidgetItem *item);
+    void todayCallClicked(CallRow *item);
     void categoryList(const QString &category);
     void openReport(const QString &name);
     void redemptionList();
