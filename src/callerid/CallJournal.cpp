@@ -56,34 +56,12 @@ bool CallJournal::fail(const QString &what)
     return false;
 }
 
-bool CallJournal::open()
+QList<CallLogQueue::Entry> CallJournal::readCalls(const QByteArray &complete)
 {
-    if (m_file.isOpen())
-        return true;
-    const bool existed = QFileInfo::exists(m_file.fileName());
-    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return fail(QStringLiteral("打不开：%1").arg(m_file.errorString()));
-    if (::flock(m_file.handle(), LOCK_EX | LOCK_NB) != 0) {
-        m_file.close();
-        return fail(QStringLiteral("正由另一个 tavdesk 使用"));
-    }
-    if (!existed)
-        syncFolder(QFileInfo(m_file.fileName()).absolutePath());
-
-    m_file.seek(0);
-    QByteArray all = m_file.readAll();
-    // A last line without its end was cut by a crash: that record never counted.
-    const qsizetype complete = all.lastIndexOf('\n') + 1;
-    if (complete < all.size()) {
-        all.truncate(complete);
-        if (!m_file.resize(complete))
-            return fail(QStringLiteral("无法截去不完整的记录：%1").arg(m_file.errorString()));
-    }
-
     QList<QString> order;
     QHash<QString, CallLogQueue::Entry> calls;
     QSet<QString> written;
-    for (const QByteArray &line : all.split('\n')) {
+    for (const QByteArray &line : complete.split('\n')) {
         const QJsonObject o = QJsonDocument::fromJson(line).object();
         const QString kind = o.value(kKind).toString();
         const QString id = o.value(kId).toString();
@@ -116,35 +94,118 @@ bool CallJournal::open()
             written.insert(id);
         }
     }
-    m_read.clear();
-    m_open.clear();
-    for (const QString &id : std::as_const(order)) {
-        if (written.contains(id))
-            continue;
-        m_read.append(calls.value(id));
-        m_open.insert(id);
+    QList<CallLogQueue::Entry> out;
+    for (const QString &id : std::as_const(order))
+        if (!written.contains(id))
+            out.append(calls.value(id));
+    return out;
+}
+
+qsizetype CallJournal::completePart(const QByteArray &all)
+{
+    // The records end at the first zero byte (the room kept for those to come); a last
+    // line without its end was cut by a crash: that record never counted.
+    qsizetype used = all.indexOf('\0');
+    if (used < 0)
+        used = all.size();
+    return used > 0 ? all.lastIndexOf('\n', used - 1) + 1 : 0;
+}
+
+QList<CallLogQueue::Entry> CallJournal::callsIn(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = file.readAll();
+    return readCalls(all.left(completePart(all)));
+}
+
+bool CallJournal::open()
+{
+    if (m_file.isOpen())
+        return true;
+    const bool existed = QFileInfo::exists(m_file.fileName());
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(QStringLiteral("打不开：%1").arg(m_file.errorString()));
+    if (::flock(m_file.handle(), LOCK_EX | LOCK_NB) != 0) {
+        m_file.close();
+        return fail(QStringLiteral("正由另一个 tavdesk 使用"));
     }
-    if (m_open.isEmpty() && m_file.size() > 0 && !m_file.resize(0))
-        return fail(QStringLiteral("无法清空：%1").arg(m_file.errorString()));
+    if (!existed)
+        syncFolder(QFileInfo(m_file.fileName()).absolutePath());
+
+    m_file.seek(0);
+    const QByteArray all = m_file.readAll();
+    const qsizetype complete = completePart(all);
+    m_read = readCalls(all.left(complete));
+    m_open.clear();
+    for (const CallLogQueue::Entry &e : std::as_const(m_read))
+        m_open.insert(e.id);
+    if (m_open.isEmpty()) {
+        if (!startAfresh())
+            return fail(QStringLiteral("无法清空：%1").arg(m_file.errorString()));
+    } else {
+        // What follows the last whole record (a record cut short, an older file's end) is
+        // made room again, on the disk before any record goes after it.
+        m_end = complete;
+        qsizetype cut = all.size();
+        while (cut > complete && all.at(cut - 1) == '\0')
+            --cut;
+        const bool ok
+            = zero(complete, cut - complete) && keepRoom(m_end + kRoom / 2) && ::fdatasync(m_file.handle()) == 0;
+        if (!ok)
+            return fail(QStringLiteral("无法截去不完整的记录：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
     m_error.clear();
     return true;
+}
+
+bool CallJournal::zero(qint64 at, qint64 bytes)
+{
+    static const QByteArray zeros(64 * 1024, '\0');
+    while (bytes > 0) {
+        const qint64 n = qMin<qint64>(bytes, zeros.size());
+        if (::pwrite(m_file.handle(), zeros.constData(), size_t(n), off_t(at)) != n)
+            return false;
+        at += n;
+        bytes -= n;
+    }
+    return true;
+}
+
+bool CallJournal::keepRoom(qint64 until)
+{
+    const qint64 size = m_file.size();
+    if (size >= until)
+        return true;
+    // Room for the records to come, written out (not merely reserved), so that syncing a
+    // record changes nothing but its bytes: the file system's own journal is not waited
+    // for, which the program's other writers keep busy.
+    return zero(size, qMax(until, size + kRoom) - size);
+}
+
+bool CallJournal::startAfresh()
+{
+    m_end = 0;
+    return m_file.resize(0) && keepRoom(kRoom);
 }
 
 bool CallJournal::append(const QByteArray &line, bool sync)
 {
     if (!m_file.isOpen())
         return fail(QStringLiteral("没有打开"));
-    const qint64 before = m_file.size();
     const QByteArray bytes = line + '\n';
-    const bool ok
-        = m_file.write(bytes) == bytes.size() && m_file.flush() && (!sync || ::fdatasync(m_file.handle()) == 0);
-    if (ok)
+    const int fd = m_file.handle();
+    const bool ok = keepRoom(m_end + bytes.size())
+        && ::pwrite(fd, bytes.constData(), size_t(bytes.size()), off_t(m_end)) == bytes.size()
+        && (!sync || ::fdatasync(fd) == 0);
+    if (ok) {
+        m_end += bytes.size();
         return true;
-    const QString why
-        = m_file.error() != QFileDevice::NoError ? m_file.errorString() : QString::fromLocal8Bit(std::strerror(errno));
+    }
+    const QString why = QString::fromLocal8Bit(std::strerror(errno));
     // Whatever part of the line got out is taken back, so the next record starts on a line of its own.
-    m_file.unsetError();
-    m_file.resize(before);
+    zero(m_end, bytes.size());
     return fail(QStringLiteral("写不进：%1").arg(why));
 }
 
@@ -201,8 +262,8 @@ bool CallJournal::appendWritten(const QStringList &ids)
 {
     for (const QString &id : ids)
         m_open.remove(id);
-    if (m_open.isEmpty()) {
-        if (m_file.resize(0))
+    if (m_open.isEmpty() && m_end >= kRoom * 3 / 4) {
+        if (startAfresh())
             return true;
         return fail(QStringLiteral("无法清空：%1").arg(m_file.errorString()));
     }

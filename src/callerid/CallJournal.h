@@ -8,8 +8,11 @@
 // the row noted for it tells whether that commit happened, so no call is written twice.
 //
 // One line per record, JSON; a line cut short by a crash is a record that was never
-// acknowledged and is skipped. The file is emptied whenever no call is outstanding.
-// Only one program holds the file at a time (an advisory lock).
+// acknowledged and is skipped. The records are followed by zero bytes written ahead, the
+// room for those to come: a record synced there changes no more than its own bytes, so
+// the sync does not wait for the file system's journal. Once most of the room is used
+// and no call is outstanding, the file starts afresh. Only one program holds the file at
+// a time (an advisory lock).
 
 #include "CallLogQueue.h"
 
@@ -47,19 +50,31 @@ public:
     bool appendRows(
         const QList<std::pair<QString, qint64>> &rows, const QList<CallLogQueue::Entry> &calls = {}, bool sync = true);
     // The calls are in the log. Not synced: a lost note is put right by the row noted
-    // before the commit. Empties the file when no call is left outstanding.
+    // before the commit.
     bool appendWritten(const QStringList &ids);
 
     int outstandingCount() const { return int(m_open.size()); }
+    // The calls the file at `path` holds that are not marked written, read as open() reads
+    // them (without taking the file).
+    static QList<CallLogQueue::Entry> callsIn(const QString &path);
 
 private:
     static QByteArray callRecord(const CallLogQueue::Entry &entry);
+    static QList<CallLogQueue::Entry> readCalls(const QByteArray &complete);
+    static qsizetype completePart(const QByteArray &all);
     bool append(const QByteArray &line, bool sync);
+    bool zero(qint64 at, qint64 bytes);
+    bool keepRoom(qint64 until);
+    bool startAfresh();
     bool fail(const QString &what);
+
+    // The room written ahead of the records.
+    static constexpr qint64 kRoom = 256 * 1024;
 
     QFile m_file;
     QString m_error;
     QList<CallLogQueue::Entry> m_read;
+    qint64 m_end = 0; // where the next record goes
     // Ids of the calls written to the file and not yet marked written.
     QSet<QString> m_open;
 };

@@ -97,6 +97,7 @@ private slots:
     void takenCallsSurviveACrash();
     void takenCallsSurviveACrashAtEveryStep_data();
     void takenCallsSurviveACrashAtEveryStep();
+    void journalWritesIntoRoomAheadAndStartsAfresh();
 };
 
 void TestLostCalls::callsWaitWhileTheFileIsHeldAndAreWrittenInOrder()
@@ -301,7 +302,14 @@ void TestLostCalls::takenCallsSurviveACrash()
     intake.reset();
     intake.resume();
     QCOMPARE(home.count("Tv_Cidlist"), 2);
-    QCOMPARE(QFileInfo(CallJournal::defaultPath()).size(), 0);
+    QVERIFY(CallJournal::callsIn(CallJournal::defaultPath()).isEmpty());
+    {
+        QFile journal(CallJournal::defaultPath());
+        QVERIFY(journal.open(QIODevice::ReadOnly));
+        const QByteArray held = journal.readAll();
+        QVERIFY(!held.isEmpty()); // the room written ahead
+        QCOMPARE(held.count('\0'), held.size());
+    }
     // The journal is the home's own.
     QCOMPARE(
         QFile::permissions(CallJournal::defaultPath()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
@@ -321,6 +329,7 @@ void TestLostCalls::takenCallsSurviveACrashAtEveryStep_data()
     QTest::newRow("write committed, not yet marked") << "committed" << 1 << "";
     QTest::newRow("marked written") << "marked" << 1 << "";
     QTest::newRow("cut in the middle of its record") << "cut" << 0 << "";
+    QTest::newRow("kept by an earlier version, without room after it") << "older file" << 1 << "";
 }
 
 void TestLostCalls::takenCallsSurviveACrashAtEveryStep()
@@ -338,14 +347,27 @@ void TestLostCalls::takenCallsSurviveACrashAtEveryStep()
     call.cidName = "system";
     call.line = 2;
     const qint64 row = before + 1;
+    if (step == "older file") {
+        // Its records and nothing after them, the last one cut short.
+        QFile f(CallJournal::defaultPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"k":"call","id":"call-1","at":"2026-12-14 12:30:00","no":"13812345678","op":"system",)"
+                R"("line":2,"user":null})"
+                "\n"
+                R"({"k":"call","id":"call-2","at":"2026-12-14 12:3)");
+    }
     {
         CallJournal journal(CallJournal::defaultPath());
         QVERIFY(journal.open());
         if (step == "cut") {
+            // Where the next record goes: the first byte of the room after the records.
             QFile f(CallJournal::defaultPath());
-            QVERIFY(f.open(QIODevice::Append));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qsizetype at = f.readAll().indexOf('\0');
+            QVERIFY(at >= 0);
+            QVERIFY(f.seek(at));
             f.write(R"({"k":"call","id":"call-1","at":"2026-12-14 12:30)");
-        } else {
+        } else if (step != "older file") {
             QVERIFY(journal.appendCall(call));
         }
         if (step == "recording")
@@ -373,7 +395,59 @@ void TestLostCalls::takenCallsSurviveACrashAtEveryStep()
     const IntakeOutcome next = CallIntake::instance().take("13900001111");
     QVERIFY(next.rowWritten);
     QCOMPARE(home.count("Tv_Cidlist", "CallerID = ?", { call.callerId }), rows);
-    QCOMPARE(QFileInfo(CallJournal::defaultPath()).size(), 0);
+    QVERIFY(CallJournal::callsIn(CallJournal::defaultPath()).isEmpty());
+}
+
+// A record goes into room written ahead of it, so the file's size (and the file system's
+// record of it) does not change with a synced record; once most of the room is used and
+// no call is outstanding the file starts afresh, and a call outstanding then is kept.
+void TestLostCalls::journalWritesIntoRoomAheadAndStartsAfresh()
+{
+    TestHome home;
+    CallJournal journal(CallJournal::defaultPath());
+    QVERIFY(journal.open());
+    const qint64 room = QFileInfo(CallJournal::defaultPath()).size();
+    QVERIFY(room > 0);
+    auto entry = [](int i) {
+        CallLogQueue::Entry call;
+        call.id = QStringLiteral("call-%1").arg(i);
+        call.moment = "2026-12-14 12:30:00";
+        call.callerId = QStringLiteral("1381234%1").arg(i, 4, 10, QLatin1Char('0'));
+        call.userNo = QVariant(QMetaType(QMetaType::QString));
+        call.cidName = "system";
+        return call;
+    };
+    // Calls taken and written one by one, synced, one of them left outstanding, until
+    // the records fill the first room: it grows, and the file does not start afresh.
+    bool wrapped = false;
+    qint64 used = 0;
+    for (int i = 0; used <= room && !wrapped; ++i) {
+        QVERIFY(journal.appendCall(entry(i)));
+        if (i == 100)
+            continue; // outstanding from here on
+        QVERIFY(journal.appendRows({ { entry(i).id, i + 1 } }));
+        QVERIFY(journal.appendWritten({ entry(i).id }));
+        QFile f(CallJournal::defaultPath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray all = f.readAll();
+        const qint64 now = all.indexOf('\0');
+        wrapped = now >= 0 && now < used;
+        used = now;
+        if (i < 100)
+            QCOMPARE(f.size(), room);
+    }
+    QVERIFY2(!wrapped, "started afresh with a call outstanding");
+    QCOMPARE(journal.outstandingCount(), 1);
+    QCOMPARE(CallJournal::callsIn(CallJournal::defaultPath()).size(), 1);
+    QCOMPARE(CallJournal::callsIn(CallJournal::defaultPath()).first().id, entry(100).id);
+    // Written at last: the next note starts the file afresh.
+    QVERIFY(journal.appendRows({ { entry(100).id, 101 } }));
+    QVERIFY(journal.appendWritten({ entry(100).id }));
+    QFile f(CallJournal::defaultPath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    QCOMPARE(all.count('\0'), all.size());
+    QVERIFY(CallJournal::callsIn(CallJournal::defaultPath()).isEmpty());
 }
 
 QTEST_MAIN(TestLostCalls)
