@@ -33,6 +33,7 @@ private slots:
     void dayListColumnsAndRows();
     void withoutRightNoRecordingColumn();
     void rowsNumberedPastNinetyNine();
+    void placesOfABusyDayShowWhole();
     void emptyDayCountsZero();
     void storedMomentsShownInOneForm();
     void dayStepping_data();
@@ -158,6 +159,29 @@ void TestQmMain::rowsNumberedPastNinetyNine()
     QCOMPARE(numbers.last(), nr("100"));
     QCOMPARE(w->ldian->text(), QString("100"));
     QCOMPARE(w->ListView3->topLevelItem(0)->text(1), QString("88880099")); // newest first
+}
+
+void TestQmMain::placesOfABusyDayShowWhole()
+{
+    // A busy shop's day: a thousand calls and more, their places four digits long.
+    TestHome home;
+    home.exec("with recursive n(i) as (select 0 union all select i + 1 from n where i < 1199) "
+              "insert into Tv_Cidlist (DateTime, CallerID, CidName) "
+              "select ? || printf(' %02d:%02d:%02d', 8 + i / 3600, i / 60 % 60, i % 60), '139' || (10000000 + i), "
+              "'system' from n",
+        { home.clock->today().toString(Qt::ISODate) });
+    QmMain *w = openQmMain();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    CallListView *list = w->ListView3;
+    QCOMPARE(list->topLevelItemCount(), 1200);
+    CallRow *last = list->topLevelItem(1199);
+    QCOMPARE(last->text(0), nr("1200"));
+    list->scrollTo(list->indexFromItem(last));
+    QApplication::processEvents();
+    const QModelIndex place = list->indexFromItem(last, 0);
+    const int need = list->sizeHintForIndex(place).width();
+    const int room = list->visualRect(place).width();
+    QVERIFY2(need <= room, qPrintable(QStringLiteral("%1 px needed, %2 px given").arg(need).arg(room)));
 }
 
 void TestQmMain::storedMomentsShownInOneForm()

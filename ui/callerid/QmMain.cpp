@@ -275,7 +275,8 @@ QmMain::QmMain(QWidget *parent)
     ListView3->setHeaderLabels(headers);
     for (int i = 0; i < widths.size(); ++i)
         ListView3->setColumnWidth(i, px(widths.at(i)));
-    FormSkin::fitColumn(ListView3, 0, QStringLiteral("100") + QLocale().decimalPoint());
+    // A busy day has thousands of calls: the place is four digits long.
+    FormSkin::fitColumn(ListView3, 0, QStringLiteral("0000") + QLocale().decimalPoint());
     FormSkin::fitColumn(ListView3, 1, FormSkin::Usual::Mobile);
     FormSkin::fitColumn(ListView3, 2, FormSkin::Usual::Moment);
 
