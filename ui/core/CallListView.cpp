@@ -429,7 +429,7 @@ void CallListView::addTopLevelItems(const QList<CallRow *> &rows)
     QList<CallRow *> free;
     free.reserve(rows.size());
     for (CallRow *row : rows)
-        if (row && !row->m_view && !row->m_isHeader && !free.contains(row)) {
+        if (row && !row->m_view && !row->m_isHeader) { // a row given twice goes in at its first place
             row->m_view = this;
             free.append(row);
         }
