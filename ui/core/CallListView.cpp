@@ -299,13 +299,13 @@ CallRow::~CallRow()
 
 QVariant CallRow::data(int column, int role) const
 {
-    if (column < 0 || column >= m_cells.size())
+    if (column < 0)
         return {};
-    if (role == Qt::EditRole)
-        role = Qt::DisplayRole;
-    for (const auto &[r, value] : m_cells.at(column))
-        if (r == role)
-            return value;
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return column < m_shown.size() ? m_shown.at(column) : QVariant();
+    for (const Value &v : m_values)
+        if (v.column == column && v.role == role)
+            return v.value;
     return {};
 }
 
@@ -313,19 +313,22 @@ void CallRow::setData(int column, int role, const QVariant &value)
 {
     if (column < 0)
         return;
-    if (role == Qt::EditRole)
-        role = Qt::DisplayRole;
-    if (column >= m_cells.size())
-        m_cells.resize(column + 1);
-    Cell &cell = m_cells[column];
-    auto it = std::find_if(cell.begin(), cell.end(), [role](const auto &r) { return r.first == role; });
-    if (it != cell.end()) {
-        if (it->second == value && it->second.metaType() == value.metaType())
-            return;
-        it->second = value;
+    QVariant *held = nullptr;
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        if (column >= m_shown.size())
+            m_shown.resize(column + 1);
+        held = &m_shown[column];
     } else {
-        cell.append({ role, value });
+        for (Value &v : m_values)
+            if (v.column == column && v.role == role)
+                held = &v.value;
+        if (!held)
+            held = &m_values.emplaceBack(Value { column, role, QVariant() }).value;
     }
+    m_columns = qMax(m_columns, column + 1);
+    if (*held == value && held->metaType() == value.metaType())
+        return;
+    *held = value;
     if (m_view)
         m_view->rowChanged(this, column);
 }

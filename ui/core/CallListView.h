@@ -33,15 +33,23 @@ public:
     void setData(int column, int role, const QVariant &value);
     QString text(int column) const { return data(column, Qt::DisplayRole).toString(); }
     void setText(int column, const QString &text) { setData(column, Qt::DisplayRole, text); }
-    int columnCount() const { return int(m_cells.size()); }
+    int columnCount() const { return m_columns; }
     // The list the row is in; null while it is in none.
     CallListView *listView() const { return m_view; }
 
 private:
     friend class CallListView;
     friend class CallRowsModel;
-    using Cell = QList<std::pair<int, QVariant>>;
-    QList<Cell> m_cells;
+    // The texts by column, and the few other values a row keeps (its ids): two lists a row,
+    // whatever its columns.
+    QList<QVariant> m_shown;
+    struct Value {
+        int column;
+        int role;
+        QVariant value;
+    };
+    QList<Value> m_values;
+    int m_columns = 0;
     CallListView *m_view = nullptr;
     bool m_isHeader = false;
 };
