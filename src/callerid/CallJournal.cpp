@@ -151,9 +151,10 @@ bool CallJournal::open()
         qsizetype cut = all.size();
         while (cut > complete && all.at(cut - 1) == '\0')
             --cut;
-        const bool ok
-            = zero(complete, cut - complete) && keepRoom(m_end + kRoom / 2) && ::fdatasync(m_file.handle()) == 0;
-        if (!ok)
+        const bool cleared = zero(complete, cut - complete);
+        if (cleared)
+            keepRoom(m_end + kRoom / 2); // a help, not a need
+        if (!cleared || ::fdatasync(m_file.handle()) != 0)
             return fail(QStringLiteral("无法截去不完整的记录：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
     m_error.clear();
@@ -181,13 +182,20 @@ bool CallJournal::keepRoom(qint64 until)
     // Room for the records to come, written out (not merely reserved), so that syncing a
     // record changes nothing but its bytes: the file system's own journal is not waited
     // for, which the program's other writers keep busy.
-    return zero(size, qMax(until, size + kRoom) - size);
+    if (zero(size, qMax(until, size + kRoom) - size))
+        return true;
+    // A disk nearly full: the room the record needs, no more.
+    m_file.resize(size);
+    return zero(size, until - size);
 }
 
 bool CallJournal::startAfresh()
 {
     m_end = 0;
-    return m_file.resize(0) && keepRoom(kRoom);
+    if (!m_file.resize(0))
+        return false;
+    keepRoom(kRoom); // a help, not a need: each record makes the room it takes
+    return true;
 }
 
 bool CallJournal::append(const QByteArray &line, bool sync)
