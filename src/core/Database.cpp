@@ -330,11 +330,6 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     return q;
 }
 
-int RawRow::columns() const
-{
-    return sqlite3_column_count(m_statement);
-}
-
 bool RawRow::isNull(int column) const
 {
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;

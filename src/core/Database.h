@@ -119,7 +119,6 @@ public:
         : m_statement(statement)
     {
     }
-    int columns() const;
     bool isNull(int column) const;
     QVariant value(int column) const;
 

@@ -1,9 +1,9 @@
 #include "CallRecordList.h"
 
 #include "core/AppState.h"
+#include "ui/core/CallListView.h"
 #include "ui/core/WindowOpeners.h"
 
-#include "ui/core/CallListView.h"
 #include <QMouseEvent>
 
 namespace CallRecordList

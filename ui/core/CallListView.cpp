@@ -325,7 +325,6 @@ void CallRow::setData(int column, int role, const QVariant &value)
         if (!held)
             held = &m_values.emplaceBack(Value { column, role, QVariant() }).value;
     }
-    m_columns = qMax(m_columns, column + 1);
     if (*held == value && held->metaType() == value.metaType())
         return;
     *held = value;
@@ -364,10 +363,6 @@ CallListView::CallListView(QWidget *parent)
     connect(this, &QAbstractItemView::pressed, this, [this](const QModelIndex &index) {
         if (CallRow *row = itemFromIndex(index))
             emit itemPressed(row, index.column());
-    });
-    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (CallRow *row = itemFromIndex(index))
-            emit itemDoubleClicked(row, index.column());
     });
     setVerticalScrollBar(new CallListScrollBar(Qt::Vertical, this));
     setHorizontalScrollBar(new CallListScrollBar(Qt::Horizontal, this));

@@ -33,7 +33,6 @@ public:
     void setData(int column, int role, const QVariant &value);
     QString text(int column) const { return data(column, Qt::DisplayRole).toString(); }
     void setText(int column, const QString &text) { setData(column, Qt::DisplayRole, text); }
-    int columnCount() const { return m_columns; }
     // The list the row is in; null while it is in none.
     CallListView *listView() const { return m_view; }
 
@@ -49,7 +48,6 @@ private:
         QVariant value;
     };
     QList<Value> m_values;
-    int m_columns = 0;
     CallListView *m_view = nullptr;
     bool m_isHeader = false;
 };
@@ -106,7 +104,6 @@ public:
 signals:
     void itemClicked(CallRow *row, int column);
     void itemPressed(CallRow *row, int column);
-    void itemDoubleClicked(CallRow *row, int column);
 
 protected:
     void doItemsLayout() override;
