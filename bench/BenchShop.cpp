@@ -102,7 +102,7 @@ QString ShopSize::signature() const
 {
     // The first number is the generator's version: a shop made by an older generator is
     // made anew.
-    return QStringLiteral("shop 3: %1 customers, %2 orders x %3 lines, %4 calls (%5 today), %6 dishes, %7 orders of "
+    return QStringLiteral("shop 4: %1 customers, %2 orders x %3 lines, %4 calls (%5 today), %6 dishes, %7 orders of "
                           "one, keys %8")
         .arg(customers)
         .arg(orders)
@@ -135,6 +135,29 @@ double generateShop(const QString &databasePath, const ShopSize &size, const QSt
     check(sqlite3_open(databasePath.toUtf8().constData(), &db), db, "open");
     sqlite3_exec(
         db, "pragma journal_mode=WAL; pragma synchronous=OFF; pragma cache_size=-400000;", nullptr, nullptr, nullptr);
+    // A shop's file as an older program left it: without the totals, the orders without
+    // their customer and the customer counts that the program keeps by triggers. Its first
+    // login installs and fills them, as it does in a shop. (Left in place, the bulk load
+    // below would pass by the customers' counting triggers and leave the counts wrong.)
+    {
+        std::vector<std::string> kept;
+        sqlite3_stmt *t = nullptr;
+        sqlite3_prepare_v2(db,
+            "select name from sqlite_master where type = 'trigger' and name like 'tr\\_%' escape '\\'", -1, &t,
+            nullptr);
+        while (sqlite3_step(t) == SQLITE_ROW)
+            kept.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(t, 0)));
+        sqlite3_finalize(t);
+        for (const std::string &n : kept)
+            check(sqlite3_exec(db, ("drop trigger " + n).c_str(), nullptr, nullptr, nullptr), db, "drop trigger");
+        check(sqlite3_exec(db,
+                  "drop view if exists SalesLineUnits; drop view if exists SalesOrderUnits; "
+                  "drop table if exists SalesDayDish; drop table if exists SalesDay; drop table if exists "
+                  "SalesWithoutCustomer; drop table if exists CompanyCount; drop table if exists CompanyCountFill; "
+                  "drop table if exists SchemaFill;",
+                  nullptr, nullptr, nullptr),
+            db, "drop the kept tables");
+    }
     // The customers' triggers keep their search indexes one row at a time; for the bulk load
     // they are set aside and the indexes built once afterwards.
     std::vector<std::string> triggers;
