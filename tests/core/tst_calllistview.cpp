@@ -135,6 +135,8 @@ private slots:
     void newFirstRowPaintsOneRow();
     void rowsFoundByLogRowAfterEveryChange();
     void rowsKeptAsATreeWidgetKeepsItsItems();
+    void newRowsAsHighAsAFullLayoutMakesThem_data();
+    void newRowsAsHighAsAFullLayoutMakesThem();
 };
 
 void TestCallListView::screenAsAFullRepaint_data()
@@ -327,6 +329,59 @@ void TestCallListView::rowsKeptAsATreeWidgetKeepsItsItems()
     list.clear();
     QCOMPARE(list.topLevelItemCount(), 0);
     QCOMPARE(list.headerItem()->text(0), QString("序号"));
+}
+
+void TestCallListView::newRowsAsHighAsAFullLayoutMakesThem_data()
+{
+    // New first rows in turn: each is laid out as a new call, then the list is laid out
+    // whole, and every row must stand where it stood.
+    QTest::addColumn<QStringList>("firstTexts"); // column 3 of each new row, in turn
+    QTest::addColumn<bool>("uniform");
+    QTest::addColumn<bool>("bigFont"); // the third new row in a larger font of its own
+    QTest::addColumn<bool>("toContents"); // column 1 sized to its contents
+    const QStringList mixed { "张三丰快餐店", "13912345678", "第一行\n第二行", "", "Ab 9", "陌生人",
+        "第一行\n第二行\n第三行" };
+    QTest::newRow("uniform rows") << mixed << true << false << false;
+    QTest::newRow("uniform rows, a row in a larger font") << mixed << true << true << false;
+    QTest::newRow("rows of their own heights") << mixed << false << false << false;
+    QTest::newRow("a column sized to its contents") << mixed << true << true << true;
+    QTest::newRow("digits only") << QStringList { "0518 8000 0001", "13999999999", "1" } << true << false << false;
+}
+
+void TestCallListView::newRowsAsHighAsAFullLayoutMakesThem()
+{
+    QFETCH(QStringList, firstTexts);
+    QFETCH(bool, uniform);
+    QFETCH(bool, bigFont);
+    QFETCH(bool, toContents);
+    Window w(40);
+    w.list->setUniformRowHeights(uniform);
+    if (toContents)
+        w.list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    Window::settle();
+    int n = 40;
+    for (const QString &text : firstTexts) {
+        CallRow *row = call(n);
+        row->setText(1, QStringLiteral("1391234%1").arg(n * 7919 % 10000, 4, 10, QLatin1Char('0')));
+        row->setText(3, text);
+        if (bigFont && n == 42) {
+            QFont big = w.list->font();
+            big.setPointSize(big.pointSize() * 2);
+            row->setData(3, Qt::FontRole, big);
+        }
+        ++n;
+        w.list->insertCall(0, row);
+        Window::settle();
+        QList<QRect> quick;
+        for (int i = 0; i < 12; ++i)
+            quick.append(w.list->visualItemRect(w.list->topLevelItem(i)));
+        const int width = w.list->columnWidth(1);
+        static_cast<QTreeView *>(w.list)->doItemsLayout(); // laid out whole, each row measured
+        Window::settle();
+        for (int i = 0; i < 12; ++i)
+            QCOMPARE(w.list->visualItemRect(w.list->topLevelItem(i)), quick.at(i));
+        QCOMPARE(w.list->columnWidth(1), width);
+    }
 }
 
 QTEST_MAIN(TestCallListView)

@@ -110,8 +110,42 @@ public:
         QStyledItemDelegate::paint(painter, option, index);
     }
 
+    // The layout of a new call asks the new first row for its height (the rows are all as
+    // high as the first), which is measured by laying its texts out, and a new call's
+    // number and time are new texts each time. A line's height comes from its fonts, not
+    // from which digits it holds: while the rows are laid out after a new call, a cell of
+    // text alone is measured once per font and text with its digits read as 0. Only the
+    // height is asked then; the width is measured as before wherever a column is sized to
+    // its contents.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!m_view->m_quietLayout || m_view->m_sizedToContents)
+            return QStyledItemDelegate::sizeHint(option, index);
+        if (index.data(Qt::SizeHintRole).isValid())
+            return QStyledItemDelegate::sizeHint(option, index);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        constexpr auto textAlone = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::Alternate;
+        if ((opt.features & ~textAlone) != QStyleOptionViewItem::None)
+            return QStyledItemDelegate::sizeHint(option, index);
+        QString key = opt.text;
+        for (QChar &c : key)
+            if (c >= u'1' && c <= u'9')
+                c = u'0';
+        key += QChar(0) + opt.font.key() + QChar(0)
+            + QString::number(quintptr(opt.widget ? opt.widget->style() : nullptr));
+        if (const auto known = m_heights.constFind(key); known != m_heights.cend())
+            return QSize(0, *known);
+        if (m_heights.size() >= 1024)
+            m_heights.clear();
+        const int height = QStyledItemDelegate::sizeHint(option, index).height();
+        m_heights.insert(key, height);
+        return QSize(0, height);
+    }
+
 private:
     CallListView *m_view;
+    mutable QHash<QString, int> m_heights;
 };
 
 // The rows of a call list: one level, no row read for its place or its flags.
@@ -542,6 +576,9 @@ void CallListView::insertCall(int index, CallRow *item)
 
     insertTopLevelItem(0, item);
     // Lay the rows out now, without the full repaint a layout asks for.
+    m_sizedToContents = false;
+    for (int c = 0; c < header()->count(); ++c)
+        m_sizedToContents = m_sizedToContents || header()->sectionResizeMode(c) == QHeaderView::ResizeToContents;
     m_quietLayout = true;
     doItemsLayout();
     m_quietLayout = false;

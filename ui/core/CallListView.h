@@ -120,4 +120,5 @@ private:
     mutable bool m_byRowKept = false;
     QList<int> m_placeColumns;
     bool m_quietLayout = false;
+    bool m_sizedToContents = false; // a column sized to its contents, when the quiet layout began
 };
