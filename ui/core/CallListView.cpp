@@ -132,20 +132,35 @@ public:
         for (QChar &c : key)
             if (c >= u'1' && c <= u'9')
                 c = u'0';
-        key += QChar(0) + opt.font.key() + QChar(0)
-            + QString::number(quintptr(opt.widget ? opt.widget->style() : nullptr));
-        if (const auto known = m_heights.constFind(key); known != m_heights.cend())
+        const QStyle *style = opt.widget ? opt.widget->style() : nullptr;
+        const int dpi = opt.widget ? opt.widget->logicalDpiY() : 0;
+        auto of = std::find_if(m_heights.begin(), m_heights.end(),
+            [&](const Heights &h) { return h.style == style && h.dpi == dpi && h.font == opt.font; });
+        if (of == m_heights.end()) {
+            if (m_heights.size() >= 8)
+                m_heights.clear();
+            m_heights.append({ opt.font, style, dpi, {} });
+            of = m_heights.end() - 1;
+        }
+        if (const auto known = of->byText.constFind(key); known != of->byText.cend())
             return QSize(0, *known);
-        if (m_heights.size() >= 1024)
-            m_heights.clear();
+        if (of->byText.size() >= 1024)
+            of->byText.clear();
         const int height = QStyledItemDelegate::sizeHint(option, index).height();
-        m_heights.insert(key, height);
+        of->byText.insert(key, height);
         return QSize(0, height);
     }
 
 private:
     CallListView *m_view;
-    mutable QHash<QString, int> m_heights;
+    // The heights measured, by font, style and screen (a list has one or two fonts).
+    struct Heights {
+        QFont font;
+        const QStyle *style;
+        int dpi;
+        QHash<QString, int> byText;
+    };
+    mutable QList<Heights> m_heights;
 };
 
 // The rows of a call list: one level, no row read for its place or its flags.
