@@ -181,6 +181,9 @@ IntakeDuring runWithCalls(
               waiting.pop_front();
           });
     Ringer *ringing = nullptr;
+    // Halfway between two calls, the floor of a call under the same load (on the ringer's
+    // thread; read once it has stopped).
+    FloorCall floor(ctx.databasePath, nowText(ctx));
     Ringer ringer(
         [&] {
             takeCall(ctx);
@@ -189,7 +192,7 @@ IntakeDuring runWithCalls(
             else
                 out.rowLatenciesMs.append(msSince(ringing->servingRung()));
         },
-        ringEveryMs);
+        ringEveryMs, [&] { out.floorMs.append(floor.takeMs()); });
     ringing = &ringer;
     t.start();
     start();
@@ -197,6 +200,7 @@ IntakeDuring runWithCalls(
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     out.workMs = t.nsecsElapsed() / 1e6;
     ringer.stop();
+    out.floorKept = floor.kept();
     ringer.drain();
     // The calls still waiting are written once the work has given the file back.
     QElapsedTimer drained;
@@ -209,7 +213,7 @@ IntakeDuring runWithCalls(
     return out;
 }
 
-bool printIntakeRow(const QString &name, const IntakeDuring &during, double floorMs, bool withTarget)
+bool printIntakeRow(const QString &name, const IntakeDuring &during, double idleFloorMs, bool withTarget)
 {
     QVector<double> ms = during.latenciesMs;
     if (ms.isEmpty()) {
@@ -218,11 +222,30 @@ bool printIntakeRow(const QString &name, const IntakeDuring &during, double floo
     }
     std::sort(ms.begin(), ms.end());
     const Timing t { ms.at(ms.size() / 2), ms.first(), ms.last() };
+    // Beside the least work of a call in the same minutes and under the same load, where it
+    // was measured (the disk's syncs and the processors are shared with the work); the
+    // floor measured with nothing else running follows, for comparison.
+    QVector<double> floors = during.floorMs;
+    std::sort(floors.begin(), floors.end());
+    const double floorMs = floors.isEmpty() ? idleFloorMs : floors.at(floors.size() / 2);
     const Timing floor { floorMs, floorMs, floorMs };
-    const bool over = withTarget && t.median > 2 * floorMs;
+    // A median of a few calls says little: work over before ten calls rang (a small shop's
+    // analysis) is shown, not judged.
+    constexpr int kJudged = 10;
+    const bool judged = withTarget && ms.size() >= kJudged;
+    const bool over = judged && t.median > 2 * floorMs;
     printRow(name, t, &floor, int(ms.size()), during.peakMb,
-        withTarget ? QStringLiteral("<= 2x floor (from the ring to the call taken)  %1").arg(over ? "OVER" : "ok")
-                   : QStringLiteral("(from the ring to the call taken)"));
+        judged ? QStringLiteral("<= 2x floor (from the ring to the call taken)  %1").arg(over ? "OVER" : "ok")
+            : withTarget
+            ? QStringLiteral("(from the ring to the call taken; fewer than %1 calls: not judged)").arg(kJudged)
+            : QStringLiteral("(from the ring to the call taken)"));
+    if (!floors.isEmpty()) {
+        const Timing idle { idleFloorMs, idleFloorMs, idleFloorMs };
+        printRow(QStringLiteral("   its floor meanwhile (between the calls)"),
+            { floorMs, floors.first(), floors.last() }, &idle, int(floors.size()), 0,
+            QStringLiteral("(beside the floor with nothing else running; %1 found the write lock held)")
+                .arg(during.floorKept));
+    }
     QVector<double> rows = during.rowLatenciesMs;
     if (!rows.isEmpty()) {
         std::sort(rows.begin(), rows.end());

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace
 {
@@ -106,8 +108,9 @@ void LockProbe::stop()
         m_thread.join();
 }
 
-Ringer::Ringer(std::function<void()> intake, int everyMs)
+Ringer::Ringer(std::function<void()> intake, int everyMs, std::function<void()> between)
     : m_intake(std::move(intake))
+    , m_between(std::move(between))
 {
     m_thread = std::thread([this, everyMs] {
         // The first call a moment after the work starts, then at even steps.
@@ -128,8 +131,14 @@ Ringer::Ringer(std::function<void()> intake, int everyMs)
                     ++m_served;
                 },
                 Qt::QueuedConnection);
-            for (int waited = 0; waited < everyMs && !m_stop; waited += 5)
+            bool betweenDone = !m_between;
+            for (int waited = 0; waited < everyMs && !m_stop; waited += 5) {
+                if (!betweenDone && waited >= everyMs / 2) {
+                    m_between();
+                    betweenDone = true;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
         }
     });
 }
@@ -157,4 +166,72 @@ QVector<double> Ringer::latenciesMs() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_latencies;
+}
+
+FloorCall::FloorCall(const QString &databasePath, const QString &now)
+    : m_path(databasePath.toUtf8())
+    , m_now(now.toUtf8())
+{
+}
+
+FloorCall::~FloorCall()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink((m_path + "-floorcalls").constData());
+    }
+}
+
+double FloorCall::takeMs()
+{
+    constexpr qint64 kRoom = 256 * 1024;
+    if (!m_db) {
+        sqlite3_open_v2(m_path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(m_db, 0);
+        sqlite3_exec(m_db, "pragma synchronous=FULL", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, Db::kPageCachePragma, nullptr, nullptr, nullptr);
+        m_fd = ::open((m_path + "-floorcalls").constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (m_fd >= 0) {
+            const QByteArray zeros(kRoom, '\0');
+            (void)!::pwrite(m_fd, zeros.constData(), size_t(zeros.size()), 0);
+            ::fsync(m_fd);
+        }
+    }
+    const QByteArray number = QByteArray("137") + QByteArray::number(20000000 + m_calls++ % 10000000);
+    const auto start = Clock::now();
+    auto run = [&](const char *sql, std::initializer_list<const QByteArray *> binds) {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr) != SQLITE_OK)
+            return SQLITE_ERROR;
+        int i = 0;
+        for (const QByteArray *b : binds)
+            sqlite3_bind_text(s, ++i, b->constData(), int(b->size()), SQLITE_STATIC);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(s); ++c)
+                (void)sqlite3_column_text(s, c);
+        sqlite3_finalize(s);
+        return rc;
+    };
+    run("select Workmodel, WorkPath, DelRecDay, RecPath, RecordFlag, OutLine, FlterChar, isPop, kh_name, kh_add, "
+        "kh_tel, des1, des2, Prtfontsize, Serno, Sys_alert, alertpl, StarSMS from DriveInfo order by id limit 1",
+        {});
+    run("select id, company_key, company_name from company where id = (select min(s.id) from company_phone_suffix s "
+        "where s.suffix >= lower(?) and s.suffix < lower(?) || char(1114111))",
+        { &number, &number });
+    const QByteArray customer = "客户", user = "system";
+    const int rc = run("insert into Tv_Cidlist (DateTime, CallerID, UserNO, CidName) values (?, ?, ?, ?)",
+        { &m_now, &number, &customer, &user });
+    if (rc == SQLITE_BUSY && m_fd >= 0) {
+        const QByteArray record = m_now + '\t' + number + '\t' + customer + '\t' + user + '\n';
+        if (m_at + record.size() > kRoom)
+            m_at = 0;
+        (void)!::pwrite(m_fd, record.constData(), size_t(record.size()), m_at);
+        ::fdatasync(m_fd);
+        m_at += record.size();
+        ++m_kept;
+    }
+    return msBetween(start, Clock::now());
 }

@@ -2,6 +2,7 @@
 // What goes on beside a long path: another PC writing to the shop's file, a probe of the
 // write lock, and calls ringing in through the window's event loop.
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
 #include <QVector>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+struct sqlite3;
 
 // Another PC: a call logged on a connection of its own every 25 ms, each waiting for the
 // write lock as long as the busy timeout allows.
@@ -57,10 +60,11 @@ private:
 // Rings a call every `everyMs` from a thread of its own, as the telephone does: the call
 // is handed to the window's thread as a queued event, and served when its event loop
 // gets to it. The time from the ring to the end of the intake is kept for each call.
+// `between`, where given, runs on the ringer's own thread halfway between two rings.
 class Ringer
 {
 public:
-    Ringer(std::function<void()> intake, int everyMs);
+    Ringer(std::function<void()> intake, int everyMs, std::function<void()> between = {});
     ~Ringer(); // stops
     void stop(); // no more rings
     int rung() const { return m_rung; }
@@ -73,10 +77,35 @@ public:
 
 private:
     std::function<void()> m_intake;
+    std::function<void()> m_between;
     std::thread m_thread;
     std::atomic<bool> m_stop { false };
     std::atomic<int> m_rung { 0 }, m_served { 0 };
     mutable std::mutex m_lock;
     QVector<double> m_latencies;
     std::chrono::steady_clock::time_point m_serving;
+};
+
+// The least work that keeps one call, timed in the same minutes as the program's calls
+// and under the same load: the settings row, the caller through the index of phone
+// endings and the call's row, on a connection of its own that does not wait for the
+// write lock; while another connection holds it, the call's record written into room
+// written ahead in a file beside the shop and synced (what any intake that does not wait
+// behind a writer must do to keep it). Used from one thread at a time.
+class FloorCall
+{
+public:
+    FloorCall(const QString &databasePath, const QString &now);
+    ~FloorCall();
+    FloorCall(const FloorCall &) = delete;
+    FloorCall &operator=(const FloorCall &) = delete;
+    double takeMs(); // one call: its time
+    int kept() const { return m_kept; } // the calls kept in the file (the lock was held)
+
+private:
+    QByteArray m_path, m_now;
+    sqlite3 *m_db = nullptr;
+    int m_fd = -1;
+    qint64 m_at = 0;
+    int m_calls = 0, m_kept = 0;
 };

@@ -60,6 +60,10 @@ struct IntakeDuring {
     // From the ring to the call's row in the log: later than the intake's return when the
     // call was taken behind a long write and written once it gave way.
     QVector<double> rowLatenciesMs;
+    // The intake's least work timed between the calls while the work ran (FloorCall), and
+    // how many of those found the write lock held.
+    QVector<double> floorMs;
+    int floorKept = 0;
 };
 IntakeDuring runWithCalls(
     const BenchContext &ctx, const std::function<void()> &start, const std::function<bool()> &done, int ringEveryMs);
