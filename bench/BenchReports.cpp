@@ -345,8 +345,10 @@ int reportIntakeDuringAnalysis(const BenchContext &ctx, Cache cache)
     // Started as its button starts it, done when it shows its chart; the calls ring in
     // meanwhile and are taken whenever the window's event loop runs: at once while the
     // analysis reads beside the window, only after it when it reads on the window's thread.
+    // The analysis reads from the kept totals and is over in a fraction of a second even at
+    // 1m: calls ring every 10 ms, so that enough of them fall within it to be judged.
     const IntakeDuring during = runWithCalls(
-        ctx, [gc] { gc->command3->click(); }, [gc] { return gc->SSTab1->currentIndex() == 1; }, 100);
+        ctx, [gc] { gc->command3->click(); }, [gc] { return gc->SSTab1->currentIndex() == 1; }, 10);
     const QString suffix = cache == Cache::Cold ? QStringLiteral(" (cold)") : QString();
     std::printf("%-50s %9.2f ms, %d calls rang meanwhile\n",
         qPrintable(QStringLiteral("16 composition by dish, a year, calls ringing") + suffix), during.workMs,
