@@ -617,10 +617,15 @@ void CallListView::insertCall(int index, CallRow *item)
     for (const QRect &band : moving)
         port->scroll(0, step, band);
     port->update(QRect(0, added.top(), port->width(), step));
-    // A list shorter than the screen gains a place at its end.
-    const QRect last = visualItemRect(topLevelItem(topLevelItemCount() - 1));
-    if (last.top() < port->height())
-        port->update(QRegion(0, last.top(), port->width(), last.height()) - moving);
+    // A list shorter than the screen gains a place at its end. (Rows of one height from
+    // the top: the last is below the screen when its place is; the view finds a row's
+    // place by searching its rows from the last one it was asked for.)
+    const int lastRow = topLevelItemCount() - 1;
+    if (!uniformRowHeights() || added.top() + qint64(lastRow) * step < port->height()) {
+        const QRect last = visualItemRect(topLevelItem(lastRow));
+        if (last.top() < port->height())
+            port->update(QRegion(0, last.top(), port->width(), last.height()) - moving);
+    }
     // The current row's frame and a selection are painted over their neighbours' edges:
     // they, and the rows beside them, are painted where they now stand (a row that has
     // just moved off the screen leaves its look in a place column above).
