@@ -39,15 +39,9 @@ namespace
 // it was logged, so they add no row work of their own.
 void bareCall(Bare &bare, const QString &number, const QString &now)
 {
-    bare.rows(QStringLiteral("select Workmodel, WorkPath, DelRecDay, RecPath, RecordFlag, OutLine, FlterChar, isPop, "
-                             "kh_name, kh_add, kh_tel, des1, des2, Prtfontsize, Serno, Sys_alert, alertpl, StarSMS "
-                             "from DriveInfo order by id limit 1"));
-    bare.rows(QStringLiteral("select id, company_key, company_name from company where id = (select min(s.id) from "
-                             "company_phone_suffix s where s.suffix >= lower(?) and s.suffix < lower(?) || "
-                             "char(1114111))"),
-        { number, number });
-    bare.rows(QStringLiteral("insert into Tv_Cidlist (DateTime, CallerID, UserNO, CidName) values (?, ?, ?, ?)"),
-        { now, number, QStringLiteral("客户"), QStringLiteral("system") });
+    bare.rows(QString::fromUtf8(FloorSql::kSettings));
+    bare.rows(QString::fromUtf8(FloorSql::kCaller), { number, number });
+    bare.rows(QString::fromUtf8(FloorSql::kCall), { now, number, QStringLiteral("客户"), QStringLiteral("system") });
 }
 
 // The floor of a day's list: the day's calls and the customers of their numbers.

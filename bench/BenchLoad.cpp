@@ -168,6 +168,14 @@ QVector<double> Ringer::latenciesMs() const
     return m_latencies;
 }
 
+const char *const FloorSql::kSettings
+    = "select Workmodel, WorkPath, DelRecDay, RecPath, RecordFlag, OutLine, FlterChar, isPop, kh_name, kh_add, "
+      "kh_tel, des1, des2, Prtfontsize, Serno, Sys_alert, alertpl, StarSMS from DriveInfo order by id limit 1";
+const char *const FloorSql::kCaller
+    = "select id, company_key, company_name from company where id = (select min(s.id) from company_phone_suffix s "
+      "where s.suffix >= lower(?) and s.suffix < lower(?) || char(1114111))";
+const char *const FloorSql::kCall = "insert into Tv_Cidlist (DateTime, CallerID, UserNO, CidName) values (?, ?, ?, ?)";
+
 FloorCall::FloorCall(const QString &databasePath, const QString &now)
     : m_path(databasePath.toUtf8())
     , m_now(now.toUtf8())
@@ -215,15 +223,10 @@ double FloorCall::takeMs()
         sqlite3_finalize(s);
         return rc;
     };
-    run("select Workmodel, WorkPath, DelRecDay, RecPath, RecordFlag, OutLine, FlterChar, isPop, kh_name, kh_add, "
-        "kh_tel, des1, des2, Prtfontsize, Serno, Sys_alert, alertpl, StarSMS from DriveInfo order by id limit 1",
-        {});
-    run("select id, company_key, company_name from company where id = (select min(s.id) from company_phone_suffix s "
-        "where s.suffix >= lower(?) and s.suffix < lower(?) || char(1114111))",
-        { &number, &number });
+    run(FloorSql::kSettings, {});
+    run(FloorSql::kCaller, { &number, &number });
     const QByteArray customer = "客户", user = "system";
-    const int rc = run("insert into Tv_Cidlist (DateTime, CallerID, UserNO, CidName) values (?, ?, ?, ?)",
-        { &m_now, &number, &customer, &user });
+    const int rc = run(FloorSql::kCall, { &m_now, &number, &customer, &user });
     if (rc == SQLITE_BUSY && m_fd >= 0) {
         const QByteArray record = m_now + '\t' + number + '\t' + customer + '\t' + user + '\n';
         if (m_at + record.size() > kRoom)

@@ -86,6 +86,16 @@ private:
     std::chrono::steady_clock::time_point m_serving;
 };
 
+// The intake's least work, the same for every floor of a call: the settings row, the
+// caller through the index of phone endings (its number bound twice), the call's row
+// (time, number, "客户", operator).
+namespace FloorSql
+{
+extern const char *const kSettings;
+extern const char *const kCaller;
+extern const char *const kCall;
+}
+
 // The least work that keeps one call, timed in the same minutes as the program's calls
 // and under the same load: the settings row, the caller through the index of phone
 // endings and the call's row, on a connection of its own that does not wait for the
