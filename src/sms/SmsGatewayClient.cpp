@@ -98,17 +98,28 @@ std::optional<SmsGatewayClient::Reply> SmsGatewayClient::post(const QList<std::p
     QNetworkReply *reply = m_network->post(request, formBody(fields));
     // Held back by the reply itself: what a gateway sends beyond the cap never piles up here.
     reply->setReadBufferSize(kMaxReplyBytes + 1);
+    // A reply with a body to send starts on the next pass of the event loop, and only then
+    // hands the cap on to the thread that reads from the network (set before, it reaches no
+    // one there): set once more then, so that a gateway pouring out its reply is held back
+    // at the cap even while this thread is slow to take it in.
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(kMaxReplyBytes + 1); }, Qt::QueuedConnection);
     QEventLoop loop;
     bool tooLarge = false;
-    auto checkSize = [reply, &loop, &tooLarge] {
+    // The body is taken in as it comes, up to one byte past the cap: a held-back reply reads
+    // on from the network only as its buffer is emptied.
+    QByteArray body;
+    auto take = [reply, &loop, &tooLarge, &body] {
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (announced > kMaxReplyBytes || reply->bytesAvailable() > kMaxReplyBytes) {
+        if (announced <= kMaxReplyBytes)
+            body += reply->read(kMaxReplyBytes + 1 - body.size());
+        if (announced > kMaxReplyBytes || body.size() > kMaxReplyBytes) {
             tooLarge = true;
             loop.quit();
         }
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, checkSize);
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, checkSize);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, take);
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // One limit for the whole exchange, however slowly the reply trickles in: the wait
     // ends then whatever the reply does.
@@ -119,20 +130,22 @@ std::optional<SmsGatewayClient::Reply> SmsGatewayClient::post(const QList<std::p
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timeout.stop();
-    const bool complete = reply->isFinished() && !tooLarge && reply->bytesAvailable() <= kMaxReplyBytes;
+    if (!tooLarge)
+        take(); // what came with the end of the reply
+    const bool complete = reply->isFinished() && !tooLarge;
     if (!reply->isFinished())
         reply->abort();
 
     std::optional<Reply> out;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (complete && reply->error() == QNetworkReply::NoError && status == 200) {
-        const QString body = QString::fromUtf8(reply->readAll());
-        const qsizetype lineEnd = body.indexOf(QLatin1Char('\n'));
-        const QString first = (lineEnd < 0 ? body : body.left(lineEnd)).trimmed();
+        const QString text = QString::fromUtf8(body);
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+        const QString first = (lineEnd < 0 ? text : text.left(lineEnd)).trimmed();
         bool ok = false;
         const int result = first.toInt(&ok);
         if (ok) {
-            out = Reply { result, lineEnd < 0 ? QString() : body.mid(lineEnd + 1) };
+            out = Reply { result, lineEnd < 0 ? QString() : text.mid(lineEnd + 1) };
         }
     }
     // No HTTP status at all: the request never got an answer.

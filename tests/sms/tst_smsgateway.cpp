@@ -7,6 +7,15 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 class TestSmsGateway : public QObject
 {
@@ -18,6 +27,8 @@ private slots:
     void failureCountsAsZero();
     void repliesPastTheirLimitsFail_data();
     void repliesPastTheirLimitsFail();
+    void aFloodIsHeldBackAtTheCap_data();
+    void aFloodIsHeldBackAtTheCap();
     void addressOfTheHome_data();
     void addressOfTheHome();
 };
@@ -43,6 +54,85 @@ int call(SmsGatewayClient &client, Call which, QString &info)
 }
 
 Q_DECLARE_METATYPE(Call)
+
+namespace
+{
+// A gateway on a thread of its own that answers every request with a body of `bytes`
+// written as fast as the network takes it, whatever the caller's own thread is doing;
+// `sent` is what the network took.
+class FloodGateway
+{
+public:
+    FloodGateway(qint64 bytes, bool announceLength)
+        : m_bytes(bytes)
+        , m_announce(announceLength)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at {};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr *>(&at), sizeof at);
+        ::listen(m_listener, 4);
+        socklen_t size = sizeof at;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&at), &size);
+        m_port = ntohs(at.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~FloodGateway()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        m_thread.join();
+    }
+    QString address() const { return SmsGatewayClient::addressFor(QStringLiteral("127.0.0.1"), m_port); }
+    std::atomic<qint64> sent { 0 };
+    std::atomic<int> requests { 0 };
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            const int s = ::accept(m_listener, nullptr, nullptr);
+            if (s < 0)
+                return;
+            QByteArray request;
+            char buffer[4096];
+            while (!request.contains("\r\n\r\n")) {
+                const ssize_t n = ::recv(s, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, n);
+            }
+            ++requests;
+            // The system's buffer on this side kept small, so that what is sent is nearly all
+            // what the caller's side took.
+            const int small = 64 * 1024;
+            ::setsockopt(s, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+            QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n";
+            if (m_announce)
+                head += "Content-Length: " + QByteArray::number(m_bytes + 2) + "\r\n";
+            head += "\r\n1\n";
+            ::send(s, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
+            const QByteArray block(64 * 1024, 'x');
+            for (qint64 left = m_bytes; left > 0 && !m_stop;) {
+                const ssize_t n = ::send(s, block.constData(), size_t(qMin<qint64>(left, block.size())), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += n;
+                left -= n;
+            }
+            ::close(s);
+        }
+    }
+    qint64 m_bytes;
+    bool m_announce;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+}
 
 void TestSmsGateway::exchange_data()
 {
@@ -169,6 +259,42 @@ void TestSmsGateway::repliesPastTheirLimitsFail()
     // Nothing near the whole of a huge reply was taken in.
     QCOMPARE(server.requests.size(), 2);
     QVERIFY2(server.sent / 2 < 16 * 1024 * 1024, qPrintable(QString::number(server.sent)));
+}
+
+void TestSmsGateway::aFloodIsHeldBackAtTheCap_data()
+{
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("its length said") << true;
+    QTest::newRow("its length not said") << false;
+}
+
+void TestSmsGateway::aFloodIsHeldBackAtTheCap()
+{
+    // A gateway that pours out its reply faster than this thread takes it in: the reply
+    // stops being read off the network at the cap, not when this thread gets to it.
+    QFETCH(bool, announced);
+    FloodGateway server(256LL * 1024 * 1024, announced);
+    SmsGatewayClient client;
+    client.setTimeout(3000);
+    client.setWebService(server.address());
+    // This thread busy with other work between its events, as a window's is.
+    QTimer busy;
+    QObject::connect(&busy, &QTimer::timeout, [] { QThread::usleep(10000); });
+    busy.start(0);
+    QString info = QStringLiteral("unchanged");
+    QElapsedTimer took;
+    took.start();
+    QCOMPARE(client.getUserInfo("a", "b", info), 0);
+    const qint64 tookMs = took.elapsed();
+    busy.stop();
+    QCOMPARE(info, QString("unchanged"));
+    QCOMPARE(client.lastFailure(), SmsGatewayClient::Failure::NotAResult);
+    QCOMPARE(server.requests.load(), 1);
+    // Ended at the cap, not by the exchange's time limit.
+    QVERIFY2(tookMs < 2000, qPrintable(QString::number(tookMs)));
+    // The cap and what the system's receiving buffer holds (read on unchecked, the reply ran
+    // to tens of megabytes before this thread got to it).
+    QVERIFY2(server.sent.load() < 8LL * 1024 * 1024, qPrintable(QString::number(server.sent.load())));
 }
 
 void TestSmsGateway::addressOfTheHome_data()
