@@ -303,7 +303,10 @@ Finding checkInPieces(const QString &path, sqlite3 *db, IntegrityWatch::Control 
             "select name from sqlite_master where type = 'table' and coalesce(sql, '') not like 'create virtual%' "
             "order by name",
             -1, &stmt, nullptr);
-        control.begin(db, IntegrityWatch::pieceMs());
+        // Without a budget: the list of tables is short to read, and a budget as short as a
+        // piece's, run out while the machine is busy elsewhere, would end the check as if
+        // it had been stopped. A stop still ends it.
+        control.begin(db, 0);
         if (code == SQLITE_OK) {
             while ((code = sqlite3_step(stmt)) == SQLITE_ROW)
                 names.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));

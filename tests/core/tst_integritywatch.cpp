@@ -77,11 +77,17 @@ void TestIntegrityWatch::damageIsFoundWholeOrInPieces_data()
     QTest::addColumn<int>("pieceMs");
     QTest::addColumn<bool>("inPieces");
     QTest::addColumn<QString>("detail"); // how the damage was found
-    QTest::newRow("WAL: checked whole") << "wal" << IntegrityWatch::kPieceMs << false << "";
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("lastPage"); // the damaged page: the table's last leaf, or its middle one
+    QTest::newRow("WAL: checked whole") << "wal" << IntegrityWatch::kPieceMs << false << "" << 20000 << false;
     // Pieces long enough for any table's check, also on a busy machine.
-    QTest::newRow("rollback journal: each table in one piece") << "delete" << 5000 << true << "notes：";
-    // A piece too short for any table's check: the rows are read in key ranges.
-    QTest::newRow("rollback journal: rows read piece by piece") << "delete" << 1 << true << "notes rowid ";
+    QTest::newRow("rollback journal: each table in one piece")
+        << "delete" << 5000 << true << "notes：" << 20000 << false;
+    // A piece too short for any table's check: the rows are read in key ranges. The table's
+    // check is ended from another thread, which a busy machine may wake late: the damage
+    // lies at the end of a table whose check takes far longer than any such delay.
+    QTest::newRow("rollback journal: rows read piece by piece")
+        << "delete" << 1 << true << "notes rowid " << 200000 << true;
 }
 
 void TestIntegrityWatch::damageIsFoundWholeOrInPieces()
@@ -90,9 +96,11 @@ void TestIntegrityWatch::damageIsFoundWholeOrInPieces()
     QFETCH(int, pieceMs);
     QFETCH(bool, inPieces);
     QFETCH(QString, detail);
+    QFETCH(int, rows);
+    QFETCH(bool, lastPage);
     TestHome home;
     IntegrityWatch::setPieceMs(pieceMs);
-    const QString path = makeFile(home, "notes.db", 20000, journal);
+    const QString path = makeFile(home, "notes.db", rows, journal);
     QSqlDatabase db = Db::open(path);
 
     // Sound: nothing said, writes go on.
@@ -104,7 +112,7 @@ void TestIntegrityWatch::damageIsFoundWholeOrInPieces()
     Db::exec(db, "insert into notes(title) values ('sound')");
 
     Db::closeAll();
-    QVERIFY(FileDamage::damageRows(path, "notes"));
+    QVERIFY(FileDamage::damageRows(path, "notes", lastPage ? FileDamage::Page::Last : FileDamage::Page::Middle));
     db = Db::open(path);
     QSignalSpy damage(&IntegrityWatch::instance(), &IntegrityWatch::damageFound);
     found = runToEnd({ path });
