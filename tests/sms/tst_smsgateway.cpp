@@ -81,6 +81,9 @@ public:
     ~FloodGateway()
     {
         m_stop = true;
+        // A reply still being sent to a caller that no longer reads ends too.
+        if (const int s = m_serving.load(); s >= 0)
+            ::shutdown(s, SHUT_RDWR);
         ::shutdown(m_listener, SHUT_RDWR);
         ::close(m_listener);
         m_thread.join();
@@ -96,6 +99,7 @@ private:
             const int s = ::accept(m_listener, nullptr, nullptr);
             if (s < 0)
                 return;
+            m_serving = s;
             QByteArray request;
             char buffer[4096];
             while (!request.contains("\r\n\r\n")) {
@@ -122,6 +126,7 @@ private:
                 sent += n;
                 left -= n;
             }
+            m_serving = -1;
             ::close(s);
         }
     }
@@ -130,6 +135,7 @@ private:
     int m_listener = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stop { false };
+    std::atomic<int> m_serving { -1 }; // the connection being answered
     std::thread m_thread;
 };
 }
