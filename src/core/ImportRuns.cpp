@@ -113,6 +113,10 @@ void ImportRuns::begin()
 
 void ImportRuns::commit(bool last)
 {
+    QElapsedTimer committing;
+    committing.start();
+    if (beforeCommit)
+        beforeCommit();
     // No other connection writes while this transaction is open: every id above the
     // last one before it is this run's.
     QList<std::pair<qint64, qint64>> added;
@@ -128,8 +132,6 @@ void ImportRuns::commit(bool last)
     if (last)
         Db::exec(m_db, QStringLiteral("delete from import_run_rows where run = ?"), { m_run });
     Db::exec(m_db, QStringLiteral("update import_run set beat = ? where id = ?"), { now(), m_run });
-    QElapsedTimer committing;
-    committing.start();
     Db::exec(m_db, QStringLiteral("commit"));
     m_commitMs = qMax(committing.nsecsElapsed() / 1e6, m_commitMs * 0.75);
     const double held = m_since.nsecsElapsed() / 1e6;

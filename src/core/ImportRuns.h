@@ -60,6 +60,9 @@ public:
     qint64 id() const { return m_run; }
     // Called after each commit, with the number of transactions committed so far.
     std::function<void(int)> committed;
+    // Called in the open transaction before each commit: rows the caller gathered to
+    // write together. Its time counts with the commit's in when a transaction ends.
+    std::function<void()> beforeCommit;
 
     // The rows of every run that never finished and whose program is gone (this PC's
     // process no longer runs, or another PC has not written for ten minutes). Run at

@@ -13,10 +13,12 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -200,9 +202,10 @@ private:
     QSqlQuery m_query;
 };
 
-// The prepared insert of one table's written columns. A NULL value leaves a column with
-// a default at that default, as if it had not been written.
-QString insertSql(const QSqlDatabase &db, const QString &table, const QStringList &columns)
+// The values written into one table's columns, each taken from `source(i)`. A NULL value
+// leaves a column with a default at that default, as if it had not been written.
+QStringList writtenValues(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+    const std::function<QString(int)> &source)
 {
     QMap<QString, QString> defaults;
     QSqlQuery info = Db::run(db, QStringLiteral("select name, dflt_value from pragma_table_info(?)"), { table });
@@ -210,13 +213,89 @@ QString insertSql(const QSqlDatabase &db, const QString &table, const QStringLis
         if (!info.value(1).isNull())
             defaults.insert(info.value(0).toString().toLower(), info.value(1).toString());
     Db::checkRead(info);
-    QStringList marks;
-    for (const QString &c : columns) {
-        const auto d = defaults.constFind(c.toLower());
-        marks.append(d == defaults.constEnd() ? QStringLiteral("?") : QStringLiteral("coalesce(?, %1)").arg(*d));
+    QStringList values;
+    for (int i = 0; i < columns.size(); ++i) {
+        const auto d = defaults.constFind(columns.at(i).toLower());
+        values.append(d == defaults.constEnd() ? source(i) : QStringLiteral("coalesce(%1, %2)").arg(source(i), *d));
     }
+    return values;
+}
+
+// The prepared insert of one table's written columns.
+QString insertSql(const QSqlDatabase &db, const QString &table, const QStringList &columns)
+{
+    const QStringList marks = writtenValues(db, table, columns, [](int) { return QStringLiteral("?"); });
     return QStringLiteral("insert into %1(%2) values(%3)").arg(table, columns.join(','), marks.join(','));
 }
+
+// A customer key as the key column compares it (NOCASE: ASCII letters without case).
+QString comparedKey(const QString &key)
+{
+    QString k = key;
+    for (QChar &c : k)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return k;
+}
+
+// Customers written a few dozen at a time, by one statement. SQLite's full-text index
+// writes out what a statement added to it before the next statement of the transaction
+// begins, with a step of its merging every so many pages: one customer to a statement
+// would write each customer's search terms apart and merge that much more often.
+class CustomerBatch
+{
+public:
+    static constexpr int kRows = 32;
+
+    CustomerBatch(const QSqlDatabase &db, const QStringList &columns)
+        : m_db(db)
+    {
+        QStringList held;
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i) {
+            held.append(QStringLiteral("c%1").arg(i));
+            marks.append(QStringLiteral("?"));
+        }
+        // Columns without a type: the values stay as bound until the customer table takes them.
+        Db::exec(db, QStringLiteral("drop table if exists temp.import_customers"));
+        Db::exec(db, QStringLiteral("create temp table import_customers(%1)").arg(held.join(',')));
+        m_add.emplace(db, QStringLiteral("insert into temp.import_customers values(%1)").arg(marks.join(',')));
+        m_write = QStringLiteral("insert into company(%1) select %2 from temp.import_customers order by rowid")
+                      .arg(columns.join(','),
+                          writtenValues(db, QStringLiteral("company"), columns,
+                              [](int i) { return QStringLiteral("c%1").arg(i); })
+                              .join(','));
+    }
+
+    void add(const QVariantList &values, const QString &key)
+    {
+        m_add->exec(values);
+        m_keys.insert(comparedKey(key));
+    }
+    // Whether a customer gathered and not yet written holds `key`.
+    bool holds(const QString &key) const { return m_keys.contains(comparedKey(key)); }
+    int size() const { return int(m_keys.size()); }
+    // In the open transaction, in the order they were gathered.
+    void write()
+    {
+        if (m_keys.isEmpty())
+            return;
+        Db::exec(m_db, m_write);
+        Db::exec(m_db, QStringLiteral("delete from temp.import_customers"));
+        m_keys.clear();
+    }
+    void drop()
+    {
+        m_add.reset();
+        Db::exec(m_db, QStringLiteral("drop table temp.import_customers"));
+    }
+
+private:
+    QSqlDatabase m_db;
+    std::optional<Statement> m_add;
+    QString m_write;
+    QSet<QString> m_keys;
+};
 
 // Source keys that the shop already held before the run, and the fresh keys their first
 // occurrence got. Kept in a temporary table so that a large source does not fill the
@@ -414,7 +493,10 @@ private:
         const int ownKey = m_out.ownFormat ? ImportSource::findColumn(names, QStringLiteral("company_key")) : -1;
         target << QStringLiteral("company_key") << QStringLiteral("KH_CZZ");
 
-        Statement insert(m_db, insertSql(m_db, QStringLiteral("company"), target));
+        CustomerBatch batch(m_db, target);
+        // Whatever ends the transaction writes the customers gathered in it first.
+        m_runs.beforeCommit = [&batch] { batch.write(); };
+        const auto unhook = qScopeGuard([this] { m_runs.beforeCommit = nullptr; });
         CustomerRecords::Reader held(m_db, { QStringLiteral("id") });
         const qint64 total = cursor->rowCount();
         const QString company = QStringLiteral("company");
@@ -435,18 +517,30 @@ private:
             }
             const QString wanted = sourceKey.isEmpty() ? QStringLiteral("123456") + QString::number(n) : sourceKey;
             const auto heldBy = held.byKey(wanted);
-            const Holder h = holder(heldBy ? std::optional<QVariant>(heldBy->value(0)) : std::nullopt, company);
-            const QString key = h == Holder::Nobody ? wanted : CustomerRecords::newKey(m_db, appClock());
+            Holder h = holder(heldBy ? std::optional<QVariant>(heldBy->value(0)) : std::nullopt, company);
+            if (h == Holder::Nobody && batch.holds(wanted))
+                h = Holder::ThisRun;
+            QString key = wanted;
+            if (h != Holder::Nobody) {
+                // A fresh key is drawn against the shop's; the batch's are not written yet.
+                do
+                    key = CustomerRecords::newKey(m_db, appClock());
+                while (batch.holds(key));
+            }
             // Orders follow a renamed customer; a repeat's orders stay with the first one.
             if (h == Holder::Shop && !sourceKey.isEmpty())
                 m_customerKeys->add(sourceKey, key);
             values << key << m_request.owner;
-            insert.exec(values);
+            batch.add(values, key);
             ++m_out.customers;
+            if (batch.size() >= CustomerBatch::kRows)
+                batch.write();
             m_runs.written();
         }
         if (!cursor->error().isEmpty())
             throw DbError(sourceFailure(m_source, cursor.get(), table));
+        batch.write();
+        batch.drop();
     }
 
     template <size_t N>

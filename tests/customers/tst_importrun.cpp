@@ -6,6 +6,7 @@
 
 #include "core/AppState.h"
 #include "core/Database.h"
+#include "core/HomeSetup.h"
 #include "customers/ImportRun.h"
 
 #include <QSet>
@@ -101,6 +102,7 @@ private slots:
     void ownFormatWithoutOrders();
     void sameSourceTwiceKeepsEachCopyApart();
     void keysHeldByTheShopAreReplaced();
+    void keysRepeatedInTheSourceGetFreshOnes();
     void foreignTableByLetterCase_data();
     void foreignTableByLetterCase();
     void refusedBeforeAnythingIsWritten_data();
@@ -319,6 +321,57 @@ void TestImportRun::keysHeldByTheShopAreReplaced()
     QCOMPARE(home.count("SalesMX", "productname = '孤行' and indexflag not in (select indexflag from sales)"), 1);
     // A dine-in order stays with the shop's dine-in customer.
     QCOMPARE(home.value("select company_key from sales where orderno = 'T1'").toString(), QString("堂吃"));
+}
+
+// An older file's customer table may repeat a key (letter case aside): the first row keeps
+// it, each repeat gets a fresh one, also where the repeat, or a fresh key drawn, is one of
+// the rows gathered in the same transaction and not written yet.
+void TestImportRun::keysRepeatedInTheSourceGetFreshOnes()
+{
+    TestHome home;
+    QTemporaryDir dir;
+    const QString source = dir.filePath("repeats.tvd");
+    QVERIFY(HomeSetup::createDatabase(source, QStringLiteral(":/schema/main.sql"), nullptr));
+    const QString customer = "insert into company(company_key, company_name, company_createtime, KH_CZZ) "
+                             "values(?, ?, '2026-01-02', '老王')";
+    QList<QPair<QString, QVariantList>> rows { { "drop index ux_company_key", {} }, { customer, { "K-1", "张一" } },
+        { customer, { "k-1", "张二" } }, { customer, { "K-1", "张三" } }, { customer, { "K-2", "李四" } } };
+    // Enough customers after them that the first ones are written before the last repeat.
+    for (int i = 0; i < 40; ++i)
+        rows.append({ customer, { QString("F-%1").arg(i), QString("客户%1").arg(i) } });
+    rows.append({ customer, { "K-1", "王五" } });
+    const QString order = "insert into sales(company_key, indexflag, orderno) values(?, ?, ?)";
+    rows.append({ order, { "K-1", "IF-1", "A1" } });
+    rows.append({ order, { "K-2", "IF-2", "A2" } });
+    ImportFixture::runOn(source, rows);
+    home.addCustomer("店里的客户", { { "company_key", "K-2" } });
+    // The second draw gives the first one's key again: it is drawn anew.
+    home.random->values.clear();
+    for (qint64 v : { 50001, 50001, 50002, 50003, 50004 })
+        home.random->values.enqueue(v);
+
+    const auto done = importFrom(source, ownFormat());
+    QVERIFY2(done, qPrintable(done.error()));
+    QCOMPARE(done->customers, 45);
+    const QString fresh = "2026121412300";
+    const auto keyOf = [&](const QString &name) {
+        return home.value("select company_key from company where company_name = ?", { name }).toString();
+    };
+    QCOMPARE(keyOf("张一"), QString("K-1"));
+    QCOMPARE(keyOf("张二"), fresh + "50001");
+    QCOMPARE(keyOf("张三"), fresh + "50002");
+    QCOMPARE(keyOf("李四"), fresh + "50003");
+    QCOMPARE(keyOf("王五"), fresh + "50004");
+    QCOMPARE(keyOf("客户39"), QString("F-39"));
+    QCOMPARE(home.value("select count(distinct company_key) from company").toInt(), home.count("company"));
+    // In the order of the source.
+    QCOMPARE(column("select company_name from company where id > (select id from company where company_name = "
+                    "'店里的客户') order by id limit 4"),
+        (QStringList { "张一", "张二", "张三", "李四" }));
+    // The repeated key's order stays with its first customer; the shop's key's order follows
+    // the customer that came with it under its fresh key.
+    QCOMPARE(home.value("select company_key from sales where orderno = 'A1'").toString(), QString("K-1"));
+    QCOMPARE(home.value("select company_key from sales where orderno = 'A2'").toString(), fresh + "50003");
 }
 
 void TestImportRun::foreignTableByLetterCase_data()
