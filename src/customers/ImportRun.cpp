@@ -204,8 +204,8 @@ private:
 
 // The values written into one table's columns, each taken from `source(i)`. A NULL value
 // leaves a column with a default at that default, as if it had not been written.
-QStringList writtenValues(const QSqlDatabase &db, const QString &table, const QStringList &columns,
-    const std::function<QString(int)> &source)
+QStringList writtenValues(
+    const QSqlDatabase &db, const QString &table, const QStringList &columns, const std::function<QString(int)> &source)
 {
     QMap<QString, QString> defaults;
     QSqlQuery info = Db::run(db, QStringLiteral("select name, dflt_value from pragma_table_info(?)"), { table });
@@ -261,10 +261,9 @@ public:
         Db::exec(db, QStringLiteral("create temp table import_customers(%1)").arg(held.join(',')));
         m_add.emplace(db, QStringLiteral("insert into temp.import_customers values(%1)").arg(marks.join(',')));
         m_write = QStringLiteral("insert into company(%1) select %2 from temp.import_customers order by rowid")
-                      .arg(columns.join(','),
-                          writtenValues(db, QStringLiteral("company"), columns,
-                              [](int i) { return QStringLiteral("c%1").arg(i); })
-                              .join(','));
+                      .arg(columns.join(','), writtenValues(db, QStringLiteral("company"), columns, [](int i) {
+                          return QStringLiteral("c%1").arg(i);
+                      }).join(','));
     }
 
     void add(const QVariantList &values, const QString &key)
