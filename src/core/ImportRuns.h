@@ -61,7 +61,8 @@ public:
     // Called after each commit, with the number of transactions committed so far.
     std::function<void(int)> committed;
     // Called in the open transaction before each commit: rows the caller gathered to
-    // write together. Its time counts with the commit's in when a transaction ends.
+    // write together. Its time is counted with the commit's, which each transaction
+    // leaves room for.
     std::function<void()> beforeCommit;
 
     // The rows of every run that never finished and whose program is gone (this PC's
