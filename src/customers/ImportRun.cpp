@@ -228,7 +228,7 @@ QString insertSql(const QSqlDatabase &db, const QString &table, const QStringLis
     return QStringLiteral("insert into %1(%2) values(%3)").arg(table, columns.join(','), marks.join(','));
 }
 
-// A customer key as the key column compares it (NOCASE: ASCII letters without case).
+// A key as the key columns compare it (NOCASE: ASCII letters without case).
 QString comparedKey(const QString &key)
 {
     QString k = key;
@@ -323,7 +323,7 @@ public:
         if (!m_used)
             return std::nullopt;
         // Lines of one order usually come one after another.
-        if (m_lastOld && m_lastOld->compare(oldKey, Qt::CaseInsensitive) == 0)
+        if (m_lastOld && comparedKey(*m_lastOld) == comparedKey(oldKey))
             return m_lastNew;
         const auto v = m_find->first({ oldKey });
         m_lastOld = oldKey;
