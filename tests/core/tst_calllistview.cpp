@@ -150,6 +150,7 @@ void TestCallListView::screenAsAFullRepaint_data()
     QTest::addColumn<int>("burst"); // calls that come in before the screen is painted
     QTest::newRow("a long list from its top") << 3000 << -1 << -1 << 0 << false << true << 1;
     QTest::newRow("a selected row moves down") << 3000 << -1 << 2 << 0 << false << true << 1;
+    QTest::newRow("the selected row at the top moves down") << 3000 << -1 << 0 << 0 << false << true << 1;
     QTest::newRow("scrolled down") << 3000 << 1500 << 1502 << 0 << false << true << 1;
     QTest::newRow("inserted below the top") << 3000 << -1 << 1 << 3 << false << true << 1;
     QTest::newRow("a short list") << 5 << -1 << -1 << 0 << false << true << 1;
@@ -195,11 +196,15 @@ void TestCallListView::newFirstRowPaintsOneRow()
     ScrollBarPaints style;
     Window w(3000);
     PaintedArea list(w.list->viewport());
+    // The list's frame lies under the scroll bars, which the scroll area lays out (and
+    // raises) again as the rows grow: it is not painted again behind them.
+    PaintedArea frame(w.list);
     w.list->verticalScrollBar()->setStyle(&style);
     w.list->horizontalScrollBar()->setStyle(&style);
     Window::settle();
     style.count = 0;
     list.reset();
+    frame.reset();
     w.list->insertCall(0, call(3000));
     Window::settle();
     const int rowHeight = w.list->visualItemRect(w.list->topLevelItem(0)).height();
@@ -209,6 +214,7 @@ void TestCallListView::newFirstRowPaintsOneRow()
     QVERIFY2(list.pixels > 0 && list.pixels <= fourRows,
         qPrintable(QString("%1 of %2 pixels painted").arg(list.pixels).arg(port)));
     QCOMPARE(style.count, 0);
+    QCOMPARE(frame.events, 0);
     QCOMPARE(w.list->topLevelItem(0)->text(1), QString("13912343000"));
 }
 

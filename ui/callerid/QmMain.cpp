@@ -70,7 +70,8 @@ QLineEdit *dayBox(QWidget *parent, const QString &name, int left, int top, int w
         const int room = e->width() - 6;
         while (font.pointSizeF() > 8 && QFontMetrics(font).horizontalAdvance(text) > room)
             font.setPointSizeF(font.pointSizeF() - 0.75);
-        e->setFont(font);
+        if (font != e->font())
+            e->setFont(font);
     });
     return e;
 }

@@ -26,6 +26,7 @@ protected:
         if (underMouse() || isSliderDown()) {
             // Under the pointer the bar shows which part it is over: painted as usual.
             m_picture = QImage();
+            setOpaque(false);
             QScrollBar::paintEvent(event);
             return;
         }
@@ -45,6 +46,7 @@ protected:
             painter.end();
             m_picture = picture;
             m_pictureLook = now;
+            setOpaque(whollyOpaque(m_picture));
         }
         QPainter painter(this);
         painter.setClipRegion(event->region());
@@ -52,6 +54,26 @@ protected:
     }
 
 private:
+    // A bar whose picture covers every pixel is painted without what lies under it. The
+    // scroll area raises both bars each time it lays them out, after every new row, and
+    // a bar that lets its parent show through has the list's frame painted again under
+    // it each time.
+    void setOpaque(bool opaque)
+    {
+        if (testAttribute(Qt::WA_OpaquePaintEvent) != opaque)
+            setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    }
+    static bool whollyOpaque(const QImage &picture)
+    {
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(line[x]) != 255)
+                    return false;
+        }
+        return true;
+    }
+
     // What the bar's painting reads: its parts' places, its state, where the value stands
     // against the range (the arrows of an end look spent), the palette and the style.
     struct Look {
@@ -616,7 +638,8 @@ void CallListView::insertCall(int index, CallRow *item)
             moving -= QRect(columnViewportPosition(column), 0, columnWidth(column), port->height());
     for (const QRect &band : moving)
         port->scroll(0, step, band);
-    port->update(QRect(0, added.top(), port->width(), step));
+    // The new row's place reads as the old first row's did ("01.").
+    port->update(QRegion(0, added.top(), port->width(), step) & moving);
     // A list shorter than the screen gains a place at its end. (Rows of one height from
     // the top: the last is below the screen when its place is; the view finds a row's
     // place by searching its rows from the last one it was asked for.)
