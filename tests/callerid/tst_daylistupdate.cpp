@@ -285,6 +285,21 @@ void TestDayListUpdate::newCallsOnTheScreenAsARepaint()
     const QString shots = qEnvironmentVariable("TAVDESK_SHOTS");
     if (!shots.isEmpty())
         QVERIFY(screen().save(QDir(shots).filePath("call-record-new-calls.png")));
+    // The day's boxes are painted without the window under them: each covers every pixel
+    // of its own, with any text in it.
+    for (QLineEdit *box : { w.tvDay, w.ldian }) {
+        QVERIFY(box->testAttribute(Qt::WA_OpaquePaintEvent));
+        for (const QString &text : { QString(), QString("3001"), QString("2026-12-16"), QString("陌生电话") }) {
+            box->setText(text);
+            QImage own(box->size(), QImage::Format_ARGB32_Premultiplied);
+            own.fill(Qt::transparent);
+            box->render(&own, {}, {}, QWidget::RenderFlags());
+            for (int y = 0; y < own.height(); ++y)
+                for (int x = 0; x < own.width(); ++x)
+                    QVERIFY2(qAlpha(own.pixel(x, y)) == 255,
+                        qPrintable(QString("%1 %2,%3").arg(box->objectName()).arg(x).arg(y)));
+        }
+    }
 }
 
 QTEST_MAIN(TestDayListUpdate)

@@ -49,9 +49,27 @@ QLabel *caption(const QString &text, QWidget *parent, int leftTwips, int topTwip
     return l;
 }
 
+// A box of the day's line: its colour and border cover it whole, so what lies under it is
+// not painted again each time its text changes (the count, after every call). The style
+// sheet's polish clears that mark: it is set again after each.
+class DayBox : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        const bool done = QLineEdit::event(e);
+        if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange)
+            setAttribute(Qt::WA_OpaquePaintEvent);
+        return done;
+    }
+};
+
 QLineEdit *dayBox(QWidget *parent, const QString &name, int left, int top, int width, int height)
 {
-    auto *e = new QLineEdit(parent);
+    auto *e = new DayBox(parent);
     e->setObjectName(name);
     e->setReadOnly(true);
     e->setAlignment(Qt::AlignCenter);
