@@ -5,6 +5,7 @@
 #include "TestHome.h"
 
 #include "core/AppState.h"
+#include "core/ChangeNotices.h"
 #include "core/SharedHelpers.h"
 #include "ui/callerid/CallRecordList.h"
 #include "ui/callerid/CallerIdButton.h"
@@ -377,7 +378,7 @@ void TestQmMain::todaysCallsOfTheMainWindowHandOverTheRowToo()
 void TestQmMain::loadedHiddenThenShownWithoutReload()
 {
     TestHome home;
-    home.addCall(QDateTime(home.clock->today(), QTime(9, 0)), "88886666");
+    const qint64 first = home.addCall(QDateTime(home.clock->today(), QTime(9, 0)), "88886666");
     auto *hidden = qobject_cast<QmMain *>(WindowOpeners::open("QmMain:hidden"));
     QVERIFY(hidden);
     QVERIFY(!hidden->isVisible());
@@ -394,6 +395,14 @@ void TestQmMain::loadedHiddenThenShownWithoutReload()
     shown->Command1->click(); // "关闭" hides; the window stays loaded
     QVERIFY(!shown->isVisible());
     QCOMPARE(WindowRegistry::instance().find<QmMain>(), shown);
+
+    // Calls taken and one deleted while it is hidden: shown again, its count is its rows'.
+    shown->LogIncomingCall("13900001111");
+    shown->LogIncomingCall("13900002222");
+    emit notices().callDeleted(first);
+    QCOMPARE(shown->ListView3->topLevelItemCount(), 2);
+    QCOMPARE(openQmMain(), shown);
+    QCOMPARE(shown->ldian->text(), QString("2"));
 }
 
 void TestQmMain::unloadClosesTheBoxAndSavesThePosition()

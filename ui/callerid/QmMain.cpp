@@ -445,7 +445,11 @@ void QmMain::addRow(CallRow *item, const QString &dateTime, qint64 id)
 
 void QmMain::countRows()
 {
-    ldian->setText(QString::number(ListView3->topLevelItemCount()));
+    // A box lays its text out again on every change: hidden (as the window is most of
+    // the day) the count is set when the window is next shown, not on every call.
+    m_countStale = !isVisible();
+    if (!m_countStale)
+        ldian->setText(QString::number(ListView3->topLevelItemCount()));
 }
 
 void QmMain::updateCall(qint64 rowId)
@@ -677,6 +681,7 @@ void QmMain::LoadDayCalls(const QString &dayText)
     ListView3->addTopLevelItems(items);
     resort();
     ldian->setText(QString::number(items.size()));
+    m_countStale = false;
 }
 
 void QmMain::sortByColumn(int column)
@@ -695,6 +700,8 @@ void QmMain::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (m_dayListStale)
         LoadDayCalls(tvDay->text());
+    else if (m_countStale)
+        countRows();
 }
 
 void QmMain::closeEvent(QCloseEvent *event)

@@ -118,6 +118,7 @@ private:
     std::unique_ptr<TelephoneBoxMonitor> m_monitor;
     // A call came in while the window was hidden: its list of the day is filled when shown.
     bool m_dayListStale = false;
+    bool m_countStale = false; // the rows changed while hidden: ldian is set when shown
     // The call-log row of the last caller ID (0 when none was written).
     qint64 m_lastCallRow = 0;
     // The listed calls in the day's order (oldest first), by which each row shows its
