@@ -18,10 +18,64 @@ namespace
 const QString kKind = QStringLiteral("k");
 const QString kId = QStringLiteral("id");
 
-QByteArray record(const QJsonObject &o)
+// One record: a JSON object, written out directly. A call writes three of them while it
+// is taken; a document built for each cost the intake more than the writes did.
+class Record
 {
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
+public:
+    explicit Record(const char *kind)
+    {
+        m_bytes.reserve(160);
+        m_bytes += "{\"k\":\"";
+        m_bytes += kind;
+        m_bytes += '"';
+    }
+    Record &text(const char *key, const QString &value)
+    {
+        name(key);
+        m_bytes += '"';
+        // UTF-8 as it stands; quotes, backslashes and control characters escaped, so that
+        // a record is one line and holds no zero byte (the end of the records).
+        for (const char ch : value.toUtf8()) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c == '"' || c == '\\') {
+                m_bytes += '\\';
+                m_bytes += ch;
+            } else if (c < 0x20) {
+                static const char kHex[] = "0123456789abcdef";
+                m_bytes += "\\u00";
+                m_bytes += kHex[c >> 4];
+                m_bytes += kHex[c & 0xf];
+            } else {
+                m_bytes += ch;
+            }
+        }
+        m_bytes += '"';
+        return *this;
+    }
+    Record &number(const char *key, qint64 value)
+    {
+        name(key);
+        m_bytes += QByteArray::number(value);
+        return *this;
+    }
+    Record &null(const char *key)
+    {
+        name(key);
+        m_bytes += "null";
+        return *this;
+    }
+    QByteArray bytes() const { return m_bytes + '}'; }
+
+private:
+    void name(const char *key)
+    {
+        m_bytes += ",\"";
+        m_bytes += key;
+        m_bytes += "\":";
+    }
+    QByteArray m_bytes;
+};
 
 // A new file's name is on the disk only once its folder is synced.
 void syncFolder(const QString &folder)
@@ -219,14 +273,17 @@ bool CallJournal::append(const QByteArray &line, bool sync)
 
 QByteArray CallJournal::callRecord(const CallLogQueue::Entry &entry)
 {
-    QJsonObject o { { kKind, QStringLiteral("call") }, { kId, entry.id }, { QStringLiteral("at"), entry.moment },
-        { QStringLiteral("no"), entry.callerId }, { QStringLiteral("op"), entry.cidName },
-        { QStringLiteral("line"), entry.line } };
+    Record r("call");
+    r.text("id", entry.id).text("at", entry.moment).text("no", entry.callerId).text("op", entry.cidName);
+    r.number("line", entry.line);
     const QString user = entry.userNo.toString();
-    o.insert(QStringLiteral("user"), user.isNull() ? QJsonValue() : QJsonValue(user));
+    if (user.isNull())
+        r.null("user");
+    else
+        r.text("user", user);
     if (!entry.wavFile.isEmpty())
-        o.insert(QStringLiteral("wav"), entry.wavFile);
-    return record(o);
+        r.text("wav", entry.wavFile);
+    return r.bytes();
 }
 
 bool CallJournal::appendCall(const CallLogQueue::Entry &entry)
@@ -240,7 +297,7 @@ bool CallJournal::appendCall(const CallLogQueue::Entry &entry)
 bool CallJournal::appendRecording(const QString &id, const QString &fileName)
 {
     return append(
-        record({ { kKind, QStringLiteral("wav") }, { kId, id }, { QStringLiteral("file"), fileName } }), true);
+        Record("wav").text("id", id).text("file", fileName).bytes(), true);
 }
 
 bool CallJournal::appendRows(
@@ -257,7 +314,7 @@ bool CallJournal::appendRows(
     for (const auto &[id, row] : rows) {
         if (!lines.isEmpty())
             lines += '\n';
-        lines += record({ { kKind, QStringLiteral("row") }, { kId, id }, { QStringLiteral("row"), double(row) } });
+        lines += Record("row").text("id", id).number("row", row).bytes();
     }
     if (!append(lines, sync))
         return false;
@@ -279,7 +336,7 @@ bool CallJournal::appendWritten(const QStringList &ids)
     for (const QString &id : ids) {
         if (!lines.isEmpty())
             lines += '\n';
-        lines += record({ { kKind, QStringLiteral("done") }, { kId, id } });
+        lines += Record("done").text("id", id).bytes();
     }
     return append(lines, false);
 }

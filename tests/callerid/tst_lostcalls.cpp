@@ -98,6 +98,7 @@ private slots:
     void takenCallsSurviveACrashAtEveryStep_data();
     void takenCallsSurviveACrashAtEveryStep();
     void journalWritesIntoRoomAheadAndStartsAfresh();
+    void journalKeepsEveryTextOfACall();
 };
 
 void TestLostCalls::callsWaitWhileTheFileIsHeldAndAreWrittenInOrder()
@@ -448,6 +449,57 @@ void TestLostCalls::journalWritesIntoRoomAheadAndStartsAfresh()
     const QByteArray all = f.readAll();
     QCOMPARE(all.count('\0'), all.size());
     QVERIFY(CallJournal::callsIn(CallJournal::defaultPath()).isEmpty());
+}
+
+// A call's texts come back from the journal as they went in, whatever they hold, each
+// record on a line of its own and no zero byte among them; a customer's name left empty
+// is not a missing one. Rows and file names noted later reach the call they belong to.
+void TestLostCalls::journalKeepsEveryTextOfACall()
+{
+    TestHome home;
+    const QStringList texts { "", "张三 \"老店\"", "C:\\录音\\a.wav", "line\nbreak\ttab\r", QString(QChar(0)) + "x\x01\x1f",
+        QString::fromUtf8("\xf0\x9f\x8d\x9c 面馆 / 12\u2028"), "{\"k\":\"done\",\"id\":\"c0\"}" };
+    QList<CallLogQueue::Entry> calls;
+    for (int i = 0; i < texts.size(); ++i) {
+        CallLogQueue::Entry call;
+        call.id = QStringLiteral("c%1%2").arg(i).arg(texts.at(i));
+        call.moment = "2026-12-14 12:30:0" + QString::number(i);
+        call.callerId = "8888" + texts.at(i);
+        call.userNo = i == 1 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(texts.at(i));
+        call.cidName = texts.at(i) + "op";
+        call.line = i - 1;
+        call.wavFile = i % 2 ? texts.at(i) : QString();
+        calls.append(call);
+    }
+    {
+        CallJournal journal(CallJournal::defaultPath());
+        QVERIFY(journal.open());
+        for (const CallLogQueue::Entry &call : std::as_const(calls))
+            QVERIFY(journal.appendCall(call));
+        QVERIFY(journal.appendRows({ { calls.at(2).id, qint64(1) << 40 } }));
+        QVERIFY(journal.appendRecording(calls.at(3).id, texts.at(4) + ".wav"));
+    }
+    QFile f(CallJournal::defaultPath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    const QByteArray records = all.left(all.indexOf('\0'));
+    QCOMPARE(records.count('\n'), calls.size() + 2);
+    QVERIFY(records.endsWith('\n'));
+
+    const QList<CallLogQueue::Entry> back = CallJournal::callsIn(CallJournal::defaultPath());
+    QCOMPARE(back.size(), calls.size());
+    for (int i = 0; i < calls.size(); ++i) {
+        const CallLogQueue::Entry &was = calls.at(i), &is = back.at(i);
+        QCOMPARE(is.id, was.id);
+        QCOMPARE(is.moment, was.moment);
+        QCOMPARE(is.callerId, was.callerId);
+        QCOMPARE(is.userNo.toString().isNull(), i == 1);
+        QCOMPARE(is.userNo.toString(), was.userNo.toString());
+        QCOMPARE(is.cidName, was.cidName);
+        QCOMPARE(is.line, was.line);
+        QCOMPARE(is.wavFile, i == 3 ? texts.at(4) + ".wav" : was.wavFile);
+        QCOMPARE(is.journalRow, i == 2 ? qint64(1) << 40 : 0);
+    }
 }
 
 QTEST_MAIN(TestLostCalls)
