@@ -296,8 +296,7 @@ bool CallJournal::appendCall(const CallLogQueue::Entry &entry)
 
 bool CallJournal::appendRecording(const QString &id, const QString &fileName)
 {
-    return append(
-        Record("wav").text("id", id).text("file", fileName).bytes(), true);
+    return append(Record("wav").text("id", id).text("file", fileName).bytes(), true);
 }
 
 bool CallJournal::appendRows(

@@ -10,6 +10,7 @@
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/SharedHelpers.h"
+#include "ui/callerid/QmMain.h"
 #include "ui/core/DesktopSetup.h"
 #include "ui/core/FocusOrder.h"
 #include "ui/core/FormSkin.h"
@@ -941,8 +942,19 @@ void TestDesktopLook::screenshots()
     box->hide();
     catalogue->close();
 
+    // Two calls taken while the call-record window is hidden, as it is most of the day:
+    // shown, it lists them at the top and counts them.
+    auto *hidden = qobject_cast<QmMain *>(WindowOpeners::open(QStringLiteral("QmMain:hidden")));
+    QVERIFY(hidden);
+    QVERIFY(!hidden->isVisible());
+    const int listed = hidden->ListView3->topLevelItemCount();
+    hidden->LogIncomingCall(QStringLiteral("13900001111"));
+    hidden->LogIncomingCall(QStringLiteral("02188886666"));
     QWidget *calls = openWindow(QStringLiteral("QmMain"), shop);
+    QCOMPARE(calls, hidden);
     QVERIFY(QTest::qWaitForWindowExposed(calls));
+    QCOMPARE(hidden->ListView3->topLevelItemCount(), listed + 2);
+    QCOMPARE(hidden->ldian->text(), QString::number(listed + 2));
     shootScreen(QStringLiteral("call-log-3000"));
 }
 

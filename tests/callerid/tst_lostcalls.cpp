@@ -457,8 +457,9 @@ void TestLostCalls::journalWritesIntoRoomAheadAndStartsAfresh()
 void TestLostCalls::journalKeepsEveryTextOfACall()
 {
     TestHome home;
-    const QStringList texts { "", "张三 \"老店\"", "C:\\录音\\a.wav", "line\nbreak\ttab\r", QString(QChar(0)) + "x\x01\x1f",
-        QString::fromUtf8("\xf0\x9f\x8d\x9c 面馆 / 12\u2028"), "{\"k\":\"done\",\"id\":\"c0\"}" };
+    const QStringList texts { "", "张三 \"老店\"", "C:\\录音\\a.wav", "line\nbreak\ttab\r",
+        QString(QChar(0)) + "x\x01\x1f", QString::fromUtf8("\xf0\x9f\x8d\x9c 面馆 / 12\u2028"),
+        "{\"k\":\"done\",\"id\":\"c0\"}" };
     QList<CallLogQueue::Entry> calls;
     for (int i = 0; i < texts.size(); ++i) {
         CallLogQueue::Entry call;
