@@ -37,6 +37,45 @@ QList<QWidget *> controlsOf(QWidget &form)
     return form.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
 }
 
+// A row of the statistic in the list. Its four texts are made when the list asks for
+// them (to paint the row or to compare it in a sort), not kept: a year by customer is
+// hundreds of thousands of rows, and their texts kept as the items' values held more
+// than twice what the rows themselves do.
+class StatisticItem : public QTreeWidgetItem
+{
+public:
+    StatisticItem(int place, const SalesStatisticRow &row)
+        : m_key(row.key)
+        , m_amount(row.amount)
+        , m_quantity(row.quantity)
+        , m_place(place)
+    {
+    }
+    QVariant data(int column, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return QTreeWidgetItem::data(column, role);
+        switch (column) {
+        case 0:
+            return QString::number(m_place);
+        case 1:
+            return m_key;
+        case 2:
+            return m_amount.toText();
+        case 3:
+            return QString::number(m_quantity);
+        default:
+            return QTreeWidgetItem::data(column, role);
+        }
+    }
+
+private:
+    QString m_key;
+    Money m_amount;
+    qint64 m_quantity;
+    int m_place;
+};
+
 }
 
 repsal::repsal(QWidget *parent)
@@ -189,16 +228,8 @@ void repsal::showResult(const SalesStatisticResult &result)
 {
     QList<QTreeWidgetItem *> items;
     items.reserve(result.rows.size());
-    for (const SalesStatisticRow &row : result.rows) {
-        // The last column first: an item's texts are kept in lists that then grow once, not
-        // once a column (a year by customer makes hundreds of thousands of rows).
-        auto *item = new QTreeWidgetItem;
-        item->setText(3, QString::number(row.quantity));
-        item->setText(0, QString::number(items.size() + 1));
-        item->setText(1, row.key);
-        item->setText(2, row.amount.toText());
-        items.append(item);
-    }
+    for (const SalesStatisticRow &row : result.rows)
+        items.append(new StatisticItem(int(items.size()) + 1, row));
     ListView3->addTopLevelItems(items);
     // Once sorted, the list stays sorted: later runs are placed the same way.
     if (m_sorted)
