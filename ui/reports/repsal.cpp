@@ -39,8 +39,8 @@ QList<QWidget *> controlsOf(QWidget &form)
 
 // A row of the statistic in the list. Its four texts are made when the list asks for
 // them (to paint the row or to compare it in a sort), not kept: a year by customer is
-// hundreds of thousands of rows, and their texts kept as the items' values held more
-// than twice what the rows themselves do.
+// hundreds of thousands of rows, and four texts kept a row took the statistic past
+// 200 MB at a large shop.
 class StatisticItem : public QTreeWidgetItem
 {
 public:
