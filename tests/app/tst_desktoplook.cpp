@@ -943,7 +943,7 @@ void TestDesktopLook::screenshots()
     catalogue->close();
 
     // Two calls taken while the call-record window is hidden, as it is most of the day:
-    // shown, it lists them at the top and counts them.
+    // shown, it lists them at their times in the day's order and counts them.
     auto *hidden = qobject_cast<QmMain *>(WindowOpeners::open(QStringLiteral("QmMain:hidden")));
     QVERIFY(hidden);
     QVERIFY(!hidden->isVisible());
