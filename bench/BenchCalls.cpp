@@ -94,22 +94,11 @@ void readDayAhead(const QString &path, const QDate &day)
     delete t;
 }
 
-// Callers in turn: mobiles, landlines with and without their area code, strangers.
+// The callers of the program's calls, in turn.
 QString nextCaller(int customers)
 {
     static int n = 0;
-    const int i = n++;
-    const int c = (i * 7919) % customers;
-    switch (i % 4) {
-    case 0:
-        return customerPhone(c);
-    case 1:
-        return customerPhone(c).mid(4);
-    case 2:
-        return QStringLiteral("136%1").arg(i % 100000000, 8, 10, QLatin1Char('0'));
-    default:
-        return customerMobile(c);
-    }
+    return callerNumber(n++, customers);
 }
 
 QString nowText(const BenchContext &ctx)
@@ -177,7 +166,7 @@ IntakeDuring runWithCalls(
     Ringer *ringing = nullptr;
     // Halfway between two calls, the floor of a call under the same load (on the ringer's
     // thread; read once it has stopped).
-    FloorCall floor(ctx.databasePath, nowText(ctx));
+    FloorCall floor(ctx.databasePath, nowText(ctx), ctx.size.customers);
     Ringer ringer(
         [&] {
             takeCall(ctx);

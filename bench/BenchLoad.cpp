@@ -1,8 +1,11 @@
 #include "BenchLoad.h"
 
+#include "BenchShop.h"
+
 #include "core/Database.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -176,9 +179,10 @@ const char *const FloorSql::kCaller
       "where s.suffix >= lower(?) and s.suffix < lower(?) || char(1114111))";
 const char *const FloorSql::kCall = "insert into Tv_Cidlist (DateTime, CallerID, UserNO, CidName) values (?, ?, ?, ?)";
 
-FloorCall::FloorCall(const QString &databasePath, const QString &now)
+FloorCall::FloorCall(const QString &databasePath, const QString &now, int customers)
     : m_path(databasePath.toUtf8())
     , m_now(now.toUtf8())
+    , m_customers(std::max(customers, 1))
 {
 }
 
@@ -207,7 +211,10 @@ double FloorCall::takeMs()
             ::fsync(m_fd);
         }
     }
-    const QByteArray number = QByteArray("137") + QByteArray::number(20000000 + m_calls++ % 10000000);
+    // Far along the program's turn of callers (further than any run rings): other
+    // customers, of the same kinds.
+    constexpr int kFarAlong = 123457;
+    const QByteArray number = callerNumber(kFarAlong + m_calls++, m_customers).toUtf8();
     const auto start = Clock::now();
     auto run = [&](const char *sql, std::initializer_list<const QByteArray *> binds) {
         sqlite3_stmt *s = nullptr;

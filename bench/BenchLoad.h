@@ -98,14 +98,15 @@ extern const char *const kCall;
 
 // The least work that keeps one call, timed in the same minutes as the program's calls
 // and under the same load: the settings row, the caller through the index of phone
-// endings and the call's row, on a connection of its own that does not wait for the
-// write lock; while another connection holds it, the call's record written into room
-// written ahead in a file beside the shop and synced (what any intake that does not wait
-// behind a writer must do to keep it). Used from one thread at a time.
+// endings (callers of the same kinds as the program's, customers spread over the shop,
+// but not the ones it is given, whose pages its lookups have just read) and the call's row, on a connection of its own
+// that does not wait for the write lock; while another connection holds it, the call's record written into room written
+// ahead in a file beside the shop and synced (what any intake that does not wait behind a writer must do to keep it).
+// Used from one thread at a time.
 class FloorCall
 {
 public:
-    FloorCall(const QString &databasePath, const QString &now);
+    FloorCall(const QString &databasePath, const QString &now, int customers);
     ~FloorCall();
     FloorCall(const FloorCall &) = delete;
     FloorCall &operator=(const FloorCall &) = delete;
@@ -117,5 +118,5 @@ private:
     sqlite3 *m_db = nullptr;
     int m_fd = -1;
     qint64 m_at = 0;
-    int m_calls = 0, m_kept = 0;
+    int m_customers = 1, m_calls = 0, m_kept = 0;
 };

@@ -122,6 +122,20 @@ QString customerMobile(int i)
 {
     return QStringLiteral("139%1").arg(10000000 + i * 7, 8, 10, QLatin1Char('0'));
 }
+QString callerNumber(int i, int customers)
+{
+    const int c = int((qint64(i) * 7919) % customers);
+    switch (i % 4) {
+    case 0:
+        return customerPhone(c);
+    case 1:
+        return customerPhone(c).mid(4);
+    case 2:
+        return QStringLiteral("136%1").arg(i % 100000000, 8, 10, QLatin1Char('0'));
+    default:
+        return customerMobile(c);
+    }
+}
 QString bigCustomerKey()
 {
     return ShopSize().bigKey();

@@ -34,4 +34,7 @@ double generateShop(const QString &databasePath, const ShopSize &size, const QSt
 // A telephone number of customer i, as the generator stores it.
 QString customerPhone(int i);
 QString customerMobile(int i);
+// The i-th caller of a day as the benchmark rings them, in turn: mobiles, landlines with
+// and without their area code, strangers; the customers spread over the whole shop.
+QString callerNumber(int i, int customers);
 QString bigCustomerKey();

@@ -5,6 +5,7 @@
 #include "core/UrgentWrite.h"
 
 #include <QUuid>
+#include <sqlite3.h>
 
 namespace
 {
@@ -108,12 +109,14 @@ QList<qint64> CallLogQueue::flush(const QSqlDatabase &db)
                 ids.append(e.journalRow);
                 continue;
             }
-            QSqlQuery q = Db::run(db,
+            // Straight to the file, as the lookup before it (this runs with every call).
+            Db::readRows(db,
                 QStringLiteral(
                     "insert into Tv_Cidlist (DateTime, CallerID, UserNO, CidName, WavFile) values (?, ?, ?, ?, ?)"),
                 { e.moment, e.callerId, e.userNo, e.cidName,
-                    e.wavFile.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(e.wavFile) });
-            const qint64 id = q.lastInsertId().toLongLong();
+                    e.wavFile.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(e.wavFile) },
+                [](const Db::RawRow &) { return false; });
+            const qint64 id = sqlite3_last_insert_rowid(Db::handleOf(db));
             ids.append(id);
             inserted.append(i);
             rows.append({ e.id, id });

@@ -24,30 +24,29 @@ namespace
 
 std::optional<Values> read(const QSqlDatabase &db)
 {
-    // The order of the struct's members.
-    static const char *const kColumns = "Workmodel, WorkPath, DelRecDay, RecPath, RecordFlag, OutLine, FlterChar, "
-                                        "isPop, kh_name, kh_add, kh_tel, des1, des2, Prtfontsize, Serno, Sys_alert, "
-                                        "alertpl, StarSMS";
+    // The columns in the order of the struct's members (read with every call).
+    static const QString kSql = QStringLiteral(
+        "select Workmodel, WorkPath, DelRecDay, RecPath, RecordFlag, OutLine, FlterChar, isPop, kh_name, kh_add, "
+        "kh_tel, des1, des2, Prtfontsize, Serno, Sys_alert, alertpl, StarSMS from DriveInfo order by id limit 1");
     try {
         std::optional<Values> read;
-        Db::readRows(db, QStringLiteral("select %1 from DriveInfo order by id limit 1").arg(QLatin1String(kColumns)),
-            {}, [&read](const Db::RawRow &row) {
-                int at = 0;
-                auto next = [&row, &at] {
-                    const int i = at++;
-                    if (row.isNull(i))
-                        return QString();
-                    const QString text = row.value(i).toString();
-                    return text.isNull() ? QStringLiteral("") : text;
-                };
-                Values v;
-                for (QString *field : { &v.Workmodel, &v.WorkPath, &v.DelRecDay, &v.RecPath, &v.RecordFlag, &v.OutLine,
-                         &v.FlterChar, &v.isPop, &v.kh_name, &v.kh_add, &v.kh_tel, &v.des1, &v.des2, &v.Prtfontsize,
-                         &v.Serno, &v.Sys_alert, &v.alertpl, &v.StarSMS })
-                    *field = next();
-                read = std::move(v);
-                return false; // the first row
-            });
+        Db::readRows(db, kSql, {}, [&read](const Db::RawRow &row) {
+            int at = 0;
+            auto next = [&row, &at] {
+                const int i = at++;
+                if (row.isNull(i))
+                    return QString();
+                const QString text = row.value(i).toString();
+                return text.isNull() ? QStringLiteral("") : text;
+            };
+            Values v;
+            for (QString *field : { &v.Workmodel, &v.WorkPath, &v.DelRecDay, &v.RecPath, &v.RecordFlag, &v.OutLine,
+                     &v.FlterChar, &v.isPop, &v.kh_name, &v.kh_add, &v.kh_tel, &v.des1, &v.des2, &v.Prtfontsize,
+                     &v.Serno, &v.Sys_alert, &v.alertpl, &v.StarSMS })
+                *field = next();
+            read = std::move(v);
+            return false; // the first row
+        });
         return read;
     } catch (const DbError &) {
         return std::nullopt;
