@@ -99,10 +99,11 @@ extern const char *const kCall;
 // The least work that keeps one call, timed in the same minutes as the program's calls
 // and under the same load: the settings row, the caller through the index of phone
 // endings (callers of the same kinds as the program's, customers spread over the shop,
-// but not the ones it is given, whose pages its lookups have just read) and the call's row, on a connection of its own
-// that does not wait for the write lock; while another connection holds it, the call's record written into room written
-// ahead in a file beside the shop and synced (what any intake that does not wait behind a writer must do to keep it).
-// Used from one thread at a time.
+// but not the ones it is given, whose pages its lookups have just read) and the call's
+// row, on a connection of its own that does not wait for the write lock; while another
+// connection holds it, the call's record written into room written ahead in a file
+// beside the shop and synced (what any intake that does not wait behind a writer must do
+// to keep it). Used from one thread at a time.
 class FloorCall
 {
 public:

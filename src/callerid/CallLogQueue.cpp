@@ -109,7 +109,8 @@ QList<qint64> CallLogQueue::flush(const QSqlDatabase &db)
                 ids.append(e.journalRow);
                 continue;
             }
-            // Straight to the file, as the lookup before it (this runs with every call).
+            // Through SQLite itself rather than Qt's query, as the lookup before it: this
+            // runs with every call.
             Db::readRows(db,
                 QStringLiteral(
                     "insert into Tv_Cidlist (DateTime, CallerID, UserNO, CidName, WavFile) values (?, ?, ?, ?, ?)"),
