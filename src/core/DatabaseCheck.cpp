@@ -1,9 +1,9 @@
 #include "DatabaseCheck.h"
 
 #include "Database.h"
+#include "DatabaseFileReader.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -78,15 +78,13 @@ namespace
 
     // The first page of the free list points to the next such page and counts the free
     // pages it lists; both must fit the file.
-    QString freelistTrunkProblem(QFile &file, const QByteArray &header, quint64 pages)
+    QString freelistTrunkProblem(DatabaseFileReader &file, const QByteArray &header, quint64 pages)
     {
         const quint32 trunk = bigEndian32(header, 32);
         if (trunk == 0)
             return {};
         const quint32 pageSize = pageSizeOf(header);
-        QByteArray start;
-        if (file.seek(qint64(trunk - 1) * pageSize))
-            start = file.read(8);
+        const QByteArray start = file.read(qint64(trunk - 1) * pageSize, 8);
         if (start.size() < 8)
             return QStringLiteral("空闲页记录已损坏（第 %1 页读不出）").arg(trunk);
         const quint32 next = bigEndian32(start, 0);
@@ -162,10 +160,13 @@ QString problem(const QString &path, const QStringList &requiredTables)
         return QStringLiteral("文件是空的");
     {
         // Opening is not enough to notice a file that cannot be read: read its start.
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return QStringLiteral("文件无法读取：") + f.errorString();
-        const QByteArray header = f.read(100);
+        // Through SQLite's file layer: the program may have connections on this file.
+        DatabaseFileReader f(path);
+        if (!f.isOpen())
+            return QStringLiteral("文件无法读取：") + f.error();
+        const QByteArray header = f.read(0, 100);
+        if (header.isEmpty())
+            return QStringLiteral("文件无法读取：") + f.error();
         const bool replay = logBeside(path);
         if (QString why = headerProblem(header, info.size(), replay); !why.isEmpty())
             return why;

@@ -173,13 +173,18 @@ void lowerDiskPriority(bool idle)
 #endif
 }
 
-bool inWalMode(const QString &path)
+// The file's journal as SQLite reads it from the file. Asked on the check's own connection,
+// never by opening the file ourselves: closing a descriptor of our own would drop every
+// lock the program's connections hold on it.
+bool inWalMode(sqlite3 *db)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = f.read(20);
-    return header.size() == 20 && header.at(18) == 2;
+    sqlite3_stmt *stmt = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "pragma journal_mode", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        wal = qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "wal") == 0;
+    sqlite3_finalize(stmt);
+    return wal;
 }
 
 // One statement run to its end as one piece; its rows, and SQLite's last result code.
@@ -346,8 +351,6 @@ Finding checkInPieces(const QString &path, sqlite3 *db, IntegrityWatch::Control 
 
 Finding checkFile(const QString &path, IntegrityWatch::Control &control)
 {
-    const bool wal = inWalMode(path);
-    lowerDiskPriority(wal);
     sqlite3 *db = nullptr;
     // Opened as the program opens it (a WAL file needs its shared memory written), but
     // nothing can be written through it, not even a checkpoint when it closes.
@@ -362,6 +365,8 @@ Finding checkFile(const QString &path, IntegrityWatch::Control &control)
     sqlite3_busy_timeout(db, 1000);
     sqlite3_progress_handler(
         db, 1000, [](void *c) { return static_cast<IntegrityWatch::Control *>(c)->stopRequested() ? 1 : 0; }, &control);
+    const bool wal = inWalMode(db);
+    lowerDiskPriority(wal);
     Finding f = wal ? checkWhole(path, db, control) : checkInPieces(path, db, control);
     f.inPieces = !wal;
     sqlite3_close(db);

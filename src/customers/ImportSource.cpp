@@ -3,19 +3,19 @@
 #include "AccessImportSource.h"
 #include "SqliteImportSource.h"
 
+#include "core/DatabaseFileReader.h"
+
 #include <QDir>
-#include <QFile>
 
 namespace
 {
 enum class FileKind { Unknown, Sqlite, Access };
 
+// Read through SQLite's file layer: the file chosen may be one this program has open.
 FileKind kindOf(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return FileKind::Unknown;
-    const QByteArray head = f.read(32);
+    DatabaseFileReader f(path);
+    const QByteArray head = f.read(0, 32);
     if (head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         return FileKind::Sqlite;
     // Jet 3 and Jet 4 files say "Standard Jet DB" at offset 4, Access 2007 and later "Standard ACE DB".

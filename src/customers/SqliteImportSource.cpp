@@ -1,7 +1,8 @@
 #include "SqliteImportSource.h"
 
+#include "core/DatabaseFileReader.h"
+
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -14,12 +15,11 @@ namespace
 {
 
 // Bytes 18 and 19 of the header are 2 in a file that uses a write-ahead log.
+// Read through SQLite's file layer: the file may be one this program has open.
 bool walHeader(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(20);
+    DatabaseFileReader f(path);
+    const QByteArray head = f.read(0, 20);
     return head.size() == 20 && head.at(18) == 2 && head.at(19) == 2;
 }
 
