@@ -405,8 +405,12 @@ ListGridModel::Page ListGridModel::readPage(int number) const
                 rows = readRows(key, false, size, keys);
             }
         }
-    } catch (const DbError &) {
-        // Rows that cannot be read show empty; the next bind reads the list again.
+    } catch (const DbError &e) {
+        // Rows that cannot be read show empty, and the grid is told why; the next bind
+        // reads the list again.
+        auto *self = const_cast<ListGridModel *>(this);
+        QMetaObject::invokeMethod(
+            self, [self, message = e.message()] { emit self->readFailed(message); }, Qt::QueuedConnection);
         return {};
     }
     if (rows.size() == size)

@@ -85,4 +85,9 @@ QString countText(qint64 rows, bool counting)
     return QStringLiteral("显示共 %1 条记录").arg(rows);
 }
 
+QString unreadableText()
+{
+    return QStringLiteral("记录读取失败");
+}
+
 }

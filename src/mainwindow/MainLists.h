@@ -28,4 +28,6 @@ QStringList commandsDisabledFor(const QString &rights);
 
 // "显示共 N 条记录"; while a long list is still being counted, says so.
 QString countText(qint64 rows, bool counting = false);
+// The count label of a list whose rows could not be read: never a count of none.
+QString unreadableText();
 }

@@ -1,5 +1,6 @@
 // The main window: start-up, rights gating, the record lists with their grid, the grid's
 // double-click and header click, today's calls, and the ways out.
+#include "FileDamage.h"
 #include "Shots.h"
 #include "StandIn.h"
 #include "TestHome.h"
@@ -97,6 +98,7 @@ private slots:
     void binderColumnsAndKinds_data();
     void binderColumnsAndKinds();
     void failedBindKeepsKindOfShownRows();
+    void unreadablePageIsToldNotShownEmpty();
     void customerSaveWhileOrdersShownSwitchesToCustomers();
     void doubleClickOpensDetailOfKind_data();
     void doubleClickOpensDetailOfKind();
@@ -444,11 +446,42 @@ void TestMainWindow::failedBindKeepsKindOfShownRows()
     QCOMPARE(w->selectFun(), QString("SalesList"));
     QCOMPARE(w->DataGrid1->cell(0, 2).toString(), QString("N1"));
     QCOMPARE(w->Label2->text(), QString("显示共 1 条记录"));
-    // The other binders empty the grid first; a failure leaves it empty and the count as it was.
+    // The failure is told, never taken for a list of none.
+    QCOMPARE(home.prompts->texts().size(), 1);
+    QVERIFY2(home.prompts->lastText().contains("no_such_column"), qPrintable(home.prompts->lastText()));
+    // The other binders empty the grid first; a failure leaves it empty, and its count
+    // label says the list could not be read (told once until a list is read again).
     w->ActionList("select broken");
     QCOMPARE(w->DataGrid1->rowTotal(), 0);
     QVERIFY(w->DataGrid1->currentId().isNull());
-    QCOMPARE(w->Label2->text(), QString("显示共 1 条记录"));
+    QCOMPARE(w->Label2->text(), QString("记录读取失败"));
+    QCOMPARE(home.prompts->texts().size(), 1);
+}
+
+void TestMainWindow::unreadablePageIsToldNotShownEmpty()
+{
+    TestHome home;
+    registerFakes();
+    home.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+              "insert into company(company_key, company_name, company_address) "
+              "select 'K' || i, '客户' || i, '东风路' || i || '号，靠近菜市场的那一栋' from n");
+    Db::closeAll();
+    QVERIFY(FileDamage::damageRows(home.file("tavio/tavio.tvd"), "company", FileDamage::Page::Middle));
+    frmMain *w = openMain();
+    QCOMPARE(w->DataGrid1->cell(0, 1).toString(), QString("客户3000"));
+    QVERIFY(home.prompts->texts().isEmpty());
+    // Scrolled to its end the list reaches the damaged page: the operator is told why rows
+    // are missing, and the count label no longer vouches for the list.
+    for (int row = 0; row < w->DataGrid1->rowTotal(); row += ListGridModel::kPageSize)
+        (void)w->DataGrid1->cell(row, 1);
+    QTRY_COMPARE(home.prompts->texts().size(), 1);
+    QVERIFY2(home.prompts->lastText().contains("损坏"), qPrintable(home.prompts->lastText()));
+    QCOMPARE(w->Label2->text(), QString("记录读取失败"));
+    // Told once, not at every page that fails again.
+    for (int row = 0; row < w->DataGrid1->rowTotal(); row += ListGridModel::kPageSize)
+        (void)w->DataGrid1->cell(row, 1);
+    QTest::qWait(50);
+    QCOMPARE(home.prompts->texts().size(), 1);
 }
 
 void TestMainWindow::customerSaveWhileOrdersShownSwitchesToCustomers()

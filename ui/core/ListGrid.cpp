@@ -64,6 +64,7 @@ bool ListGrid::bind(const QString &sql, const QVariantList &values, const QList<
     setModel(fresh);
     dropModel(old);
     connect(fresh, &ListGridModel::rowTotalChanged, this, &ListGrid::rowTotalChanged);
+    connect(fresh, &ListGridModel::readFailed, this, &ListGrid::readFailed);
     for (int i = 0; i < fresh->columnCount(); ++i) {
         setColumnHidden(i, false);
         if (i < columns.size()) {

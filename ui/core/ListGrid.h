@@ -39,6 +39,8 @@ public:
 signals:
     // The shown list's number of rows changed after its bind (a long list's count came).
     void rowTotalChanged(int rows, bool counting);
+    // A page of the rows shown could not be read; its rows show empty.
+    void readFailed(const QString &message);
 
 private:
     // The model this grid made and no longer shows: its count stopped, then deleted.

@@ -380,6 +380,7 @@ void frmMain::buildControls()
     // A long list's count comes after its first page.
     connect(DataGrid1, &ListGrid::rowTotalChanged, this,
         [this](int rows, bool counting) { Label2->setText(MainLists::countText(rows, counting)); });
+    connect(DataGrid1, &ListGrid::readFailed, this, &frmMain::tellListUnreadable);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
     DataGrid1->setToolTip(QStringLiteral("双击打开记录详细信息"));
     fraBottom = new QFrame(c);
@@ -719,14 +720,27 @@ bool frmMain::bindList(const QString &kind, const QString &sqlstr, const QVarian
         // The kind must name what the grid still shows, or a delete would act on the wrong table.
         if (!m_shownKind.isEmpty())
             SelectFun->setText(m_shownKind);
+        tellListUnreadable(DataGrid1->bindError());
         return false;
     }
+    m_listFailureTold = false;
     m_shownKind = kind;
     m_shownSql = sqlstr;
     m_shownValues = values;
     SelectFun->setText(kind);
     Label2->setText(MainLists::countText(DataGrid1->rowTotal(), DataGrid1->rowsCounting()));
     return true;
+}
+
+void frmMain::tellListUnreadable(const QString &message)
+{
+    // A grid that still shows the list before keeps its count; an emptied one never says 0.
+    if (DataGrid1->model() == nullptr || DataGrid1->rowTotal() == 0 || sender() == DataGrid1)
+        Label2->setText(MainLists::unreadableText());
+    if (m_listFailureTold)
+        return;
+    m_listFailureTold = true;
+    prompts().critical(message);
 }
 
 void frmMain::DataGridFresh(const QString &sqlstr, const QVariantList &values)

@@ -165,6 +165,9 @@ private:
     MainLayout::Frame layoutFrame() const;
     bool splitterEvent(QEvent *event);
     bool bindList(const QString &kind, const QString &sqlstr, const QVariantList &values, bool clearFirst);
+    // The list's rows could not be read: the count label says so, and the reason is told
+    // once until a list is read again.
+    void tellListUnreadable(const QString &message);
     // Sets the kind and binds the list with the kind's binder; without a record scope the
     // grid and its kind stay. True when the rows are shown.
     bool showList(const QString &kind, const ListQuery &q);
@@ -189,6 +192,7 @@ private:
     int m_barLeft = 0; // the drag bar's left during a drag, twips
     bool m_dragging = false;
     QString m_shownKind; // the kind of the rows the grid holds ("" when it holds none)
+    bool m_listFailureTold = false; // since the last list read whole
     QString m_shownSql; // and the query that gave them
     QVariantList m_shownValues;
     bool m_deleting = false; // the delete command shows its kind's list itself
