@@ -15,6 +15,7 @@
 #include "ui/core/ListHelpers.h"
 #include "ui/core/WindowOpeners.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +77,20 @@ frmLogin::frmLogin(QWidget *parent)
     setTabOrder(command1, Command3);
 
     load();
+}
+
+namespace
+{
+// The check reads beside the program long after the login at a large shop: what it finds
+// is told whichever window is up then, also once this one is gone.
+void tellDamageWhenFound()
+{
+    static QMetaObject::Connection told;
+    if (told)
+        return;
+    told = QObject::connect(&IntegrityWatch::instance(), &IntegrityWatch::damageFound, qApp,
+        [](const QString &, const QString &message) { prompts().critical(message); });
+}
 }
 
 void frmLogin::load()
@@ -147,6 +162,7 @@ void frmLogin::load()
     setWindowTitle(QStringLiteral("澜柏快餐配送系统(V8.4版)----用户登录"));
     Text2->setFocus();
     // The full check of every file reads them whole: beside the program, not before it.
+    tellDamageWhenFound();
     IntegrityWatch::instance().start(OperatorLogin::databaseFiles(localFile));
     SchemaFillRun::instance().start(Db::mainPath());
 }
