@@ -537,9 +537,11 @@ private:
                     key = CustomerRecords::newKey(m_db, appClock());
                 while (batch.holds(key));
             }
-            // Orders follow a renamed customer; a repeat's orders stay with the first one.
-            if (h == Holder::Shop && !sourceKey.isEmpty())
-                m_customerKeys->add(sourceKey, key);
+            // Orders follow a customer renamed over the shop's, whether the source gave its
+            // key or the key is the row's number (a foreign source's orders name their
+            // customers so); a repeat's orders stay with the first one.
+            if (h == Holder::Shop)
+                m_customerKeys->add(wanted, key);
             values << key << m_request.owner;
             batch.add(values, key);
             ++m_out.customers;
