@@ -140,9 +140,12 @@ void frmLogin::load()
         qWarning("schema upgrade: %s", qPrintable(upgraded.error()));
 
     // An import that never finished (its program killed, the power gone) is taken back
-    // before anything reads the lists: the operator sees all of an import or nothing.
-    if (const Result<int> undone = ImportRuns::undoUnfinished(Db::main()); !undone)
+    // before anything reads the lists, but what others built on meanwhile; the operator
+    // is told, and told what stayed.
+    if (const Result<ImportRuns::Undone> undone = ImportRuns::undoUnfinished(Db::main()); !undone)
         qWarning("unfinished import not removed: %s", qPrintable(undone.error()));
+    else if (undone->runs > 0)
+        prompts().message(ImportRuns::undoneAtStartText(*undone), OperatorLogin::title());
 
     // An older shop's file gets this program's indexes; one that cannot take them (another
     // PC writing, a read-only share) is read without them, only slower.
