@@ -1,15 +1,18 @@
-// The delivery detail read by page and totalled in SQL gives what reading every line and
-// adding them up gave: the lines in order, their count and their exact sums, for every
-// filter, over a shop of many customers, days, dishes and discounts, and again after an
-// order is edited, dispatched and deleted. The list's model reads the same lines however
-// it is scrolled, and the export writes every line.
+// The delivery detail's reading (its copy of the lines, read back by page, with the count
+// and the totals of that copy) gives what reading every line and adding them up gave: the
+// lines in order, their count and their exact sums, for every filter, over a shop of many
+// customers, days, dishes and discounts, and again after an order is edited, dispatched and
+// deleted. The list's model reads the same lines however it is scrolled, and the export
+// writes every line.
 #include "TestHome.h"
 
 #include "core/Database.h"
 #include "reports/DeliveryDetailModel.h"
 #include "reports/DeliveryDetailQuery.h"
+#include "reports/DeliveryDetailReading.h"
 #include "reports/KeysetRows.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -201,28 +204,52 @@ QList<DeliveryDetailFilter> filters()
     };
 }
 
-// Every line read a page of `n` at a time after the last one read.
-QStringList paged(const QSqlDatabase &db, const DeliveryDetailFilter &f, int n)
+// The reading of `f`, with the first page it handed over as soon as it was read.
+struct Taken {
+    std::shared_ptr<DeliveryDetailReading> reading;
+    QStringList firstPage;
+};
+
+Taken makeReading(const QSqlDatabase &db, const DeliveryDetailFilter &f, int firstPageSize)
+{
+    Taken out;
+    DeliveryDetailReading::Stop stop;
+    DeliveryDetailReading::Made made = DeliveryDetailReading::make(
+        db.databaseName(), f, firstPageSize,
+        [&out](const QList<DeliveryDetailLine> &first) {
+            for (const DeliveryDetailLine &l : first)
+                out.firstPage << lineText(l);
+        },
+        stop);
+    if (!made)
+        qFatal("no reading: %s", qPrintable(made.error()));
+    out.reading = made.value();
+    return out;
+}
+
+// Every line of the reading, read back a page of `n` at a time.
+QStringList paged(const DeliveryDetailReading &reading, int n)
 {
     QStringList out;
-    QVariantList key;
-    for (;;) {
-        const DeliveryDetailPage page = DeliveryDetailQuery(db).page(f, key, n);
-        for (const DeliveryDetailLine &l : page.lines)
+    for (qint64 first = 0; first < reading.count(); first += n) {
+        const Result<QList<DeliveryDetailLine>> page = reading.lines(first, n);
+        if (!page)
+            qFatal("page not read: %s", qPrintable(page.error()));
+        for (const DeliveryDetailLine &l : page.value())
             out << lineText(l);
-        if (page.lines.size() < n)
-            return out;
-        key = page.lastKey;
     }
+    return out;
 }
 
 void compareAll(const QSqlDatabase &db)
 {
     for (const DeliveryDetailFilter &f : filters()) {
         const Reference want = oldList(db, f);
-        QCOMPARE(paged(db, f, 7), want.lines);
-        QCOMPARE(paged(db, f, 200), want.lines);
-        const DeliveryDetailTotals totals = DeliveryDetailQuery(db).totals(f);
+        const Taken made = makeReading(db, f, 7);
+        QCOMPARE(made.firstPage, want.lines.mid(0, 7));
+        QCOMPARE(paged(*made.reading, 7), want.lines);
+        QCOMPARE(paged(*made.reading, 200), want.lines);
+        const DeliveryDetailTotals totals = made.reading->totals();
         QCOMPARE(totals.lines, want.count);
         QCOMPARE(totals.quantityTotal.units(), want.quantity.units());
         QCOMPARE(totals.amountTotal.units(), want.amount.units());
@@ -239,6 +266,7 @@ private slots:
     void pagesAndTotalsEqualTheWholeList();
     void modelShowsEveryLineWhereverItIsScrolled();
     void keysetRowsReadTheKeysOfThePagesShown();
+    void readingsCopyIsPrivateAndGoesWithIt();
 };
 
 void TestDeliveryDetailPages::pagesAndTotalsEqualTheWholeList()
@@ -270,12 +298,18 @@ void TestDeliveryDetailPages::modelShowsEveryLineWhereverItIsScrolled()
     const QSqlDatabase db = home.db();
     const DeliveryDetailFilter f = filter(std::nullopt, std::nullopt);
     const Reference want = oldList(db, f);
-    const DeliveryDetailQuery query(db);
+    QList<DeliveryDetailLine> first;
+    DeliveryDetailReading::Stop stop;
+    DeliveryDetailReading::Made made = DeliveryDetailReading::make(
+        db.databaseName(), f, DeliveryDetailModel::kPageSize,
+        [&first](const QList<DeliveryDetailLine> &page) { first = page; }, stop);
+    QVERIFY2(made.ok(), qPrintable(made.error()));
 
     DeliveryDetailModel model;
-    model.showFirstPage(f, query.page(f, {}, DeliveryDetailModel::kPageSize));
+    model.showFirstPage(first);
     QCOMPARE(model.rowCount(), DeliveryDetailModel::kPageSize); // the first page, no totals row yet
-    model.setTotals(query.totals(f));
+    QVERIFY(model.totalling());
+    model.setReading(made.value());
     QCOMPARE(model.rowCount(), int(want.count) + 1);
 
     auto shown = [&model](int row) {
@@ -318,6 +352,23 @@ void TestDeliveryDetailPages::keysetRowsReadTheKeysOfThePagesShown()
     QCOMPARE(last.size(), 11);
     QCOMPARE(last.last().value("company_name").toString(), QString("堂吃"));
     QCOMPARE(last.first().value("company_name").toString(), QString("客户9"));
+}
+
+void TestDeliveryDetailPages::readingsCopyIsPrivateAndGoesWithIt()
+{
+    TestHome home;
+    addShop(home);
+    const DeliveryDetailFilter f = filter(std::nullopt, std::nullopt);
+    Taken made = makeReading(home.db(), f, 7);
+    const QString file = made.reading->file();
+    const QFileInfo folder(QFileInfo(file).absolutePath());
+    // The copy holds the customers' addresses: only this user may enter its folder.
+    QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(folder.permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+        QFile::Permissions());
+    QCOMPARE(made.reading->lines(0, 3).value().size(), 3); // a reader's connection is open on it
+    made.reading.reset();
+    QVERIFY(!QFileInfo::exists(folder.absoluteFilePath()));
 }
 
 QTEST_MAIN(TestDeliveryDetailPages)
