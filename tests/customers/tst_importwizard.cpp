@@ -7,6 +7,7 @@
 
 #include "core/Database.h"
 #include "customers/ImportRun.h"
+#include "ui/core/FormSkin.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/customers/inpordat.h"
@@ -132,6 +133,53 @@ void shoot(QWidget *w, const QString &name)
 const char *const kBoxes[]
     = { "KHKH", "KHDZ1", "KHDZ2", "KHFL", "KHDH", "mobil", "PSY", "khly", "khzt", "kyjf", "ljjf", "ljxf", "Text10" };
 
+int advance(const QWidget *w, const QString &text)
+{
+    return int(std::ceil(QFontMetricsF(w->font()).horizontalAdvance(text)));
+}
+
+// The boxes whose text, or the text of the picker standing on them, does not show whole.
+QStringList cutBoxes(inpordatnex *s2)
+{
+    QStringList cut;
+    auto *picker = child<QComboBox>(s2, "combo1");
+    for (const char *name : kBoxes) {
+        auto *box = child<QLineEdit>(s2, name);
+        if (advance(box, box->text()) > FormSkin::textRoom(box))
+            cut.append(QString("%1 \"%2\" %3 > %4").arg(name, box->text()).arg(advance(box, box->text())).arg(
+                FormSkin::textRoom(box)));
+        focusBox(s2, name);
+        if (picker->pos() != box->pos() || picker->width() != box->width()
+            || advance(picker, picker->currentText()) > FormSkin::textRoom(picker))
+            cut.append(QString("picker over %1 \"%2\" %3 > %4")
+                           .arg(name, picker->currentText())
+                           .arg(advance(picker, picker->currentText()))
+                           .arg(FormSkin::textRoom(picker)));
+    }
+    return cut;
+}
+
+// Controls that overlap another or stand beyond the window's edge.
+QStringList crowded(inpordatnex *s2)
+{
+    QList<QWidget *> controls;
+    for (QWidget *w : s2->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(s2) && !w->objectName().startsWith("Image") && w->objectName() != "combo1")
+            controls.append(w);
+    QStringList out;
+    for (int i = 0; i < controls.size(); ++i) {
+        const QRect a = controls[i]->geometry();
+        if (!s2->rect().contains(a))
+            out.append(controls[i]->objectName() + " beyond the window");
+        for (int j = i + 1; j < controls.size(); ++j)
+            if (a.intersects(controls[j]->geometry()))
+                out.append(QString("%1 \"%2\" over %3 \"%4\"")
+                               .arg(controls[i]->objectName(), controls[i]->property("text").toString(),
+                                   controls[j]->objectName(), controls[j]->property("text").toString()));
+    }
+    return out;
+}
+
 }
 
 class TestImportWizard : public QObject
@@ -144,6 +192,7 @@ private slots:
     void browse();
     void tablesPickerAndPreset();
     void pickerShowsItsBoxAndTakesKeys();
+    void mappingBoxesShowWholeNames();
     void importFromTheWindow();
     void refusalAndFailureKeepTheWindow();
     void cancelShowsTheUndoGoingOn();
@@ -334,6 +383,66 @@ void TestImportWizard::pickerShowsItsBoxAndTakesKeys()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
     QCoreApplication::processEvents();
     QCOMPARE(picker->pos(), child<QLineEdit>(s2, "ljxf")->pos());
+}
+
+void TestImportWizard::mappingBoxesShowWholeNames()
+{
+    SKIP_WITHOUT_FIXTURE("access-dates-jet4.mdb");
+    TestHome home;
+    inpordat *s1 = openStep1();
+    inpordatnex *s2 = forward(s1, fixturePath("access-dates-jet4.mdb"));
+    QVERIFY(s2);
+    s2->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s2));
+    const QSize design = s2->size();
+    QVERIFY2(crowded(s2).isEmpty(), qPrintable(crowded(s2).join("; ")));
+
+    // The sample's longest column name in every box.
+    chooseTable(s2, 0);
+    auto *picker = child<QComboBox>(s2, "combo1");
+    QString longest;
+    for (int i = 0; i < picker->count(); ++i)
+        if (advance(picker, picker->itemText(i)) > advance(picker, longest))
+            longest = picker->itemText(i);
+    QCOMPARE(longest, QString("ShortTextCol"));
+    for (const char *box : kBoxes)
+        child<QLineEdit>(s2, box)->setText(longest);
+    QVERIFY2(cutBoxes(s2).isEmpty(), qPrintable(cutBoxes(s2).join("; ")));
+
+    // Our own names, company_client_status the longest, in the window as designed.
+    child<QCheckBox>(s2, "Check2")->click();
+    QCOMPARE(text(s2, "khzt"), QString("company_client_status"));
+    QVERIFY2(cutBoxes(s2).isEmpty(), qPrintable(cutBoxes(s2).join("; ")));
+    QCOMPARE(s2->size(), design);
+    child<QCheckBox>(s2, "Check2")->click();
+
+    // A spreadsheet's long headers: the window widens for them, all controls in their places,
+    // and narrows again for a table whose names fit.
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath("sheet.mdb");
+    const QString header = "客户联系电话（手机或座机，多个号码请用逗号分开）";
+    const QString beyond = QString("Customer_Delivery_Address_").repeated(10);
+    ImportFixture::runOn(sheet,
+        QStringList { QString("create table \"Sheet1\"(姓名, \"%1\")").arg(header), "create table short(name)",
+            QString("create table wide(\"%1\")").arg(beyond) });
+    child<QLineEdit>(s1, "Text1")->setText(sheet);
+    s2->load();
+    chooseTable(s2, 0);
+    QVERIFY(s2->width() > design.width());
+    for (const char *box : kBoxes)
+        child<QLineEdit>(s2, box)->setText(header);
+    QVERIFY2(cutBoxes(s2).isEmpty(), qPrintable(cutBoxes(s2).join("; ")));
+    QVERIFY2(crowded(s2).isEmpty(), qPrintable(crowded(s2).join("; ")));
+    for (const char *box : kBoxes)
+        child<QLineEdit>(s2, box)->clear();
+    chooseTable(s2, 1);
+    QCOMPARE(s2->size(), design);
+
+    // A name wider than the screen: the window stops at the screen's edge.
+    chooseTable(s2, 2);
+    QVERIFY(s2->width() > design.width());
+    QVERIFY(s2->screen()->availableGeometry().contains(s2->frameGeometry()));
+    QVERIFY2(crowded(s2).isEmpty(), qPrintable(crowded(s2).join("; ")));
 }
 
 void TestImportWizard::importFromTheWindow()
