@@ -19,6 +19,7 @@
 #include <QThread>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace
 {
@@ -121,6 +122,11 @@ using Why = ImportRun::ValueNote::Why;
 // The value to write (NULL for nothing to write) and, when that is not the value the
 // source held, why.
 struct Converted {
+    Converted(QVariant v = {}, std::optional<Why> w = std::nullopt)
+        : value(std::move(v))
+        , why(w)
+    {
+    }
     QVariant value;
     std::optional<Why> why;
 };
@@ -478,8 +484,8 @@ private:
             if (!c.why)
                 who = c.value.toString();
         }
-        m_out.notes.append({ at.table, at.row, who, field, heldText(held), why,
-            stored.isNull() ? QString() : stored.toString() });
+        m_out.notes.append(
+            { at.table, at.row, who, field, heldText(held), why, stored.isNull() ? QString() : stored.toString() });
     }
 
     // Each source row is read and written in one of the run's short transactions.
@@ -621,8 +627,8 @@ private:
 
     // `who` names the column that tells the operator which row a noted value is of.
     template <size_t N>
-    qint64 copyTable(const QString &target, const Column (&columns)[N], const char *who,
-        std::optional<ImportRun::Stage> stage)
+    qint64 copyTable(
+        const QString &target, const Column (&columns)[N], const char *who, std::optional<ImportRun::Stage> stage)
     {
         const QString table = m_source.findTable(target);
         if (table.isEmpty())

@@ -626,12 +626,14 @@ void TestImportRun::valuesNotImportedAsHeldAreNamed_data()
         << head + "有 1 个数值没有照原样导入：\n客户资料第 1 行“李四”，累计消费“abc”：不是数字，没有导入";
     // Without a name the row number alone says which customer; a long value is quoted in part.
     QTest::newRow("no name mapped, a long value")
-        << QStringList { "create table kh(pts)", "insert into kh values(8), ('十分之一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十')" }
+        << QStringList { "create table kh(pts)",
+               "insert into kh values(8), ('十分之一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十')" }
         << "kh" << QStringList { "kyjf=pts" } << "select count(*) from company where company_income = 8"
         << QStringList { "1" }
         << head
             + "有 1 个数值没有照原样导入：\n"
-              "客户资料第 2 行，可用积分“十分之一二三四五六七八九十一二三四五六七八九十一二三四五六…”：不是数字，没有导入";
+              "客户资料第 2 "
+              "行，可用积分“十分之一二三四五六七八九十一二三四五六七八九十一二三四五六…”：不是数字，没有导入";
     // The name itself left out: the row is named by its number.
     QTest::newRow("a name with a NUL inside")
         << QStringList { "create table kh(name, tel)", "insert into kh values('张' || char(0) || '三', '123')" } << "kh"
@@ -656,12 +658,11 @@ void TestImportRun::valuesNotImportedAsHeldAreNamed_data()
     for (int i = 1; i <= 10; ++i)
         many += QString("\n客户资料第 %1 行“客户%1”，可用积分“%1.25”：只能记整数，已记为 %1").arg(i);
     many += "\n……另有 2 个没有列出。";
-    QTest::newRow("many")
-        << QStringList { "create table kh(name, pts)",
-               "with recursive n(i) as (select 1 union all select i + 1 from n where i < 12) "
-               "insert into kh select '客户' || i, i + 0.25 from n" }
-        << "kh" << QStringList { "KHKH=name", "kyjf=pts" } << "select sum(company_income) from company"
-        << QStringList { "78" } << many;
+    QTest::newRow("many") << QStringList { "create table kh(name, pts)",
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 12) "
+        "insert into kh select '客户' || i, i + 0.25 from n" }
+                          << "kh" << QStringList { "KHKH=name", "kyjf=pts" }
+                          << "select sum(company_income) from company" << QStringList { "78" } << many;
 }
 
 void TestImportRun::valuesNotImportedAsHeldAreNamed()

@@ -146,8 +146,10 @@ QStringList cutBoxes(inpordatnex *s2)
     for (const char *name : kBoxes) {
         auto *box = child<QLineEdit>(s2, name);
         if (advance(box, box->text()) > FormSkin::textRoom(box))
-            cut.append(QString("%1 \"%2\" %3 > %4").arg(name, box->text()).arg(advance(box, box->text())).arg(
-                FormSkin::textRoom(box)));
+            cut.append(QString("%1 \"%2\" %3 > %4")
+                           .arg(name, box->text())
+                           .arg(advance(box, box->text()))
+                           .arg(FormSkin::textRoom(box)));
         focusBox(s2, name);
         if (picker->pos() != box->pos() || picker->width() != box->width()
             || advance(picker, picker->currentText()) > FormSkin::textRoom(picker))

@@ -185,6 +185,14 @@ inpordatnex::inpordatnex(inpordat *step1, QWidget *parent)
     connect(command3, &QPushButton::clicked, this, &inpordatnex::closeRequested);
 }
 
+inpordatnex::~inpordatnex()
+{
+    // QWidget's destructor closes the window after this one has run; the focus then leaves
+    // the editable pickers, which report a pick to this window's slots, gone by then.
+    for (QObject *child : findChildren<QObject *>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
+
 QList<QLineEdit *> inpordatnex::boxes() const
 {
     return { KHKH, KHDZ1, KHDZ2, KHFL, KHDH, mobil, PSY, khly, khzt, kyjf, ljjf, ljxf, Text10 };
@@ -284,7 +292,8 @@ void inpordatnex::widenBy(int extra)
     frame.moveLeft(frame.left() - (this->width() - was) / 2);
     if (const QScreen *shown = screen()) {
         const QRect avail = shown->availableGeometry();
-        frame.moveLeft(std::clamp(frame.left(), avail.left(), std::max(avail.left(), avail.right() + 1 - frame.width())));
+        frame.moveLeft(
+            std::clamp(frame.left(), avail.left(), std::max(avail.left(), avail.right() + 1 - frame.width())));
     }
     move(frame.topLeft());
 }
