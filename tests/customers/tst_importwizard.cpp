@@ -8,6 +8,7 @@
 #include "core/Database.h"
 #include "customers/ImportRun.h"
 #include "ui/core/FormSkin.h"
+#include "ui/core/PromptBox.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/customers/inpordat.h"
@@ -19,7 +20,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -128,6 +131,19 @@ void shoot(QWidget *w, const QString &name)
     QTest::qWait(100);
     QDir().mkpath(dir);
     w->grab().save(QDir(dir).filePath(name + ".png"));
+}
+
+// The whole display, with the window manager's frames: by TAVDESK_GRAB's tool when named.
+void shootScreen(const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
+    QDir().mkpath(dir);
+    const QString file = QDir(dir).filePath(name + ".png");
+    const QString tool = qEnvironmentVariable("TAVDESK_GRAB");
+    if (!tool.isEmpty())
+        QProcess::execute(tool, { file });
+    else
+        QGuiApplication::primaryScreen()->grabWindow(0).save(file);
 }
 
 const char *const kBoxes[]
@@ -722,6 +738,53 @@ void TestImportWizard::screenshots()
     child<QProgressBar>(s2, "ProgressBar1")->setValue(40);
     child<QProgressBar>(s2, "ProgressBar1")->show();
     shoot(s2, "inpordatnex");
+
+    // A spreadsheet's long headers, and values the run cannot keep as they are: the mapping
+    // window and the end message as the window manager shows them, the whole screen grabbed.
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath("sheet.mdb");
+    ImportFixture::runOn(sheet,
+        QStringList { "create table \"Sheet1\"(\"客户姓名（与会员卡上的一致）\", "
+                      "\"客户联系电话（手机或座机，多个号码请用逗号分开）\", "
+                      "\"Delivery_Address_Line_One\", \"Available_Loyalty_Points\")",
+            "insert into \"Sheet1\" values ('张三', '13800000000', '中山路1号', 5.5), "
+            "('李四', '0571-8888888', '解放路2号', '十'), ('王五', '13900000000', '延安路3号', 12)" });
+    child<QLineEdit>(s1, "Text1")->setText(sheet);
+    QVERIFY(s2->load());
+    chooseTable(s2, 0);
+    child<QCheckBox>(s2, "Check1")->setChecked(false);
+    child<QLineEdit>(s2, "KHKH")->setText("客户姓名（与会员卡上的一致）");
+    child<QLineEdit>(s2, "KHDZ1")->setText("Delivery_Address_Line_One");
+    child<QLineEdit>(s2, "KHDH")->setText("客户联系电话（手机或座机，多个号码请用逗号分开）");
+    child<QLineEdit>(s2, "kyjf")->setText("Available_Loyalty_Points");
+    child<QLineEdit>(s2, "Text10")->clear();
+    child<QLabel>(s2, "Label15")->clear();
+    child<QProgressBar>(s2, "ProgressBar1")->hide();
+    s2->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s2));
+    s2->activateWindow();
+    focusBox(s2, "KHDH");
+    QTest::qWait(300);
+    shootScreen("import-mapping");
+
+    // The end message in the program's own message box.
+    struct ShootingPrompts : Prompts {
+        PromptAnswer ask(const PromptRequest &r) override
+        {
+            const std::unique_ptr<QMessageBox> box = PromptBox::build(r, PromptBox::ownerWindow());
+            box->show();
+            if (QTest::qWaitForWindowExposed(box.get())) {
+                QTest::qWait(300);
+                shootScreen("import-leftout");
+            }
+            box->close();
+            return PromptAnswer::Ok;
+        }
+    };
+    services().prompts = std::make_shared<ShootingPrompts>();
+    home.loginAs("小王", TestHome::allRights());
+    child<QPushButton>(s2, "command1")->click();
+    waitForRun(s2);
 }
 
 QTEST_MAIN(TestImportWizard)
