@@ -19,6 +19,7 @@
 #include <QThread>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace
 {
@@ -37,56 +38,57 @@ enum class Kind {
 struct Column {
     const char *name;
     Kind kind;
+    const char *caption; // as the program's lists show the column; its own name where they show none
 };
 
 const Column kProductColumns[] = {
-    { "Product_no", Kind::Text },
-    { "product", Kind::Text },
-    { "dw", Kind::Text },
-    { "price", Kind::Amount },
-    { "InPrice", Kind::Amount },
-    { "description", Kind::Text },
-    { "kcl", Kind::Whole },
+    { "Product_no", Kind::Text, "编号" },
+    { "product", Kind::Text, "品名" },
+    { "dw", Kind::Text, "单位" },
+    { "price", Kind::Amount, "单价" },
+    { "InPrice", Kind::Amount, "进价" },
+    { "description", Kind::Text, "说明" },
+    { "kcl", Kind::Whole, "库存" },
 };
 
-const Column kCategoryColumns[] = { { "client_type", Kind::Text } };
+const Column kCategoryColumns[] = { { "client_type", Kind::Text, "客户分类" } };
 
 const Column kOrderColumns[] = {
-    { "sales_title", Kind::Text },
-    { "company_key", Kind::CustomerKey },
-    { "sales_connect", Kind::Text },
-    { "salesdate", Kind::Moment },
-    { "orderno", Kind::Text },
-    { "Createtime", Kind::Day },
-    { "moneytype", Kind::Text },
-    { "totlemoney", Kind::Amount },
-    { "invoicetype", Kind::Text },
-    { "receivemoney", Kind::Amount },
-    { "invoicemoney", Kind::Amount },
-    { "description", Kind::Text },
-    { "sal_CZZ", Kind::Text },
-    { "sales_product", Kind::Text },
-    { "department", Kind::Text },
-    { "Sal_GK", Kind::Text },
-    { "indexflag", Kind::OrderKey },
-    { "ckflag", Kind::Text },
-    { "ckdate", Kind::Moment },
-    { "field1", Kind::Text },
-    { "field2", Kind::Text },
-    { "field3", Kind::Text },
-    { "field4", Kind::Text },
+    { "sales_title", Kind::Text, "sales_title" },
+    { "company_key", Kind::CustomerKey, "company_key" },
+    { "sales_connect", Kind::Text, "配送员" },
+    { "salesdate", Kind::Moment, "销售日期" },
+    { "orderno", Kind::Text, "流水号" },
+    { "Createtime", Kind::Day, "创建时间" },
+    { "moneytype", Kind::Text, "moneytype" },
+    { "totlemoney", Kind::Amount, "总金额" },
+    { "invoicetype", Kind::Text, "发票" },
+    { "receivemoney", Kind::Amount, "收款金额" },
+    { "invoicemoney", Kind::Amount, "invoicemoney" },
+    { "description", Kind::Text, "备注" },
+    { "sal_CZZ", Kind::Text, "操作者" },
+    { "sales_product", Kind::Text, "sales_product" },
+    { "department", Kind::Text, "department" },
+    { "Sal_GK", Kind::Text, "Sal_GK" },
+    { "indexflag", Kind::OrderKey, "indexflag" },
+    { "ckflag", Kind::Text, "ckflag" },
+    { "ckdate", Kind::Moment, "ckdate" },
+    { "field1", Kind::Text, "field1" },
+    { "field2", Kind::Text, "field2" },
+    { "field3", Kind::Text, "field3" },
+    { "field4", Kind::Text, "field4" },
 };
 
 const Column kLineColumns[] = {
-    { "productname", Kind::Text },
-    { "price", Kind::Amount },
-    { "num", Kind::Whole },
-    { "zk", Kind::Amount },
-    { "unitprice", Kind::Amount },
-    { "indexflag", Kind::OrderKey },
-    { "salesdate", Kind::Moment },
-    { "company_key", Kind::CustomerKey },
-    { "mxOther", Kind::Text },
+    { "productname", Kind::Text, "菜名" },
+    { "price", Kind::Amount, "单价" },
+    { "num", Kind::Whole, "数量" },
+    { "zk", Kind::Amount, "折扣" },
+    { "unitprice", Kind::Amount, "小计" },
+    { "indexflag", Kind::OrderKey, "indexflag" },
+    { "salesdate", Kind::Moment, "销售日期" },
+    { "company_key", Kind::CustomerKey, "company_key" },
+    { "mxOther", Kind::Text, "mxOther" },
 };
 
 Kind customerKind(const QString &column)
@@ -105,15 +107,52 @@ QString numberText(const QVariant &v)
     return v.toString();
 }
 
-// The value to write, NULL for nothing to write, or nothing when it does not fit.
-std::optional<QVariant> convert(Kind kind, const QVariant &v)
+// A source value as text, as the end message quotes it; "" for none.
+QString heldText(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return isoMoment(v.toDateTime());
+    return numberText(v);
+}
+
+using Why = ImportRun::ValueNote::Why;
+
+// The value to write (NULL for nothing to write) and, when that is not the value the
+// source held, why.
+struct Converted {
+    Converted(QVariant v = {}, std::optional<Why> w = std::nullopt)
+        : value(std::move(v))
+        , why(w)
+    {
+    }
+    QVariant value;
+    std::optional<Why> why;
+};
+
+// A number where the column keeps whole numbers: rounded as the customer window rounds
+// typed points, and noted when that changed it.
+Converted wholeNumber(double d)
+{
+    if (std::isnan(d))
+        return { {}, Why::NotANumber };
+    if (!std::isfinite(d) || std::fabs(d) > 9.0e18)
+        return { {}, Why::TooLarge };
+    const qint64 whole = std::llround(d);
+    if (double(whole) != d)
+        return { QVariant(whole), Why::Rounded };
+    return { QVariant(whole) };
+}
+
+Converted convert(Kind kind, const QVariant &v)
 {
     if (v.isNull())
-        return QVariant();
+        return {};
     // A NUL character ends a text wherever the shop's text is handed on (the lists, the
     // spreadsheets, the tickets): such a value would arrive cut short.
     if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
-        return std::nullopt;
+        return { {}, Why::NulInside };
     const int type = v.typeId();
     const bool moment = type == QMetaType::QDateTime;
     const bool number = type == QMetaType::LongLong || type == QMetaType::Double;
@@ -122,35 +161,37 @@ std::optional<QVariant> convert(Kind kind, const QVariant &v)
     case Kind::CustomerKey:
     case Kind::OrderKey:
         if (moment)
-            return QVariant(isoMoment(v.toDateTime()));
-        return QVariant(number ? numberText(v) : v.toString());
+            return { QVariant(isoMoment(v.toDateTime())) };
+        return { QVariant(number ? numberText(v) : v.toString()) };
     case Kind::Whole: {
         if (moment)
-            return std::nullopt;
+            return { {}, Why::NotANumber };
         if (type == QMetaType::LongLong)
-            return v;
-        std::optional<double> d;
-        if (type == QMetaType::Double) {
-            d = v.toDouble();
-        } else {
-            if (v.toString().trimmed().isEmpty())
-                return QVariant();
-            if (const auto read = CustomerFields::moneyValue(v.toString()))
-                d = read->toDouble();
-        }
-        if (!d || !std::isfinite(*d) || std::trunc(*d) != *d || std::fabs(*d) > 9.0e18)
-            return std::nullopt;
-        return QVariant(qint64(*d));
-    }
-    case Kind::Amount:
-        if (moment)
-            return std::nullopt;
-        if (number)
-            return v.typeId() == QMetaType::Double && !std::isfinite(v.toDouble()) ? std::nullopt
-                                                                                   : std::optional<QVariant>(v);
+            return { v };
+        if (type == QMetaType::Double)
+            return wholeNumber(v.toDouble());
         if (v.toString().trimmed().isEmpty())
-            return QVariant();
-        return CustomerFields::moneyValue(v.toString());
+            return {};
+        if (const auto read = CustomerFields::moneyValue(v.toString()))
+            return wholeNumber(read->toDouble());
+        return { {}, Why::NotANumber };
+    }
+    case Kind::Amount: {
+        if (moment)
+            return { {}, Why::NotANumber };
+        std::optional<QVariant> read;
+        if (number)
+            read = v;
+        else if (v.toString().trimmed().isEmpty())
+            return {};
+        else
+            read = CustomerFields::moneyValue(v.toString());
+        if (!read || std::isnan(read->toDouble()))
+            return { {}, Why::NotANumber };
+        if (!std::isfinite(read->toDouble()))
+            return { {}, Why::TooLarge };
+        return { *read };
+    }
     case Kind::Moment:
     case Kind::Day: {
         std::optional<QDateTime> when;
@@ -158,15 +199,15 @@ std::optional<QVariant> convert(Kind kind, const QVariant &v)
             when = v.toDateTime();
         } else if (!number) {
             if (v.toString().trimmed().isEmpty())
-                return QVariant();
+                return {};
             when = JetDate::fromYearFirstText(v.toString());
         }
         if (!when)
-            return std::nullopt;
-        return QVariant(kind == Kind::Day ? isoDate(when->date()) : isoMoment(*when));
+            return { {}, Why::NotADate };
+        return { QVariant(kind == Kind::Day ? isoDate(when->date()) : isoMoment(*when)) };
     }
     }
-    return std::nullopt;
+    return { {}, Why::NotANumber };
 }
 
 // One prepared statement, run again and again with new values.
@@ -402,12 +443,12 @@ public:
         m_orderKeys.emplace(m_db, QStringLiteral("import_order_keys"));
         copyCustomers();
         if (m_out.ownFormat) {
-            m_out.products = copyTable(QStringLiteral("product"), kProductColumns, std::nullopt);
-            m_out.categories = copyTable(QStringLiteral("client_type"), kCategoryColumns, std::nullopt);
+            m_out.products = copyTable(QStringLiteral("product"), kProductColumns, "product", std::nullopt);
+            m_out.categories = copyTable(QStringLiteral("client_type"), kCategoryColumns, "client_type", std::nullopt);
         }
         if (m_request.withOrders) {
-            m_out.orders = copyTable(QStringLiteral("sales"), kOrderColumns, ImportRun::Stage::Orders);
-            m_out.lines = copyTable(QStringLiteral("SalesMX"), kLineColumns, ImportRun::Stage::Lines);
+            m_out.orders = copyTable(QStringLiteral("sales"), kOrderColumns, "orderno", ImportRun::Stage::Orders);
+            m_out.lines = copyTable(QStringLiteral("SalesMX"), kLineColumns, "productname", ImportRun::Stage::Lines);
         }
         m_runs.finish();
         m_customerKeys->drop();
@@ -422,7 +463,30 @@ private:
             m_progress(stage, done, total);
     }
 
-    void leftOut(const QString &table) { ++m_out.leftOut[table]; }
+    // Where a value comes from: the target table, the source row and the source column
+    // that names the row's customer, dish or order (-1 for none).
+    struct RowPlace {
+        const QString &table;
+        qint64 row;
+        ImportCursor &cursor;
+        int whoColumn;
+    };
+
+    void note(const RowPlace &at, const QString &field, const QVariant &held, Why why, const QVariant &stored)
+    {
+        ++(why == Why::Rounded ? m_out.rounded : m_out.leftOut)[at.table];
+        if (m_out.notes.size() >= ImportRun::kNotesListed)
+            return;
+        // The row's name is read only for the few notes kept.
+        QString who;
+        if (at.whoColumn >= 0 && at.cursor.readable(at.whoColumn)) {
+            const Converted c = convert(Kind::Text, at.cursor.value(at.whoColumn));
+            if (!c.why)
+                who = c.value.toString();
+        }
+        m_out.notes.append(
+            { at.table, at.row, who, field, heldText(held), why, stored.isNull() ? QString() : stored.toString() });
+    }
 
     // Each source row is read and written in one of the run's short transactions.
     void rowBegins()
@@ -433,20 +497,19 @@ private:
     }
 
     // The value of source column `index` as `kind` takes it; NULL when there is none.
-    QVariant take(ImportCursor &cursor, int index, Kind kind, const QString &table)
+    QVariant take(const RowPlace &at, int index, Kind kind, const QString &field)
     {
         if (index < 0)
             return {};
-        if (!cursor.readable(index)) {
-            leftOut(table);
+        if (!at.cursor.readable(index)) {
+            note(at, field, QVariant(), Why::Unreadable, QVariant());
             return {};
         }
-        const auto v = convert(kind, cursor.value(index));
-        if (!v) {
-            leftOut(table);
-            return {};
-        }
-        return *v;
+        const QVariant held = at.cursor.value(index);
+        const Converted c = convert(kind, held);
+        if (c.why)
+            note(at, field, held, *c.why, c.value);
+        return c.value;
     }
 
     // Who holds a key: nobody, a row the shop had before the run, or one this run added
@@ -479,6 +542,7 @@ private:
         struct Mapped {
             int index;
             Kind kind;
+            QString caption;
         };
         QList<Mapped> mapped;
         QStringList target;
@@ -488,7 +552,9 @@ private:
             const QString wanted = m_request.sourceColumns.value(i).trimmed();
             if (wanted.isEmpty())
                 continue;
-            mapped.append({ ImportSource::findColumn(names, wanted), customerKind(fields.at(i).column) });
+            QString caption = fields.at(i).caption;
+            caption.remove(QStringLiteral("："));
+            mapped.append({ ImportSource::findColumn(names, wanted), customerKind(fields.at(i).column), caption });
             target.append(fields.at(i).column);
             if (fields.at(i).box == QLatin1String("kyjf") || fields.at(i).box == QLatin1String("ljjf")
                 || fields.at(i).box == QLatin1String("ljxf"))
@@ -497,10 +563,13 @@ private:
         // The balance comes along with any of the three figures, always from its own column.
         const int balance = figures ? ImportSource::findColumn(names, QStringLiteral("company_field1")) : -1;
         if (balance >= 0) {
-            mapped.append({ balance, Kind::Amount });
+            mapped.append({ balance, Kind::Amount, QStringLiteral("帐户余额") });
             target.append(QStringLiteral("company_field1"));
         }
         const int ownKey = m_out.ownFormat ? ImportSource::findColumn(names, QStringLiteral("company_key")) : -1;
+        // The name the first box maps tells whose value a note is.
+        const QString nameSource = m_request.sourceColumns.value(0).trimmed();
+        const int nameColumn = nameSource.isEmpty() ? -1 : ImportSource::findColumn(names, nameSource);
         target << QStringLiteral("company_key") << QStringLiteral("KH_CZZ");
 
         CustomerBatch batch(m_db, target);
@@ -518,12 +587,13 @@ private:
             report(ImportRun::Stage::Customers, n, total);
             QVariantList values;
             values.reserve(target.size());
+            const RowPlace at { company, n, *cursor, nameColumn };
             for (const Mapped &m : std::as_const(mapped))
-                values.append(take(*cursor, m.index, m.kind, company));
+                values.append(take(at, m.index, m.kind, m.caption));
             QString sourceKey;
             if (ownKey >= 0 && cursor->readable(ownKey)) {
-                if (const auto k = convert(Kind::Text, cursor->value(ownKey)); k && !k->isNull())
-                    sourceKey = k->toString();
+                if (const Converted k = convert(Kind::Text, cursor->value(ownKey)); !k.why && !k.value.isNull())
+                    sourceKey = k.value.toString();
             }
             const QString wanted = sourceKey.isEmpty() ? QStringLiteral("123456") + QString::number(n) : sourceKey;
             const auto heldBy = held.byKey(wanted);
@@ -555,8 +625,10 @@ private:
         batch.drop();
     }
 
+    // `who` names the column that tells the operator which row a noted value is of.
     template <size_t N>
-    qint64 copyTable(const QString &target, const Column (&columns)[N], std::optional<ImportRun::Stage> stage)
+    qint64 copyTable(
+        const QString &target, const Column (&columns)[N], const char *who, std::optional<ImportRun::Stage> stage)
     {
         const QString table = m_source.findTable(target);
         if (table.isEmpty())
@@ -574,6 +646,7 @@ private:
             targetNames.append(QString::fromLatin1(c.name));
             index.push_back(ImportSource::findColumn(names, QString::fromLatin1(c.name)));
         }
+        const int whoColumn = ImportSource::findColumn(names, QString::fromLatin1(who));
         Statement insert(m_db, insertSql(m_db, target, targetNames));
         const bool orders = target == QLatin1String("sales");
         std::optional<Statement> held;
@@ -591,8 +664,9 @@ private:
                 report(*stage, n, total);
             QVariantList values;
             values.reserve(int(N));
+            const RowPlace at { target, n, *cursor, whoColumn };
             for (size_t i = 0; i < N; ++i) {
-                QVariant v = take(*cursor, index[i], columns[i].kind, target);
+                QVariant v = take(at, index[i], columns[i].kind, QString::fromUtf8(columns[i].caption));
                 if (!v.isNull() && columns[i].kind == Kind::CustomerKey) {
                     if (const auto renamed = m_customerKeys->find(v.toString()))
                         v = *renamed;
@@ -789,16 +863,67 @@ bool ImportRun::wasCancelled(const QString &message)
     return message.startsWith(QStringLiteral("导入已取消"));
 }
 
+qint64 ImportRun::Outcome::noted() const
+{
+    qint64 n = 0;
+    for (const qint64 v : leftOut)
+        n += v;
+    for (const qint64 v : rounded)
+        n += v;
+    return n;
+}
+
+namespace
+{
+// A name or value as the message quotes it: on one line, and not beyond a line's length.
+QString quoted(const QString &text)
+{
+    QString t = text;
+    t.remove(QChar(0));
+    t = t.simplified();
+    constexpr int kLongest = 30;
+    if (t.size() > kLongest)
+        t = t.left(kLongest - 1) + QStringLiteral("…");
+    return QStringLiteral("“") + t + QStringLiteral("”");
+}
+}
+
+QString ImportRun::noteText(const ValueNote &note)
+{
+    QString text = QStringLiteral("%1第 %2 行").arg(ImportRuns::caption(note.table)).arg(note.row);
+    if (!note.who.trimmed().isEmpty())
+        text += quoted(note.who);
+    text += QStringLiteral("，") + note.field;
+    if (note.why != ValueNote::Why::Unreadable)
+        text += quoted(note.held);
+    text += QStringLiteral("：");
+    switch (note.why) {
+    case ValueNote::Why::Unreadable:
+        return text + QStringLiteral("无法读取，没有导入");
+    case ValueNote::Why::NotANumber:
+        return text + QStringLiteral("不是数字，没有导入");
+    case ValueNote::Why::TooLarge:
+        return text + QStringLiteral("超出可记的范围，没有导入");
+    case ValueNote::Why::NotADate:
+        return text + QStringLiteral("不是可识别的日期，没有导入");
+    case ValueNote::Why::NulInside:
+        return text + QStringLiteral("含有空字符，没有导入");
+    case ValueNote::Why::Rounded:
+        return text + QStringLiteral("只能记整数，已记为 %1").arg(note.stored);
+    }
+    return text;
+}
+
 QString ImportRun::doneMessage(const Outcome &outcome)
 {
     QString text = doneText();
-    if (outcome.leftOut.isEmpty())
+    const qint64 noted = outcome.noted();
+    if (noted == 0)
         return text;
-    text += QStringLiteral("\n\n以下数值无法读取或不适合目标列，没有写入：");
-    for (const char *table : { "company", "product", "client_type", "sales", "SalesMX" }) {
-        const qint64 n = outcome.leftOut.value(QString::fromLatin1(table));
-        if (n > 0)
-            text += QStringLiteral("\n%1：%2 个").arg(ImportRuns::caption(QString::fromLatin1(table))).arg(n);
-    }
+    text += QStringLiteral("\n\n有 %1 个数值没有照原样导入：").arg(noted);
+    for (const ValueNote &note : outcome.notes)
+        text += QStringLiteral("\n") + noteText(note);
+    if (noted > outcome.notes.size())
+        text += QStringLiteral("\n……另有 %1 个没有列出。").arg(noted - outcome.notes.size());
     return text;
 }

@@ -9,7 +9,8 @@
 // Keys stay unique: a customer key or order key that the shop already holds, or that the
 // source repeats, is replaced by a fresh record key, and the imported orders and lines
 // follow their customer's and order's new key. Dates become ISO text; a value that
-// cannot be read or does not fit its column is left out and counted.
+// cannot be read or does not fit its column is left out, a fraction where only whole
+// numbers are kept is rounded, and either is noted with its row for the end message.
 
 #include "ImportSource.h"
 
@@ -60,6 +61,27 @@ public:
     // Called for every source row of the three counted copies; total is -1 when unknown.
     using Progress = std::function<void(Stage stage, qint64 done, qint64 total)>;
 
+    // A source value not written as the source held it.
+    struct ValueNote {
+        enum class Why {
+            Unreadable, // the source could not decode it
+            NotANumber,
+            TooLarge,
+            NotADate,
+            NulInside, // a text with a NUL character, which would arrive cut short
+            Rounded, // a fraction where only whole numbers are kept (points, stock, quantities)
+        };
+        QString table; // the target table
+        qint64 row = 0; // the source row, from 1
+        QString who; // the row's customer name, dish or order number; "" when it has none
+        QString field; // the column's caption as the operator knows it
+        QString held; // the value as the source held it; "" when unreadable
+        Why why = Why::Unreadable;
+        QString stored; // what was written instead; "" when nothing was
+    };
+    // The end message lists this many notes and counts the rest.
+    static constexpr int kNotesListed = 10;
+
     struct Outcome {
         bool ownFormat = false;
         qint64 customers = 0;
@@ -68,6 +90,9 @@ public:
         qint64 orders = 0;
         qint64 lines = 0;
         QMap<QString, qint64> leftOut; // target table -> values not written
+        QMap<QString, qint64> rounded; // target table -> fractions written rounded
+        QList<ValueNote> notes; // the first kNotesListed of both, in the order of the run
+        qint64 noted() const;
     };
     struct Control {
         // Set from another thread to stop the run; it then leaves nothing.
@@ -87,8 +112,10 @@ public:
         return run(target, source, request, progress, Control {});
     }
 
-    // "数据已成功导入!", followed by what was left out, table by table.
+    // "数据已成功导入!", followed by the values not imported as the source held them:
+    // the first few with their row, field and value, and how many more.
     static QString doneMessage(const Outcome &outcome);
+    static QString noteText(const ValueNote &note);
     static QString doneText() { return QStringLiteral("数据已成功导入!"); }
     static QString failedText(const QString &why) { return QStringLiteral("导入失败，没有导入任何数据。\n") + why; }
     static QString cancelledText() { return QStringLiteral("导入已取消，没有导入任何数据。"); }

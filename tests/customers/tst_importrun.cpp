@@ -111,6 +111,8 @@ private slots:
     void refusedBeforeAnythingIsWritten();
     void failureRollsEverythingBack();
     void datesAndValuesThatDoNotFit();
+    void valuesNotImportedAsHeldAreNamed_data();
+    void valuesNotImportedAsHeldAreNamed();
     void valueWithANulInsideIsNeverCut();
 };
 
@@ -574,16 +576,114 @@ void TestImportRun::datesAndValuesThatDoNotFit()
     QCOMPARE(column("select coalesce(salesdate, '<none>') || coalesce(Createtime, '<none>') || "
                     "coalesce(ckdate, '<none>') || coalesce(totlemoney, '<none>') from sales where indexflag = 'S2'"),
         QStringList { "<none><none><none><none>" });
+    // A quantity with a fraction is rounded: the column keeps whole numbers.
     QCOMPARE(column("select coalesce(num, '<none>') || '|' || coalesce(salesdate, '<none>') from SalesMX order by id"),
-        (QStringList { "2|2008-05-06 09:05:00", "<none>|<none>" }));
+        (QStringList { "2|2008-05-06 09:05:00", "3|<none>" }));
     // Points that are no number keep the column's default.
     QCOMPARE(column("select company_income from company where company_name in ('张三', '李四') order by id"),
         (QStringList { "10", "0" }));
 
-    QCOMPARE(done->leftOut, (QMap<QString, qint64> { { "company", 1 }, { "sales", 3 }, { "SalesMX", 2 } }));
+    QCOMPARE(done->leftOut, (QMap<QString, qint64> { { "company", 1 }, { "sales", 3 }, { "SalesMX", 1 } }));
+    QCOMPARE(done->rounded, (QMap<QString, qint64> { { "SalesMX", 1 } }));
     QCOMPARE(ImportRun::doneMessage(*done),
-        QString("数据已成功导入!\n\n以下数值无法读取或不适合目标列，没有写入：\n客户资料：1 个\n订单：3 "
-                "个\n订单明细：2 个"));
+        QString("数据已成功导入!\n\n有 6 个数值没有照原样导入：\n"
+                "客户资料第 2 行“李四”，可用积分“十”：不是数字，没有导入\n"
+                "订单第 2 行，销售日期“下周二”：不是可识别的日期，没有导入\n"
+                "订单第 2 行，创建时间“2008-13-01”：不是可识别的日期，没有导入\n"
+                "订单第 2 行，总金额“abc”：不是数字，没有导入\n"
+                "订单明细第 2 行，数量“2.5”：只能记整数，已记为 3\n"
+                "订单明细第 2 行，销售日期“x”：不是可识别的日期，没有导入"));
+}
+
+void TestImportRun::valuesNotImportedAsHeldAreNamed_data()
+{
+    QTest::addColumn<QStringList>("source");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("boxes"); // box=column
+    QTest::addColumn<QString>("stored"); // what the target holds afterwards
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("message");
+    const QString head = "数据已成功导入!\n\n";
+
+    // Points are whole numbers: 5.5 cannot be kept as it is, and is not lost either.
+    QTest::newRow("points with a fraction")
+        << QStringList { "create table kh(name, pts)", "insert into kh values('张三', 5.5), ('李四', 7)" } << "kh"
+        << QStringList { "KHKH=name", "kyjf=pts" }
+        << "select company_income from company where company_name in ('张三', '李四') order by id"
+        << QStringList { "6", "7" }
+        << head + "有 1 个数值没有照原样导入：\n客户资料第 1 行“张三”，可用积分“5.5”：只能记整数，已记为 6";
+    QTest::newRow("points beyond any count")
+        << QStringList { "create table kh(name, pts)", "insert into kh values('赵六', 1e300)" } << "kh"
+        << QStringList { "KHKH=name", "ljjf=pts" } << "select company_zgrs from company where company_name = '赵六'"
+        << QStringList { "0" }
+        << head + "有 1 个数值没有照原样导入：\n客户资料第 1 行“赵六”，累计积分“1e+300”：超出可记的范围，没有导入";
+    // Spending keeps its decimals; a text that is no number is left out.
+    QTest::newRow("spending that is no number")
+        << QStringList { "create table kh(name, spent)", "insert into kh values('李四', 'abc'), ('王五', '12.55')" }
+        << "kh" << QStringList { "KHKH=name", "ljxf=spent" }
+        << "select company_prestige from company where company_name in ('李四', '王五') order by id"
+        << QStringList { "0", "12.55" }
+        << head + "有 1 个数值没有照原样导入：\n客户资料第 1 行“李四”，累计消费“abc”：不是数字，没有导入";
+    // Without a name the row number alone says which customer; a long value is quoted in part.
+    QTest::newRow("no name mapped, a long value")
+        << QStringList { "create table kh(pts)",
+               "insert into kh values(8), ('十分之一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十')" }
+        << "kh" << QStringList { "kyjf=pts" } << "select count(*) from company where company_income = 8"
+        << QStringList { "1" }
+        << head
+            + "有 1 个数值没有照原样导入：\n"
+              "客户资料第 2 "
+              "行，可用积分“十分之一二三四五六七八九十一二三四五六七八九十一二三四五六…”：不是数字，没有导入";
+    // The name itself left out: the row is named by its number.
+    QTest::newRow("a name with a NUL inside")
+        << QStringList { "create table kh(name, tel)", "insert into kh values('张' || char(0) || '三', '123')" } << "kh"
+        << QStringList { "KHKH=name", "KHDH=tel" }
+        << "select coalesce(company_name, '<none>') from company where company_tel = '123'" << QStringList { "<none>" }
+        << head + "有 1 个数值没有照原样导入：\n客户资料第 1 行，客户名称“张三”：含有空字符，没有导入";
+    // Orders and lines are named by their order number and dish.
+    QTest::newRow("an order date and a line quantity")
+        << QStringList { "create table sales(indexflag, orderno, salesdate)",
+               "insert into sales values('S1', '261202-00001', '下周二')",
+               "create table salesmx(indexflag, productname, num)", "insert into salesmx values('S1', '炒饭', 2.5)" }
+        << "" << QStringList {}
+        << "select coalesce(s.salesdate, '<none>') || '|' || m.num from sales s join SalesMX m using (indexflag) "
+           "where s.orderno = '261202-00001'"
+        << QStringList { "<none>|3" }
+        << head
+            + "有 2 个数值没有照原样导入：\n订单第 1 行“261202-00001”，销售日期“下周二”：不是可识别的日期，没有导入\n"
+              "订单明细第 1 行“炒饭”，数量“2.5”：只能记整数，已记为 3";
+
+    // A large source: the first ten, and how many more.
+    QString many = head + "有 12 个数值没有照原样导入：";
+    for (int i = 1; i <= 10; ++i)
+        many += QString("\n客户资料第 %1 行“客户%1”，可用积分“%1.25”：只能记整数，已记为 %1").arg(i);
+    many += "\n……另有 2 个没有列出。";
+    QTest::newRow("many") << QStringList { "create table kh(name, pts)",
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 12) "
+        "insert into kh select '客户' || i, i + 0.25 from n" }
+                          << "kh" << QStringList { "KHKH=name", "kyjf=pts" }
+                          << "select sum(company_income) from company" << QStringList { "78" } << many;
+}
+
+void TestImportRun::valuesNotImportedAsHeldAreNamed()
+{
+    QFETCH(QStringList, source);
+    QFETCH(QString, table);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, message);
+    TestHome home;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("src.mdb");
+    ImportFixture::runOn(path, source);
+    Boxes mapping;
+    for (const QString &b : std::as_const(boxes))
+        mapping.insert(b.section('=', 0, 0), b.section('=', 1));
+    const auto done = importFrom(path, request(table, mapping));
+    QVERIFY2(done, qPrintable(done.error()));
+    QCOMPARE(column(stored), expected);
+    QCOMPARE(ImportRun::doneMessage(*done), message);
 }
 
 void TestImportRun::valueWithANulInsideIsNeverCut()

@@ -7,6 +7,8 @@
 
 #include "core/Database.h"
 #include "customers/ImportRun.h"
+#include "ui/core/FormSkin.h"
+#include "ui/core/PromptBox.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/customers/inpordat.h"
@@ -18,7 +20,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -129,8 +133,70 @@ void shoot(QWidget *w, const QString &name)
     w->grab().save(QDir(dir).filePath(name + ".png"));
 }
 
+// The whole display, with the window manager's frames: by TAVDESK_GRAB's tool when named.
+void shootScreen(const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
+    QDir().mkpath(dir);
+    const QString file = QDir(dir).filePath(name + ".png");
+    const QString tool = qEnvironmentVariable("TAVDESK_GRAB");
+    if (!tool.isEmpty())
+        QProcess::execute(tool, { file });
+    else
+        QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+}
+
 const char *const kBoxes[]
     = { "KHKH", "KHDZ1", "KHDZ2", "KHFL", "KHDH", "mobil", "PSY", "khly", "khzt", "kyjf", "ljjf", "ljxf", "Text10" };
+
+int advance(const QWidget *w, const QString &text)
+{
+    return int(std::ceil(QFontMetricsF(w->font()).horizontalAdvance(text)));
+}
+
+// The boxes whose text, or the text of the picker standing on them, does not show whole.
+QStringList cutBoxes(inpordatnex *s2)
+{
+    QStringList cut;
+    auto *picker = child<QComboBox>(s2, "combo1");
+    for (const char *name : kBoxes) {
+        auto *box = child<QLineEdit>(s2, name);
+        if (advance(box, box->text()) > FormSkin::textRoom(box))
+            cut.append(QString("%1 \"%2\" %3 > %4")
+                           .arg(name, box->text())
+                           .arg(advance(box, box->text()))
+                           .arg(FormSkin::textRoom(box)));
+        focusBox(s2, name);
+        if (picker->pos() != box->pos() || picker->width() != box->width()
+            || advance(picker, picker->currentText()) > FormSkin::textRoom(picker))
+            cut.append(QString("picker over %1 \"%2\" %3 > %4")
+                           .arg(name, picker->currentText())
+                           .arg(advance(picker, picker->currentText()))
+                           .arg(FormSkin::textRoom(picker)));
+    }
+    return cut;
+}
+
+// Controls that overlap another or stand beyond the window's edge.
+QStringList crowded(inpordatnex *s2)
+{
+    QList<QWidget *> controls;
+    for (QWidget *w : s2->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(s2) && !w->objectName().startsWith("Image") && w->objectName() != "combo1")
+            controls.append(w);
+    QStringList out;
+    for (int i = 0; i < controls.size(); ++i) {
+        const QRect a = controls[i]->geometry();
+        if (!s2->rect().contains(a))
+            out.append(controls[i]->objectName() + " beyond the window");
+        for (int j = i + 1; j < controls.size(); ++j)
+            if (a.intersects(controls[j]->geometry()))
+                out.append(QString("%1 \"%2\" over %3 \"%4\"")
+                               .arg(controls[i]->objectName(), controls[i]->property("text").toString(),
+                                   controls[j]->objectName(), controls[j]->property("text").toString()));
+    }
+    return out;
+}
 
 }
 
@@ -144,6 +210,7 @@ private slots:
     void browse();
     void tablesPickerAndPreset();
     void pickerShowsItsBoxAndTakesKeys();
+    void mappingBoxesShowWholeNames();
     void importFromTheWindow();
     void refusalAndFailureKeepTheWindow();
     void cancelShowsTheUndoGoingOn();
@@ -334,6 +401,66 @@ void TestImportWizard::pickerShowsItsBoxAndTakesKeys()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
     QCoreApplication::processEvents();
     QCOMPARE(picker->pos(), child<QLineEdit>(s2, "ljxf")->pos());
+}
+
+void TestImportWizard::mappingBoxesShowWholeNames()
+{
+    SKIP_WITHOUT_FIXTURE("access-dates-jet4.mdb");
+    TestHome home;
+    inpordat *s1 = openStep1();
+    inpordatnex *s2 = forward(s1, fixturePath("access-dates-jet4.mdb"));
+    QVERIFY(s2);
+    s2->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s2));
+    const QSize design = s2->size();
+    QVERIFY2(crowded(s2).isEmpty(), qPrintable(crowded(s2).join("; ")));
+
+    // The sample's longest column name in every box.
+    chooseTable(s2, 0);
+    auto *picker = child<QComboBox>(s2, "combo1");
+    QString longest;
+    for (int i = 0; i < picker->count(); ++i)
+        if (advance(picker, picker->itemText(i)) > advance(picker, longest))
+            longest = picker->itemText(i);
+    QCOMPARE(longest, QString("ShortTextCol"));
+    for (const char *box : kBoxes)
+        child<QLineEdit>(s2, box)->setText(longest);
+    QVERIFY2(cutBoxes(s2).isEmpty(), qPrintable(cutBoxes(s2).join("; ")));
+
+    // Our own names, company_client_status the longest, in the window as designed.
+    child<QCheckBox>(s2, "Check2")->click();
+    QCOMPARE(text(s2, "khzt"), QString("company_client_status"));
+    QVERIFY2(cutBoxes(s2).isEmpty(), qPrintable(cutBoxes(s2).join("; ")));
+    QCOMPARE(s2->size(), design);
+    child<QCheckBox>(s2, "Check2")->click();
+
+    // A spreadsheet's long headers: the window widens for them, all controls in their places,
+    // and narrows again for a table whose names fit.
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath("sheet.mdb");
+    const QString header = "客户联系电话（手机或座机，多个号码请用逗号分开）";
+    const QString beyond = QString("Customer_Delivery_Address_").repeated(10);
+    ImportFixture::runOn(sheet,
+        QStringList { QString("create table \"Sheet1\"(姓名, \"%1\")").arg(header), "create table short(name)",
+            QString("create table wide(\"%1\")").arg(beyond) });
+    child<QLineEdit>(s1, "Text1")->setText(sheet);
+    s2->load();
+    chooseTable(s2, 0);
+    QVERIFY(s2->width() > design.width());
+    for (const char *box : kBoxes)
+        child<QLineEdit>(s2, box)->setText(header);
+    QVERIFY2(cutBoxes(s2).isEmpty(), qPrintable(cutBoxes(s2).join("; ")));
+    QVERIFY2(crowded(s2).isEmpty(), qPrintable(crowded(s2).join("; ")));
+    for (const char *box : kBoxes)
+        child<QLineEdit>(s2, box)->clear();
+    chooseTable(s2, 1);
+    QCOMPARE(s2->size(), design);
+
+    // A name wider than the screen: the window stops at the screen's edge.
+    chooseTable(s2, 2);
+    QVERIFY(s2->width() > design.width());
+    QVERIFY(s2->screen()->availableGeometry().contains(s2->frameGeometry()));
+    QVERIFY2(crowded(s2).isEmpty(), qPrintable(crowded(s2).join("; ")));
 }
 
 void TestImportWizard::importFromTheWindow()
@@ -611,6 +738,53 @@ void TestImportWizard::screenshots()
     child<QProgressBar>(s2, "ProgressBar1")->setValue(40);
     child<QProgressBar>(s2, "ProgressBar1")->show();
     shoot(s2, "inpordatnex");
+
+    // A spreadsheet's long headers, and values the run cannot keep as they are: the mapping
+    // window and the end message as the window manager shows them, the whole screen grabbed.
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath("sheet.mdb");
+    ImportFixture::runOn(sheet,
+        QStringList { "create table \"Sheet1\"(\"客户姓名（与会员卡上的一致）\", "
+                      "\"客户联系电话（手机或座机，多个号码请用逗号分开）\", "
+                      "\"Delivery_Address_Line_One\", \"Available_Loyalty_Points\")",
+            "insert into \"Sheet1\" values ('张三', '13800000000', '中山路1号', 5.5), "
+            "('李四', '0571-8888888', '解放路2号', '十'), ('王五', '13900000000', '延安路3号', 12)" });
+    child<QLineEdit>(s1, "Text1")->setText(sheet);
+    QVERIFY(s2->load());
+    chooseTable(s2, 0);
+    child<QCheckBox>(s2, "Check1")->setChecked(false);
+    child<QLineEdit>(s2, "KHKH")->setText("客户姓名（与会员卡上的一致）");
+    child<QLineEdit>(s2, "KHDZ1")->setText("Delivery_Address_Line_One");
+    child<QLineEdit>(s2, "KHDH")->setText("客户联系电话（手机或座机，多个号码请用逗号分开）");
+    child<QLineEdit>(s2, "kyjf")->setText("Available_Loyalty_Points");
+    child<QLineEdit>(s2, "Text10")->clear();
+    child<QLabel>(s2, "Label15")->clear();
+    child<QProgressBar>(s2, "ProgressBar1")->hide();
+    s2->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s2));
+    s2->activateWindow();
+    focusBox(s2, "KHDH");
+    QTest::qWait(300);
+    shootScreen("import-mapping");
+
+    // The end message in the program's own message box.
+    struct ShootingPrompts : Prompts {
+        PromptAnswer ask(const PromptRequest &r) override
+        {
+            const std::unique_ptr<QMessageBox> box = PromptBox::build(r, PromptBox::ownerWindow());
+            box->show();
+            if (QTest::qWaitForWindowExposed(box.get())) {
+                QTest::qWait(300);
+                shootScreen("import-leftout");
+            }
+            box->close();
+            return PromptAnswer::Ok;
+        }
+    };
+    services().prompts = std::make_shared<ShootingPrompts>();
+    home.loginAs("小王", TestHome::allRights());
+    child<QPushButton>(s2, "command1")->click();
+    waitForRun(s2);
 }
 
 QTEST_MAIN(TestImportWizard)

@@ -20,7 +20,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 using FormSkin::px;
@@ -28,6 +31,30 @@ using Twips::place;
 
 namespace
 {
+// The window and its mapping boxes (twips). The boxes reach across the window so that a
+// long column name reads whole: a spreadsheet's headers, or our own company_client_status;
+// the two check boxes have their own line below them.
+constexpr int kWidth = 5760;
+constexpr int kHeight = 6885;
+constexpr int kBoxLeft = 1560;
+constexpr int kBoxWidth = 4080;
+constexpr int kTableLeft = 2160;
+constexpr int kTableWidth = kBoxLeft + kBoxWidth - kTableLeft;
+constexpr int kButtonsTop = 6000;
+struct ButtonPlace {
+    const char *name;
+    const char *caption;
+    int left;
+    int width;
+};
+const ButtonPlace kButtons[] = {
+    { "command1", "开始导入", 1320, 1200 },
+    { "command2", "上一步", 2760, 1200 },
+    { "command3", "关闭", 4200, 735 },
+};
+constexpr int kBarLeft = 360;
+constexpr int kBarWidth = 5055;
+
 // The mapping boxes from top to bottom (twips).
 struct BoxPlace {
     const char *box;
@@ -57,7 +84,7 @@ inpordatnex::inpordatnex(inpordat *step1, QWidget *parent)
 {
     setObjectName(QStringLiteral("inpordatnex"));
     setWindowTitle(QStringLiteral("字段映射"));
-    setFixedDialog(5760, 6525);
+    setFixedDialog(kWidth, kHeight);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
 
     const QFont song = FormSkin::songTi(10.5);
@@ -69,7 +96,7 @@ inpordatnex::inpordatnex(inpordat *step1, QWidget *parent)
     QFont sans(QStringLiteral("MS Sans Serif"));
     sans.setPointSizeF(9.75);
     Combo2->setFont(sans);
-    place(Combo2, 2160, 360, 1575, 315);
+    place(Combo2, kTableLeft, 360, kTableWidth, 315);
 
     QHash<QString, QString> captions;
     for (const ImportRun::Field &f : ImportRun::customerFields())
@@ -83,7 +110,7 @@ inpordatnex::inpordatnex(inpordat *step1, QWidget *parent)
         place(label, 120, b.top, 1410, 315);
         auto *box = new QLineEdit(this);
         box->setObjectName(name);
-        place(box, 1560, b.top, 1815, 315);
+        place(box, kBoxLeft, b.top, kBoxWidth, 315);
         box->installEventFilter(this);
         made.insert(name, box);
     }
@@ -105,36 +132,36 @@ inpordatnex::inpordatnex(inpordat *step1, QWidget *parent)
     combo1->setObjectName(QStringLiteral("combo1"));
     combo1->setEditable(true);
     combo1->setInsertPolicy(QComboBox::NoInsert);
-    combo1->setFixedSize(px(1815), px(300));
+    combo1->setFixedSize(px(kBoxWidth), px(300));
     combo1->hide();
 
     Check2 = new QCheckBox(QStringLiteral("数据库对导"), this);
     Check2->setObjectName(QStringLiteral("Check2"));
-    place(Check2, 3720, 4560, 1935, 315);
+    place(Check2, kBoxLeft, 5520, 1935, 315);
     Check1 = new QCheckBox(QStringLiteral("导入销售记录"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setChecked(true);
-    place(Check1, 3720, 5040, 1935, 315);
+    place(Check1, 3720, 5520, 1935, 315);
 
-    command1 = new QPushButton(QStringLiteral("开始导入"), this);
-    command1->setObjectName(QStringLiteral("command1"));
-    place(command1, 1320, 5640, 1200, 330);
-    command2 = new QPushButton(QStringLiteral("上一步"), this);
-    command2->setObjectName(QStringLiteral("command2"));
-    place(command2, 2760, 5640, 1200, 330);
-    command3 = new QPushButton(QStringLiteral("关闭"), this);
-    command3->setObjectName(QStringLiteral("command3"));
-    place(command3, 4200, 5640, 735, 330);
-    for (QPushButton *b : { command1, command2, command3 })
-        b->setCursor(Qt::PointingHandCursor);
+    QList<QPushButton *> buttons;
+    for (const ButtonPlace &b : kButtons) {
+        auto *button = new QPushButton(QString::fromUtf8(b.caption), this);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setCursor(Qt::PointingHandCursor);
+        place(button, b.left, kButtonsTop, b.width, 330);
+        buttons.append(button);
+    }
+    command1 = buttons.at(0);
+    command2 = buttons.at(1);
+    command3 = buttons.at(2);
 
     Label15 = Twips::label(this, QString());
     Label15->setObjectName(QStringLiteral("Label15"));
-    place(Label15, 0, 6000, 5760, 240);
+    place(Label15, 0, kButtonsTop + 360, kWidth, 240);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setMinimum(0);
-    place(ProgressBar1, 360, 6240, 5055, 255);
+    place(ProgressBar1, kBarLeft, kButtonsTop + 600, kBarWidth, 255);
     ProgressBar1->hide();
 
     connect(Combo2, qOverload<int>(&QComboBox::activated), this, &inpordatnex::tableChosen);
@@ -151,9 +178,19 @@ inpordatnex::inpordatnex(inpordat *step1, QWidget *parent)
             m_covered->setText(text);
     });
     connect(Check2, &QCheckBox::clicked, this, &inpordatnex::preset);
+    for (QLineEdit *box : boxes())
+        connect(box, &QLineEdit::textChanged, this, &inpordatnex::fitBoxesToNames);
     connect(command1, &QPushButton::clicked, this, &inpordatnex::startImport);
     connect(command2, &QPushButton::clicked, this, &inpordatnex::back);
     connect(command3, &QPushButton::clicked, this, &inpordatnex::closeRequested);
+}
+
+inpordatnex::~inpordatnex()
+{
+    // QWidget's destructor closes the window after this one has run; the focus then leaves
+    // the editable pickers, which report a pick to this window's slots, gone by then.
+    for (QObject *child : findChildren<QObject *>())
+        QObject::disconnect(child, nullptr, this, nullptr);
 }
 
 QList<QLineEdit *> inpordatnex::boxes() const
@@ -206,6 +243,59 @@ void inpordatnex::tableChosen(int index)
     combo1->clear();
     combo1->addItems(*columns);
     combo1->setCurrentIndex(-1); // nothing picked yet: the picker shows no column over a box
+    fitBoxesToNames();
+}
+
+void inpordatnex::fitBoxesToNames()
+{
+    QStringList names;
+    for (int i = 0; i < combo1->count(); ++i)
+        names.append(combo1->itemText(i));
+    for (const QLineEdit *box : boxes())
+        names.append(box->text());
+    // What a box and the picker over it keep beside their text.
+    const int boxChrome = KHKH->width() - FormSkin::textRoom(KHKH);
+    const int pickerChrome = combo1->width() - FormSkin::textRoom(combo1);
+    const QFontMetricsF boxFont(KHKH->font());
+    const QFontMetricsF pickerFont(combo1->font());
+    int width = px(kBoxWidth);
+    for (const QString &name : std::as_const(names)) {
+        width = std::max(width, int(std::ceil(boxFont.horizontalAdvance(name))) + boxChrome);
+        width = std::max(width, int(std::ceil(pickerFont.horizontalAdvance(name))) + pickerChrome);
+    }
+    // No wider than the screen: a name longer than that scrolls in its box.
+    if (const QScreen *shown = screen()) {
+        const int frame = frameGeometry().width() - geometry().width();
+        width = std::min(width, shown->availableGeometry().width() - frame - px(kWidth) + px(kBoxWidth));
+    }
+    widenBy(std::max(0, width - px(kBoxWidth)));
+}
+
+void inpordatnex::widenBy(int extra)
+{
+    const int was = this->width();
+    for (QLineEdit *box : boxes())
+        box->resize(px(kBoxWidth) + extra, box->height());
+    combo1->setFixedWidth(px(kBoxWidth) + extra);
+    Combo2->resize(px(kTableWidth) + extra, Combo2->height());
+    // The buttons and the progress stay centred under the boxes.
+    const QList<QPushButton *> buttons { command1, command2, command3 };
+    for (int i = 0; i < buttons.size(); ++i)
+        buttons.at(i)->move(px(kButtons[i].left) + extra / 2, buttons.at(i)->y());
+    Label15->resize(px(kWidth) + extra, Label15->height());
+    ProgressBar1->resize(px(kBarWidth) + extra, ProgressBar1->height());
+    setFixedWidth(px(kWidth) + extra);
+    if (this->width() == was || !isVisible())
+        return;
+    // Grown or shrunk about its middle, and kept on the screen.
+    QRect frame = frameGeometry();
+    frame.moveLeft(frame.left() - (this->width() - was) / 2);
+    if (const QScreen *shown = screen()) {
+        const QRect avail = shown->availableGeometry();
+        frame.moveLeft(
+            std::clamp(frame.left(), avail.left(), std::max(avail.left(), avail.right() + 1 - frame.width())));
+    }
+    move(frame.topLeft());
 }
 
 void inpordatnex::preset(bool checked)

@@ -24,6 +24,7 @@ class inpordatnex : public SkinnedWindow
 public:
     // `step1` is the first step, hidden while this one is open; its path is the source.
     explicit inpordatnex(inpordat *step1, QWidget *parent = nullptr);
+    ~inpordatnex() override;
 
     QComboBox *Combo2; // the source table
     QLineEdit *KHKH;
@@ -74,6 +75,11 @@ private:
     // Floats the field picker over `box`, showing the box's text, with the keyboard.
     void showPickerOver(QLineEdit *box);
     void showCoveredText();
+    // Widens the boxes, the picker and the window, as far as the screen allows, until the
+    // table's column names and the boxes' texts show whole; back to the design's width
+    // when they fit it.
+    void fitBoxesToNames();
+    void widenBy(int extra);
     // Shows the first step again with its path and closes this one.
     void returnToStep1(const QString &message);
     void finishImport(const Result<ImportRun::Outcome> &done);
