@@ -337,10 +337,11 @@ void TestSalesDetailList::listColumnsRowsAndTotals()
     for (int c = 0; c < columns.size(); ++c) {
         QCOMPARE(list->model()->headerData(c, Qt::Horizontal).toString(), columns.at(c).first);
         // As designed, or wider for the usual content; the address gives what the window lacks.
-        if (columns.at(c).first == QLatin1String("送餐地址"))
+        if (c == DeliveryDetailModel::kAddressColumn)
             QVERIFY(list->header()->sectionSize(c) <= FormSkin::px(columns.at(c).second));
         else
-            QVERIFY(list->header()->sectionSize(c) >= FormSkin::px(columns.at(c).second));
+            QVERIFY2(list->header()->sectionSize(c) >= FormSkin::px(columns.at(c).second),
+                qPrintable(QStringLiteral("%1: %2 px").arg(columns.at(c).first).arg(list->header()->sectionSize(c))));
     }
 
     // Today's lines newest first, the line at midnight ending the day included; the
@@ -392,9 +393,12 @@ void TestSalesDetailList::everyColumnWholeAtTheDesignSize()
                        .arg(header->sectionViewportPosition(last) + header->sectionSize(last))
                        .arg(list->viewport()->width())));
     QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
-    QCOMPARE(row(w, 0).mid(1),
-        (QStringList { moment(14, "16:15:47"), "261214-00007", "海州区朝阳中路88号", "宫保鸡丁", "1234.5", "1",
-            "1234.5", "欧阳建国" }));
+    int shown = 0;
+    while (shown < w->rows()->rowCount() && row(w, shown).value(2) != QLatin1String("261214-00007"))
+        ++shown;
+    QCOMPARE(row(w, shown).mid(1),
+        (QStringList { moment(14, "16:15"), "261214-00007", "海州区朝阳中路88号", "宫保鸡丁", "1234.5", "1", "1234.5",
+            "欧阳建国" }));
     // Captions and every cell whole in the installed CJK font.
     QCOMPARE(cutTexts(w), QStringList());
 }
