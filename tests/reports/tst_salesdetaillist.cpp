@@ -7,6 +7,7 @@
 #include "ReportFixture.h"
 #include "XlsxReader.h"
 
+#include "core/HomeSetup.h"
 #include "core/SharedHelpers.h"
 #include "mainwindow/CustomerExport.h"
 #include "orders/OrderPurge.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -610,6 +612,18 @@ void TestSalesDetailList::exportGoesWhereTheCustomerExportGoes()
     // Complete under its name, nothing unfinished beside it.
     QCOMPARE(exportsNamed(w->windowTitle()), QStringList { written.fileName() });
     QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    // It stays until the operator removes it: a week old, through the next start and the
+    // next export.
+    QFile aged(written.absoluteFilePath());
+    QVERIFY(aged.open(QIODevice::ReadWrite));
+    QVERIFY(aged.setFileTime(QDateTime::currentDateTime().addDays(-7), QFileDevice::FileModificationTime));
+    aged.close();
+    QVERIFY(HomeSetup::ensureHome(home.path(), { false }));
+    exportSheet(w);
+    QCOMPARE(home.launcher->opened.size(), 2);
+    QVERIFY(QFileInfo::exists(written.absoluteFilePath()));
+    QCOMPARE(exportsNamed(w->windowTitle()).size(), 2);
     takeExports(home);
 }
 
