@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <unistd.h>
-
 namespace AppPaths
 {
 
@@ -48,7 +46,7 @@ QString mobilDatabase()
 }
 QString exportFolder()
 {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("tavdesk-exports-%1").arg(::getuid()));
+    return programFolder();
 }
 
 QString defaultRecordingFolder()

@@ -17,7 +17,8 @@ QString mobilDatabase(); // <home>/MobilDB.mdb
 QString defaultRecordingFolder(); // <home>/WavFile
 QString pictureFolder(); // <home>/bmp
 QString settingsFile(); // <home>/tavdesk.ini: installation and per-user settings
-// The reports' workbooks: <temp>/tavdesk-exports-<uid>, private to the user.
+// Where every export is written (the customer list's Export2excel.xlsx and the reports'
+// workbooks): the home itself, private and kept across restarts.
 QString exportFolder();
 QString join(const QString &folder, const QString &name);
 // Where a 浏览 dialog opens: the folder (or the file's folder) currently set when it is

@@ -185,9 +185,8 @@ Status ensureHome(const QString &programFolder, const Options &options)
              main + QStringLiteral("-journal"), sms, sms + QStringLiteral("-wal"), sms + QStringLiteral("-shm"),
              sms + QStringLiteral("-journal"), AppPaths::mobilDatabase(), AppPaths::settingsFile() })
         makePrivate(file);
-    // What an export killed half-way left: the unfinished customer export in the home and
-    // report workbooks, also the empty ones under a final name of an earlier version.
-    PartFile::removeLeftovers(AppPaths::programFolder());
+    // What an export killed half-way left in the export folder (the home), also the empty
+    // workbooks under a final name of an earlier version.
     PartFile::removeLeftovers(AppPaths::exportFolder());
     // And in the folders the operator chose, as noted when the files were begun.
     PartFile::removeNotedLeftovers();

@@ -36,7 +36,7 @@ const QStringList &headings()
 
 QString filePath()
 {
-    return AppPaths::join(AppPaths::programFolder(), QStringLiteral("Export2excel.xlsx"));
+    return AppPaths::join(AppPaths::exportFolder(), QStringLiteral("Export2excel.xlsx"));
 }
 
 ListQuery query(const ListQuery &customerList)

@@ -9,14 +9,14 @@ const QList<DeliveryDetailModel::Column> &DeliveryDetailModel::columns()
 {
     static const QList<Column> c {
         { QStringLiteral("序号"), 500 },
-        { QStringLiteral("配送时间"), 1900 },
-        { QStringLiteral("单号"), 1700 },
+        { QStringLiteral("配送时间"), 1900, UsualContent::Moment },
+        { QStringLiteral("单号"), 1700, UsualContent::OrderNumber },
         { QStringLiteral("送餐地址"), 3200 },
         { QStringLiteral("菜品"), 1000 },
-        { QStringLiteral("单价"), 1000 },
+        { QStringLiteral("单价"), 1000, UsualContent::Total },
         { QStringLiteral("数量"), 1000 },
-        { QStringLiteral("小计"), 1000 },
-        { QStringLiteral("配送员"), 800 },
+        { QStringLiteral("小计"), 1000, UsualContent::Total },
+        { QStringLiteral("配送员"), 800, UsualContent::Name },
     };
     return c;
 }

@@ -5,6 +5,7 @@
 // a large shop costs the memory of a screen.
 
 #include "DeliveryDetailReading.h"
+#include "core/GridColumn.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -20,7 +21,10 @@ public:
     struct Column {
         QString caption;
         int widthTwips;
+        UsualContent usual = UsualContent::None; // what the column must show whole
     };
+    // The column that gives up width when the window is too narrow for the others.
+    static constexpr int kAddressColumn = 3;
     static const QList<Column> &columns();
     // The caption in the "单价" column of the totals row.
     static QString totalsCaption() { return QStringLiteral("  总计:"); }

@@ -7,23 +7,9 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <unistd.h>
 
 namespace
 {
-
-// Old exports are the user's copies to look at, not to keep: a day later they go.
-void removeOldExports(const QString &folder)
-{
-    const QDateTime cutOff = QDateTime::currentDateTime().addDays(-1);
-    const QFileInfoList files = QDir(folder).entryInfoList({ QStringLiteral("*.xlsx") }, QDir::Files | QDir::Hidden);
-    for (const QFileInfo &f : files)
-        if (f.lastModified() < cutOff)
-            QFile::remove(f.absoluteFilePath());
-}
 
 // The name of this second's export; a second one of the same second gets "-2" when it
 // is finished (the name is taken only by the finished workbook).
@@ -42,18 +28,10 @@ QString SpreadsheetExport::exportFolder()
 
 SpreadsheetExport::SpreadsheetExport(const QString &title)
 {
-    const QString folder = exportFolder();
-    QDir().mkpath(folder);
-    const QFileInfo info(folder);
-    // The folder holds customer data: it must be ours and closed to others.
-    const bool ours = info.isDir() && !info.isSymLink() && info.ownerId() == ::getuid();
-    if (ours) {
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        removeOldExports(folder);
-    }
-    m_file = std::make_unique<SpreadsheetFile>(nameFor(folder, title), QString(), PartFile::Existing::Keep);
-    if (ours)
-        m_opened = m_file->open();
+    // The home is private (the start makes it so); the workbooks stay there, as the
+    // customer list's export does, until the operator removes them.
+    m_file = std::make_unique<SpreadsheetFile>(nameFor(exportFolder(), title), QString(), PartFile::Existing::Keep);
+    m_opened = m_file->open();
 }
 
 // An unfinished workbook goes with its file.
@@ -71,11 +49,8 @@ QString SpreadsheetExport::filePath() const
 
 Result<QString> SpreadsheetExport::finish()
 {
-    if (!m_opened) {
-        const QString why = m_file->error();
-        return Result<QString>::failure(
-            why.isEmpty() ? QStringLiteral("导出文件夹 %1 不是本用户私有的").arg(exportFolder()) : why);
-    }
+    if (!m_opened)
+        return Result<QString>::failure(m_file->error());
     m_opened = false;
     if (!m_file->finish())
         return Result<QString>::failure(m_file->error());

@@ -1,9 +1,9 @@
 #pragma once
 // The reports' export: every click writes a new workbook (rows from A1, no heading
-// row) into the user's private export folder and opens it with the desktop's default
-// program for spreadsheets. The workbook is the user's to save where they like. It is
-// written beside its final name and takes that name only when complete; a read or a
-// write that fails leaves nothing under a workbook's name, and nothing is opened.
+// row) into the export folder, where the customer list's export goes too, and opens it
+// with the desktop's default program for spreadsheets. It is written beside its final
+// name and takes that name only when complete; a read or a write that fails leaves
+// nothing under a workbook's name, and nothing is opened.
 
 #include "core/Result.h"
 #include "core/SpreadsheetFile.h"
@@ -35,7 +35,7 @@ public:
     // second export of the same second takes the next free name).
     QString filePath() const;
 
-    // <temp>/tavdesk-exports-<uid>, private to the user; created on first use.
+    // AppPaths::exportFolder(): the program's home.
     static QString exportFolder();
 
     // Takes one row; false once writing failed.

@@ -46,6 +46,9 @@ int exportAndWait(const QString &what, const QString &home, const QString &title
         for (;;)
             QThread::sleep(60);
     };
+    // Every export is written into the home or a folder the operator chose.
+    if (!HomeSetup::ensureHome(home, { false }))
+        return 2;
     if (what == QLatin1String("report")) {
         (void)SpreadsheetExport::write(title, [&](const SpreadsheetExport::RowSink &sink) {
             for (int i = 0; i < 5000; ++i)
@@ -54,8 +57,6 @@ int exportAndWait(const QString &what, const QString &home, const QString &title
         });
     } else if (what == QLatin1String("pdf")) {
         // The customer list's preview exports into a folder the operator chose.
-        if (!HomeSetup::ensureHome(home, { false }))
-            return 2;
         app().ConnectionString = ConnectionText::forFile(AppPaths::localMainDatabase());
         const PreparedReport list = DataReport2::setUp(Db::main());
         const BandPaginator pages(list.report, BandPaginator::a4Twips(), list.rows->count());
@@ -65,8 +66,6 @@ int exportAndWait(const QString &what, const QString &home, const QString &title
                 return true;
             });
     } else {
-        if (!HomeSetup::ensureHome(home, { false }))
-            return 2;
         app().ConnectionString = ConnectionText::forFile(AppPaths::localMainDatabase());
         Operator op;
         op.name = QStringLiteral("system");

@@ -7,7 +7,9 @@
 #include "ReportFixture.h"
 #include "XlsxReader.h"
 
+#include "core/HomeSetup.h"
 #include "core/SharedHelpers.h"
+#include "mainwindow/CustomerExport.h"
 #include "orders/OrderPurge.h"
 #include "reports/DeliveryDetailModel.h"
 #include "reports/SpreadsheetExport.h"
@@ -21,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -30,8 +33,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlError>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTreeView>
 
@@ -246,6 +251,7 @@ private slots:
     void opensWithTodayAndLists();
     void menuEntryOpensTheWindowOnce();
     void listColumnsRowsAndTotals();
+    void everyColumnWholeAtTheDesignSize();
     void filter_data();
     void filter();
     void reversedDatesGiveTotalsRowAlone();
@@ -254,6 +260,7 @@ private slots:
     void exportJoinsOnTheLinesCustomer();
     void failedExportSaysSoAndOpensNothing();
     void exportNoProgramOpensIsNamed();
+    void exportGoesWhereTheCustomerExportGoes();
     void exportThatCannotReadSaysSoAndOpensNothing();
     void closingWhileListingIsSafe();
     void listStaysTrueToItsReadingAfterAPurge();
@@ -331,7 +338,12 @@ void TestSalesDetailList::listColumnsRowsAndTotals()
     QCOMPARE(list->model()->columnCount(), int(columns.size()));
     for (int c = 0; c < columns.size(); ++c) {
         QCOMPARE(list->model()->headerData(c, Qt::Horizontal).toString(), columns.at(c).first);
-        QCOMPARE(list->header()->sectionSize(c), FormSkin::px(columns.at(c).second));
+        // As designed, or wider for the usual content; the address gives what the window lacks.
+        if (c == DeliveryDetailModel::kAddressColumn)
+            QVERIFY(list->header()->sectionSize(c) <= FormSkin::px(columns.at(c).second));
+        else
+            QVERIFY2(list->header()->sectionSize(c) >= FormSkin::px(columns.at(c).second),
+                qPrintable(QStringLiteral("%1: %2 px").arg(columns.at(c).first).arg(list->header()->sectionSize(c))));
     }
 
     // Today's lines newest first, the line at midnight ending the day included; the
@@ -356,6 +368,41 @@ void TestSalesDetailList::listColumnsRowsAndTotals()
     runList(w);
     QCOMPARE(w->rows()->rowCount(), 5);
     QCOMPARE(row(w, 4), (QStringList { "5", "", "", "", "", "  总计:", "8", "33", "" }));
+}
+
+void TestSalesDetailList::everyColumnWholeAtTheDesignSize()
+{
+    TestHome home;
+    addShop(home);
+    // The usual longest contents, and a list long enough for its scroll bar.
+    home.addCustomer("欧阳", { { "company_key", "K7" }, { "company_address", "海州区朝阳中路88号" } });
+    addOrder(
+        home, "F7", "K7", "2026-12-14 16:15:47", "261214-00007", "欧阳建国", { { "宫保鸡丁", 1234.5, 1, 1234.5 } });
+    addManyOrders(home, 40);
+    repSalMx *w = openWindow();
+    QCOMPARE(w->size(), QSize(FormSkin::px(12255), FormSkin::px(8145)));
+    w->text1->setValue(QDate(2026, 12, 10));
+    runList(w);
+    QApplication::processEvents();
+    QTreeView *list = w->ListView1;
+    QVERIFY(list->verticalScrollBar()->isVisible());
+
+    // Every column, the last (配送员) too, ends inside the list: nothing needs a sideways scroll.
+    const QHeaderView *header = list->header();
+    const int last = header->logicalIndex(header->count() - 1);
+    QVERIFY2(header->sectionViewportPosition(last) + header->sectionSize(last) <= list->viewport()->width(),
+        qPrintable(QStringLiteral("配送员 ends at %1, the list shows %2 px")
+                       .arg(header->sectionViewportPosition(last) + header->sectionSize(last))
+                       .arg(list->viewport()->width())));
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    int shown = 0;
+    while (shown < w->rows()->rowCount() && row(w, shown).value(2) != QLatin1String("261214-00007"))
+        ++shown;
+    QCOMPARE(row(w, shown).mid(1),
+        (QStringList { moment(14, "16:15"), "261214-00007", "海州区朝阳中路88号", "宫保鸡丁", "1234.5", "1", "1234.5",
+            "欧阳建国" }));
+    // Captions and every cell whole in the installed CJK font.
+    QCOMPARE(cutTexts(w), QStringList());
 }
 
 void TestSalesDetailList::filter_data()
@@ -545,6 +592,41 @@ void TestSalesDetailList::exportNoProgramOpensIsNamed()
     takeExports(home);
 }
 
+void TestSalesDetailList::exportGoesWhereTheCustomerExportGoes()
+{
+    TestHome home;
+    addShop(home);
+    // A temporary folder that a restart empties gets nothing.
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const auto restore = qScopeGuard([&] { oldTemp.isEmpty() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", oldTemp); });
+    repSalMx *w = openWindow();
+    exportSheet(w);
+    QCOMPARE(home.launcher->opened.size(), 1);
+    const QFileInfo written(home.launcher->opened.first());
+    QVERIFY(written.isFile());
+    QCOMPARE(written.absolutePath(), QFileInfo(CustomerExport::filePath()).absolutePath());
+    QCOMPARE(written.absolutePath(), QDir(home.path()).absolutePath());
+    QVERIFY(written.fileName().startsWith(QStringLiteral("销售明细表-")));
+    // Complete under its name, nothing unfinished beside it.
+    QCOMPARE(exportsNamed(w->windowTitle()), QStringList { written.fileName() });
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    // It stays until the operator removes it: a week old, through the next start and the
+    // next export.
+    QFile aged(written.absoluteFilePath());
+    QVERIFY(aged.open(QIODevice::ReadWrite));
+    QVERIFY(aged.setFileTime(QDateTime::currentDateTime().addDays(-7), QFileDevice::FileModificationTime));
+    aged.close();
+    QVERIFY(HomeSetup::ensureHome(home.path(), { false }));
+    exportSheet(w);
+    QCOMPARE(home.launcher->opened.size(), 2);
+    QVERIFY(QFileInfo::exists(written.absoluteFilePath()));
+    QCOMPARE(exportsNamed(w->windowTitle()).size(), 2);
+    takeExports(home);
+}
+
 void TestSalesDetailList::exportThatCannotReadSaysSoAndOpensNothing()
 {
     TestHome home;
@@ -728,7 +810,7 @@ void TestSalesDetailList::failedExportSaysSoAndOpensNothing()
         return QDir(SpreadsheetExport::exportFolder())
             .entryList({ QStringLiteral("*销售明细表*") }, QDir::Files | QDir::Hidden);
     };
-    const QStringList before = leftHere(); // the folder is the user's, shared with earlier runs
+    const QStringList before = leftHere();
     exportSheet(w);
     QCOMPARE(home.prompts->asked.size(), 1);
     QVERIFY2(home.prompts->lastText().startsWith(QStringLiteral("导出到Excel文件失败，没有写入文件。\n")),

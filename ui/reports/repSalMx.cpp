@@ -19,7 +19,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace
 {
@@ -215,9 +219,25 @@ void repSalMx::listFailed(const QString &message)
 
 void repSalMx::sizeColumns()
 {
+    QHeaderView *header = ListView1->header();
     const auto &cols = DeliveryDetailModel::columns();
-    for (int c = 0; c < cols.size(); ++c)
-        ListView1->header()->resizeSection(c, px(cols.at(c).widthTwips));
+    int others = 0;
+    for (int c = 0; c < cols.size(); ++c) {
+        header->resizeSection(c, px(cols.at(c).widthTwips));
+        if (cols.at(c).usual != FormSkin::Usual::None)
+            FormSkin::fitColumn(ListView1, c, cols.at(c).usual);
+        if (c != DeliveryDetailModel::kAddressColumn)
+            others += header->sectionSize(c);
+    }
+    // The design's columns are a little wider than the window's list: the address, the
+    // widest, gives up what the others need, so every column shows whole without a
+    // sideways scroll, also beside the scroll bar of a long list.
+    const int room = ListView1->maximumViewportSize().width()
+        - ListView1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListView1->verticalScrollBar());
+    const int address = DeliveryDetailModel::kAddressColumn;
+    const int captionNeeds = header->fontMetrics().horizontalAdvance(cols.at(address).caption)
+        + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    header->resizeSection(address, std::clamp(room - others, captionNeeds, px(cols.at(address).widthTwips)));
 }
 
 void repSalMx::exportClicked()
