@@ -252,6 +252,15 @@ void PaintFormBackground(QWidget *window, QLabel *topHolder, QLabel *bottomHolde
         p.drawPixmap(layout.bottom, bottom);
 }
 
+// QWidget's destructor closes the window after the window's own part is gone; the focus
+// then leaves an editable picker, which reports a pick to that part's slots. Nothing of the
+// window answers its controls any more.
+SkinnedWindow::~SkinnedWindow()
+{
+    for (QObject *child : findChildren<QObject *>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
+
 SkinnedWindow::SkinnedWindow(QWidget *parent, const QString &topHolderName, const QString &bottomHolderName)
     : QWidget(parent, Qt::Window)
 {

@@ -98,6 +98,7 @@ class SkinnedWindow : public QWidget
 public:
     explicit SkinnedWindow(QWidget *parent = nullptr, const QString &topHolderName = QStringLiteral("Image1"),
         const QString &bottomHolderName = QStringLiteral("Image2"));
+    ~SkinnedWindow() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -185,14 +185,6 @@ inpordatnex::inpordatnex(inpordat *step1, QWidget *parent)
     connect(command3, &QPushButton::clicked, this, &inpordatnex::closeRequested);
 }
 
-inpordatnex::~inpordatnex()
-{
-    // QWidget's destructor closes the window after this one has run; the focus then leaves
-    // the editable pickers, which report a pick to this window's slots, gone by then.
-    for (QObject *child : findChildren<QObject *>())
-        QObject::disconnect(child, nullptr, this, nullptr);
-}
-
 QList<QLineEdit *> inpordatnex::boxes() const
 {
     return { KHKH, KHDZ1, KHDZ2, KHFL, KHDH, mobil, PSY, khly, khzt, kyjf, ljjf, ljxf, Text10 };

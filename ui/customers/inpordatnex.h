@@ -24,7 +24,6 @@ class inpordatnex : public SkinnedWindow
 public:
     // `step1` is the first step, hidden while this one is open; its path is the source.
     explicit inpordatnex(inpordat *step1, QWidget *parent = nullptr);
-    ~inpordatnex() override;
 
     QComboBox *Combo2; // the source table
     QLineEdit *KHKH;
