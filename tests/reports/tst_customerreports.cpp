@@ -3,6 +3,7 @@
 #include "TestHome.h"
 
 #include "core/AppState.h"
+#include "ui/core/DocumentPrinter.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/reports/BandPainter.h"
@@ -675,7 +676,7 @@ void TestCustomerReports::printSendsThePages()
 
 // A printer as the running program drives one (high resolution, the printer's own
 // margins), writing to a file instead of paper.
-class FilePrinters : public Printers
+class FilePrinters : public Printers, public DocumentPrinter
 {
 public:
     QString path;
@@ -699,6 +700,7 @@ void TestCustomerReports::printedOnAPrinterPageByPage()
     const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
     printer->path = dir.isEmpty() ? home.file("printed.pdf") : QDir(dir).filePath("datareport2-printed.pdf");
     services().printers = printer;
+    installDocumentPrinter(printer);
     DataReport2 *w = CustomerReports::openCustomerList("CustList");
     QTest::mouseClick(child<QToolButton>(w, "printButton"), Qt::LeftButton);
     QVERIFY(home.prompts->asked.isEmpty());

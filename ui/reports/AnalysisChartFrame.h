@@ -47,6 +47,10 @@ public:
     static QString printFailedMessage() { return QStringLiteral("打印失败，请检查打印机"); }
     static QString progressText() { return QStringLiteral("正在分析……"); }
 
+    // True for the operator of the session when they may see the analyses; otherwise
+    // tells them why not.
+    static bool mayOpen();
+
     ~AnalysisChartFrame() override;
 
     // True while an analysis runs beside the window.

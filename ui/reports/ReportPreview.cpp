@@ -3,6 +3,7 @@
 #include "BandPainter.h"
 #include "BandPrintDocument.h"
 #include "core/Seams.h"
+#include "ui/core/DocumentPrinter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -264,7 +265,7 @@ void ReportPreview::resizeEvent(QResizeEvent *event)
 bool ReportPreview::printReport(const QString &printerName)
 {
     BandPrintDocument document(m_pages, m_rows, m_pages.report().caption);
-    return printers().printDocument(printerName, document.document());
+    return documentPrinter().printDocument(printerName, document.document());
 }
 
 bool ReportPreview::exportPdf(const QString &path, bool *cancelled)
