@@ -10,6 +10,7 @@ import os
 import shlex
 import subprocess
 import sys
+import shutil
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
@@ -64,6 +65,14 @@ def main():
         ):
             entries.append(e)
     work = tempfile.mkdtemp(prefix="clangcheck-")
+    try:
+        return check_all(entries, work)
+    finally:
+        # The precompiled headers are a few hundred megabytes apiece.
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def check_all(entries, work):
     jobs = os.cpu_count() or 2
 
     # One clang header per gcc header (and its flags).
