@@ -515,7 +515,7 @@ void TestCustomerReports::failingQuerySaysWhy()
     QVERIFY(list->pageFailure().contains("no such table: company"));
     QTRY_COMPARE(home.prompts->asked.size(), 1);
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
-    QCOMPARE(home.prompts->lastText(), BandPainter::readFailedMessage(list->pageFailure()));
+    QCOMPARE(home.prompts->lastText(), "报表的数据没有读出。\n" + list->pageFailure());
 
     DataReport1 *labels = CustomerReports::openMailLabels("CustList");
     QVERIFY(labels);
@@ -557,7 +557,7 @@ void TestCustomerReports::pageThatCannotBeReadSaysSo()
         qPrintable(list->pageFailure()));
     QTRY_COMPARE(home.prompts->asked.size(), 1);
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
-    QCOMPARE(home.prompts->lastText(), BandPainter::readFailedMessage(list->pageFailure()));
+    QCOMPARE(home.prompts->lastText(), "报表的数据没有读出。\n" + list->pageFailure());
 
     // A PDF with that page empty would pass for the whole report: none is written.
     QString failure;

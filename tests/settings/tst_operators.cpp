@@ -561,7 +561,7 @@ void TestOperators::renameOutcomeToldWithNoProgressBoxLeft()
     QProgressDialog *progress = w->findChild<QProgressDialog *>();
     QVERIFY(progress);
     QTRY_VERIFY(progress->isVisible());
-    QCOMPARE(progress->labelText(), PasswordChange::progressText());
+    QCOMPARE(progress->labelText(), QString("正在转移该用户的记录..."));
     QVERIFY(home.prompts->asked.isEmpty());
     QVERIFY(QSqlQuery(otherPc).exec("commit"));
 
