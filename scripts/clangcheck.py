@@ -8,6 +8,7 @@ import hashlib
 import json
 import os
 import shlex
+import signal
 import subprocess
 import sys
 import shutil
@@ -65,6 +66,8 @@ def main():
         ):
             entries.append(e)
     work = tempfile.mkdtemp(prefix="clangcheck-")
+    # A cancelled run (CI's stop, a kill) removes the folder too.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     try:
         return check_all(entries, work)
     finally:
@@ -73,7 +76,8 @@ def main():
 
 
 def check_all(entries, work):
-    jobs = os.cpu_count() or 2
+    # The processors this run may use (a machine may give it fewer than it has).
+    jobs = len(os.sched_getaffinity(0)) or 2
 
     # One clang header per gcc header (and its flags).
     headers = {}
