@@ -29,6 +29,7 @@
 #include "orders/DeliveryOrderSave.h"
 #include "orders/Money.h"
 #include "orders/PendingOrders.h"
+#include "ui/core/DocumentPrinter.h"
 #include "ui/core/ListGrid.h"
 #include "ui/core/RealServices.h"
 #include "ui/core/WindowRegistry.h"
@@ -62,7 +63,7 @@ public:
 };
 
 // What the order save's click hands to the printers and the clipboard, kept in memory.
-class NullPrinters : public Printers
+class NullPrinters : public Printers, public DocumentPrinter
 {
 public:
     QStringList printerNames() override { return { QStringLiteral("票据打印机") }; }
@@ -702,7 +703,9 @@ int main(int argc, char **argv)
     installRealServices();
     auto clock = std::make_shared<BenchClock>();
     services().clock = clock;
-    services().printers = std::make_shared<NullPrinters>();
+    const auto nullPrinters = std::make_shared<NullPrinters>();
+    services().printers = nullPrinters;
+    installDocumentPrinter(nullPrinters);
     services().clipboard = std::make_shared<NullClipboard>();
     services().prompts = std::make_shared<SilentPrompts>();
     AppWiring::registerWindows();

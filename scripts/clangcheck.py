@@ -8,8 +8,10 @@ import hashlib
 import json
 import os
 import shlex
+import signal
 import subprocess
 import sys
+import shutil
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
@@ -64,7 +66,18 @@ def main():
         ):
             entries.append(e)
     work = tempfile.mkdtemp(prefix="clangcheck-")
-    jobs = os.cpu_count() or 2
+    # A cancelled run (CI's stop, a kill) removes the folder too.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    try:
+        return check_all(entries, work)
+    finally:
+        # The precompiled headers are a few hundred megabytes apiece.
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def check_all(entries, work):
+    # The processors this run may use (a machine may give it fewer than it has).
+    jobs = len(os.sched_getaffinity(0)) or 2
 
     # One clang header per gcc header (and its flags).
     headers = {}

@@ -4,6 +4,8 @@
 set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
+  # The format check lists the sources with git.
+  git
   # Builds: a compiler cache shared by every build of the machine, a fast linker, and
   # clang for CI's second compiler check.
   ccache mold clang clang-format python3

@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh
+TAVDESK_SANITIZE=0 bash scripts/build.sh
 exec ./build/tavdesk "$@"

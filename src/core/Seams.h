@@ -12,9 +12,6 @@
 #include <functional>
 #include <memory>
 
-class QTextDocument;
-class QWidget;
-
 enum class PromptIcon { None, Information, Warning, Critical, Question };
 enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
@@ -66,7 +63,7 @@ public:
     virtual QStringList printerNames() = 0;
     // False when the job could not be sent.
     virtual bool printText(const PrintJob &job) = 0;
-    virtual bool printDocument(const QString &printerName, QTextDocument &document) = 0;
+    // Laid-out documents go through the windows' DocumentPrinter (ui/core).
 };
 
 class Clipboard

@@ -30,7 +30,6 @@ struct FollowUpOutcome {
         o.id = id;
         return o;
     }
-    void show() const;
     // A database that could not be reached: reported, never passed off as a success.
     static FollowUpOutcome unreachable(const QString &why);
 };

@@ -1,17 +1,15 @@
 #include "AnalysisRights.h"
 
 #include "core/Database.h"
-#include "core/Seams.h"
 
 namespace AnalysisRights
 {
 
-bool mayOpen(const Operator &op)
+Status mayOpen(const Operator &op)
 {
     if (op.may(QStringLiteral("b_rept")))
-        return true;
-    prompts().critical(refusedMessage(), refusedTitle());
-    return false;
+        return {};
+    return Status::failure(refusedMessage());
 }
 
 QSqlDatabase database()

@@ -1,14 +1,16 @@
 #pragma once
 // What both sales analysis windows need before they open or run.
 
+#include "core/Result.h"
 #include "core/Rights.h"
 
 #include <QSqlDatabase>
 
 namespace AnalysisRights
 {
-// True for an operator who may see the analyses; otherwise shows the refusal.
-bool mayOpen(const Operator &op);
+// Fails, with refusedMessage(), for an operator who may not see the analyses; the
+// window shows it under refusedTitle().
+Status mayOpen(const Operator &op);
 // The database in use; an invalid connection when it cannot be opened, so the analysis
 // comes out empty instead of failing.
 QSqlDatabase database();

@@ -6,7 +6,6 @@
 #include "core/SharedHelpers.h"
 
 #include <QHash>
-#include <functional>
 
 namespace SalesTrend
 {
@@ -141,18 +140,70 @@ namespace
         return Db::run(db, sql, values);
     }
 
-    // Runs of equal keys: the rows arrive in date order, so one key's rows follow each other.
-    template <class Group> class Runs
+    // An amount as each reading sums it: the orders' stored totals, the lines' amounts
+    // (floating point, as multiplied), or the kept sums of lines in ten-thousandths.
+    struct KeptUnits {
+        qint64 units = 0;
+    };
+    void sum(Money &total, const Money &amount)
+    {
+        add(total, amount);
+    }
+    void sum(double &total, double amount)
+    {
+        total += amount;
+    }
+    void sum(KeptUnits &total, KeptUnits amount)
+    {
+        total.units += amount.units;
+    }
+    double valueOf(const Money &amount)
+    {
+        return amount.toDouble();
+    }
+    double valueOf(double amount)
+    {
+        return amount;
+    }
+    double valueOf(KeptUnits amount)
+    {
+        return keptAmount(amount.units);
+    }
+    QString textOf(const Money &amount)
+    {
+        return plain(amount);
+    }
+    QString textOf(double amount)
+    {
+        return plain(amount);
+    }
+    QString textOf(KeptUnits amount)
+    {
+        return plain(keptAmount(amount.units));
+    }
+
+    // What one row adds to its group and to the totals.
+    template <class Amount> struct Figures {
+        Amount amount {};
+        qint64 quantity = 0; // whole quantities
+        Money unpaid; // orders only
+        Money quantityAsEntered; // a dish's lines only
+    };
+
+    // The totalling of every reading: rows arrive in date order, so one key's rows follow
+    // each other; each group gives one line, and the totals line closes the list. Over all
+    // orders a line shows the unpaid amount; over one dish the quantity as entered by year.
+    template <class Amount> class Totals
     {
     public:
-        Runs(AnalysisResult &result, std::function<QString(const QString &key, const Group &)> line,
-            std::function<double(const Group &)> amount)
+        Totals(AnalysisResult &result, Grouping grouping, bool oneDish)
             : m_result(result)
-            , m_line(std::move(line))
-            , m_amount(std::move(amount))
+            , m_grouping(grouping)
+            , m_oneDish(oneDish)
         {
         }
-        Group &groupFor(const QString &key)
+
+        void add(const QString &key, const Figures<Amount> &row)
         {
             if (!m_any) {
                 m_any = true;
@@ -160,36 +211,52 @@ namespace
             } else if (key != m_key) {
                 close();
                 m_key = key;
-                m_group = Group();
+                m_group = {};
             }
-            return m_group;
+            for (Figures<Amount> *f : { &m_group, &m_all }) {
+                sum(f->amount, row.amount);
+                f->quantity += row.quantity;
+                sum(f->unpaid, row.unpaid);
+                sum(f->quantityAsEntered, row.quantityAsEntered);
+            }
         }
-        // Closes the last group; false when no row came.
-        bool finish()
+
+        // Closes the last group and writes the totals; nothing when no row came.
+        void finish()
         {
-            if (m_any)
-                close();
-            return m_any;
+            if (!m_any)
+                return;
+            close();
+            m_result.appendLine(
+                tabbed({ QStringLiteral("总计："), textOf(m_all.amount), plain(m_all.quantity) + QLatin1Char(' ') }));
+            m_result.label3 += textOf(m_all.amount);
+            m_result.label4 += m_oneDish ? plain(m_all.quantity) : plain(m_all.unpaid);
         }
 
     private:
+        static QString tabbed(const QStringList &columns) { return columns.join(QLatin1Char('\t')); }
+
         void close()
         {
-            m_result.rows.append({ m_key, m_amount(m_group) });
-            m_result.appendLine(m_line(m_key, m_group));
+            m_result.rows.append({ m_key, valueOf(m_group.amount) });
+            QStringList line { m_key, textOf(m_group.amount) };
+            if (!m_oneDish)
+                line << plain(m_group.quantity) << plain(m_group.unpaid);
+            else if (m_grouping == Grouping::Year)
+                line << plain(m_group.quantityAsEntered) << QStringLiteral("未知");
+            else
+                line << plain(m_group.quantity) << (m_grouping == Grouping::Month ? QString() : QStringLiteral(" "));
+            m_result.appendLine(tabbed(line));
         }
+
         AnalysisResult &m_result;
-        std::function<QString(const QString &, const Group &)> m_line;
-        std::function<double(const Group &)> m_amount;
+        Grouping m_grouping;
+        bool m_oneDish;
         bool m_any = false;
         QString m_key;
-        Group m_group;
+        Figures<Amount> m_group;
+        Figures<Amount> m_all;
     };
-
-    QString tabbed(const QStringList &columns)
-    {
-        return columns.join(QLatin1Char('\t'));
-    }
 
     void allOrders(const QSqlDatabase &db, Grouping grouping, const AnalysisRange &range, AnalysisResult &r)
     {
@@ -201,40 +268,18 @@ namespace
         while (lines.next())
             quantityByOrder[lines.value(0).toString()] += wholeQuantity(lines.value(1));
         Db::checkRead(lines);
-        struct Group {
-            Money amount;
-            qint64 quantity = 0;
-            Money unpaid;
-        };
-        Runs<Group> runs(
-            r,
-            [](const QString &key, const Group &g) {
-                return tabbed({ key, plain(g.amount), plain(g.quantity), plain(g.unpaid) });
-            },
-            [](const Group &g) { return g.amount.toDouble(); });
-        Money grandTotal;
-        Money unpaidTotal;
-        qint64 totalQuantity = 0;
+        Totals<Money> totals(r, grouping, false);
         KeyReader keys(grouping);
         while (orders.next()) {
-            const Money total = fixed(orders.value(1));
-            const Money unpaid = total.minus(fixed(orders.value(2))).value_or(Money());
-            const qint64 quantity = quantityByOrder.value(orders.value(3).toString());
-            add(grandTotal, total);
-            add(unpaidTotal, unpaid);
-            totalQuantity += quantity;
-            Group &g = runs.groupFor(keys.keyOf(orders.value(0)));
-            add(g.amount, total);
-            add(g.unpaid, unpaid);
-            g.quantity += quantity;
+            Figures<Money> row;
+            row.amount = fixed(orders.value(1));
+            row.unpaid = row.amount.minus(fixed(orders.value(2))).value_or(Money());
+            row.quantity = quantityByOrder.value(orders.value(3).toString());
+            totals.add(keys.keyOf(orders.value(0)), row);
         }
         // Read in part: a failure, never taken for the whole.
         Db::checkRead(orders);
-        if (!runs.finish())
-            return;
-        r.appendLine(tabbed({ QStringLiteral("总计："), plain(grandTotal), plain(totalQuantity) + QLatin1Char(' ') }));
-        r.label3 += plain(grandTotal);
-        r.label4 += plain(unpaidTotal);
+        totals.finish();
     }
 
     void oneDish(
@@ -242,42 +287,17 @@ namespace
     {
         QSqlQuery lines = rangeQuery(db, QStringLiteral("salesdate, price, num, zk"), QStringLiteral("SalesMX"), range,
             true, QStringLiteral("productname = ?"), { dish });
-        // By year the group quantity keeps the quantities as entered; the other groupings
-        // and the total count whole quantities.
-        struct Group {
-            double amount = 0;
-            Money quantityAsEntered;
-            qint64 quantity = 0;
-        };
-        const QString fourth = grouping == Grouping::Year ? QStringLiteral("未知")
-            : grouping == Grouping::Month                 ? QString()
-                                                          : QStringLiteral(" ");
-        Runs<Group> runs(
-            r,
-            [grouping, fourth](const QString &key, const Group &g) {
-                const QString quantity = grouping == Grouping::Year ? plain(g.quantityAsEntered) : plain(g.quantity);
-                return tabbed({ key, plain(g.amount), quantity, fourth });
-            },
-            [](const Group &g) { return g.amount; });
-        double grandTotal = 0;
-        qint64 totalQuantity = 0;
+        Totals<double> totals(r, grouping, true);
         KeyReader keys(grouping);
         while (lines.next()) {
-            const double amount = lineAmount(lines.value(1), lines.value(2), lines.value(3));
-            const qint64 quantity = wholeQuantity(lines.value(2));
-            grandTotal += amount;
-            totalQuantity += quantity;
-            Group &g = runs.groupFor(keys.keyOf(lines.value(0)));
-            g.amount += amount;
-            g.quantity += quantity;
-            add(g.quantityAsEntered, fixed(lines.value(2)));
+            Figures<double> row;
+            row.amount = lineAmount(lines.value(1), lines.value(2), lines.value(3));
+            row.quantity = wholeQuantity(lines.value(2));
+            row.quantityAsEntered = fixed(lines.value(2));
+            totals.add(keys.keyOf(lines.value(0)), row);
         }
         Db::checkRead(lines);
-        if (!runs.finish())
-            return;
-        r.appendLine(tabbed({ QStringLiteral("总计："), plain(grandTotal), plain(totalQuantity) + QLatin1Char(' ') }));
-        r.label3 += plain(grandTotal);
-        r.label4 += plain(totalQuantity);
+        totals.finish();
     }
 
     // The kept days of the range and the moments at its closing midnight that they leave
@@ -331,21 +351,8 @@ namespace
                              "(select count(*) %1), 0 as lines from SalesOrderUnits o")
                     .arg(matched),
                 QStringLiteral("select day, 0, 0, 0, 0, 0, lines from SalesLineUnits") });
-        struct Group {
-            Money amount;
-            qint64 quantity = 0;
-            Money unpaid;
-        };
         AnalysisResult kept = r;
-        Runs<Group> runs(
-            kept,
-            [](const QString &key, const Group &g) {
-                return tabbed({ key, plain(g.amount), plain(g.quantity), plain(g.unpaid) });
-            },
-            [](const Group &g) { return g.amount.toDouble(); });
-        Money grandTotal;
-        Money unpaidTotal;
-        qint64 totalQuantity = 0;
+        Totals<Money> totals(kept, grouping, false);
         qint64 matchedLines = 0;
         qint64 lines = 0;
         KeyReader keys(grouping);
@@ -354,26 +361,16 @@ namespace
             lines += days.value(6).toLongLong();
             if (days.value(1).toLongLong() == 0)
                 continue; // lines of a day without orders
-            const Money total = Money::fromUnits(days.value(2).toLongLong());
-            const Money unpaid = Money::fromUnits(days.value(3).toLongLong());
-            const qint64 quantity = days.value(4).toLongLong();
-            add(grandTotal, total);
-            add(unpaidTotal, unpaid);
-            totalQuantity += quantity;
-            Group &g = runs.groupFor(keys.keyOf(days.value(0)));
-            add(g.amount, total);
-            add(g.unpaid, unpaid);
-            g.quantity += quantity;
+            Figures<Money> row;
+            row.amount = Money::fromUnits(days.value(2).toLongLong());
+            row.unpaid = Money::fromUnits(days.value(3).toLongLong());
+            row.quantity = days.value(4).toLongLong();
+            totals.add(keys.keyOf(days.value(0)), row);
         }
         Db::checkRead(days);
         if (matchedLines != lines)
             return false;
-        if (runs.finish()) {
-            kept.appendLine(
-                tabbed({ QStringLiteral("总计："), plain(grandTotal), plain(totalQuantity) + QLatin1Char(' ') }));
-            kept.label3 += plain(grandTotal);
-            kept.label4 += plain(unpaidTotal);
-        }
+        totals.finish();
         r = kept;
         return true;
     }
@@ -386,39 +383,17 @@ namespace
             { QStringLiteral("select day, lines as n, amount, quantity, num from SalesDayDish") },
             { QStringLiteral("select day, lines as n, amount, quantity, num from SalesLineUnits") },
             QStringLiteral("productname = ? collate nocase"), { dish });
-        struct Group {
-            qint64 amountUnits = 0;
-            Money quantityAsEntered;
-            qint64 quantity = 0;
-        };
-        const QString fourth = grouping == Grouping::Year ? QStringLiteral("未知") : QString();
-        Runs<Group> runs(
-            r,
-            [grouping, fourth](const QString &key, const Group &g) {
-                const QString quantity = grouping == Grouping::Year ? plain(g.quantityAsEntered) : plain(g.quantity);
-                return tabbed({ key, plain(keptAmount(g.amountUnits)), quantity, fourth });
-            },
-            [](const Group &g) { return keptAmount(g.amountUnits); });
-        qint64 grandUnits = 0;
-        qint64 totalQuantity = 0;
+        Totals<KeptUnits> totals(r, grouping, true);
         KeyReader keys(grouping);
         while (days.next()) {
-            const qint64 units = days.value(2).toLongLong();
-            const qint64 quantity = days.value(3).toLongLong();
-            grandUnits += units;
-            totalQuantity += quantity;
-            Group &g = runs.groupFor(keys.keyOf(days.value(0)));
-            g.amountUnits += units;
-            g.quantity += quantity;
-            add(g.quantityAsEntered, Money::fromUnits(days.value(4).toLongLong()));
+            Figures<KeptUnits> row;
+            row.amount = { days.value(2).toLongLong() };
+            row.quantity = days.value(3).toLongLong();
+            row.quantityAsEntered = Money::fromUnits(days.value(4).toLongLong());
+            totals.add(keys.keyOf(days.value(0)), row);
         }
         Db::checkRead(days);
-        if (!runs.finish())
-            return;
-        r.appendLine(tabbed(
-            { QStringLiteral("总计："), plain(keptAmount(grandUnits)), plain(totalQuantity) + QLatin1Char(' ') }));
-        r.label3 += plain(keptAmount(grandUnits));
-        r.label4 += plain(totalQuantity);
+        totals.finish();
     }
 
 }

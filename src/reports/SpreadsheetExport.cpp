@@ -72,19 +72,11 @@ Result<QString> SpreadsheetExport::write(const QString &title, const std::functi
     return done;
 }
 
-bool SpreadsheetExport::present(
-    const std::optional<Result<QString>> &outcome, const std::function<void(const QString &)> &show)
+Result<QString> SpreadsheetExport::workbook(const std::optional<Result<QString>> &outcome)
 {
-    if (!outcome) {
-        prompts().critical(failedMessage(DbErrorText::sentence(DbErrorText::Kind::CannotOpen)));
-        return false;
-    }
-    if (!*outcome) {
-        prompts().critical(outcome->error());
-        return false;
-    }
-    show(**outcome);
-    return true;
+    if (!outcome)
+        return Result<QString>::failure(failedMessage(DbErrorText::sentence(DbErrorText::Kind::CannotOpen)));
+    return *outcome;
 }
 
 Status SpreadsheetExport::open(const QString &path)

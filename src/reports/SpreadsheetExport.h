@@ -44,11 +44,10 @@ public:
     // A whole export: `rows` hands every row to the sink and may throw DbError. The new
     // workbook's path, or failedMessage() with the reason: nothing is left then.
     static Result<QString> write(const QString &title, const std::function<void(const RowSink &)> &rows);
-    // On the user-interface thread, with what a report's worker made of write() (nothing
-    // when it could not reach the database): the workbook is handed to `show`, or the
-    // operator is told why there is none. True when there is one.
-    static bool present(
-        const std::optional<Result<QString>> &outcome, const std::function<void(const QString &)> &show);
+    // What a report's worker made of write() (nothing when it could not reach the
+    // database): the workbook's path, or the message that tells the operator why there is
+    // none.
+    static Result<QString> workbook(const std::optional<Result<QString>> &outcome);
     // What the operator reads when an export failed.
     static QString failedMessage(const QString &reason)
     {

@@ -13,7 +13,6 @@
 #include "callerid/CallIntake.h"
 #include "core/Database.h"
 #include "core/PasswordHash.h"
-#include "settings/PasswordChange.h"
 #include "ui/core/FocusOrder.h"
 #include "ui/core/FormSkin.h"
 #include "ui/core/PromptBox.h"
@@ -474,7 +473,7 @@ void TestWindowManager::renameOutcomeAloneOnTheScreen()
     };
     QVERIFY(QSqlQuery(otherPc).exec(QStringLiteral("commit")));
     QVERIFY(waitFor([&] { return !w->carrying() && !told.isEmpty(); }, 15000));
-    QCOMPARE(told, PasswordChange::doneMessage());
+    QCOMPARE(told, QString("已成功更改密码，下次登录生效"));
     QCOMPARE(boxesBeside, QStringList());
     QVERIFY2(active, "the message is not the active window");
     QVERIFY2(enterClosed, "Enter did not answer the message");

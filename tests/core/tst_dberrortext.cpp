@@ -151,7 +151,7 @@ void TestDbErrorText::orderSaveSaysWhatHappened()
     order.received = l.amount;
     const Result<SavedDeliveryOrder> saved = DeliveryOrderSave(home.db(), *home.clock).save(Operator::current(), order);
     QVERIFY(!saved);
-    QVERIFY2(saved.error().startsWith(DeliveryOrderSave::kFailed + sentence), qPrintable(saved.error()));
+    QVERIFY2(saved.error().startsWith("订单保存失败，未写入任何数据：" + sentence), qPrintable(saved.error()));
     QVERIFY2(saved.error().contains("（详情：") && saved.error().contains(driverText), qPrintable(saved.error()));
     QCOMPARE(home.count("sales"), 0);
     QCOMPARE(home.count("company", "company_name = '张三'"), 0);
@@ -188,17 +188,24 @@ void TestDbErrorText::codesAndTextsClassified_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("text");
     QTest::addColumn<K>("kind");
-    QTest::newRow("SQLITE_FULL") << 13 << "" << K::DiskFull;
-    QTest::newRow("SQLITE_READONLY_DBMOVED (extended)") << (8 | (4 << 8)) << "" << K::ReadOnly;
-    QTest::newRow("SQLITE_BUSY") << 5 << "" << K::Locked;
-    QTest::newRow("SQLITE_BUSY_SNAPSHOT (extended)") << (5 | (2 << 8)) << "" << K::Locked;
-    QTest::newRow("SQLITE_NOTADB") << 26 << "" << K::Damaged;
-    QTest::newRow("SQLITE_CORRUPT") << 11 << "" << K::Damaged;
-    QTest::newRow("SQLITE_IOERR_WRITE (extended)") << (10 | (3 << 8)) << "" << K::IoError;
+    QTest::addColumn<QString>("sentence");
+    const QString full = "磁盘已满，无法写入数据库。请清理磁盘空间后再试。";
+    const QString locked = "数据库正被另一台电脑使用（已锁定），请稍后再试。";
+    const QString damaged = "数据库文件已损坏。请退出程序，用备份恢复。";
+    QTest::newRow("SQLITE_FULL") << 13 << "" << K::DiskFull << full;
+    QTest::newRow("SQLITE_READONLY_DBMOVED (extended)")
+        << (8 | (4 << 8)) << "" << K::ReadOnly
+        << "数据库文件是只读的（或所在文件夹不允许写入），无法写入。请检查文件和共享目录的写入权限。";
+    QTest::newRow("SQLITE_BUSY") << 5 << "" << K::Locked << locked;
+    QTest::newRow("SQLITE_BUSY_SNAPSHOT (extended)") << (5 | (2 << 8)) << "" << K::Locked << locked;
+    QTest::newRow("SQLITE_NOTADB") << 26 << "" << K::Damaged << damaged;
+    QTest::newRow("SQLITE_CORRUPT") << 11 << "" << K::Damaged << damaged;
+    QTest::newRow("SQLITE_IOERR_WRITE (extended)")
+        << (10 | (3 << 8)) << "" << K::IoError << "读写数据库文件出错（磁盘或网络故障），请检查后再试。";
     QTest::newRow("no code, text of a full disk")
-        << -1 << "database or disk is full Unable to fetch row" << K::DiskFull;
+        << -1 << "database or disk is full Unable to fetch row" << K::DiskFull << full;
     QTest::newRow("no code, commit without transaction")
-        << -1 << "cannot commit - no transaction is active" << K::Other;
+        << -1 << "cannot commit - no transaction is active" << K::Other << "数据库操作失败。";
 }
 
 void TestDbErrorText::codesAndTextsClassified()
@@ -206,11 +213,12 @@ void TestDbErrorText::codesAndTextsClassified()
     QFETCH(int, code);
     QFETCH(QString, text);
     QFETCH(DbErrorText::Kind, kind);
+    QFETCH(QString, sentence);
     QCOMPARE(DbErrorText::classify(code, text), kind);
     // Every kind has its sentence in Chinese; the driver text comes only as detail.
     const QString described = DbErrorText::describe(kind, text);
     QVERIFY(!described.startsWith(text) || text.isEmpty());
-    QCOMPARE(described.section('\n', 0, 0), DbErrorText::sentence(kind));
+    QCOMPARE(described.section('\n', 0, 0), sentence);
 }
 
 QTEST_MAIN(TestDbErrorText)

@@ -9,6 +9,7 @@
 #include "core/IntegrityWatch.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -125,13 +126,16 @@ void TestIntegrityWatch::damageIsFoundWholeOrInPieces()
         "后台检查发现数据库文件已损坏：\n" + QDir::toNativeSeparators(path)));
 
     // The connection opened before the damage was found is read-only now, with the reason.
-    QCOMPARE(Db::writesStopped(path), IntegrityWatch::refusedWriteMessage(path));
+    const QString refused = QString("数据库文件已损坏，程序不再写入它，这次的修改没有保存：\n%1\n"
+                                    "请关闭程序，用备份的整个 tavio 文件夹替换它，或请技术人员修复。")
+                                .arg(QFileInfo(path).absoluteFilePath());
+    QCOMPARE(Db::writesStopped(path), refused);
     QVERIFY(Db::scalar(Db::open(path), "select count(*) from notes where title = 'sound'").toInt() == 1);
     try {
         Db::exec(Db::open(path), "insert into notes(title) values ('after')");
         QFAIL("written after the damage was found");
     } catch (const DbError &e) {
-        QCOMPARE(e.message(), IntegrityWatch::refusedWriteMessage(path));
+        QCOMPARE(e.message(), refused);
     }
 }
 

@@ -346,9 +346,9 @@ void TestImportUndo::stoppedRunLeavesNothing()
     QCOMPARE(undoDone, undoTotal);
     QCOMPARE(log.seen, (QStringList { "customerDeleted:", "orderDeleted:0", "lookupListChanged:client_type" }));
     if (how == "cancel")
-        QCOMPARE(result.error(), ImportRun::cancelledText());
+        QCOMPARE(result.error(), QString("导入已取消，没有导入任何数据。"));
     else
-        QVERIFY2(result.error().startsWith(ImportRun::failedText(QString())) && result.error().contains("磁盘已满"),
+        QVERIFY2(result.error().startsWith("导入失败，没有导入任何数据。\n") && result.error().contains("磁盘已满"),
             qPrintable(result.error()));
     QVERIFY2(commits >= 5, qPrintable(QString::number(commits)));
     QCOMPARE(shopState(home.db()), before);

@@ -257,8 +257,8 @@ void TestImportWizard::pathCheck()
     path.replace("<sample>", fixturePath("access-dates-jet4.mdb"))
         .replace("<text>", textFile)
         .replace("<inuse>", inUse);
-    message.replace("<unreadable>", ImportSource::unreadableFileMessage(textFile))
-        .replace("<inuse>", inpordatnex::sameDatabaseMessage());
+    message.replace("<unreadable>", QString("无法读取数据库文件“%1”，请选择一个 Access 数据库文件。").arg(textFile))
+        .replace("<inuse>", "所选文件就是正在使用的数据库，不能从它导入数据。");
 
     inpordat *s1 = openStep1();
     QVERIFY(s1 && s1->isVisible());
@@ -665,7 +665,7 @@ void TestImportWizard::unreadableSourceReturnsToStep1()
             child<QPushButton>(s2, "command1")->click();
         else
             chooseTable(s2, 0);
-        QCOMPARE(home.prompts->lastText(), ImportSource::unreadableFileMessage(old));
+        QCOMPARE(home.prompts->lastText(), QString("无法读取数据库文件“%1”，请选择一个 Access 数据库文件。").arg(old));
         flushDeletes();
         QVERIFY(!s2);
         QVERIFY(s1->isVisible());

@@ -375,7 +375,9 @@ void TestDatabaseFiles::damageFoundBesideTheProgramStopsEveryWrite()
     QVERIFY(w->logIn());
     const QByteArray before = digest(path);
     const QByteArray logBefore = digest(path + "-wal");
-    const QString refused = IntegrityWatch::refusedWriteMessage(path);
+    const QString refused = QString("数据库文件已损坏，程序不再写入它，这次的修改没有保存：\n%1\n"
+                                    "请关闭程序，用备份的整个 tavio 文件夹替换它，或请技术人员修复。")
+                                .arg(QFileInfo(path).absoluteFilePath());
 
     // A call waits instead of being written.
     const IntakeOutcome call = CallIntake::instance().take("13812345678");

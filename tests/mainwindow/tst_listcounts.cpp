@@ -362,7 +362,7 @@ void TestListCounts::customerCountsEqualTheListsAfterEveryKindOfWrite()
                 }
             },
             control);
-        QCOMPARE(undone.error(), ImportRun::cancelledText());
+        QCOMPARE(undone.error(), QString("导入已取消，没有导入任何数据。"));
         QVERIFY(customersIn);
     }
     QCOMPARE(home.count("company"), customers);

@@ -252,11 +252,12 @@ void TestDeliverySave::noticeWithoutNumberIsRefused()
     QVERIFY(saved);
     const Status queued = saver.queueNotice(home.smsDb(), Operator::current(), *saved);
     QVERIFY(!queued);
-    QCOMPARE(queued.error(), SmsQueue::emptyNumberMessage());
+    QCOMPARE(queued.error(), QString("短讯未能加入发送队列：没有手机号码"));
 
     // Someone not on the staff list at all: no number either.
     saved->deliveryPerson = QStringLiteral("赵六");
-    QCOMPARE(saver.queueNotice(home.smsDb(), Operator::current(), *saved).error(), SmsQueue::emptyNumberMessage());
+    QCOMPARE(saver.queueNotice(home.smsDb(), Operator::current(), *saved).error(),
+        QString("短讯未能加入发送队列：没有手机号码"));
     QCOMPARE(home.count("sales"), 1); // the order stays saved
     QSqlQuery q(home.smsDb());
     QVERIFY(q.exec("select count(*) from sms"));

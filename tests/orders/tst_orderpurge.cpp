@@ -113,10 +113,10 @@ void TestOrderPurge::refusedOrCancelled_data()
     QTest::addColumn<QStringList>("messages");
     const QString question = "清除将无法恢复，你真要清除数据吗？";
     QTest::newRow("cancel") << "2030-01-01" << true << false << QStringList { question };
-    QTest::newRow("not a date") << "明年" << true << true << QStringList { OrderPurge::badDateMessage() };
-    QTest::newRow("impossible date") << "2025-02-30" << true << true << QStringList { OrderPurge::badDateMessage() };
-    QTest::newRow("not an administrator")
-        << "2030-01-01" << false << true << QStringList { OrderPurge::noRightMessage() };
+    QTest::newRow("not a date") << "明年" << true << true << QStringList { "日期格式不正确，没有清除任何数据" };
+    QTest::newRow("impossible date") << "2025-02-30" << true << true
+                                     << QStringList { "日期格式不正确，没有清除任何数据" };
+    QTest::newRow("not an administrator") << "2030-01-01" << false << true << QStringList { "您无权清除历史数据" };
 }
 
 void TestOrderPurge::refusedOrCancelled()
@@ -139,7 +139,7 @@ void TestOrderPurge::refusedOrCancelled()
     // The rule itself refuses too, whoever calls it.
     if (!admin)
         QCOMPARE(
-            OrderPurge::run(home.db(), Operator::current(), QDate(2030, 1, 1)).error(), OrderPurge::noRightMessage());
+            OrderPurge::run(home.db(), Operator::current(), QDate(2030, 1, 1)).error(), QString("您无权清除历史数据"));
     QCOMPARE(home.count("sales"), 1);
 }
 
@@ -153,7 +153,7 @@ void TestOrderPurge::headersAndLinesGoTogether()
     auto *w = WindowRegistry::instance().open<delData>();
     w->Text1->setText("2030-01-01");
     w->Command1->click();
-    QCOMPARE(home.prompts->lastText(), OrderPurge::failedMessage());
+    QCOMPARE(home.prompts->lastText(), QString("数据清理失败，没有清除任何数据"));
     QCOMPARE(home.prompts->asked.last().icon, PromptIcon::Critical);
     QCOMPARE(home.count("sales"), 2);
     QCOMPARE(home.count("SalesMX"), 2);
@@ -322,8 +322,8 @@ void TestOrderPurge::windowServesEventsWhilePurging()
     QStringList seenDuring;
     QTimer::singleShot(0, w, [&] { seenDuring = home.prompts->texts(); });
     w->Command1->click();
-    QCOMPARE(seenDuring, QStringList { OrderPurge::questionMessage() });
-    QCOMPARE(home.prompts->lastText(), OrderPurge::doneMessage());
+    QCOMPARE(seenDuring, QStringList { "清除将无法恢复，你真要清除数据吗？" });
+    QCOMPARE(home.prompts->lastText(), QString("数据已成功清理"));
     QCOMPARE(home.count("sales", "indexflag = 'o0'"), 0);
     QVERIFY(w->Command1->isEnabled());
 }
@@ -351,7 +351,7 @@ void TestOrderPurge::purgesBesideTheWindow()
     w->Text1->setText("2025-12-13");
     w->Command1->click();
     QVERIFY(releasedOnWindowThread);
-    QCOMPARE(home.prompts->lastText(), OrderPurge::doneMessage());
+    QCOMPARE(home.prompts->lastText(), QString("数据已成功清理"));
     QCOMPARE(home.count("sales", "indexflag = 'o0'"), 0);
     QCOMPARE(home.count("sales", "indexflag = 'other'"), 1);
     // One notice, on the window's thread, once the deletions are committed and visible.

@@ -533,7 +533,7 @@ void TestSalesAdd::noticeThatCannotBeQueuedIsWarned()
     chooseCourier(w, QStringLiteral("王五")); // no mobile number on file
     w->SMStz->setChecked(true);
     w->command1->click();
-    QCOMPARE(home.prompts->texts(), (QStringList { "订单录入操作成功！", SmsQueue::emptyNumberMessage() }));
+    QCOMPARE(home.prompts->texts(), (QStringList { "订单录入操作成功！", "短讯未能加入发送队列：没有手机号码" }));
     QCOMPARE(home.prompts->asked.last().icon, PromptIcon::Warning);
     QCOMPARE(home.prompts->asked.last().title, QString("订餐"));
     QCOMPARE(home.count("sales"), 1);

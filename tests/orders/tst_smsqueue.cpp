@@ -145,7 +145,7 @@ void TestSmsQueue::blankNumberIsRefused()
     for (const QString &number : { QString(), QStringLiteral("   ") }) {
         const Status s = queue(number, QStringLiteral("内容"));
         QVERIFY(!s.ok());
-        QCOMPARE(s.error(), SmsQueue::emptyNumberMessage());
+        QCOMPARE(s.error(), QString("短讯未能加入发送队列：没有手机号码"));
     }
     QCOMPARE(smsCount(home.smsDb()), 0);
 }
@@ -156,12 +156,12 @@ void TestSmsQueue::unusableQueueIsReported()
     Db::exec(home.smsDb(), QStringLiteral("drop table sms"));
     Status s = queue(QStringLiteral("13800000001"), QStringLiteral("内容"));
     QVERIFY(!s.ok());
-    QCOMPARE(s.error(), SmsQueue::queueFailedMessage());
+    QCOMPARE(s.error(), QString("短讯未能加入发送队列：短讯数据库无法打开或写入"));
 
     Db::closeAll();
     QVERIFY(QFile::remove(home.file(QStringLiteral("tavio/SMS.mdb"))));
     s = queue(QStringLiteral("13800000001"), QStringLiteral("内容"));
-    QCOMPARE(s.error(), SmsQueue::queueFailedMessage());
+    QCOMPARE(s.error(), QString("短讯未能加入发送队列：短讯数据库无法打开或写入"));
     QVERIFY(!QFile::exists(home.file(QStringLiteral("tavio/SMS.mdb")))); // never created here
 }
 

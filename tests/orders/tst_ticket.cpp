@@ -652,7 +652,7 @@ void TestTicket::failingPrinterIsSkipped()
     const TicketPrintRun run = TicketPrinter().print(TicketForm::Delivery, QStringLiteral("\nX\n"), shopSettings());
     QCOMPARE(run.sent, 0);
     QCOMPARE(run.planned, 4); // two printers, two copies each
-    QCOMPARE(run.problem(), TicketPrinter::failedMessage());
+    QCOMPARE(run.problem(), QString("小票未能全部打印，请检查打印机"));
     QVERIFY(home.printers->jobs.isEmpty());
 }
 

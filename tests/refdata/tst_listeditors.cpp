@@ -116,7 +116,8 @@ void TestListEditors::everyEditor_data()
                                      << QStringList { "fromtime", "totime", "ZK" } << QStringList { "从", "到", "折扣" }
                                      << QStringList { "10:30", "11:30", "100" }
                                      << QStringList { "14:00", "17:00", "85" } << TextsList { { "", "17:00", "85" } }
-                                     << ReferenceLists::timeMessage() << "优惠时段添加成功";
+                                     << "时间应为24小时制的时:分，如 10:30"
+                                     << "优惠时段添加成功";
 }
 
 void TestListEditors::everyEditor()
@@ -294,8 +295,7 @@ void TestListEditors::gridEditIsWrittenBack()
     home.prompts->clear();
     QVERIFY(!pm->setData(pm->index(0, 3), "九折"));
     QVERIFY(!pm->setData(pm->index(0, 1), "11点"));
-    QTRY_COMPARE(
-        home.prompts->texts(), (QStringList { ReferenceLists::percentMessage(), ReferenceLists::timeMessage() }));
+    QTRY_COMPARE(home.prompts->texts(), (QStringList { "折扣应为不小于0的数字", "时间应为24小时制的时:分，如 10:30" }));
     QVERIFY(pm->setData(pm->index(0, 3), "80"));
     QCOMPARE(home.value("select fromtime || '-' || totime || '/' || ZK from programstate").toString(),
         QString("11:00-13:00/80"));
@@ -339,14 +339,14 @@ void TestListEditors::administratorListsNeedTheAdministrator()
         QWidget *w = WindowOpeners::open(list.window);
         if (adminOnly.contains(list.window)) {
             QVERIFY2(!w, qPrintable(list.window));
-            QCOMPARE(home.prompts->texts(), QStringList { ReferenceLists::noRightMessage() });
+            QCOMPARE(home.prompts->texts(), QStringList { "您无权修改此项设置" });
             // The rule refuses too, whoever calls it.
             QStringList texts;
             for (const EntryBox &b : list.boxes)
                 texts << (b.initial.isEmpty() ? QString("x") : b.initial);
             const Status added = ReferenceLists::add(home.db(), Operator::current(), list, texts);
             QVERIFY(!added);
-            QCOMPARE(added.error(), ReferenceLists::noRightMessage());
+            QCOMPARE(added.error(), QString("您无权修改此项设置"));
             QCOMPARE(home.count(list.table), 0);
         } else {
             QVERIFY2(w, qPrintable(list.window));
@@ -359,8 +359,8 @@ void TestListEditors::discountPeriodChecks_data()
 {
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QString>("message"); // empty: stored
-    const QString time = ReferenceLists::timeMessage();
-    const QString percent = ReferenceLists::percentMessage();
+    const QString time = "时间应为24小时制的时:分，如 10:30";
+    const QString percent = "折扣应为不小于0的数字";
     QTest::newRow("opening texts") << QStringList { "10:30", "11:30", "100" } << "";
     QTest::newRow("one-digit hour, decimal percent") << QStringList { "9:05", "23:59", "88.5" } << "";
     QTest::newRow("free") << QStringList { "0:00", "0:30", "0" } << "";

@@ -94,7 +94,7 @@ void TestSettingsWindows::pointsSave_data()
     QTest::newRow("off, empty") << false << ""
                                 << "设置成功"
                                 << "0";
-    const QString amount = PointsRule::amountMessage();
+    const QString amount = "积分金额必须是大于0的整数";
     QTest::newRow("on, empty") << true << "" << amount << "";
     QTest::newRow("on, zero") << true << "0" << amount << "";
     QTest::newRow("on, words") << true << "十元" << amount << "";
@@ -167,7 +167,7 @@ void TestSettingsWindows::pointsWithoutRowOrClosed()
     QVERIFY(w->Check1->isChecked());
     QCOMPARE(w->Text1->text(), QString("10"));
     w->command1->click();
-    QCOMPARE(home.prompts->texts(), QStringList { PointsRule::failedMessage() });
+    QCOMPARE(home.prompts->texts(), QStringList { "设置失败，积分规则未保存" });
     QCOMPARE(home.count("JSQ"), 0);
 }
 

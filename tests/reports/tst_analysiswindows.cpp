@@ -930,7 +930,7 @@ void TestAnalysisWindows::cancelKeepsWhatWasShown()
     QVERIFY(!w->command3->isEnabled());
     auto *progress = w->findChild<QProgressDialog *>("analysisProgress");
     QVERIFY(progress);
-    QCOMPARE(progress->labelText(), AnalysisChartFrame::progressText());
+    QCOMPARE(progress->labelText(), QString("正在分析……"));
     QCOMPARE(progress->windowTitle(), QString("销售构成分析"));
     auto *cancel = progress->findChild<QPushButton *>();
     QVERIFY(cancel);
@@ -1030,12 +1030,12 @@ void TestAnalysisWindows::printWithoutPrinterOrFailing()
     home.printers->names.clear();
     w->command1->click();
     QVERIFY(home.printers->jobs.isEmpty());
-    QCOMPARE(home.prompts->lastText(), AnalysisChartFrame::noPrinterMessage());
+    QCOMPARE(home.prompts->lastText(), QString("没有可用的打印机，无法打印"));
 
     home.printers->names = QStringList { "前台打印机" };
     home.printers->fail = true;
     w->command1->click();
-    QCOMPARE(home.prompts->lastText(), AnalysisChartFrame::printFailedMessage());
+    QCOMPARE(home.prompts->lastText(), QString("打印失败，请检查打印机"));
     QCOMPARE(home.prompts->asked.size(), 2);
 }
 

@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "core/Database.h"
 #include "core/DbErrorText.h"
+#include "ui/core/DocumentPrinter.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/reports/BandPainter.h"
@@ -514,7 +515,7 @@ void TestCustomerReports::failingQuerySaysWhy()
     QVERIFY(list->pageFailure().contains("no such table: company"));
     QTRY_COMPARE(home.prompts->asked.size(), 1);
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
-    QCOMPARE(home.prompts->lastText(), BandPainter::readFailedMessage(list->pageFailure()));
+    QCOMPARE(home.prompts->lastText(), "报表的数据没有读出。\n" + list->pageFailure());
 
     DataReport1 *labels = CustomerReports::openMailLabels("CustList");
     QVERIFY(labels);
@@ -556,7 +557,7 @@ void TestCustomerReports::pageThatCannotBeReadSaysSo()
         qPrintable(list->pageFailure()));
     QTRY_COMPARE(home.prompts->asked.size(), 1);
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
-    QCOMPARE(home.prompts->lastText(), BandPainter::readFailedMessage(list->pageFailure()));
+    QCOMPARE(home.prompts->lastText(), "报表的数据没有读出。\n" + list->pageFailure());
 
     // A PDF with that page empty would pass for the whole report: none is written.
     QString failure;
@@ -725,7 +726,7 @@ void TestCustomerReports::printSendsThePages()
 
 // A printer as the running program drives one (high resolution, the printer's own
 // margins), writing to a file instead of paper.
-class FilePrinters : public Printers
+class FilePrinters : public Printers, public DocumentPrinter
 {
 public:
     QString path;
@@ -749,6 +750,7 @@ void TestCustomerReports::printedOnAPrinterPageByPage()
     const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
     printer->path = dir.isEmpty() ? home.file("printed.pdf") : QDir(dir).filePath("datareport2-printed.pdf");
     services().printers = printer;
+    installDocumentPrinter(printer);
     DataReport2 *w = CustomerReports::openCustomerList("CustList");
     QTest::mouseClick(child<QToolButton>(w, "printButton"), Qt::LeftButton);
     QVERIFY(home.prompts->asked.isEmpty());

@@ -771,7 +771,7 @@ void TestSalesDetailList::pageThatCannotBeReadSaysSo()
     const QString copy = w->rows()->reading()->file();
     QVERIFY(FileDamage::garble(copy, QFileInfo(copy).size() - 4096, 8));
 
-    QCOMPARE(row(w, lines - 1).at(1), DeliveryDetailModel::unreadText());
+    QCOMPARE(row(w, lines - 1).at(1), QString("（未能读取）"));
     QTRY_COMPARE(home.prompts->asked.size(), 1);
     const PromptRequest said = home.prompts->asked.first();
     QCOMPARE(said.icon, PromptIcon::Critical);

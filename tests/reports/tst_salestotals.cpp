@@ -382,7 +382,7 @@ void TestSalesTotals::keptTotalsEqualRecountAfterEveryWrite()
         },
         control);
     QVERIFY(!undone);
-    QCOMPARE(undone.error(), ImportRun::cancelledText());
+    QCOMPARE(undone.error(), QString("导入已取消，没有导入任何数据。"));
     QVERIFY2(commits >= 3, qPrintable(QString::number(commits)));
     compareWithRecount(home, "an import undone");
     QCOMPARE(keptDays(), daysBefore);

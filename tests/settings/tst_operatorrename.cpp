@@ -97,7 +97,7 @@ void TestOperatorRename::batchesEndAsOneTransaction()
         = PasswordChange::begin(home.db(), "system", { "bob", "old", newName, "new", "new" });
     QVERIFY(begun.ok && begun.renamed);
     const PasswordChange::Outcome done = PasswordChange::carryRecords(home.db(), begun, kTiny);
-    QCOMPARE(done.text, PasswordChange::doneMessage());
+    QCOMPARE(done.text, QString("已成功更改密码，下次登录生效"));
     QVERIFY(!done.critical);
     QCOMPARE(snapshot(home), expected);
     QVERIFY(OperatorRename::pending(home.db()).isEmpty());
@@ -156,7 +156,7 @@ void TestOperatorRename::failedBatchIsFinishedAtNextStart()
     // The last table refuses its updates for now (another PC holding it, a full disk).
     home.exec("create trigger no_service_rename before update on service begin select raise(abort, 'locked'); end");
     const PasswordChange::Outcome o = PasswordChange::change(home.db(), "bob", { "bob", "old", "rob", "new", "new" });
-    QCOMPARE(o.text, PasswordChange::unfinishedMessage());
+    QCOMPARE(o.text, QString("密码和用户名已更改，部分记录尚未转到新用户名，下次启动时将自动完成"));
     QVERIFY(o.critical && o.renamedLoggedIn);
     QCOMPARE(home.count("sys_user", "user_name = 'rob'"), 1);
     QCOMPARE(home.count("service", "service_CZZ = 'bob'"), 12);

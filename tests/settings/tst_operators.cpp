@@ -148,9 +148,9 @@ void TestOperators::addRefusals_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("critical");
     QTest::newRow("empty name") << "   " << TestHome::allRights() << "用户名称不能为空" << false;
-    QTest::newRow("name taken") << "Bob" << TestHome::allRights() << OperatorAdmin::duplicateNameMessage() << true;
-    QTest::newRow("not an administrator") << "carol" << QString(TestHome::allRights()).replace("per=1;", "per=;")
-                                          << OperatorAdmin::noRightMessage() << true;
+    QTest::newRow("name taken") << "Bob" << TestHome::allRights() << "用户名称已存在，请换一个名称" << true;
+    QTest::newRow("not an administrator")
+        << "carol" << QString(TestHome::allRights()).replace("per=1;", "per=;") << "您无权管理操作用户" << true;
 }
 
 void TestOperators::addRefusals()
@@ -297,7 +297,7 @@ void TestOperators::deleteRefusesTheAdministrator()
     selectUser(w, "bob");
     home.loginAs("bob", QString(TestHome::allRights()).replace("per=1;", "per=;"));
     w->command4->click();
-    QCOMPARE(home.prompts->texts(), QStringList({ "真要删除当前记录吗？", OperatorAdmin::noRightMessage() }));
+    QCOMPARE(home.prompts->texts(), QStringList({ "真要删除当前记录吗？", "您无权管理操作用户" }));
     QCOMPARE(home.count("sys_user"), 2);
     home.loginAs("system", TestHome::allRights());
 
@@ -479,7 +479,7 @@ void TestOperators::renameOfAnotherOperatorKeepsThisLogin()
     changePwd *w = openPwd();
     fill(w, { "bob", "old", "robert", "old", "old" });
     w->command2->click();
-    QTRY_COMPARE(home.prompts->texts(), QStringList { PasswordChange::doneMessage() });
+    QTRY_COMPARE(home.prompts->texts(), QStringList { "已成功更改密码，下次登录生效" });
     QCOMPARE(owners(home, "robert"), QString("1,1,1,1,1,1"));
     QCOMPARE(app().CurrentUserName, QString("system"));
 }
@@ -495,7 +495,7 @@ void TestOperators::renameToATakenNameIsRefused()
     changePwd *w = openPwd();
     fill(w, { "bob", "old", "EVE", "n", "n" });
     w->command2->click();
-    QCOMPARE(home.prompts->texts(), QStringList { PasswordChange::nameTakenMessage() });
+    QCOMPARE(home.prompts->texts(), QStringList { "新用户名已被其他用户使用，更改失败！" });
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
     QCOMPARE(home.prompts->asked.first().title, QString("更改密码"));
     QCOMPARE(home.value("select user_pwd from sys_user where user_name='bob'").toString(), hash);
@@ -515,7 +515,8 @@ void TestOperators::renameStoppedPartWayIsFinishedAtNextStart()
     changePwd *w = openPwd();
     fill(w, { "bob", "old", "robert", "n", "n" });
     w->command2->click();
-    QTRY_COMPARE(home.prompts->texts(), QStringList { PasswordChange::unfinishedMessage() });
+    QTRY_COMPARE(
+        home.prompts->texts(), QStringList { "密码和用户名已更改，部分记录尚未转到新用户名，下次启动时将自动完成" });
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
     QCOMPARE(owners(home, "robert"), QString("1,1,1,1,5,0"));
     QCOMPARE(app().CurrentUserName, QString("robert"));
@@ -560,7 +561,7 @@ void TestOperators::renameOutcomeToldWithNoProgressBoxLeft()
     QProgressDialog *progress = w->findChild<QProgressDialog *>();
     QVERIFY(progress);
     QTRY_VERIFY(progress->isVisible());
-    QCOMPARE(progress->labelText(), PasswordChange::progressText());
+    QCOMPARE(progress->labelText(), QString("正在转移该用户的记录..."));
     QVERIFY(home.prompts->asked.isEmpty());
     QVERIFY(QSqlQuery(otherPc).exec("commit"));
 

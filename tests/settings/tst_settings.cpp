@@ -129,7 +129,9 @@ void TestSettingsWindows::netSetSave_data()
                                          << "/old";
     QTest::newRow("workstation, no such share")
         << "Option1"
-        << "/no/such/server/tavio$" << WorkModeSetting::missingShareMessage("/no/such/server/tavio$")
+        << "/no/such/server/tavio$"
+        << "文件夹 /no/such/server/tavio$ 不存在：服务器的共享没有挂载到这里。请先挂载共享，"
+           "再输入挂载的文件夹（或用“浏览”选择它），设置未保存"
         << int(PromptIcon::Critical) << "3"
         << "/old";
     QTest::newRow("server keeps the old share") << "Option2"
@@ -432,7 +434,7 @@ void TestSettingsWindows::sysOtherFailingWriteIsNotReportedAsDone()
     home.exec("delete from DriveInfo");
     w->Text4->setText("/r");
     w->command1->click();
-    QCOMPARE(home.prompts->texts(), QStringList { SettingsRow::saveFailedMessage() });
+    QCOMPARE(home.prompts->texts(), QStringList { "设置保存失败，原设置未改变" });
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
     QVERIFY(w->isVisible());
 }
@@ -479,7 +481,7 @@ void TestSettingsWindows::companySetMissingRow()
     home.exec("delete from DriveInfo");
     w->kh_name->setText("店");
     w->command2->click();
-    QCOMPARE(home.prompts->texts(), QStringList { SettingsRow::saveFailedMessage() });
+    QCOMPARE(home.prompts->texts(), QStringList { "设置保存失败，原设置未改变" });
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
     QVERIFY(w->isVisible()); // not closed as if it had worked
 }

@@ -39,6 +39,7 @@ public:
     bool announceLength = true;
     int dripMs = 0; // the body a byte every so many milliseconds (0: at once)
     qint64 sent = 0; // bytes of body sent, all requests together
+    int repliesSent = 0; // replies whose whole body went out
 
     LocalGateway()
     {
@@ -111,6 +112,7 @@ private:
             connect(drip, &QTimer::timeout, s, [this, s, drip, at] {
                 if (*at >= body.size()) {
                     drip->stop();
+                    ++repliesSent;
                     s->disconnectFromHost();
                     return;
                 }
@@ -123,6 +125,7 @@ private:
         s->write(body);
         sent += body.size();
         if (endlessBytes <= 0) {
+            ++repliesSent;
             s->disconnectFromHost();
             return;
         }
@@ -134,6 +137,7 @@ private:
             if (s->bytesToWrite() > 0)
                 return;
             if (*left <= 0) {
+                ++repliesSent;
                 s->disconnectFromHost();
                 return;
             }

@@ -247,8 +247,13 @@ void TestSmsAccount::setUpWriteFailureIsNamed_data()
     QTest::addColumn<QString>("broken");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("storedAccount");
-    QTest::newRow("account table gone") << "SMSSET" << SmsAccount::accountNotStoredMessage() << "";
-    QTest::newRow("settings row gone") << "DriveInfo" << SmsAccount::startFlagNotStoredMessage() << "acc/pw";
+    QTest::newRow("account table gone") << "SMSSET"
+                                        << "网关帐户未能保存：本机短讯数据库无法打开或写入，设置未完成"
+                                        << "";
+    QTest::newRow("settings row gone")
+        << "DriveInfo"
+        << "网关帐户已保存，但“启动主程序时自动启动短讯发送程序”未能保存：本机主数据库无法打开或写入"
+        << "acc/pw";
 }
 
 void TestSmsAccount::setUpWriteFailureIsNamed()
@@ -442,8 +447,8 @@ void TestSmsAccount::changedPasswordNotStoredIsSaid()
     w->Text1->setText("new");
     w->Text2->setText("new");
     w->command1->click();
-    QCOMPARE(home.prompts->texts(), QStringList { SmsAccount::passwordNotStoredMessage() });
-    QVERIFY(SmsAccount::passwordNotStoredMessage().contains("短讯网关设置"));
+    QCOMPARE(home.prompts->texts(),
+        QStringList { "网关已接受新密码，但新密码未能保存到本机，请在“短讯网关设置”中重新输入新密码" });
     QCOMPARE(server.requests.size(), 1);
     QCOMPARE(smsValue("select RegPass from SMSSET"), QString("pw"));
 }

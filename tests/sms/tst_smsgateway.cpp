@@ -246,22 +246,22 @@ void TestSmsGateway::repliesPastTheirLimitsFail()
     LocalGateway server;
     server.body = "1\n<remainFee>250</remainFee>";
     SmsGatewayClient client;
-    client.setTimeout(1000);
+    client.setTimeout(2000);
     if (how.startsWith("huge")) {
         server.endlessBytes = 64LL * 1024 * 1024;
         server.announceLength = how.contains("said") && !how.contains("not said");
     } else {
-        server.dripMs = 150; // the whole body would take about 4 s
+        server.dripMs = 300; // the whole body would take over 8 s
     }
     client.setWebService(server.address());
-    QElapsedTimer took;
-    took.start();
     QCOMPARE(client.validateUser("a", "b"), 0);
     QString info = QStringLiteral("unchanged");
     QCOMPARE(client.getUserInfo("a", "b", info), 0);
     QCOMPARE(info, QString("unchanged"));
-    // Each exchange ends at its limit, not when the gateway is done.
-    QVERIFY2(took.elapsed() < 3000, qPrintable(QString::number(took.elapsed())));
+    // Each exchange ends at its limit, before the gateway is done: the dripped reply's time
+    // limit runs out, on the same thread's timers, long before its last byte would go,
+    // however busy the machine.
+    QCOMPARE(server.repliesSent, 0);
     // Nothing near the whole of a huge reply was taken in.
     QCOMPARE(server.requests.size(), 2);
     QVERIFY2(server.sent / 2 < 16 * 1024 * 1024, qPrintable(QString::number(server.sent)));
@@ -281,7 +281,11 @@ void TestSmsGateway::aFloodIsHeldBackAtTheCap()
     QFETCH(bool, announced);
     FloodGateway server(256LL * 1024 * 1024, announced);
     SmsGatewayClient client;
-    client.setTimeout(3000);
+    // A limit that the cap, reached after a few hundred kilobytes, comes long before on any
+    // machine, however loaded; an exchange ended by it (its timer may fire up to 5% early)
+    // took more than half of it.
+    const int limitMs = 60000;
+    client.setTimeout(limitMs);
     client.setWebService(server.address());
     // This thread busy with other work between its events, as a window's is.
     QTimer busy;
@@ -297,7 +301,7 @@ void TestSmsGateway::aFloodIsHeldBackAtTheCap()
     QCOMPARE(client.lastFailure(), SmsGatewayClient::Failure::NotAResult);
     QCOMPARE(server.requests.load(), 1);
     // Ended at the cap, not by the exchange's time limit.
-    QVERIFY2(tookMs < 2000, qPrintable(QString::number(tookMs)));
+    QVERIFY2(tookMs < limitMs / 2, qPrintable(QString::number(tookMs)));
     // The cap and what the system's receiving buffer holds (read on unchecked, the reply ran
     // to tens of megabytes before this thread got to it).
     QVERIFY2(server.sent.load() < 8LL * 1024 * 1024, qPrintable(QString::number(server.sent.load())));

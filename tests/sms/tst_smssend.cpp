@@ -175,7 +175,8 @@ void TestSmsSend::search_data()
                                  << "@shop"
                                  << "" << QStringList { "李四" };
     QTest::newRow("Email names no column") << "Email"
-                                           << "@shop" << SmsRecipients::unknownFieldMessage("Email") << QStringList {};
+                                           << "@shop"
+                                           << "查询字段“Email”不存在" << QStringList {};
     QTest::newRow("percent is literal") << "客户名称"
                                         << "%"
                                         << "" << QStringList { "100%纯" };
@@ -454,7 +455,7 @@ void TestSmsSend::sendRefused_data()
                                      << "2026-02-30 10:00:00" << false << "定时发送时间非法";
     QTest::newRow("queue without its table") << "138"
                                              << "内容"
-                                             << "" << true << SmsQueue::queueFailedMessage();
+                                             << "" << true << "短讯未能加入发送队列：短讯数据库无法打开或写入";
 }
 
 void TestSmsSend::sendRefused()

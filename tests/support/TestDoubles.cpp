@@ -33,18 +33,6 @@ bool RecordingPrinters::printText(const PrintJob &job)
     return true;
 }
 
-bool RecordingPrinters::printDocument(const QString &printerName, QTextDocument &document)
-{
-    if (fail)
-        return false;
-    if (!documentJob)
-        qFatal("a document was printed in a test that links no windows");
-    jobs.append(documentJob(printerName, document));
-    if (onDocument)
-        onDocument(document);
-    return true;
-}
-
 qint64 ScriptedRandom::bounded(qint64 low, qint64 high)
 {
     const qint64 v = values.isEmpty() ? fallback : values.dequeue();

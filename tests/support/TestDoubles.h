@@ -68,14 +68,12 @@ public:
     QStringList names { QStringLiteral("前台打印机") };
     QList<PrintedJob> jobs;
     bool fail = false;
-    // Also handed each printed document (a test that looks at the painted page).
+    // Also handed each printed document (a test that looks at the painted page). The
+    // documents themselves come through the window tests' support, which records each
+    // here as a job with its text (a test without windows prints no document).
     std::function<void(QTextDocument &)> onDocument;
-    // How a document's job is recorded: set by the window tests' support, which has the
-    // text layout (a test without windows prints no document).
-    static inline std::function<PrintedJob(const QString &printerName, QTextDocument &)> documentJob;
     QStringList printerNames() override { return names; }
     bool printText(const PrintJob &job) override;
-    bool printDocument(const QString &printerName, QTextDocument &document) override;
 };
 
 class MemoryClipboard : public Clipboard

@@ -189,12 +189,8 @@ QString fixturePath(const QString &name)
 {
     QString dir = qEnvironmentVariable("TAVDESK_FIXTURES");
     if (dir.isEmpty())
-        dir = QStringLiteral(TAVDESK_FIXTURES_DIR);
-    // No folder found: a path that does not exist, so the test skips instead of reading
-    // a file of the working folder by chance.
-    if (dir.isEmpty())
-        return QStringLiteral("/nonexistent-sample-folder/") + name;
-    return QDir(dir).filePath(name);
+        dir = QDir(QStringLiteral(TAVDESK_SOURCE_DIR)).filePath(QStringLiteral("../shared/fixtures"));
+    return QDir::cleanPath(QDir(dir).filePath(name));
 }
 
 QString missingFixture(const QString &name)
@@ -202,5 +198,7 @@ QString missingFixture(const QString &name)
     const QString path = fixturePath(name);
     if (QFileInfo::exists(path))
         return {};
-    return QStringLiteral("sample file %1 not found (the shared samples folder is missing)").arg(path);
+    return QStringLiteral("sample file %1 not found (the shared samples go in ../shared/fixtures beside the "
+                          "checkout, or TAVDESK_FIXTURES names their folder)")
+        .arg(path);
 }

@@ -2,6 +2,7 @@
 #include "RealServices.h"
 
 #include "DocumentPrint.h"
+#include "DocumentPrinter.h"
 #include "PromptBox.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
@@ -60,7 +61,7 @@ public:
     }
 };
 
-class QtPrinters : public Printers
+class QtPrinters : public Printers, public DocumentPrinter
 {
 public:
     QStringList printerNames() override { return QPrinterInfo::availablePrinterNames(); }
@@ -148,7 +149,9 @@ void installRealServices()
     Services &s = services();
     s.prompts = std::make_shared<MessageBoxPrompts>();
     s.fileDialogs = std::make_shared<QtFileDialogs>();
-    s.printers = std::make_shared<QtPrinters>();
+    const auto qtPrinters = std::make_shared<QtPrinters>();
+    s.printers = qtPrinters;
+    installDocumentPrinter(qtPrinters);
     s.clipboard = std::make_shared<QtClipboard>();
     s.clock = std::make_shared<SystemClock>();
     s.random = std::make_shared<SystemRandom>();

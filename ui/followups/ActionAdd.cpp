@@ -39,7 +39,7 @@ void ActionAdd::save()
     } catch (const DbError &e) {
         outcome = FollowUpOutcome::unreachable(e.message());
     }
-    outcome.show();
+    RecordWindowParts::tell(outcome);
     if (!outcome.saved)
         return;
     close();

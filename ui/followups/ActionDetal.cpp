@@ -56,7 +56,7 @@ void ActionDetal::save()
     } catch (const DbError &e) {
         outcome = FollowUpOutcome::unreachable(e.message());
     }
-    outcome.show();
+    RecordWindowParts::tell(outcome);
     if (!outcome.saved)
         return;
     close();

@@ -84,7 +84,7 @@ void AddChance::save()
     } catch (const DbError &e) {
         o = FollowUpOutcome::unreachable(e.message());
     }
-    o.show();
+    RecordWindowParts::tell(o);
     if (!o.saved)
         return;
     close();

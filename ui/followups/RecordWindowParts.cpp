@@ -68,6 +68,12 @@ void pickCustomer(QWidget *window, QLineEdit *key, QLineEdit *name)
         key->setText(customer.key);
     });
 }
+
+void tell(const FollowUpOutcome &outcome)
+{
+    if (!outcome.message.isEmpty())
+        prompts().ask(PromptRequest { outcome.message, outcome.title, outcome.icon, PromptButtons::Ok });
+}
 }
 
 void OpenCustomerDetail(const QString &custName, const QString &key)

@@ -3,6 +3,8 @@
 // on a double-click, the picture buttons, the customer taken from an open customer
 // window, and OpenCustomerDetail.
 
+#include "followups/FollowUpOutcome.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,6 +40,8 @@ void takeOpenCustomer(QLineEdit *key, QLineEdit *name);
 // Opens the customer picker for `window`: the picked customer's key goes into `key`, its
 // first delivery address into the customer box `name`.
 void pickCustomer(QWidget *window, QLineEdit *key, QLineEdit *name);
+// Shows what a save told its window (nothing when it has no message), with an OK button.
+void tell(const FollowUpOutcome &outcome);
 }
 
 // Opens the customer of a record window: nothing for a blank name, "找不到客户记录"

@@ -29,7 +29,7 @@ void ServiceAdd::save()
     } catch (const DbError &e) {
         outcome = FollowUpOutcome::unreachable(e.message());
     }
-    outcome.show();
+    RecordWindowParts::tell(outcome);
     if (!outcome.saved)
         return;
     close();

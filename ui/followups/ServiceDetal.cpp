@@ -48,7 +48,7 @@ void ServiceDetal::save()
     } catch (const DbError &e) {
         outcome = FollowUpOutcome::unreachable(e.message());
     }
-    outcome.show();
+    RecordWindowParts::tell(outcome);
     if (!outcome.saved)
         return;
     close();

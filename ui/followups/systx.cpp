@@ -53,7 +53,7 @@ void systx::save()
         qWarning("reminder settings not stored: %s", qPrintable(e.message()));
     }
     // The reminder timer, armed again by the save's notice, follows before the message.
-    o.show();
+    RecordWindowParts::tell(o);
     if (o.saved)
         close();
 }

@@ -23,8 +23,9 @@ QString TicketPrintRun::problem() const
     return {};
 }
 
-TicketPrinter::TicketPrinter(Printers &out)
+TicketPrinter::TicketPrinter(Printers &out, DocumentPrinter &documents)
     : m_out(out)
+    , m_documents(documents)
 {
 }
 
@@ -118,7 +119,7 @@ TicketPrintRun TicketPrinter::print(TicketForm form, const QString &ticketText, 
     for (const TicketCopy &job : jobs) {
         QTextDocument document;
         fillDocument(document, job);
-        if (m_out.printDocument(job.printerName, document))
+        if (m_documents.printDocument(job.printerName, document))
             ++run.sent;
     }
     return run;

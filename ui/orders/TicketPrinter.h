@@ -9,6 +9,7 @@
 
 #include "core/Seams.h"
 #include "orders/TicketComposer.h"
+#include "ui/core/DocumentPrinter.h"
 
 #include <QFont>
 #include <QList>
@@ -55,7 +56,7 @@ public:
     static QStringList fontFamilies();
     static QFont font(std::optional<double> pointSize);
 
-    explicit TicketPrinter(Printers &out = printers());
+    explicit TicketPrinter(Printers &out = printers(), DocumentPrinter &documents = documentPrinter());
 
     // The shop header pieces of a first copy: the shop name (after an empty line), then the
     // telephone, address and (not on dine-in tickets) signature lines when a telephone is set.
@@ -71,4 +72,5 @@ public:
 
 private:
     Printers &m_out;
+    DocumentPrinter &m_documents;
 };

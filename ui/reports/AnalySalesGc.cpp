@@ -1,7 +1,6 @@
 #include "AnalySalesGc.h"
 
 #include "core/Database.h"
-#include "reports/AnalysisRights.h"
 #include "reports/SalesComposition.h"
 #include "ui/core/WindowRegistry.h"
 
@@ -39,7 +38,7 @@ void AnalySalesGc::analyse()
 
 AnalySalesGc *openAnalySalesGc()
 {
-    if (!AnalysisRights::mayOpen(Operator::current()))
+    if (!AnalysisChartFrame::mayOpen())
         return nullptr;
     return WindowRegistry::instance().open<AnalySalesGc>();
 }

@@ -1,7 +1,6 @@
 #include "AnalySalesQs.h"
 
 #include "core/SharedHelpers.h"
-#include "reports/AnalysisRights.h"
 #include "reports/SalesTrend.h"
 #include "ui/core/ListHelpers.h"
 #include "ui/core/WindowRegistry.h"
@@ -96,7 +95,7 @@ void AnalySalesQs::analyse()
 
 AnalySalesQs *openAnalySalesQs()
 {
-    if (!AnalysisRights::mayOpen(Operator::current()))
+    if (!AnalysisChartFrame::mayOpen())
         return nullptr;
     return WindowRegistry::instance().open<AnalySalesQs>();
 }

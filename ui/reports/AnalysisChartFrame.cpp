@@ -5,6 +5,7 @@
 #include "AnalysisTextBox.h"
 #include "core/Database.h"
 #include "core/Seams.h"
+#include "reports/AnalysisRights.h"
 #include "reports/ReportWorker.h"
 #include "ui/core/FormSkin.h"
 
@@ -155,6 +156,14 @@ AnalysisChartFrame::AnalysisChartFrame(const QString &caption, const QString &an
     text1->setDate(today);
     text2->setDate(today);
     SSTab1->setCurrentIndex(1);
+}
+
+bool AnalysisChartFrame::mayOpen()
+{
+    const Status allowed = AnalysisRights::mayOpen(Operator::current());
+    if (!allowed)
+        prompts().critical(allowed.error(), AnalysisRights::refusedTitle());
+    return allowed.ok();
 }
 
 std::optional<AnalysisRange> AnalysisChartFrame::readRange()

@@ -49,6 +49,10 @@ public:
     // Heads the reason when the sales could not be read.
     static QString readFailedMessage() { return QStringLiteral("读取销售记录失败，分析没有完成。"); }
 
+    // True for the operator of the session when they may see the analyses; otherwise
+    // tells them why not.
+    static bool mayOpen();
+
     ~AnalysisChartFrame() override;
 
     // True while an analysis runs beside the window.

@@ -3,6 +3,7 @@
 #include "BandPainter.h"
 #include "BandPrintDocument.h"
 #include "core/Seams.h"
+#include "ui/core/DocumentPrinter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -284,7 +285,7 @@ bool ReportPreview::printReport(const QString &printerName, QString *failure)
         return false;
     }
     BandPrintDocument document(m_pages, m_rows, m_pages.report().caption);
-    const bool printed = printers().printDocument(printerName, document.document());
+    const bool printed = documentPrinter().printDocument(printerName, document.document());
     if (failure)
         *failure = document.failure();
     return printed;

@@ -253,7 +253,11 @@ void repSalMx::exportClicked()
         },
         [this](std::optional<Result<QString>> outcome) {
             // A workbook that could not be written says so and shows nothing.
-            SpreadsheetExport::present(outcome, [](const QString &file) { showWhereWritten(file); });
+            const Result<QString> workbook = SpreadsheetExport::workbook(outcome);
+            if (workbook)
+                showWhereWritten(*workbook);
+            else
+                prompts().critical(workbook.error());
             setBusy(false);
             emit exported();
         });

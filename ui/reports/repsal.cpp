@@ -275,7 +275,11 @@ void repsal::exportClicked()
         },
         [this](std::optional<Result<QString>> outcome) {
             // A workbook that could not be written says so and shows nothing.
-            SpreadsheetExport::present(outcome, [](const QString &file) { showWhereWritten(file); });
+            const Result<QString> workbook = SpreadsheetExport::workbook(outcome);
+            if (workbook)
+                showWhereWritten(*workbook);
+            else
+                prompts().critical(workbook.error());
             emit exported();
         });
 }

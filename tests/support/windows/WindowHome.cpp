@@ -5,6 +5,7 @@
 
 #include "AppWiring.h"
 #include "ui/core/DesktopSetup.h"
+#include "ui/core/DocumentPrinter.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 
@@ -20,19 +21,35 @@ void closeWindows()
     QApplication::processEvents();
 }
 
+// A printed document is a job of the home's recording printers, with its title and text.
+class RecordedDocuments : public DocumentPrinter
+{
+public:
+    bool printDocument(const QString &printerName, QTextDocument &document) override
+    {
+        auto *recording = dynamic_cast<RecordingPrinters *>(&printers());
+        if (!recording)
+            qFatal("a document was printed while the home's recording printers were replaced");
+        if (recording->fail)
+            return false;
+        recording->jobs.append(
+            { printerName, document.metaInformation(QTextDocument::DocumentTitle), document.toPlainText(), {}, 0 });
+        if (recording->onDocument)
+            recording->onDocument(document);
+        return true;
+    }
+};
+
 void registerWindows()
 {
-    // A test registers its stand-ins after this.
+    // A test registers its stand-ins, or installs printers of its own, after this.
     WindowOpeners::clear();
     AppWiring::registerWindows();
+    installDocumentPrinter(std::make_shared<RecordedDocuments>());
 }
 
 const bool installed = [] {
     TestHome::windowHooks() = { &DesktopSetup::install, &closeWindows, &registerWindows };
-    RecordingPrinters::documentJob = [](const QString &printerName, QTextDocument &document) {
-        return PrintedJob { printerName, document.metaInformation(QTextDocument::DocumentTitle), document.toPlainText(),
-            {}, 0 };
-    };
     return true;
 }();
 }

@@ -1,0 +1,21 @@
+#pragma once
+// The printers' part that needs Qt Gui: a laid-out document (a report page by page, a
+// ticket in its fonts) sent to one printer. The printers seam of core names the printers
+// and prints plain text; this prints documents on them. Installed at start-up like the
+// other seams; tests install a double.
+
+#include <QString>
+#include <memory>
+
+class QTextDocument;
+
+class DocumentPrinter
+{
+public:
+    virtual ~DocumentPrinter() = default;
+    // False when the job could not be sent ("" for the default printer).
+    virtual bool printDocument(const QString &printerName, QTextDocument &document) = 0;
+};
+
+DocumentPrinter &documentPrinter();
+void installDocumentPrinter(std::shared_ptr<DocumentPrinter> printer);
