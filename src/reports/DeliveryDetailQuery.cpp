@@ -131,6 +131,11 @@ DeliveryDetailStatement DeliveryDetailQuery::listLines(const DeliveryDetailFilte
     return { QLatin1String(kListFrom) + w.sql + QLatin1String(kOrder), w.values };
 }
 
+ListPaging DeliveryDetailQuery::listPaging(const DeliveryDetailFilter &filter)
+{
+    return paging(kListFrom, filter);
+}
+
 DeliveryDetailLine DeliveryDetailQuery::lineOf(const QSqlQuery &row)
 {
     DeliveryDetailLine line;

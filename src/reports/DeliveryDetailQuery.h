@@ -5,6 +5,7 @@
 // the export's reads run inside a SpreadsheetExport, which turns a DbError they throw into
 // its failure message.
 
+#include "core/ListPaging.h"
 #include "orders/Money.h"
 
 #include <QDate>
@@ -62,6 +63,9 @@ public:
     // The list's lines: joined with their order and the order's customer, newest first,
     // the line's shown columns in the order of DeliveryDetailLine (lineOf reads them).
     static DeliveryDetailStatement listLines(const DeliveryDetailFilter &filter);
+    // The same lines read by key, a stretch at a time: each row carries its key after the
+    // eight columns of listLines.
+    static ListPaging listPaging(const DeliveryDetailFilter &filter);
     // A line from a row whose first eight columns are those of listLines.
     static DeliveryDetailLine lineOf(const QSqlQuery &row);
 

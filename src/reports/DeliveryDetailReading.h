@@ -1,7 +1,8 @@
 #pragma once
 // The delivery detail list as it stood at one moment. Its lines are copied, in list order,
-// into a private file of the reading's own, inside one read of the shop's file, and the
-// count and the totals are taken from that copy: the count, the totals row and every line
+// into a private file of the reading's own, inside one read of the shop's file (a file that
+// other PCs share is read in short pieces instead, as no read there may hold back their
+// saves for long), and the count and the totals are taken from that copy: the count, the totals row and every line
 // shown agree, whatever is deleted, changed or saved afterwards on this PC or another. The
 // shop's file is read once; no read of it stays open while the list is on screen (an open
 // read of a shared file would hold back every other PC's saves). A page is then one read
@@ -47,6 +48,13 @@ public:
     // the reading, or the operator's message.
     static Made make(const QString &shopPath, const DeliveryDetailFilter &filter, int firstPageSize,
         const std::function<void(const QList<DeliveryDetailLine> &)> &firstPage, Stop &stop);
+
+    // The copies of readings whose program is gone (killed while a list was open): removed
+    // at the start, before any reading of this run. Gives how many went.
+    static int removeLeftovers();
+    // The start of the name of each reading's folder in the temporary folder, before the
+    // process id of its program.
+    static constexpr const char *kFolderPrefix = "tavdesk-detail-";
 
     ~DeliveryDetailReading();
     DeliveryDetailReading(const DeliveryDetailReading &) = delete;

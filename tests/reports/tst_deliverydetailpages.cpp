@@ -12,9 +12,14 @@
 #include "reports/DeliveryDetailReading.h"
 #include "reports/KeysetRows.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace
 {
@@ -263,15 +268,32 @@ class TestDeliveryDetailPages : public QObject
 {
     Q_OBJECT
 private slots:
+    void pagesAndTotalsEqualTheWholeList_data();
     void pagesAndTotalsEqualTheWholeList();
     void modelShowsEveryLineWhereverItIsScrolled();
     void keysetRowsReadTheKeysOfThePagesShown();
     void readingsCopyIsPrivateAndGoesWithIt();
+    void copiesOfAKilledRunGoAtTheNextStart();
 };
+
+void TestDeliveryDetailPages::pagesAndTotalsEqualTheWholeList_data()
+{
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("one PC (WAL): one read") << false;
+    // A file other PCs share keeps a rollback journal: its lines are copied in pieces.
+    QTest::newRow("shared file: read in pieces") << true;
+}
 
 void TestDeliveryDetailPages::pagesAndTotalsEqualTheWholeList()
 {
+    QFETCH(bool, shared);
     TestHome home;
+    const auto standalone = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
+    if (shared) {
+        Db::setJournal(Db::Journal::Rollback);
+        Db::closeAll();
+        QCOMPARE(home.value("pragma journal_mode").toString(), QString("delete"));
+    }
     addShop(home);
     const QSqlDatabase db = home.db();
     QVERIFY(oldList(db, filter(std::nullopt, std::nullopt)).count > 1000);
@@ -369,6 +391,33 @@ void TestDeliveryDetailPages::readingsCopyIsPrivateAndGoesWithIt()
     QCOMPARE(made.reading->lines(0, 3).value().size(), 3); // a reader's connection is open on it
     made.reading.reset();
     QVERIFY(!QFileInfo::exists(folder.absoluteFilePath()));
+}
+
+void TestDeliveryDetailPages::copiesOfAKilledRunGoAtTheNextStart()
+{
+    // A copy whose program is gone (a process that has ended), and one of a program that
+    // still runs (this test's parent).
+    QProcess ended;
+    ended.start("true", {});
+    QVERIFY(ended.waitForStarted());
+    const qint64 gonePid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    QVERIFY(gonePid > 0);
+    const QDir temp(QDir::tempPath());
+    const QString gone
+        = temp.filePath(QStringLiteral("%1%2-test").arg(DeliveryDetailReading::kFolderPrefix).arg(gonePid));
+    const QString running
+        = temp.filePath(QStringLiteral("%1%2-test").arg(DeliveryDetailReading::kFolderPrefix).arg(::getppid()));
+    for (const QString &folder : { gone, running }) {
+        QVERIFY(QDir().mkpath(folder));
+        QFile copy(QDir(folder).filePath("detail.db"));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write("lines");
+    }
+    const auto tidy = qScopeGuard([&] { QDir(running).removeRecursively(); });
+    QVERIFY(DeliveryDetailReading::removeLeftovers() >= 1);
+    QVERIFY(!QFileInfo::exists(gone));
+    QVERIFY(QFileInfo::exists(running));
 }
 
 QTEST_MAIN(TestDeliveryDetailPages)
