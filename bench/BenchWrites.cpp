@@ -23,8 +23,8 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
 

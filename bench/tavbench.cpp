@@ -450,9 +450,8 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
                 QEventLoop waiting;
                 runner.run<qint64>(
                     Db::mainPath(),
-                    [q, target](const QSqlDatabase &db, JobControl &job) {
-                        return CustomerExport::run(db, q, target, job);
-                    },
+                    [q, target](
+                        const QSqlDatabase &db, JobControl &job) { return CustomerExport::run(db, q, target, job); },
                     [&waiting](JobEnd<qint64> end) {
                         if (!end.result)
                             std::fprintf(stderr, "the export failed: %s\n", qPrintable(end.result.error()));

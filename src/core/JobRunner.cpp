@@ -51,10 +51,10 @@ void JobRunner::launch(const QString &databasePath, bool always,
     JobControl control = m_control;
     m_thread = QThread::create([databasePath, always, work, control, failure]() mutable {
         try {
-            // A file that cannot be opened gives a connection on which every statement fails
-            // with the reason: the work says so as it says any failure (and a rule that has
-            // something to announce or finish still runs).
-            const QSqlDatabase db = Db::connection(databasePath);
+            // A reading that cannot open the file fails with the reason. A rule that has
+            // something to finish or announce gets a connection on which every statement
+            // fails with the reason instead, and says so as it says any failure.
+            const QSqlDatabase db = always ? Db::connection(databasePath) : Db::open(databasePath);
             control.attach(Db::handleOf(db));
             if (always || !control.stopped())
                 work(db, control);

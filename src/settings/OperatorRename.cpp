@@ -44,8 +44,8 @@ qint64 OperatorRename::remaining(const QSqlDatabase &db, const Pending &rename)
 {
     qint64 rows = 0;
     for (const auto &[table, column] : PasswordChange::ownerColumns())
-        rows += Db::scalar(db, QStringLiteral("select count(*) from %1 where %2 = ?").arg(table, column),
-            { rename.from }, 0)
+        rows += Db::scalar(
+            db, QStringLiteral("select count(*) from %1 where %2 = ?").arg(table, column), { rename.from }, 0)
                     .toLongLong();
     return rows;
 }

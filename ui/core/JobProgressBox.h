@@ -16,8 +16,8 @@ class JobProgressBox : public QProgressDialog
 public:
     // `cancelText` "" gives a box without a cancel button (work that cannot be stopped by
     // hand). A total of 0 shows a busy bar until the work tells one.
-    JobProgressBox(JobRunner *runner, const QString &label, const QString &cancelText, QWidget *parent,
-        int showAfterMs = 300);
+    JobProgressBox(
+        JobRunner *runner, const QString &label, const QString &cancelText, QWidget *parent, int showAfterMs = 300);
 
 private:
     void follow(qint64 done, qint64 total);

@@ -946,6 +946,9 @@ void frmMain::Exporttoexcel()
     // Beside this window, which only shows how far it is: the telephone poll and the
     // intake go on however many customers the shop has.
     const QString path = CustomerExport::filePath();
+    m_exportProgress = new JobProgressBox(m_export, CustomerExport::progressText(), QStringLiteral("取消"), this, 500);
+    m_exportProgress->setObjectName(QStringLiteral("ExportProgress"));
+    m_exportProgress->setWindowTitle(QString::fromUtf8(kProgramTitle));
     const bool started = m_export->run<qint64>(
         Db::mainPath(),
         [list, path](const QSqlDatabase &db, JobControl &job) { return CustomerExport::run(db, list, path, job); },
@@ -960,11 +963,8 @@ void frmMain::Exporttoexcel()
             else
                 prompts().critical(end.result.error());
         });
-    if (!started)
-        return;
-    m_exportProgress = new JobProgressBox(m_export, CustomerExport::progressText(), QStringLiteral("取消"), this, 500);
-    m_exportProgress->setObjectName(QStringLiteral("ExportProgress"));
-    m_exportProgress->setWindowTitle(QString::fromUtf8(kProgramTitle));
+    Q_ASSERT(started); // nothing else runs: checked above
+    Q_UNUSED(started);
 }
 
 bool frmMain::exporting() const

@@ -80,7 +80,10 @@ void changePwd::save()
         return;
     }
     // The records follow beside this window with their own connection, in short batches,
-    // while the telephone and the other windows go on.
+    // while the telephone and the other windows go on. The box is there before they start.
+    command2->setEnabled(false);
+    m_progress = new JobProgressBox(m_runner, PasswordChange::progressText(), QString(), this);
+    m_progress->setWindowTitle(PasswordChange::title());
     const bool started = m_runner->run<PasswordChange::Outcome>(
         Db::mainPath(),
         [o](const QSqlDatabase &db, JobControl &job) {
@@ -103,11 +106,8 @@ void changePwd::save()
             unfinished.critical = true;
             tell(unfinished);
         });
-    if (!started)
-        return;
-    command2->setEnabled(false);
-    m_progress = new JobProgressBox(m_runner, PasswordChange::progressText(), QString(), this);
-    m_progress->setWindowTitle(PasswordChange::title());
+    Q_ASSERT(started); // nothing else runs: checked above
+    Q_UNUSED(started);
 }
 
 void changePwd::tell(const PasswordChange::Outcome &o)

@@ -78,11 +78,13 @@ void delData::purge()
     const QDate chosen = *day;
     OrderPurge::Steps steps;
     steps.restBetween = true;
+    Command1->setEnabled(false);
+    m_progress = new JobProgressBox(m_runner, OrderPurge::progressText(), OrderPurge::cancelText(), this);
+    m_progress->setWindowTitle(OrderPurge::title());
     const bool started = m_runner->run<OrderPurge::Ended>(
         Db::mainPath(),
-        [op, chosen, steps](const QSqlDatabase &db, JobControl &job) {
-            return OrderPurge::runJob(db, op, chosen, job, steps);
-        },
+        [op, chosen, steps](
+            const QSqlDatabase &db, JobControl &job) { return OrderPurge::runJob(db, op, chosen, job, steps); },
         [this](JobEnd<OrderPurge::Ended> end) {
             // Gone before the outcome is told, so the message stands alone.
             m_progress->hide();
@@ -92,17 +94,13 @@ void delData::purge()
             if (!end.result) {
                 if (!end.cancelled)
                     prompts().critical(end.result.error(), OrderPurge::title());
-            }
-            else if (end.result->stopped)
+            } else if (end.result->stopped)
                 prompts().message(OrderPurge::partlyDoneMessage(end.result->outcome.orders));
             else
                 prompts().message(OrderPurge::doneMessage());
         });
-    if (!started)
-        return;
-    Command1->setEnabled(false);
-    m_progress = new JobProgressBox(m_runner, OrderPurge::progressText(), OrderPurge::cancelText(), this);
-    m_progress->setWindowTitle(OrderPurge::title());
+    Q_ASSERT(started); // nothing else runs: checked above
+    Q_UNUSED(started);
 }
 
 bool delData::purging() const
