@@ -2,6 +2,7 @@
 #include "BenchSteps.h"
 
 #include "core/Database.h"
+#include "core/JobRunner.h"
 #include "core/Rights.h"
 #include "customers/ImportRun.h"
 #include "orders/OrderPurge.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -98,35 +100,39 @@ int reportPurge(const BenchContext &ctx, Cache cache)
         sinceTick.restart();
     });
     PeakMemory memory;
-    // As the purge window runs it: on a thread of its own, the window's events served.
-    OrderPurge::Shared shared;
-    OrderPurge::Ended ended;
+    // As the purge window runs it: through the job runner, the window's events served.
     OrderPurge::Steps steps;
     steps.restBetween = true;
     const Operator op = Operator::current();
-    const QString path = ctx.databasePath;
     QElapsedTimer total;
     OtherPc other(ctx.databasePath);
     LockProbe probe(ctx.databasePath);
     poll.start();
     sinceTick.start();
     total.start();
-    QThread *worker = QThread::create([&] { ended = OrderPurge::runBeside(path, op, day, shared, steps); });
-    QEventLoop waiting;
-    QObject::connect(worker, &QThread::finished, &waiting, &QEventLoop::quit);
-    worker->start();
-    waiting.exec();
-    worker->wait();
-    delete worker;
-    OrderPurge::announceDone(ended.outcome);
+    std::optional<JobEnd<OrderPurge::Ended>> end;
+    {
+        JobRunner runner;
+        QEventLoop waiting;
+        runner.run<OrderPurge::Ended>(
+            ctx.databasePath,
+            [op, day, steps](
+                const QSqlDatabase &db, JobControl &job) { return OrderPurge::runJob(db, op, day, job, steps); },
+            [&](JobEnd<OrderPurge::Ended> e) {
+                end.emplace(std::move(e));
+                waiting.quit();
+            });
+        waiting.exec();
+    }
     poll.stop();
     probe.stop();
     other.stop();
     const double seconds = total.nsecsElapsed() / 1e9;
-    if (!ended.error.isEmpty()) {
-        std::fprintf(stderr, "the purge failed: %s\n", qPrintable(ended.error));
+    if (!end->result) {
+        std::fprintf(stderr, "the purge failed: %s\n", qPrintable(end->result.error()));
         return -1;
     }
+    const OrderPurge::Ended &ended = *end->result;
     const OrderPurge::Outcome done = ended.outcome;
     printLine(rowName("9 purge", "up to a year ago", cache),
         QStringLiteral("%1 s: %2 of %3 orders, %4 lines, %5 steps, peak %6 MB")

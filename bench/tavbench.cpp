@@ -14,6 +14,7 @@
 #include "core/ConnectionString.h"
 #include "core/Database.h"
 #include "core/HomeSetup.h"
+#include "core/JobRunner.h"
 #include "core/ListPaging.h"
 #include "core/ListQuery.h"
 #include "core/PasswordHash.h"
@@ -41,6 +42,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -443,11 +445,20 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
         const QString bareTarget = QDir(runHome).filePath(QStringLiteral("bare-export.xlsx"));
         cases.append({ QStringLiteral("7 customer export to a spreadsheet"),
             [=] {
+                // As the main window runs it: through the job runner, the window's events served.
                 const ListQuery q = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
-                (void)CustomerExport::write(Db::main(), q, target, [](qint64, qint64) {
-                    QApplication::processEvents();
-                    return true;
-                });
+                JobRunner runner;
+                QEventLoop waiting;
+                runner.run<qint64>(
+                    Db::mainPath(),
+                    [q, target](
+                        const QSqlDatabase &db, JobControl &job) { return CustomerExport::run(db, q, target, job); },
+                    [&waiting](JobEnd<qint64> end) {
+                        if (!end.result)
+                            std::fprintf(stderr, "the export failed: %s\n", qPrintable(end.result.error()));
+                        waiting.quit();
+                    });
+                waiting.exec();
             },
             [&bare, bareTarget] {
                 lxw_workbook_options options {};

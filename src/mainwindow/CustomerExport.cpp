@@ -116,4 +116,27 @@ Outcome write(const QSqlDatabase &db, const ListQuery &customerList, const QStri
     return out;
 }
 
+Result<qint64> run(const QSqlDatabase &db, const ListQuery &customerList, const QString &path, JobControl &job)
+{
+    const Outcome out = write(db, customerList, path, [&job](qint64 done, qint64 total) {
+        job.report(done, total);
+        return !job.stopped();
+    });
+    switch (out.action) {
+    case Outcome::Written:
+        return out.rows;
+    case Outcome::Cancelled:
+        return Result<qint64>::failure(cancelledMessage());
+    case Outcome::Failed:
+        break;
+    }
+    // A read that the stop interrupted is no failure of the export.
+    return Result<qint64>::failure(job.stopped() ? cancelledMessage() : failedMessage(out.error));
+}
+
+QString failedMessage(const QString &why)
+{
+    return QStringLiteral("导出到Excel文件失败，没有写入文件。\n%1").arg(why);
+}
+
 }

@@ -60,15 +60,11 @@ OrderPurge::~OrderPurge()
 
 void OrderPurge::announce()
 {
-    if (m_announced || !m_steps.announce)
+    if (m_announced)
         return;
     m_announced = true;
-    announceDone(m_outcome);
-}
-
-void OrderPurge::announceDone(const Outcome &done)
-{
-    if (done.orders + done.lines > 0)
+    // Run beside the window, the notice reaches the lists queued, on their own thread.
+    if (m_outcome.orders + m_outcome.lines > 0)
         emit notices().orderDeleted(0);
 }
 
@@ -245,32 +241,27 @@ Result<OrderPurge::Outcome> OrderPurge::run(const QSqlDatabase &db, const Operat
     return purge.outcome();
 }
 
-OrderPurge::Ended OrderPurge::runBeside(
-    const QString &path, const Operator &op, const QDate &day, Shared &shared, Steps steps)
+Result<OrderPurge::Ended> OrderPurge::runJob(
+    const QSqlDatabase &db, const Operator &op, const QDate &day, JobControl &job, Steps steps)
 {
     Ended ended;
-    steps.announce = false;
-    try {
-        OrderPurge purge(Db::open(path), op, day, steps);
-        if (const Status s = purge.start(); !s) {
-            ended.error = s.error();
-        } else {
-            Db::WriterRest rest;
-            while (!shared.stop.load() && purge.step()) {
-                ++ended.steps;
-                shared.progress.store(purge.progress());
-                if (steps.restBetween && purge.m_lastLockMs > 0)
-                    rest.take(purge.m_lastLockMs);
-            }
-            ended.stopped = !purge.finished() && purge.error().isEmpty();
-            ended.error = purge.error();
-        }
-        ended.outcome = purge.outcome();
-        ended.longestLockMs = purge.longestLockMs();
-        ended.longestCheckpointMs = purge.longestCheckpointMs();
-    } catch (const DbError &) {
-        ended.error = failedMessage();
+    OrderPurge purge(db, op, day, steps);
+    if (const Status s = purge.start(); !s)
+        return Result<Ended>::failure(s.error());
+    Db::WriterRest rest;
+    job.report(0, 1000);
+    while (!job.stopped() && purge.step()) {
+        ++ended.steps;
+        job.report(purge.progress(), 1000);
+        if (steps.restBetween && purge.m_lastLockMs > 0)
+            rest.take(purge.m_lastLockMs);
     }
-    Db::closeAll();
+    // A step that the stop interrupted rolled back whole: that is the stop, no failure.
+    ended.stopped = job.stopped() && !purge.finished();
+    if (!ended.stopped && !purge.error().isEmpty())
+        return Result<Ended>::failure(purge.error());
+    ended.outcome = purge.outcome();
+    ended.longestLockMs = purge.longestLockMs();
+    ended.longestCheckpointMs = purge.longestCheckpointMs();
     return ended;
 }

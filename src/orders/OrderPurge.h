@@ -9,9 +9,11 @@
 // transaction of its own that holds the write lock briefly. An order's header goes
 // together with those of its lines that are due, so an interruption leaves whole orders;
 // lines due on their own date whose header stays (or that have none) go afterwards.
-// What a purge deleted is announced once, when it ends: finished, failed part way, or
-// stopped between two steps (its end of life).
+// What a purge deleted is announced once, after its last commit, when it ends: finished,
+// failed part way, or stopped between two steps (its end of life); a purge that deleted
+// nothing announces nothing.
 
+#include "core/JobControl.h"
 #include "core/Result.h"
 #include "core/Rights.h"
 
@@ -20,7 +22,6 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
-#include <atomic>
 #include <optional>
 
 // How much one step of the purge does (tests make them small; the window keeps the defaults).
@@ -30,7 +31,6 @@ struct OrderPurgeSteps {
     int lockTargetMs = 60; // each write aims to hold the lock about this long
     int commitAfterMs = 100; // a write commits once it has held the lock this long
     bool restBetween = false; // after each write, a rest for the other PCs (Db::WriterRest)
-    bool announce = true; // false where the caller announces on its own thread (announceDone)
 };
 
 class OrderPurge
@@ -77,24 +77,19 @@ public:
     // The whole purge at once, step after step.
     static Result<Outcome> run(const QSqlDatabase &db, const Operator &op, const QDate &day, Steps steps = {});
 
-    // The purge beside the window: on the calling (worker) thread with a connection of its
-    // own to `path`, resting between batches so that the window's and other PCs' writes get
-    // the lock, until done, failed or `stop` is set (whole orders only). `progress` follows
-    // it in thousandths. Nothing is announced here: the window's thread calls announceDone.
-    struct Shared {
-        std::atomic_bool stop { false };
-        std::atomic_int progress { 0 };
-    };
+    // The purge as a job beside the window (JobRunner): on the job's connection, resting
+    // between batches so that the window's and other PCs' writes get the lock, until done,
+    // failed or stopped by `job` (whole orders only), telling its progress in thousandths.
+    // A failure is the message to show (what was deleted before it stays deleted); a stop
+    // is no failure: `stopped` tells it, with what was deleted until then.
     struct Ended {
         Outcome outcome;
-        QString error; // "" when it finished or was stopped
         bool stopped = false;
         int steps = 0;
         double longestLockMs = 0, longestCheckpointMs = 0;
     };
-    static Ended runBeside(const QString &path, const Operator &op, const QDate &day, Shared &shared, Steps steps = {});
-    // What a purge run beside the window deleted, announced on the window's thread.
-    static void announceDone(const Outcome &done);
+    static Result<Ended> runJob(
+        const QSqlDatabase &db, const Operator &op, const QDate &day, JobControl &job, Steps steps = {});
 
     static QString title() { return QStringLiteral("数据维护"); }
     static QString questionMessage() { return QStringLiteral("清除将无法恢复，你真要清除数据吗？"); }
@@ -118,6 +113,7 @@ private:
     };
     void read();
     void write();
+    // Tells the lists what the purge deleted, once, after its last commit.
     void announce();
     qint64 maxId(const char *table) const;
 

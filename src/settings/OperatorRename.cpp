@@ -40,19 +40,34 @@ QList<OperatorRename::Pending> OperatorRename::pending(const QSqlDatabase &db)
     return out;
 }
 
-Status OperatorRename::finishPending(const QSqlDatabase &db, Steps steps)
+qint64 OperatorRename::remaining(const QSqlDatabase &db, const Pending &rename)
+{
+    qint64 rows = 0;
+    for (const auto &[table, column] : PasswordChange::ownerColumns())
+        rows += Db::scalar(
+            db, QStringLiteral("select count(*) from %1 where %2 = ?").arg(table, column), { rename.from }, 0)
+                    .toLongLong();
+    return rows;
+}
+
+Status OperatorRename::finishPending(const QSqlDatabase &db, Steps steps, JobControl job)
 {
     try {
+        qint64 carried = 0, total = 0;
         // In the order they were made: "a" to "b" and then "b" to "c" end under "c".
         for (const Pending &p : pending(db)) {
+            total += remaining(db, p);
+            job.report(carried, total);
             OperatorRename rename(db, p, steps);
             Db::WriterRest rest;
-            while (rename.step()) {
+            while (!job.stopped() && rename.step()) {
+                job.report(carried + rename.rows(), total);
                 if (steps.restBetween && rename.lastLockMs() > 0)
                     rest.take(rename.lastLockMs());
             }
+            carried += rename.rows();
             if (!rename.finished())
-                return Status::failure(rename.error());
+                return Status::failure(job.stopped() ? QStringLiteral("转移记录已停止") : rename.error());
         }
     } catch (const DbError &e) {
         return Status::failure(e.message());

@@ -11,6 +11,7 @@
 // transaction that committed. The operator's row is renamed first, so the login always
 // takes the new name once the rename is decided.
 
+#include "core/JobControl.h"
 #include "core/Result.h"
 
 #include <QList>
@@ -42,9 +43,13 @@ public:
     // The renames recorded and not finished, oldest first. Throws DbError.
     static QList<Pending> pending(const QSqlDatabase &db);
 
-    // Carries every recorded rename through, oldest first. A failure is the message of the
-    // database; what is not done stays recorded for the next attempt.
-    static Status finishPending(const QSqlDatabase &db, Steps steps = {});
+    // Carries every recorded rename through, oldest first, telling `job` the records
+    // carried of those counted, and stopping between two batches when it says so. A
+    // failure (or the stop) is the message of the database; what is not done stays recorded
+    // for the next attempt.
+    static Status finishPending(const QSqlDatabase &db, Steps steps = {}, JobControl job = {});
+    // The records still under a rename's old name.
+    static qint64 remaining(const QSqlDatabase &db, const Pending &rename);
 
     explicit OperatorRename(const QSqlDatabase &db, const Pending &rename, Steps steps = {});
     // One batch; false once there is nothing more to do (done, or failed: see error()).

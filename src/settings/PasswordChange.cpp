@@ -33,31 +33,25 @@ const QList<QPair<QString, QString>> &PasswordChange::ownerColumns()
 PasswordChange::Outcome PasswordChange::change(const QSqlDatabase &db, const QString &loggedIn, const Request &request)
 {
     Outcome done = begin(db, loggedIn, request);
-    if (done.renamed) {
+    if (done.renamed)
         done = carryRecords(db, done);
-        announce(done);
-    }
     return done;
 }
 
-void PasswordChange::announce(const Outcome &done)
-{
-    // Every list that shows an owner column, or is narrowed to an operator, follows (also
-    // after records carried only in part).
-    if (done.renamed)
-        emit notices().operatorRenamed(done.oldName, done.newName);
-}
-
 PasswordChange::Outcome PasswordChange::carryRecords(
-    const QSqlDatabase &db, const Outcome &begun, OperatorRenameSteps steps)
+    const QSqlDatabase &db, const Outcome &begun, OperatorRenameSteps steps, JobControl job)
 {
     Outcome done = begun;
-    const Status carried = OperatorRename::finishPending(db, steps);
+    const Status carried = OperatorRename::finishPending(db, steps, job);
     if (!carried) {
         qWarning("records not all carried to the new name: %s", qPrintable(carried.error()));
         done.text = unfinishedMessage();
         done.critical = true;
     }
+    // Every list that shows an owner column, or is narrowed to an operator, follows. Run
+    // beside the window, the notice reaches the lists queued, on their own thread.
+    if (done.renamed)
+        emit notices().operatorRenamed(done.oldName, done.newName);
     return done;
 }
 

@@ -37,10 +37,12 @@ public:
     // are not carried yet. Short: the window runs it on its own thread.
     static Outcome begin(const QSqlDatabase &db, const QString &loggedIn, const Request &request);
     // Carries the records of every recorded rename (the one `begun` among them); the
-    // outcome to show. Long on a large shop: the window has a worker run it.
-    static Outcome carryRecords(const QSqlDatabase &db, const Outcome &begun, OperatorRenameSteps steps = {});
-    // Tells the lists of a rename (on the window's thread, once the records are carried).
-    static void announce(const Outcome &done);
+    // outcome to show. Long on a large shop: the window has the job runner run it, which
+    // may stop it between two batches (the records then follow at the next start). A
+    // rename is announced once, after the last batch it committed, also when the records
+    // were carried only in part: the operator's row has its new name already.
+    static Outcome carryRecords(
+        const QSqlDatabase &db, const Outcome &begun, OperatorRenameSteps steps = {}, JobControl job = {});
 
     static QString title() { return QStringLiteral("更改密码"); }
     static QString emptyNameMessage() { return QStringLiteral("用户名不能为空"); }

@@ -1,6 +1,7 @@
 // What the rules that write announce, one table over all of them: saves, edits, dispatch,
 // the deletes of the main list, the purge, the import, the lookup lists, the reminder settings,
-// the call log and the rename of an operator. Each case runs with input the rule refuses,
+// the call log and the rename of an operator (the purge and the rename also as the job that
+// the windows have run beside them). Each case runs with input the rule refuses,
 // while another PC holds the write lock, and for real: the first two send nothing and
 // change nothing; the last sends exactly its notices, each when the change is already to
 // be seen from another connection. Beside the table: the purge stopped part way, the end
@@ -14,6 +15,7 @@
 #include "callerid/TelephoneBoxMonitor.h"
 #include "core/AppState.h"
 #include "core/Database.h"
+#include "core/JobControl.h"
 #include "core/ListQuery.h"
 #include "core/PasswordHash.h"
 #include "core/Rights.h"
@@ -197,6 +199,14 @@ bool purge(const QSqlDatabase &db, const Operator &op)
     return OrderPurge::run(db, op, QDate(2025, 12, 13), { 4, 1, 0 }).ok();
 }
 
+// As the window has it run beside it: through the job runner's control.
+bool purgeJob(const QSqlDatabase &db, const Operator &op)
+{
+    JobControl job;
+    const auto ended = OrderPurge::runJob(db, op, QDate(2025, 12, 13), job, { 4, 1, 0 });
+    return ended.ok() && !ended->stopped;
+}
+
 // ---- Follow-ups
 
 InteractionForm interaction(const QString &title)
@@ -310,6 +320,17 @@ bool renameBob(const QSqlDatabase &db, const QString &oldPassword)
     return PasswordChange::change(db, QStringLiteral("system"), { "bob", oldPassword, "robert", "new", "new" }).ok;
 }
 
+// The window's way: the rename decided on its own thread, the records carried as a job.
+bool renameBobAsJob(const QSqlDatabase &db, const QString &oldPassword)
+{
+    const PasswordChange::Outcome begun
+        = PasswordChange::begin(db, QStringLiteral("system"), { "bob", oldPassword, "robert", "new", "new" });
+    if (!begun.renamed)
+        return false;
+    JobControl job;
+    return PasswordChange::carryRecords(db, begun, {}, job).ok;
+}
+
 // ---- Calls
 
 void addCall(TestHome &home)
@@ -406,6 +427,15 @@ const QList<RuleNoticeCase> &cases()
             .refused =
                 [](const QSqlDatabase &db) {
                     return purge(db, Operator { "小王", "per=0;" });
+                },
+            .look = "select (select count(*) from SalesMX) || '/' || count(*) from sales",
+            .expected = just({ "orderDeleted:0" }) },
+        { .name = "purge as a job",
+            .prepare = addOrder,
+            .run = [](const QSqlDatabase &db) { return purgeJob(db, Operator::current()); },
+            .refused =
+                [](const QSqlDatabase &db) {
+                    return purgeJob(db, Operator { "小王", "per=0;" });
                 },
             .look = "select (select count(*) from SalesMX) || '/' || count(*) from sales",
             .expected = just({ "orderDeleted:0" }) },
@@ -518,6 +548,12 @@ const QList<RuleNoticeCase> &cases()
             .prepare = addBob,
             .run = [](const QSqlDatabase &db) { return renameBob(db, "old"); },
             .refused = [](const QSqlDatabase &db) { return renameBob(db, "wrong"); },
+            .look = "select KH_CZZ from company where company_key = 'K1'",
+            .expected = just({ "operatorRenamed:bob>robert" }) },
+        { .name = "operator rename with its records as a job",
+            .prepare = addBob,
+            .run = [](const QSqlDatabase &db) { return renameBobAsJob(db, "old"); },
+            .refused = [](const QSqlDatabase &db) { return renameBobAsJob(db, "wrong"); },
             .look = "select KH_CZZ from company where company_key = 'K1'",
             .expected = just({ "operatorRenamed:bob>robert" }) },
 

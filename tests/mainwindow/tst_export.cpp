@@ -1,7 +1,8 @@
 // The export of the customer list to Export2excel.xlsx, driven by the toolbar and menu:
 // customers only, the conditions and order of the list last kept, the sheet read back, a
 // second export replacing the first, a failure that opens nothing (also a read that fails
-// half-way), and the pages with their progress.
+// half-way), the pages with their progress, and the export beside the window: the window
+// serves its events while it runs, and a cancel leaves the file there was.
 #include "FileDamage.h"
 #include "Golden.h"
 #include "MainFixture.h"
@@ -16,6 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QTimer>
 
 using namespace MainFixture;
 
@@ -24,6 +30,12 @@ namespace
 QString exportPath(const TestHome &home)
 {
     return home.file("Export2excel.xlsx");
+}
+
+// The export runs beside the window: its end is told once the window's thread hears of it.
+bool exported(const frmMain *w)
+{
+    return QTest::qWaitFor([w] { return !w->exporting(); }, 15000);
 }
 
 // The names in the exported sheet "data", under its headings.
@@ -54,6 +66,7 @@ private slots:
     void fileNoProgramOpensIsNamed();
     void readFailingHalfWayOpensNothing();
     void pagesWithProgressAndCancel();
+    void besideTheWindowAndCancelled();
 };
 
 void TestExport::onlyFromTheCustomerList()
@@ -95,6 +108,7 @@ void TestExport::startupListWithItsScopeAndColumns()
     home.loginAs("amy", "per=1;Uright=2;");
     frmMain *w = openMain();
     w->mnuExporttoexcel->trigger();
+    QVERIFY(exported(w));
     QVERIFY(home.prompts->asked.isEmpty());
     QCOMPARE(home.launcher->opened, QStringList { exportPath(home) });
     // Amy's own customers and the public one, newest first; every column under its heading,
@@ -117,6 +131,7 @@ void TestExport::followsTheKeptQuery()
     search(w, "客户名称", "包含", "张");
     QCOMPARE(column(w->DataGrid1, 1), QStringList({ "张三丰", "张三" }));
     QTest::mouseClick(w->Image7, Qt::LeftButton);
+    QVERIFY(exported(w));
     QCOMPARE(exportedNames(home), QStringList({ "张三丰", "张三" }));
 
     // A header click shows every customer, by spending; the export still takes the search.
@@ -125,11 +140,13 @@ void TestExport::followsTheKeptQuery()
     QCOMPARE(column(w->DataGrid1, 1), QStringList({ "王五", "李四", "张三丰", "张三", "堂吃" }));
     home.addCustomer("张飞");
     QTest::mouseClick(w->Label13, Qt::LeftButton);
+    QVERIFY(exported(w));
     QCOMPARE(exportedNames(home), QStringList({ "张飞", "张三丰", "张三" }));
 
     // A second export replaces the first: the rows of the first are gone.
     search(w, "客户名称", "等于", "王五");
     w->mnuExporttoexcel->trigger();
+    QVERIFY(exported(w));
     QCOMPARE(exportedNames(home), QStringList { "王五" });
     QCOMPARE(home.launcher->opened.size(), 3);
     QVERIFY(home.prompts->asked.isEmpty());
@@ -158,6 +175,7 @@ void TestExport::failureOpensNothing()
     QVERIFY(QDir(home.path()).mkdir("Export2excel.xlsx")); // a folder where the file must go
     frmMain *w = openMain();
     w->mnuExporttoexcel->trigger();
+    QVERIFY(exported(w));
     QCOMPARE(home.prompts->asked.size(), 1);
     QVERIFY(home.prompts->lastText().startsWith("导出到Excel文件失败，没有写入文件。"));
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
@@ -172,6 +190,7 @@ void TestExport::fileNoProgramOpensIsNamed()
     home.launcher->result = false; // no spreadsheet program on this desktop
     frmMain *w = openMain();
     QTest::mouseClick(w->Image7, Qt::LeftButton);
+    QVERIFY(exported(w));
     QCOMPARE(home.launcher->opened, QStringList { exportPath(home) });
     QVERIFY(exportedNames(home).contains("甲"));
     // The operator learns where the file is.
@@ -199,6 +218,7 @@ void TestExport::readFailingHalfWayOpensNothing()
     frmMain *w = openMain();
     home.prompts->clear();
     w->mnuExporttoexcel->trigger();
+    QVERIFY(exported(w));
     QCOMPARE(home.prompts->asked.size(), 1);
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
     QVERIFY2(home.prompts->lastText().startsWith("导出到Excel文件失败，没有写入文件。")
@@ -256,6 +276,61 @@ void TestExport::pagesWithProgressAndCancel()
     QFile after(exportPath(home));
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), before);
+}
+
+void TestExport::besideTheWindowAndCancelled()
+{
+    // Files that other PCs share: another PC's write keeps the export from reading. On the
+    // window's thread the export would sleep in its busy wait and nothing else would run.
+    Db::setJournal(Db::Journal::Rollback);
+    const auto journal = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
+    TestHome home;
+    for (int i = 1; i <= 3; ++i)
+        home.addCustomer(QString("c%1").arg(i));
+    {
+        QFile earlier(exportPath(home));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier export");
+    }
+    frmMain *w = openMain();
+    QSqlDatabase otherPc = Db::open(Db::mainPath(), Db::Wait::Brief);
+    QSqlQuery hold(otherPc);
+    QVERIFY(hold.exec("begin exclusive"));
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(20);
+
+    w->mnuExporttoexcel->trigger();
+    QVERIFY(w->exporting());
+    auto *progress = w->findChild<QProgressDialog *>("ExportProgress");
+    QVERIFY(progress);
+    QTRY_VERIFY(progress->isVisible());
+    QCOMPARE(progress->labelText(), CustomerExport::progressText());
+    QVERIFY(w->exporting());
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+
+    // Cancelled while it waits: it stops at once, says nothing, and writes nothing.
+    // The box's own button, as the operator clicks it.
+    auto *cancel = progress->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    cancel->click();
+    QVERIFY(exported(w));
+    QVERIFY(hold.exec("commit"));
+    QVERIFY(!w->findChild<QProgressDialog *>());
+    QVERIFY(home.prompts->asked.isEmpty());
+    QVERIFY(home.launcher->opened.isEmpty());
+    QFile earlier(exportPath(home));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier export"));
+    QCOMPARE(
+        QDir(home.path()).entryList({ "*.xlsx*" }, QDir::Files | QDir::Hidden), QStringList { "Export2excel.xlsx" });
+
+    // Once the other PC is done, the next export goes through.
+    w->mnuExporttoexcel->trigger();
+    QVERIFY(exported(w));
+    QVERIFY(exportedNames(home).contains("c3"));
+    QCOMPARE(home.launcher->opened, QStringList { exportPath(home) });
 }
 
 QTEST_MAIN(TestExport)

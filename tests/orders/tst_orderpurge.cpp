@@ -1,5 +1,6 @@
 // The purge of old orders: the offered day, the question, headers and lines each by their
-// own date, one transaction, and what stays untouched.
+// own date, one transaction, and what stays untouched; beside the window, which serves its
+// events meanwhile, and stopped there with whole orders left.
 #include "NoticeLog.h"
 #include "TestHome.h"
 
@@ -12,7 +13,9 @@
 #include "ui/core/WindowRegistry.h"
 #include "ui/settings/delData.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -34,6 +37,7 @@ private slots:
     void waitingCallEndsTheBatch();
     void windowServesEventsWhilePurging();
     void purgesBesideTheWindow();
+    void cancelledBesideTheWindow();
     void parseDay_data();
     void parseDay();
 };
@@ -67,6 +71,12 @@ static void order(const TestHome &home, const QString &when, const QString &key,
             { "num", 2 } });
 }
 
+// The purge runs beside the window: its end is told once the window's thread hears of it.
+static bool purged(const delData *w)
+{
+    return QTest::qWaitFor([w] { return !w->purging(); }, 15000);
+}
+
 void TestOrderPurge::purgeByOwnDates()
 {
     TestHome home;
@@ -80,6 +90,7 @@ void TestOrderPurge::purgeByOwnDates()
     auto *w = WindowRegistry::instance().open<delData>();
     w->Text1->setText(FormatShortDate(QDate(2025, 12, 13), true));
     w->Command1->click();
+    QVERIFY(purged(w));
 
     QCOMPARE(home.prompts->texts(), QStringList({ "清除将无法恢复，你真要清除数据吗？", "数据已成功清理" }));
     const PromptRequest q = home.prompts->asked.first();
@@ -101,6 +112,7 @@ void TestOrderPurge::purgeByOwnDates()
     // Nothing older left: the same purge again reports success and deletes nothing.
     home.prompts->clear();
     w->Command1->click();
+    QVERIFY(purged(w));
     QCOMPARE(home.prompts->lastText(), QString("数据已成功清理"));
     QCOMPARE(home.count("sales"), 3);
 }
@@ -133,6 +145,7 @@ void TestOrderPurge::refusedOrCancelled()
     w->Text1->setText(dayText);
     home.prompts->answers.enqueue(answerOk ? PromptAnswer::Ok : PromptAnswer::Cancel);
     w->Command1->click();
+    QVERIFY(!w->purging());
     QCOMPARE(home.prompts->texts(), messages);
     QCOMPARE(home.count("sales"), 1);
     QCOMPARE(home.count("SalesMX"), 1);
@@ -153,6 +166,7 @@ void TestOrderPurge::headersAndLinesGoTogether()
     auto *w = WindowRegistry::instance().open<delData>();
     w->Text1->setText("2030-01-01");
     w->Command1->click();
+    QVERIFY(purged(w));
     QCOMPARE(home.prompts->lastText(), QString("数据清理失败，没有清除任何数据"));
     QCOMPARE(home.prompts->asked.last().icon, PromptIcon::Critical);
     QCOMPARE(home.count("sales"), 2);
@@ -322,6 +336,8 @@ void TestOrderPurge::windowServesEventsWhilePurging()
     QStringList seenDuring;
     QTimer::singleShot(0, w, [&] { seenDuring = home.prompts->texts(); });
     w->Command1->click();
+    QVERIFY(w->purging() && !w->Command1->isEnabled());
+    QVERIFY(purged(w));
     QCOMPARE(seenDuring, QStringList { "清除将无法恢复，你真要清除数据吗？" });
     QCOMPARE(home.prompts->lastText(), QString("数据已成功清理"));
     QCOMPARE(home.count("sales", "indexflag = 'o0'"), 0);
@@ -350,6 +366,7 @@ void TestOrderPurge::purgesBesideTheWindow()
     auto *w = WindowRegistry::instance().open<delData>();
     w->Text1->setText("2025-12-13");
     w->Command1->click();
+    QVERIFY(purged(w));
     QVERIFY(releasedOnWindowThread);
     QCOMPARE(home.prompts->lastText(), QString("数据已成功清理"));
     QCOMPARE(home.count("sales", "indexflag = 'o0'"), 0);
@@ -358,6 +375,59 @@ void TestOrderPurge::purgesBesideTheWindow()
     QCOMPARE(notices.of(QStringLiteral("orderDeleted")).size(), 1);
     QCOMPARE(notices.lookedAt.size(), 1);
     QCOMPARE(notices.lookedAt.first(), notices.look());
+}
+
+void TestOrderPurge::cancelledBesideTheWindow()
+{
+    // Another PC holds the write lock: the purge waits for it beside the window, whose
+    // thread shows the progress box meanwhile; the cancel ends the wait at once, and every
+    // order is there whole. A second purge, once the other PC is done, takes them.
+    TestHome home;
+    fillOrders(home);
+    const QString shop = QStringLiteral(
+        "select (select count(*) from sales where indexflag <> 'other') || '/' || (select count(*) from SalesMX) "
+        "|| '/' "
+        "|| (select count(*) from SalesMX where indexflag not in (select indexflag from sales))");
+    const QString before = home.value(shop).toString();
+    NoticeLog notices;
+    notices.lookAt(shop);
+    QSqlDatabase other = notices.other();
+    QSqlQuery hold(other);
+    QVERIFY(hold.exec(QStringLiteral("begin immediate")));
+    QVERIFY(hold.exec(QStringLiteral("insert into sales (indexflag, salesdate) values ('other', '2026-12-01')")));
+    auto *w = WindowRegistry::instance().open<delData>();
+    w->Text1->setText("2025-12-13");
+    w->Command1->click();
+    QVERIFY(w->purging());
+    auto *progress = w->findChild<QProgressDialog *>();
+    QVERIFY(progress);
+    QTRY_VERIFY(progress->isVisible());
+    QCOMPARE(progress->labelText(), OrderPurge::progressText());
+    QVERIFY(w->purging());
+
+    QElapsedTimer stopping;
+    stopping.start();
+    // The box's own button, as the operator clicks it.
+    auto *cancel = progress->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    cancel->click();
+    QVERIFY(purged(w));
+    QVERIFY2(stopping.elapsed() < Db::kBusyMs / 2, qPrintable(QString::number(stopping.elapsed())));
+    QCOMPARE(home.prompts->texts(), QStringList({ OrderPurge::questionMessage(), OrderPurge::partlyDoneMessage(0) }));
+    QVERIFY(!w->findChild<QProgressDialog *>());
+    QVERIFY(w->Command1->isEnabled());
+    QVERIFY(hold.exec(QStringLiteral("commit")));
+    QCOMPARE(home.value(shop).toString(), before);
+    QCoreApplication::processEvents();
+    QCOMPARE(notices.of(QStringLiteral("orderDeleted")).size(), 0);
+
+    home.prompts->clear();
+    w->Command1->click();
+    QVERIFY(purged(w));
+    QCOMPARE(home.prompts->lastText(), OrderPurge::doneMessage());
+    QCOMPARE(home.count("sales", "indexflag = 'o0'"), 0);
+    QCOMPARE(home.count("sales", "indexflag = 'other'"), 1);
+    QTRY_COMPARE(notices.of(QStringLiteral("orderDeleted")).size(), 1);
 }
 
 void TestOrderPurge::parseDay_data()

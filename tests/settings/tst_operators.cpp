@@ -1,5 +1,6 @@
 // Operators: the operator window (add with hashed password, rights, scope, change, delete)
 // and the password window (password change, rename with the operator's records).
+#include "NoticeLog.h"
 #include "ProgressBoxWatch.h"
 #include "Shots.h"
 #include "TestHome.h"
@@ -23,7 +24,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -50,6 +53,7 @@ private slots:
     void renameToATakenNameIsRefused();
     void renameStoppedPartWayIsFinishedAtNextStart();
     void renameOutcomeToldWithNoProgressBoxLeft();
+    void renameStoppedByClosingTheWindow();
     void screenshot();
 };
 
@@ -571,6 +575,47 @@ void TestOperators::renameOutcomeToldWithNoProgressBoxLeft()
     QVERIFY(!w->findChild<QProgressDialog *>());
     QVERIFY(w->command2->isEnabled());
     QCOMPARE(owners(home, "robert"), QString("1,1,1,1,20,1"));
+}
+
+void TestOperators::renameStoppedByClosingTheWindow()
+{
+    TestHome home;
+    home.addUser("bob", PasswordHash::hash("old"));
+    ownRecords(home, "bob", 20);
+    NoticeLog log;
+    QPointer<changePwd> w = openPwd();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // Another PC writes while the records wait: the window's thread goes on meanwhile.
+    QSqlDatabase otherPc = Db::open(Db::mainPath(), Db::Wait::Brief);
+    bool otherPcWrites = false;
+    ProgressBoxWatch watch(w, [&] { otherPcWrites = QSqlQuery(otherPc).exec("begin immediate"); });
+    fill(w, { "bob", "old", "robert", "n", "n" });
+    w->command2->click();
+    QVERIFY(otherPcWrites && w->carrying());
+    QProgressDialog *progress = w->findChild<QProgressDialog *>();
+    QVERIFY(progress);
+    QTRY_VERIFY(progress->isVisible());
+    QVERIFY(w->carrying());
+
+    // Closed while they wait: the records stop at once, none half carried, and the lists
+    // hear of the rename once, from the rule; nothing is told of a window that is gone.
+    QElapsedTimer closing;
+    closing.start();
+    w->close();
+    QTRY_VERIFY(w.isNull());
+    QVERIFY2(closing.elapsed() < Db::kBusyMs / 2, qPrintable(QString::number(closing.elapsed())));
+    QVERIFY(QSqlQuery(otherPc).exec("commit"));
+    QTRY_COMPARE(log.seen, QStringList { "operatorRenamed:bob>robert" });
+    QVERIFY(home.prompts->asked.isEmpty());
+    QCOMPARE(home.count("sys_user", "user_name='robert'"), 1);
+    QCOMPARE(owners(home, "bob"), QString("1,1,1,1,20,1"));
+    QCOMPARE(owners(home, "robert"), QString("0,0,0,0,0,0"));
+
+    // The next start carries them.
+    QVERIFY(OperatorRename::finishPending(home.db()).ok());
+    QCOMPARE(owners(home, "robert"), QString("1,1,1,1,20,1"));
+    QCoreApplication::processEvents();
+    QCOMPARE(log.seen, QStringList { "operatorRenamed:bob>robert" });
 }
 
 void TestOperators::screenshot()

@@ -7,6 +7,7 @@
 #include "core/ChangeNotices.h"
 #include "core/ConnectionString.h"
 #include "core/Database.h"
+#include "core/JobRunner.h"
 #include "core/ProgramExit.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
@@ -24,6 +25,7 @@
 #include "orders/PendingOrders.h"
 #include "ui/callerid/CallRecordList.h"
 #include "ui/core/FormSkin.h"
+#include "ui/core/JobProgressBox.h"
 #include "ui/core/ListGrid.h"
 #include "ui/core/ListHelpers.h"
 #include "ui/core/WindowOpeners.h"
@@ -34,7 +36,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QFrame>
@@ -45,7 +46,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStatusBar>
@@ -168,6 +168,7 @@ frmMain::frmMain(QWidget *parent)
     setWindowTitle(QString::fromUtf8(kProgramTitle));
     resize(px(11295), px(7380));
     move(px(165), px(915));
+    m_export = new JobRunner(this);
     buildMenus();
     buildControls();
     connectCommands();
@@ -933,7 +934,7 @@ void frmMain::exportCommand()
 
 void frmMain::Exporttoexcel()
 {
-    if (!HasRight(QStringLiteral("per")))
+    if (!HasRight(QStringLiteral("per")) || m_export->busy())
         return;
     // The customers of the list last shown, with its conditions and order; before any
     // customer list was kept, those of the operator's scope.
@@ -942,31 +943,33 @@ void frmMain::Exporttoexcel()
         list = MainListQueries::scopedCustomers(Operator::current());
     if (!list.allowed)
         return;
-    QProgressDialog progress(QStringLiteral("正在导出客户资料……"), QStringLiteral("取消"), 0, 0, this);
-    progress.setObjectName(QStringLiteral("ExportProgress"));
-    progress.setWindowTitle(QString::fromUtf8(kProgramTitle));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
+    // Beside this window, which only shows how far it is: the telephone poll and the
+    // intake go on however many customers the shop has.
     const QString path = CustomerExport::filePath();
-    const CustomerExport::Outcome out
-        = CustomerExport::write(Db::main(), list, path, [&progress](qint64 done, qint64 total) {
-              progress.setMaximum(int(qMin<qint64>(total, std::numeric_limits<int>::max())));
-              progress.setValue(int(qMin<qint64>(done, progress.maximum())));
-              // The window stays drawn and the telephone poll runs between pages.
-              QCoreApplication::processEvents();
-              return !progress.wasCanceled();
-          });
-    progress.reset();
-    switch (out.action) {
-    case CustomerExport::Outcome::Written:
-        showWhereWritten(path);
-        break;
-    case CustomerExport::Outcome::Cancelled:
-        break;
-    case CustomerExport::Outcome::Failed:
-        prompts().critical(QStringLiteral("导出到Excel文件失败，没有写入文件。\n%1").arg(out.error));
-        break;
-    }
+    m_exportProgress = new JobProgressBox(m_export, CustomerExport::progressText(), QStringLiteral("取消"), this, 500);
+    m_exportProgress->setObjectName(QStringLiteral("ExportProgress"));
+    m_exportProgress->setWindowTitle(QString::fromUtf8(kProgramTitle));
+    const bool started = m_export->run<qint64>(
+        Db::mainPath(),
+        [list, path](const QSqlDatabase &db, JobControl &job) { return CustomerExport::run(db, list, path, job); },
+        [this, path](JobEnd<qint64> end) {
+            m_exportProgress->hide();
+            delete m_exportProgress;
+            m_exportProgress = nullptr;
+            if (end.cancelled)
+                return;
+            if (end.result)
+                showWhereWritten(path);
+            else
+                prompts().critical(end.result.error());
+        });
+    Q_ASSERT(started); // nothing else runs: checked above
+    Q_UNUSED(started);
+}
+
+bool frmMain::exporting() const
+{
+    return m_export->busy();
 }
 
 void frmMain::BuildNavigationTree()

@@ -15,6 +15,8 @@
 #include <QVariantList>
 
 class ClickLabel;
+class JobProgressBox;
+class JobRunner;
 class ListGrid;
 class QAction;
 class QComboBox;
@@ -64,7 +66,9 @@ public:
     // what hangs on it, then the kind's list again.
     void DeleteCurrentRecord();
     // The customer list into Export2excel.xlsx, opened for the user (administrators only).
+    // It runs beside the window; the file opens when it is written.
     void Exporttoexcel();
+    bool exporting() const;
     // The commands behind the export, the envelope labels and the customer list print:
     // customers only.
     void exportCommand();
@@ -197,4 +201,6 @@ private:
     QVariantList m_shownValues;
     bool m_deleting = false; // the delete command shows its kind's list itself
     bool m_endingAtOnce = false;
+    JobRunner *m_export; // the customer export's runner
+    JobProgressBox *m_exportProgress = nullptr;
 };

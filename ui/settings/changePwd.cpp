@@ -2,14 +2,13 @@
 
 #include "core/AppState.h"
 #include "core/Database.h"
+#include "core/JobRunner.h"
 #include "core/Seams.h"
 #include "settings/PasswordChange.h"
+#include "ui/core/JobProgressBox.h"
 
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
-#include <QThread>
-#include <memory>
 
 using FormSkin::px;
 
@@ -21,6 +20,7 @@ changePwd::changePwd(QWidget *parent)
     setWindowTitle(QStringLiteral("更改密码"));
     setFixedDialog(4680, 3990);
     setWindowFlag(Qt::Tool, true); // not shown in the taskbar
+    m_runner = new JobRunner(this);
 
     const QStringList captions { QStringLiteral("用户名："), QStringLiteral("旧密码："), QStringLiteral("新用户名："),
         QStringLiteral("新密码："), QStringLiteral("重输新密码：") };
@@ -62,15 +62,14 @@ changePwd::changePwd(QWidget *parent)
     connect(command3, &QPushButton::clicked, this, &QWidget::close);
 }
 
-changePwd::~changePwd()
+bool changePwd::carrying() const
 {
-    if (m_carrying)
-        m_carrying->wait();
+    return m_runner->busy();
 }
 
 void changePwd::save()
 {
-    if (m_carrying)
+    if (m_runner->busy())
         return;
     const PasswordChange::Request request { Text1->text(), Text2->text(), Text5->text(), Text3->text(), Text4->text() };
     const PasswordChange::Outcome o = PasswordChange::begin(Db::main(), app().CurrentUserName, request);
@@ -80,34 +79,35 @@ void changePwd::save()
         tell(o);
         return;
     }
-    // The records follow on a thread of their own with its own connection, in short
-    // batches, while the telephone and the other windows go on.
+    // The records follow beside this window with their own connection, in short batches,
+    // while the telephone and the other windows go on. The box is there before they start.
     command2->setEnabled(false);
-    m_progress = new QProgressDialog(PasswordChange::progressText(), QString(), 0, 0, this);
+    m_progress = new JobProgressBox(m_runner, PasswordChange::progressText(), QString(), this);
     m_progress->setWindowTitle(PasswordChange::title());
-    m_progress->setWindowModality(Qt::WindowModal);
-    m_progress->setMinimumDuration(300);
-    m_progress->setValue(0);
-    auto carried = std::make_shared<PasswordChange::Outcome>(o);
-    const QString path = Db::mainPath();
-    m_carrying = QThread::create([path, carried] {
-        // Not opened: the records follow at the next start.
-        *carried = PasswordChange::carryRecords(Db::connection(path), *carried);
-        Db::closeAll();
-    });
-    connect(m_carrying, &QThread::finished, this, [this, carried] {
-        m_carrying->deleteLater();
-        m_carrying = nullptr;
-        // Gone before the outcome is told: a deferred delete waits out the message box's
-        // own event loop, and the window-modal box would stand over it all the while.
-        m_progress->hide();
-        delete m_progress;
-        m_progress = nullptr;
-        command2->setEnabled(true);
-        PasswordChange::announce(*carried);
-        tell(*carried);
-    });
-    m_carrying->start();
+    const bool started = m_runner->run<PasswordChange::Outcome>(
+        Db::mainPath(),
+        [o](const QSqlDatabase &db, JobControl &job) {
+            return Result<PasswordChange::Outcome>(PasswordChange::carryRecords(db, o, {}, job));
+        },
+        [this, o](JobEnd<PasswordChange::Outcome> end) {
+            // Gone before the outcome is told: a deferred delete waits out the message box's
+            // own event loop, and the window-modal box would stand over it all the while.
+            m_progress->hide();
+            delete m_progress;
+            m_progress = nullptr;
+            command2->setEnabled(true);
+            if (end.result) {
+                tell(*end.result);
+                return;
+            }
+            // No outcome came back: the records follow at the next start.
+            PasswordChange::Outcome unfinished = o;
+            unfinished.text = PasswordChange::unfinishedMessage();
+            unfinished.critical = true;
+            tell(unfinished);
+        });
+    Q_ASSERT(started); // nothing else runs: checked above
+    Q_UNUSED(started);
 }
 
 void changePwd::tell(const PasswordChange::Outcome &o)

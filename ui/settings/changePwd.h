@@ -5,18 +5,16 @@
 
 #include "settings/PasswordChange.h"
 
+class JobProgressBox;
+class JobRunner;
 class QLineEdit;
 class QPushButton;
-class QProgressDialog;
-class QThread;
 
 class changePwd : public SkinnedWindow
 {
     Q_OBJECT
 public:
     explicit changePwd(QWidget *parent = nullptr);
-    // Waits for records still being carried over (the window is closing).
-    ~changePwd() override;
 
     QLineEdit *Text1; // name
     QLineEdit *Text2; // old password
@@ -27,12 +25,13 @@ public:
     QPushButton *command3; // close
 
     void save();
-    // Whether a rename's records are being carried over now.
-    bool carrying() const { return m_carrying != nullptr; }
+    // Whether a rename's records are being carried over now (beside this window; closing
+    // the window stops them between two batches, and they follow at the next start).
+    bool carrying() const;
 
 private:
     void tell(const PasswordChange::Outcome &o);
 
-    QThread *m_carrying = nullptr;
-    QProgressDialog *m_progress = nullptr;
+    JobRunner *m_runner;
+    JobProgressBox *m_progress = nullptr;
 };

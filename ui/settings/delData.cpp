@@ -1,17 +1,14 @@
 #include "delData.h"
 
 #include "core/Database.h"
+#include "core/JobRunner.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "orders/OrderPurge.h"
+#include "ui/core/JobProgressBox.h"
 
-#include <QEventLoop>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
-#include <QThread>
-#include <QTimer>
-#include <memory>
 
 using FormSkin::px;
 
@@ -22,6 +19,7 @@ delData::delData(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("数据维护"));
     setFixedDialog(4680, 2730);
+    m_runner = new JobRunner(this);
 
     const QFont song = FormSkin::songTi();
 
@@ -51,6 +49,8 @@ delData::delData(QWidget *parent)
 
 void delData::purge()
 {
+    if (m_runner->busy())
+        return;
     // Refused before asking; the purge checks the right again itself.
     if (!HasRight(QStringLiteral("per"))) {
         prompts().critical(OrderPurge::noRightMessage(), OrderPurge::title());
@@ -66,50 +66,44 @@ void delData::purge()
         != PromptAnswer::Ok)
         return;
     // The file in use must open here: the purge itself opens it again on its own thread.
-    const QString path = Db::mainPath();
     if (!Db::main().isOpen()) {
         prompts().critical(OrderPurge::failedMessage(), OrderPurge::title());
         return;
     }
-    // The purge works on a thread of its own with its own connection, resting between its
-    // batches; this window's thread only shows its progress, so the telephone and the other
-    // windows go on meanwhile. A stop between two batches keeps what is deleted, whole
-    // orders only.
-    QProgressDialog progress(OrderPurge::progressText(), OrderPurge::cancelText(), 0, 1000, this);
-    progress.setWindowTitle(OrderPurge::title());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    Command1->setEnabled(false);
-    OrderPurge::Shared shared;
-    OrderPurge::Ended ended;
-    OrderPurge::Steps steps;
-    steps.restBetween = true;
+    // The purge runs beside this window with its own connection, resting between its
+    // batches; this window only shows its progress, so the telephone and the other windows
+    // go on meanwhile. A stop takes effect between two batches and keeps what is deleted,
+    // whole orders only.
     const Operator op = Operator::current();
     const QDate chosen = *day;
-    std::unique_ptr<QThread> worker(
-        QThread::create([&] { ended = OrderPurge::runBeside(path, op, chosen, shared, steps); }));
-    QEventLoop waiting;
-    connect(worker.get(), &QThread::finished, &waiting, &QEventLoop::quit);
-    QTimer follow;
-    connect(&follow, &QTimer::timeout, this, [&] {
-        progress.setValue(shared.progress.load());
-        if (progress.wasCanceled())
-            shared.stop.store(true);
-    });
-    follow.start(50);
-    worker->start();
-    waiting.exec();
-    // Left early (the program ending): the purge stops after its current batch.
-    shared.stop.store(true);
-    worker->wait();
-    follow.stop();
-    OrderPurge::announceDone(ended.outcome);
-    progress.reset();
-    Command1->setEnabled(true);
-    if (!ended.error.isEmpty())
-        prompts().critical(ended.error, OrderPurge::title());
-    else if (ended.stopped)
-        prompts().message(OrderPurge::partlyDoneMessage(ended.outcome.orders));
-    else
-        prompts().message(OrderPurge::doneMessage());
+    OrderPurge::Steps steps;
+    steps.restBetween = true;
+    Command1->setEnabled(false);
+    m_progress = new JobProgressBox(m_runner, OrderPurge::progressText(), OrderPurge::cancelText(), this);
+    m_progress->setWindowTitle(OrderPurge::title());
+    const bool started = m_runner->run<OrderPurge::Ended>(
+        Db::mainPath(),
+        [op, chosen, steps](
+            const QSqlDatabase &db, JobControl &job) { return OrderPurge::runJob(db, op, chosen, job, steps); },
+        [this](JobEnd<OrderPurge::Ended> end) {
+            // Gone before the outcome is told, so the message stands alone.
+            m_progress->hide();
+            delete m_progress;
+            m_progress = nullptr;
+            Command1->setEnabled(true);
+            if (!end.result) {
+                if (!end.cancelled)
+                    prompts().critical(end.result.error(), OrderPurge::title());
+            } else if (end.result->stopped)
+                prompts().message(OrderPurge::partlyDoneMessage(end.result->outcome.orders));
+            else
+                prompts().message(OrderPurge::doneMessage());
+        });
+    Q_ASSERT(started); // nothing else runs: checked above
+    Q_UNUSED(started);
+}
+
+bool delData::purging() const
+{
+    return m_runner->busy();
 }

@@ -3,6 +3,8 @@
 
 #include "ui/core/FormSkin.h"
 
+class JobProgressBox;
+class JobRunner;
 class QLineEdit;
 class QPushButton;
 
@@ -17,4 +19,10 @@ public:
     QPushButton *Command2; // cancel
 
     void purge();
+    // Whether a purge runs now (beside this window; closing the window stops it).
+    bool purging() const;
+
+private:
+    JobRunner *m_runner;
+    JobProgressBox *m_progress = nullptr;
 };
