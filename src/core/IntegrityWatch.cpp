@@ -1,7 +1,6 @@
 #include "IntegrityWatch.h"
 
 #include "Database.h"
-#include "Seams.h"
 
 #include <QDir>
 #include <QFile>
@@ -477,11 +476,8 @@ void IntegrityWatch::found(const Finding &finding)
 {
     m_findings.append(finding);
     emit fileChecked(finding);
-    if (finding.verdict != Verdict::Damaged)
-        return;
-    const QString message = damageMessage(finding.path, finding.detail);
-    emit damageFound(finding.path, message);
-    prompts().critical(message);
+    if (finding.verdict == Verdict::Damaged)
+        emit damageFound(finding.path, damageMessage(finding.path, finding.detail));
 }
 
 QString IntegrityWatch::damageMessage(const QString &path, const QString &detail)

@@ -16,8 +16,8 @@
 // every damaged page of its rows but leaves its indexes unchecked.
 //
 // A damaged file is at once closed to writing (Db::stopWrites: every connection of every
-// thread turns read-only, and a write fails with a clear message) and the operator is
-// told in a message that names it.
+// thread turns read-only, and a write fails with a clear message), and damageFound gives
+// the operator's message that names it.
 
 #include <QList>
 #include <QObject>
@@ -70,7 +70,8 @@ public:
 signals:
     // The check of a file began.
     void fileStarted(const QString &path);
-    // A file was found damaged; its writes are already stopped.
+    // A file was found damaged; its writes are already stopped. `message` is for the
+    // operator, at once.
     void damageFound(const QString &path, const QString &message);
     // A file's check ended (sound, damaged, stopped or not checked).
     void fileChecked(const IntegrityWatch::Finding &finding);

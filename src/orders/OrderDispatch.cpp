@@ -2,6 +2,7 @@
 
 #include "Money.h"
 #include "OrderEditSave.h"
+#include "OrderRecords.h"
 
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
@@ -25,7 +26,7 @@ Result<Dispatched> OrderDispatch::dispatch(const DispatchRequest &request)
             return Result<Dispatched>::failure(OrderEditSave::kOrderGone);
         done.orderNo = cellText(row.value(0));
         companyKey = cellText(row.value(1));
-        done.deliveryPerson = request.deliveryPerson;
+        done.deliveryPerson = OrderRecords::storedDeliveryPerson(request.deliveryPerson);
         row.finish();
         Db::exec(m_db, QStringLiteral("update sales set sales_connect = ?, ckflag = '1' where id = ?"),
             { done.deliveryPerson, request.orderId });

@@ -19,7 +19,8 @@ class Clock;
 struct DispatchRequest {
     qint64 orderId = 0; // the sales.id the window loaded
     // The name chosen in the delivery-staff list; empty when no one is chosen, which
-    // empties the stored value (a person no longer listed, a table number) too.
+    // stores empty text (never NULL) over what was there (a person no longer listed, a
+    // table number).
     QString deliveryPerson;
     QList<OrderLine> lines; // the grid's rows as they stand, empty rows included
     QString total;

@@ -84,27 +84,48 @@ Result<TakenOrderNumber> OrderNumbering::take(const QString &shownNumber)
 {
     try {
         JoinOrBeginTransaction tx(m_db);
-        QSqlQuery q = Db::run(m_db, QStringLiteral("select id, LSH, isJiFen, JFDW from JSQ order by id limit 1"));
+        QSqlQuery q = Db::run(
+            m_db, QStringLiteral("select id, LSH, isJiFen, JFDW, NoTitle, Today from JSQ order by id limit 1"));
         if (!q.next())
             return Result<TakenOrderNumber>::failure(kNoCounter);
         const qint64 id = q.value(0).toLongLong();
         TakenOrderNumber taken;
-        taken.serial = wholeOrZero(q.value(1)) + 1;
+        qint64 lsh = wholeOrZero(q.value(1));
         taken.pointsOn = q.value(2).toString() == QLatin1String("1");
         taken.moneyPerPoint = wholeOrZero(q.value(3));
+        const QString prefix = q.value(4).toString();
+        const QString counterDay = q.value(5).toString();
         q.finish();
 
-        taken.orderNumber = resynchronised(shownNumber, taken.serial);
+        // A window that could not read the counter when it opened (another PC held the
+        // file) shows no number: the order is numbered here, as that window would have
+        // shown it, so no order is stored without a number and no serial goes unused.
+        QString shown = shownNumber;
+        QString newDay; // the counter's day when this save starts a new one
+        if (shown.trimmed().isEmpty()) {
+            const QDate today = m_clock.today();
+            if (counterDay != isoDate(today)) {
+                newDay = isoDate(today);
+                lsh = 0;
+            }
+            shown = numberFor(prefix, today, lsh + 1);
+        }
+        taken.serial = lsh + 1;
+        taken.orderNumber = resynchronised(shown, taken.serial);
         // A number another PC or an earlier run already stored is passed over.
         while (numberTaken(m_db, taken.orderNumber)) {
-            const QString next = resynchronised(shownNumber, taken.serial + 1);
+            const QString next = resynchronised(shown, taken.serial + 1);
             if (next == taken.orderNumber)
                 return Result<TakenOrderNumber>::failure(
                     QStringLiteral("流水号 %1 已被其他订单使用，请修改流水号后再保存").arg(taken.orderNumber));
             ++taken.serial;
             taken.orderNumber = next;
         }
-        Db::exec(m_db, QStringLiteral("update JSQ set LSH = ? where id = ?"), { taken.serial, id });
+        if (!newDay.isEmpty())
+            Db::exec(
+                m_db, QStringLiteral("update JSQ set LSH = ?, Today = ? where id = ?"), { taken.serial, newDay, id });
+        else
+            Db::exec(m_db, QStringLiteral("update JSQ set LSH = ? where id = ?"), { taken.serial, id });
         tx.commit();
         return taken;
     } catch (const DbError &e) {

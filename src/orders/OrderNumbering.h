@@ -8,7 +8,8 @@
 //              opened one after the other show the same number.
 //   take()     at save, inside the save's transaction: re-synchronises the shown
 //              number with LSH + 1, skips any number a stored order already has,
-//              advances LSH and hands over the points rule.
+//              advances LSH and hands over the points rule. A window that shows no
+//              number (its counter read failed) gets the one prepare() would have given.
 //
 // Both run in one immediate transaction, so PCs sharing the file never issue one number.
 

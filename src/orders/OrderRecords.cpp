@@ -22,15 +22,20 @@ QVariant storedAmount(const QString &text)
     return storedNumber(text);
 }
 
+QString storedDeliveryPerson(const QString &chosen)
+{
+    return chosen.isNull() ? QStringLiteral("") : chosen; // a null string binds as NULL
+}
+
 qint64 insertHeader(const QSqlDatabase &db, const SalesHeader &h)
 {
     QSqlQuery q = Db::run(db,
         QStringLiteral("insert into sales(company_key, orderno, indexflag, salesdate, Createtime, "
                        "sales_connect, ckflag, totlemoney, receivemoney, invoicetype, description, "
                        "sal_CZZ) values(?,?,?,?,?,?,?,?,?,?,?,?)"),
-        { h.companyKey, h.orderNo, h.indexFlag, h.salesDate, isoDate(h.createDay), h.salesConnect, h.ckflag,
-            storedAmount(h.total), storedNumber(h.received), h.invoice ? QStringLiteral("1") : QStringLiteral("0"),
-            h.description, h.owner });
+        { h.companyKey, h.orderNo, h.indexFlag, h.salesDate, isoDate(h.createDay), storedDeliveryPerson(h.salesConnect),
+            h.ckflag, storedAmount(h.total), storedNumber(h.received),
+            h.invoice ? QStringLiteral("1") : QStringLiteral("0"), h.description, h.owner });
     return q.lastInsertId().toLongLong();
 }
 

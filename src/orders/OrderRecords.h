@@ -53,6 +53,9 @@ QList<OrderLine> writeLinesTakingStock(
 QList<StoredLine> linesOf(const QSqlDatabase &db, const QString &indexFlag);
 // An amount text as stored: rounded to two decimals when it reads as a number.
 QVariant storedAmount(const QString &text);
+// The delivery person as stored: "" when none is chosen, never NULL, so that lists,
+// searches and the per-courier totals meet one "nobody".
+QString storedDeliveryPerson(const QString &chosen);
 
 // The order date box (开单日期) as stored: the moment it names, in ISO form. Nothing when
 // it names none; the save is then refused with kBadDate before anything is written, so

@@ -2,9 +2,10 @@
 // number that becomes a customer, a recording that ends, a lookup list added to while a
 // window offers it, the main window's customer list after an order, the SMS compose
 // window's customers, the pending orders after a dispatch, the customer window's record
-// tabs, and the main list over an operator renamed.
+// tabs with the account figures beside them, and the main list over an operator renamed.
 #include "../callerid/FakeTelephoneBox.h"
 #include "MainWindowSpy.h"
+#include "Shots.h"
 #include "TestHome.h"
 #include "core/PasswordHash.h"
 
@@ -18,6 +19,7 @@
 #include "ui/customers/frmCustDetail.h"
 #include "ui/followups/ActionAdd.h"
 #include "ui/followups/ActionDetal.h"
+#include "ui/followups/AddChance.h"
 #include "ui/followups/ServiceAdd.h"
 #include "ui/mainwindow/ClickLabel.h"
 #include "ui/mainwindow/frmMain.h"
@@ -68,6 +70,8 @@ private slots:
     void composeWindowKeepsItsSearchOverANewCustomer();
     void dispatchedOrderLeavesThePendingList();
     void editedInteractionShowsInTheListAndTheCustomerWindow();
+    void customerFiguresFollowTheirTab_data();
+    void customerFiguresFollowTheirTab();
     void listOfTheOperatorFollowsItsRename();
 };
 
@@ -273,6 +277,78 @@ void TestFreshLists::editedInteractionShowsInTheListAndTheCustomerWindow()
     add->Command1->click();
     QCOMPARE(home.prompts->lastText(), QString("交往已成功加入"));
     QCOMPARE(customerWindow->DataGrid1->rowTotal(), 2);
+}
+
+void TestFreshLists::customerFiguresFollowTheirTab_data()
+{
+    QTest::addColumn<QString>("change"); // "redemption" of 20 points, or an "order" of 20
+    QTest::addColumn<QString>("typed"); // a box the operator is editing: "descript", "income" or ""
+    // 帐户余额, 可用积分, 累计积分, 累计消费 as the window shows them afterwards.
+    QTest::addColumn<QStringList>("figures");
+    QTest::newRow("redemption") << "redemption"
+                                << "" << QStringList { "100", "30", "7", "50" };
+    QTest::newRow("redemption, remark being typed") << "redemption"
+                                                    << "descript" << QStringList { "100", "30", "7", "50" };
+    // The operator's own figure stays in the box; 修改 would store it.
+    QTest::newRow("redemption, points typed over") << "redemption"
+                                                   << "income" << QStringList { "100", "99", "7", "50" };
+    // Balance charged 20; 2 points at 10 a point; spending 20 more.
+    QTest::newRow("order") << "order"
+                           << "" << QStringList { "80", "52", "9", "70" };
+}
+
+void TestFreshLists::customerFiguresFollowTheirTab()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, figures);
+    TestHome home;
+    const qint64 id = home.addCustomer(QStringLiteral("张三"),
+        { { "company_key", "K1" }, { "company_address", "东风路1号" }, { "company_field1", 100 },
+            { "company_income", 50 }, { "company_zgrs", 7 }, { "company_prestige", 50 } });
+    home.exec("update JSQ set isJiFen = '1', JFDW = '10'");
+    app().CurrentRecordId = int(id);
+    auto *customer = qobject_cast<frmCustDetail *>(WindowOpeners::open(QStringLiteral("frmCustDetail")));
+    QVERIFY(customer);
+    const auto shown = [customer] {
+        return QStringList { customer->ZHYE->text(), customer->income->text(), customer->ZGRS->text(),
+            customer->XYD->text() };
+    };
+    QCOMPARE(shown(), QStringList({ "100", "50", "7", "50" }));
+    const bool redemption = change == QLatin1String("redemption");
+    ListGrid *tab = redemption ? customer->DataGrid3 : customer->DataGrid4;
+    customer->SSTab1->setCurrentWidget(tab->parentWidget());
+    QCOMPARE(tab->rowTotal(), 0);
+    if (typed == QLatin1String("descript"))
+        customer->descript->insertPlainText(QStringLiteral("常客"));
+    else if (typed == QLatin1String("income"))
+        customer->income->setText(QStringLiteral("99"));
+
+    if (redemption) {
+        // Opened beside the customer window, it takes that customer.
+        auto *add = qobject_cast<AddChance *>(WindowOpeners::open(QStringLiteral("AddChance")));
+        QVERIFY(add);
+        QCOMPARE(add->KH_ID->text(), QString("K1"));
+        QTest::keyClicks(add->Chance_No, QStringLiteral("20"));
+        add->chance_title->setText(QStringLiteral("保温杯"));
+        add->Command1->click();
+        QCOMPARE(home.prompts->lastText(), QString("兑换积分录入操作成功！"));
+    } else {
+        auto *order
+            = qobject_cast<SalesAdd *>(WindowOpeners::openFor(QStringLiteral("SalesAdd"), QStringLiteral("K1")));
+        QVERIFY(order);
+        order->totalMx->setText(QStringLiteral("20"));
+        order->ckflag->setChecked(false);
+        order->command1->click();
+        QCOMPARE(home.prompts->lastText(), QString("订单录入操作成功！"));
+    }
+
+    // The new row and the figures it changed, together; what the operator is typing stays.
+    QCOMPARE(tab->rowTotal(), 1);
+    QCOMPARE(shown(), figures);
+    QCOMPARE(customer->descript->toPlainText(), typed == QLatin1String("descript") ? QString("常客") : QString());
+    if (redemption && typed.isEmpty())
+        saveShot(customer, QStringLiteral("redemption-points"), ShotShow::ShowFirst);
 }
 
 void TestFreshLists::listOfTheOperatorFollowsItsRename()

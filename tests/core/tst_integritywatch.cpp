@@ -120,9 +120,9 @@ void TestIntegrityWatch::damageIsFoundWholeOrInPieces()
     QCOMPARE(found.first().verdict, Verdict::Damaged);
     QVERIFY2(found.first().detail.contains(detail), qPrintable(found.first().detail));
     QCOMPARE(damage.size(), 1);
-    QCOMPARE(home.prompts->asked.size(), 1);
-    QCOMPARE(home.prompts->lastText(), damage.first().at(1).toString());
-    QVERIFY(home.prompts->lastText().contains(QDir::toNativeSeparators(path)));
+    QCOMPARE(damage.first().at(0).toString(), path);
+    QVERIFY(damage.first().at(1).toString().startsWith(
+        "后台检查发现数据库文件已损坏：\n" + QDir::toNativeSeparators(path)));
 
     // The connection opened before the damage was found is read-only now, with the reason.
     QCOMPARE(Db::writesStopped(path), IntegrityWatch::refusedWriteMessage(path));

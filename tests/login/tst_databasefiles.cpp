@@ -94,6 +94,7 @@ private slots:
     void unusableSharedFileOffersStandaloneOrTheWorkMode_data();
     void unusableSharedFileOffersStandaloneOrTheWorkMode();
     void damageFoundBesideTheProgramStopsEveryWrite();
+    void damageFoundAfterTheLoginIsTold();
     void committedRowsAreInTheFileWhenTheRunEnds();
 
 private:
@@ -322,8 +323,10 @@ void TestDatabaseFiles::unusableSharedFileOffersStandaloneOrTheWorkMode()
         // The login stays shut; the work-mode window is there to change the mode.
         QVERIFY(w->refused());
         QVERIFY(!w->command1->isEnabled());
-        auto *net = WindowRegistry::instance().find<frmNetSet>();
-        QVERIFY(net && net->isVisible());
+        // It follows the login window onto the screen and is kept above it.
+        frmNetSet *net = nullptr;
+        QTRY_VERIFY((net = WindowRegistry::instance().find<frmNetSet>()) && net->isVisible());
+        QCOMPARE(net->parentWidget(), static_cast<QWidget *>(w));
         QVERIFY(net->Option1->isChecked());
         QTest::mouseClick(net->Option3, Qt::LeftButton);
         net->command2->click();
@@ -427,6 +430,38 @@ void TestDatabaseFiles::damageFoundBesideTheProgramStopsEveryWrite()
     CallIntake::instance().reset();
     Db::checkpointAndCloseAll();
     QCOMPARE(digest(path), before);
+}
+
+void TestDatabaseFiles::damageFoundAfterTheLoginIsTold()
+{
+    TestHome home({ .login = false });
+    home.addCustomer("张三", { { "company_key", "K1" } });
+    home.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+              "insert into service(company_key, service_title, description) "
+              "select 'K1', '回访' || i, printf('%.200c', '#') from n");
+    Db::checkpointAndCloseAll();
+    const QString path = home.file("tavio/tavio.tvd");
+    QVERIFY(FileDamage::damageRows(path, "service"));
+
+    // The operator logs in and the login window is gone before the check's finding reaches
+    // the window thread (it waits there until the events run): it is told all the same,
+    // and again at the next start.
+    for (int start = 0; start < 2; ++start) {
+        frmLogin *w = WindowRegistry::instance().open<frmLogin>();
+        QVERIFY(!w->refused());
+        if (start == 0) {
+            QVERIFY(w->logIn());
+            delete w;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(home.prompts->asked.size(), start + 1, 60000);
+        QCOMPARE(home.prompts->asked.last().icon, PromptIcon::Critical);
+        QVERIFY2(
+            home.prompts->lastText().startsWith("后台检查发现数据库文件已损坏：\n" + QDir::toNativeSeparators(path)),
+            qPrintable(home.prompts->lastText()));
+        IntegrityWatch::instance().stop();
+        WindowRegistry::instance().closeAllNewestFirst();
+        Db::closeAll();
+    }
 }
 
 void TestDatabaseFiles::committedRowsAreInTheFileWhenTheRunEnds()

@@ -457,7 +457,11 @@ void TestDeliverySave::pendingListShowsOrdersWithoutCourier()
     home.random->values.enqueue(22222); // a second order key
     const auto pending = save(home, order);
     QVERIFY(pending);
-    QCOMPARE(home.value("select ckflag from sales where id = ?", { pending->id }).toString(), QString("0"));
+    // No courier: empty text, never NULL, as the dispatch stores it.
+    QCOMPARE(home.value("select ckflag || typeof(sales_connect) || ifnull(sales_connect, '') from sales where id = ?",
+                     { pending->id })
+                 .toString(),
+        QString("0text"));
 
     const ListQuery shown = PendingOrders::query(Operator::current(), QDate(2026, 12, 14));
     QCOMPARE(shown.values, QVariantList { "2026-12-14" });

@@ -1,6 +1,6 @@
 // Dispatch from the order detail window: the delivery person and the dispatched flag,
 // the dispatch ticket on the default printer and the clipboard, the order that is gone, and
-// a dispatch with no courier chosen, which empties the courier.
+// a dispatch with no courier chosen, which stores an empty courier (text, not NULL).
 #include "OrderDetailFixture.h"
 
 #include "core/Seams.h"
@@ -25,7 +25,10 @@ QStringList dispatchColumns(const TestHome &home, qint64 id)
     q.exec();
     if (!q.next())
         return {};
-    return { q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString() };
+    QStringList out;
+    for (int c = 0; c < 4; ++c)
+        out.append(q.value(c).isNull() ? QStringLiteral("NULL") : q.value(c).toString());
+    return out;
 }
 
 }
@@ -38,6 +41,8 @@ private slots:
     void printBoxCleared();
     void deliveryPersonWritten_data();
     void deliveryPersonWritten();
+    void courierStoredAsText_data();
+    void courierStoredAsText();
     void orderGone();
 };
 
@@ -128,6 +133,46 @@ void TestDispatch::deliveryPersonWritten()
     w->Image6->click();
     QTRY_VERIFY(w.isNull());
     QCOMPARE(dispatchColumns(home, o.id).mid(0, 2), QStringList({ expected, "1" }));
+    QVERIFY(home.clipboard->content.startsWith(QStringLiteral("\n配送员:") + expected + QStringLiteral("\n")));
+}
+
+void TestDispatch::courierStoredAsText_data()
+{
+    QTest::addColumn<QString>("entry"); // the list entry chosen; "(none)": nothing chosen
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("none") << "(none)"
+                          << "";
+    QTest::newRow("empty entry") << ""
+                                 << "";
+    QTest::newRow("blank entry") << "  "
+                                 << "  ";
+    QTest::newRow("a name") << "小李"
+                            << "小李";
+}
+
+void TestDispatch::courierStoredAsText()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, expected);
+    TestHome home;
+    const DetailOrder o = seedDetailOrder(home);
+    // Staff rows as an editor may leave them.
+    home.insert(QStringLiteral("industry"), { { "industry", "" } });
+    home.insert(QStringLiteral("industry"), { { "industry", "  " } });
+    QPointer<SalesDetail> w = openDetail(o.id);
+    int choice = -1;
+    for (int i = 0; entry != QLatin1String("(none)") && i < w->industry->count(); ++i)
+        if (w->industry->itemText(i) == entry)
+            choice = i;
+    QVERIFY(entry == QLatin1String("(none)") || choice >= 0);
+    w->industry->setCurrentIndex(choice);
+    w->Image6->click();
+    QTRY_VERIFY(w.isNull());
+    QCOMPARE(home.value("select typeof(sales_connect) || ':' || ifnull(sales_connect, '') || ckflag from sales "
+                        "where id = ?",
+                     { o.id })
+                 .toString(),
+        QStringLiteral("text:") + expected + QStringLiteral("1"));
     QVERIFY(home.clipboard->content.startsWith(QStringLiteral("\n配送员:") + expected + QStringLiteral("\n")));
 }
 

@@ -27,6 +27,8 @@ private slots:
     void takeJoinsTheSaveTransaction();
     void twoPcsNeverIssueOneNumber();
     void missingCounterIsReported();
+    void blankShownNumberIsTakenFromTheCounter_data();
+    void blankShownNumberIsTakenFromTheCounter();
     void resynchronise_data();
     void resynchronise();
 
@@ -214,6 +216,58 @@ void TestOrderRules::missingCounterIsReported()
     QVERIFY(!numbering.prepare().ok());
     QVERIFY(!numbering.take("261214-00001").ok());
     QCOMPARE(home.count("JSQ"), 0);
+}
+
+void TestOrderRules::blankShownNumberIsTakenFromTheCounter_data()
+{
+    // A window whose counter read failed as it opened hands over an empty box.
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<qint64>("lsh");
+    QTest::addColumn<QString>("counterDay");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("alreadyStored"); // a number another order has
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<qint64>("lshAfter");
+    QTest::addColumn<QString>("dayAfter");
+    QTest::newRow("empty box, counter of today") << "" << qint64(6) << "2026-12-14"
+                                                 << ""
+                                                 << ""
+                                                 << "261214-00007" << qint64(7) << "2026-12-14";
+    QTest::newRow("blanks, prefix kept") << "TD" << qint64(6) << "2026-12-14"
+                                         << "   "
+                                         << ""
+                                         << "TD261214-00007" << qint64(7) << "2026-12-14";
+    // No window opened today could reset the count: the save does what that load would have.
+    QTest::newRow("counter of an earlier day") << "" << qint64(41) << "2026-12-13"
+                                               << ""
+                                               << ""
+                                               << "261214-00001" << qint64(1) << "2026-12-14";
+    QTest::newRow("its number already stored") << "" << qint64(6) << "2026-12-14"
+                                               << ""
+                                               << "261214-00007"
+                                               << "261214-00008" << qint64(8) << "2026-12-14";
+}
+
+void TestOrderRules::blankShownNumberIsTakenFromTheCounter()
+{
+    QFETCH(QString, prefix);
+    QFETCH(qint64, lsh);
+    QFETCH(QString, counterDay);
+    QFETCH(QString, shown);
+    QFETCH(QString, alreadyStored);
+    QFETCH(QString, expected);
+    QFETCH(qint64, lshAfter);
+    QFETCH(QString, dayAfter);
+    TestHome home;
+    setCounter(home, lsh, counterDay, prefix);
+    if (!alreadyStored.isEmpty())
+        home.insert("sales", { { "orderno", alreadyStored } });
+    const auto t = OrderNumbering(home.db(), *home.clock).take(shown);
+    QVERIFY2(t, qPrintable(t.error()));
+    QCOMPARE(t->orderNumber, expected);
+    QCOMPARE(t->serial, lshAfter);
+    QCOMPARE(home.value("select LSH from JSQ").toLongLong(), lshAfter);
+    QCOMPARE(home.value("select Today from JSQ").toString(), dayAfter);
 }
 
 void TestOrderRules::resynchronise_data()

@@ -116,9 +116,17 @@ frmCustDetail::frmCustDetail(QWidget *parent)
     connect(&n, &ChangeNotices::interactionAdded, this, follow(CustomerTabs::Interactions));
     connect(&n, &ChangeNotices::interactionChanged, this, follow(CustomerTabs::Interactions));
     connect(&n, &ChangeNotices::interactionDeleted, this, follow(CustomerTabs::Interactions));
-    connect(&n, &ChangeNotices::redemptionAdded, this, follow(CustomerTabs::Redemptions));
+    // A redemption uses points and an order charges the balance and adds points: the
+    // figures follow together with the tab that lists the new row.
+    connect(&n, &ChangeNotices::redemptionAdded, this, [this] {
+        readTabAgain(CustomerTabs::Redemptions);
+        readFiguresAgain();
+    });
     connect(&n, &ChangeNotices::redemptionDeleted, this, follow(CustomerTabs::Redemptions));
-    connect(&n, &ChangeNotices::orderSaved, this, orders);
+    connect(&n, &ChangeNotices::orderSaved, this, [this, orders] {
+        orders();
+        readFiguresAgain();
+    });
     connect(&n, &ChangeNotices::orderChanged, this, orders);
     connect(&n, &ChangeNotices::orderDeleted, this, orders);
     connect(&n, &ChangeNotices::serviceAdded, this, follow(CustomerTabs::Feedback));
@@ -192,6 +200,36 @@ void frmCustDetail::readTabAgain(int index)
         fillTab(index);
     else if (index == CustomerTabs::Interactions)
         fillInteractions(); // as the load read them, in stored order
+}
+
+void frmCustDetail::readFiguresAgain()
+{
+    if (!isLoaded())
+        return;
+    using Read = Result<std::optional<StoredCustomer>>;
+    const Read read = [this]() -> Read {
+        try {
+            return CustomerDetail(Db::main()).load(m_id);
+        } catch (const DbError &e) {
+            return Read::failure(e.message());
+        }
+    }();
+    if (!read || !*read) {
+        // The figures keep what was read before; they are not shown as gone.
+        qWarning("customer figures not read again: %s", qPrintable(read ? QStringLiteral("no row") : read.error()));
+        return;
+    }
+    const CustomerForm &stored = (**read).form;
+    const auto follow = [](QLineEdit *box, QString &shown, const QString &now) {
+        // A figure the operator is changing keeps the typed text, which 修改 stores.
+        if (box->text() == shown)
+            box->setText(now);
+        shown = now;
+    };
+    follow(ZHYE, m_shown.ZHYE, stored.ZHYE);
+    follow(income, m_shown.income, stored.income);
+    follow(ZGRS, m_shown.ZGRS, stored.ZGRS);
+    follow(XYD, m_shown.XYD, stored.XYD);
 }
 
 ListGrid *frmCustDetail::grid(int index) const

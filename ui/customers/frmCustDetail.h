@@ -69,6 +69,8 @@ private:
     void fillInteractions();
     // Records of a tab's kind changed elsewhere: the tab's list is read again if it was read.
     void readTabAgain(int index);
+    // The customer's balance and points changed elsewhere: the four figures are read again.
+    void readFiguresAgain();
 
     qint64 m_id = 0;
     QSet<int> m_readTabs; // the tabs chosen so far, whose lists fillTab read

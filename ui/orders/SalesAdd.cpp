@@ -224,7 +224,7 @@ void SalesAdd::load()
     }
 
     salesdate->setText(shownDateText(isoMoment(appClock().now()))); // read back as ISO on save
-    // The box stays empty for a counter that cannot be read.
+    // The box stays empty for a counter that cannot be read; the save numbers the order then.
     const Result<QString> number = OrderNumbering(Db::main(), appClock()).prepare();
     orderno->setText(number ? *number : QString());
     m_menu->setCustomerKeySource([this] { return KH_ID->text(); });

@@ -67,7 +67,7 @@ void Tangchi::load()
     KH_ID->setText(DineInSave::kCustomerKey);
     app().CurrentCustomerKey.clear();
     salesdate->setText(shownDateText(isoMoment(appClock().now()))); // read back as ISO on save
-    // The box stays empty for a counter that cannot be read.
+    // The box stays empty for a counter that cannot be read; the save numbers the order then.
     const Result<QString> number = OrderNumbering(Db::main(), appClock()).prepare();
     orderno->setText(number ? *number : QString());
     m_menu->showAll();
