@@ -35,8 +35,8 @@ int reportIntakeDuringCheck(const BenchContext &ctx, Cache cache)
     // The files the login has checked beside the program: the shop's and its messages'.
     const QStringList files { ctx.databasePath, QDir(ctx.home).filePath(QStringLiteral("tavio/SMS.mdb")) };
     auto ended = std::make_shared<bool>(false);
-    const QMetaObject::Connection c = QObject::connect(
-        &IntegrityWatch::instance(), &IntegrityWatch::finished, &IntegrityWatch::instance(), [ended] { *ended = true; });
+    const QMetaObject::Connection c = QObject::connect(&IntegrityWatch::instance(), &IntegrityWatch::finished,
+        &IntegrityWatch::instance(), [ended] { *ended = true; });
     const int over = reportIntakeDuring(
         ctx, cache, QStringLiteral("18"), QStringLiteral("integrity check of the files beside the program"),
         [files] { IntegrityWatch::instance().start(files); }, [ended] { return *ended; }, 50);

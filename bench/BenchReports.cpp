@@ -148,8 +148,8 @@ Figures bareTrend(Bare &bare, const Range &r)
                                      "salesdate <= ?"),
                   closingMidnight(r))
               .value(0);
-    (void)bare.values(
-        QStringLiteral("select count(*) from SalesLineUnits where salesdate >= ? and salesdate <= ?"), closingMidnight(r));
+    (void)bare.values(QStringLiteral("select count(*) from SalesLineUnits where salesdate >= ? and salesdate <= ?"),
+        closingMidnight(r));
     double amount = keptAmount(edge.value(0)), unpaid = keptAmount(edge.value(1));
     for (const QVariantList &m : months) {
         amount += keptAmount(m.value(1));
@@ -324,7 +324,8 @@ void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases)
             [bare, rowsOnPage] {
                 // The page's rows, and their number for the count of pages (kept per owner).
                 bare->rows(QStringLiteral("select * from company order by id desc limit ?"), { *rowsOnPage });
-                const ListPaging::Statement count = leastCount(*bare, { QStringLiteral("select count(*) from company"), {} });
+                const ListPaging::Statement count
+                    = leastCount(*bare, { QStringLiteral("select count(*) from company"), {} });
                 bare->rows(count.sql, count.values);
             },
             [] { delete WindowRegistry::instance().find<DataReport1>(); }, 0, 0 };
@@ -367,8 +368,7 @@ void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases)
     }
 }
 
-int reportIntakeDuringReports(
-    const BenchContext &ctx, Cache cache, const std::function<bool(const QString &)> &leftOut)
+int reportIntakeDuringReports(const BenchContext &ctx, Cache cache, const std::function<bool(const QString &)> &leftOut)
 {
     AnalySalesGc *gc = openAnalySalesGc();
     AnalySalesQs *qs = openAnalySalesQs();
@@ -389,7 +389,8 @@ int reportIntakeDuringReports(
         if (leftOut(QString::fromLatin1(path)))
             return;
         setUp();
-        over += reportIntakeDuring(ctx, cache, QString::fromLatin1(path), QString::fromUtf8(what), start, done, kRingMs);
+        over
+            += reportIntakeDuring(ctx, cache, QString::fromLatin1(path), QString::fromUtf8(what), start, done, kRingMs);
     };
     const auto analysis = [&](const char *path, const char *what, auto *w, const std::function<void()> &options) {
         during(

@@ -151,7 +151,8 @@ int reportPurge(const BenchContext &ctx, Cache cache)
         QStringLiteral("%1 ms  (the window's events, the purge on its thread)").arg(longestGap, 0, 'f', 1));
     QApplication::processEvents();
     int over = printBeside("9 purge", cache, lock, other);
-    over += printIntakeRow(rowName("9 purge", "call intake meanwhile", cache), during, floorCallMs, cache == Cache::Warm)
+    over
+        += printIntakeRow(rowName("9 purge", "call intake meanwhile", cache), during, floorCallMs, cache == Cache::Warm)
         ? 1
         : 0;
     return over;

@@ -225,8 +225,8 @@ namespace
         explicit BatchWrites(const QSqlDatabase &db)
             : m_db(db)
             , m_wal(Db::scalar(db, QStringLiteral("pragma journal_mode"))
-                          .toString()
-                          .compare(QLatin1String("wal"), Qt::CaseInsensitive)
+                        .toString()
+                        .compare(QLatin1String("wal"), Qt::CaseInsensitive)
                   == 0)
         {
             if (!m_wal)
@@ -403,8 +403,9 @@ Result<bool> fillBatch(const QSqlDatabase &db, double *lockHeldMs)
         // The orders without their customer are found before the lock is taken, and only
         // those few are written within it. The read is sized by its own time: under WAL it
         // holds off no one, so it may take longer than a batch may hold the lock.
-        const bool wal
-            = Db::scalar(db, QStringLiteral("pragma journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive)
+        const bool wal = Db::scalar(db, QStringLiteral("pragma journal_mode"))
+                             .toString()
+                             .compare(QLatin1String("wal"), Qt::CaseInsensitive)
             == 0;
         const Mark before = readMark(db);
         std::optional<std::pair<Range, QVariantList>> ahead;
