@@ -240,15 +240,20 @@ void TestListGridCount::aFilePutInPlaceIsCountedAnew()
     };
     QCOMPARE(counted(), 1234);
     QCOMPARE(counted(), 1234);
+    qint64 removed = 0;
     {
         const QSqlDatabase db = Db::open(copy);
+        const auto rows = [&db] { return Db::scalar(db, "select count(*) from company").toLongLong(); };
+        const qint64 before = rows();
         Db::exec(db, "delete from company where id > 700");
+        removed = before - rows();
     }
     Db::closeAll();
     for (const QString &gone : { path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm") })
         QFile::remove(gone);
     QVERIFY(QFile::rename(copy, path));
-    QCOMPARE(counted(), 700);
+    QVERIFY(removed > 500);
+    QCOMPARE(counted(), 1234 - removed);
 }
 
 QTEST_MAIN(TestListGridCount)
