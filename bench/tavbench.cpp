@@ -549,10 +549,15 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
             over += reportRename(ctx, cache);
         if (!isLeftOut(QStringLiteral("11 import")))
             over += reportImport(ctx, cache);
-        over += reportIntakeDuringReports(ctx, cache, isLeftOut);
-        if (!isLeftOut(QStringLiteral("17 export")))
+        // The smoke run rings calls during the long paths warm only, but for the first
+        // report: cold they take the same code paths, only far longer.
+        const bool smokeCold = smoke && cache == Cache::Cold;
+        over += reportIntakeDuringReports(ctx, cache, [smokeCold](const QString &path) {
+            return isLeftOut(path) || (smokeCold && path != QLatin1String("16a"));
+        });
+        if (!smokeCold && !isLeftOut(QStringLiteral("17 export")))
             over += reportIntakeDuringExport(ctx, cache);
-        if (!isLeftOut(QStringLiteral("18 integrity check")))
+        if (!smokeCold && !isLeftOut(QStringLiteral("18 integrity check")))
             over += reportIntakeDuringCheck(ctx, cache);
     }
     std::printf("\n");
