@@ -196,6 +196,23 @@ IntakeDuring runWithCalls(
     return out;
 }
 
+int reportIntakeDuring(const BenchContext &ctx, Cache cache, const QString &path, const QString &what,
+    const std::function<void()> &start, const std::function<bool()> &done, int ringEveryMs)
+{
+    const double floorMs = callFloorMs(ctx);
+    if (cache == Cache::Cold)
+        ctx.makeCold();
+    const IntakeDuring during = runWithCalls(ctx, start, done, ringEveryMs);
+    const QString suffix = cache == Cache::Cold ? QStringLiteral(" (cold)") : QString();
+    std::printf("%-50s %9.2f ms, %d calls rang meanwhile\n",
+        qPrintable(QStringLiteral("%1 %2, calls ringing%3").arg(path, what, suffix)), during.workMs,
+        int(during.latenciesMs.size()));
+    return printIntakeRow(
+               QStringLiteral("%1 call intake meanwhile%2").arg(path, suffix), during, floorMs, cache == Cache::Warm)
+        ? 1
+        : 0;
+}
+
 bool printIntakeRow(const QString &name, const IntakeDuring &during, double idleFloorMs, bool withTarget)
 {
     QVector<double> ms = during.latenciesMs;
@@ -278,8 +295,7 @@ void addCallCases(const BenchContext &ctx, QVector<BenchCase> &cases)
     // program read ahead while the login window was up.
     day.coldLimitMs = 50;
     const QString path = ctx.databasePath;
-    // How many cold runs' first day was the one read ahead (the read-ahead also runs
-    // before each cold run of the floor, which leaves it untaken).
+    // How many cold runs' first day was the one read ahead.
     struct Taken {
         int runs = 0, taken = 0, last = 0;
         void settle()
@@ -331,7 +347,8 @@ void addMainWindowCase(const BenchContext &ctx, QVector<BenchCase> &cases)
         [bare, today] {
             const ListQuery q = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
             const ListPaging paging(q.sql(), q.values);
-            bare->rows(paging.count().sql, paging.count().values);
+            const ListPaging::Statement count = leastCount(*bare, paging.count());
+            bare->rows(count.sql, count.values);
             for (const ListPaging::Statement &st : paging.pageAfter({}, false))
                 bare->rows(st.sql, st.values, 200);
             bare->rows(QStringLiteral("select * from DriveInfo order by id limit 1"));

@@ -86,12 +86,6 @@ void showRow(ListGrid *grid, int row)
 }
 }
 
-namespace
-{
-// The least statement that counts a list: a list of records joined with their customer
-// counts the records alone where no condition reads the customer, over the index of its
-// conditions, when the shop holds no record without its customer (checked once here:
-// otherwise the list's own count is the floor).
 ListPaging::Statement leastCount(Bare &bare, const ListPaging::Statement &count)
 {
     // The customer list with no condition but its scope and the dine-in name left out:
@@ -146,7 +140,6 @@ ListPaging::Statement leastCount(Bare &bare, const ListPaging::Statement &count)
                 qPrintable(all.toString()), qPrintable(least.sql), qPrintable(alone.toString()));
     }
     return checked.value(count.sql) ? least : count;
-}
 }
 
 void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QString &name, const ListQuery &query,

@@ -85,15 +85,37 @@ template <class Window> void setRange(Window *w, const Range &r)
     w->text2->setDate(r.to);
 }
 
-// Sales by dish over the range: one aggregate over the order lines of the range, read
-// through the index of the lines' dates.
+// The kept amounts are in ten-thousandths.
+double keptAmount(const QVariant &units)
+{
+    return units.toLongLong() / 10000.0;
+}
+
+// The days the kept sales cover (the range's first day up to its last) and the moments
+// they leave out: those at the midnight that closes the range, which it includes.
+QVariantList keptDays(const Range &r)
+{
+    return { isoDay(r.from), isoDay(r.to.addDays(1)) };
+}
+QVariantList closingMidnight(const Range &r)
+{
+    return { isoDay(r.to.addDays(1)), isoDay(r.to.addDays(1)) + QStringLiteral(" 00:00:00") };
+}
+
+// Sales by dish over the range: the sales the program keeps per day and dish, summed by
+// dish over the range's days, with the lines at its closing midnight.
 Figures bareByDish(Bare &bare, const Range &r)
 {
-    const QList<QVariantList> rows
-        = bare.values(QStringLiteral("select productname, sum(price * num * zk) / 100.0, sum(num) from SalesMX "
-                                     "where salesdate >= ? and salesdate <= ? group by productname collate binary"),
-            r.binds());
-    return { sumColumn(rows, 1), sumColumn(rows, 2), rows.size() };
+    const QList<QVariantList> rows = bare.values(
+        QStringLiteral("select productname, sum(amount), sum(quantity) from (select productname, lines, amount, "
+                       "quantity from SalesDayDish where day >= ? and day < ? union all select productname, lines, "
+                       "amount, quantity from SalesLineUnits where salesdate >= ? and salesdate <= ?) group by "
+                       "productname having sum(lines) > 0"),
+        keptDays(r) + closingMidnight(r));
+    double amount = 0;
+    for (const QVariantList &row : rows)
+        amount += keptAmount(row.value(1));
+    return { amount, sumColumn(rows, 2), rows.size() };
 }
 
 // Sales by customer over the range: the orders of the range summed by their key through
@@ -110,18 +132,30 @@ Figures bareByCustomer(Bare &bare, const Range &r)
     return { sumColumn(rows, 2), sumColumn(rows, 3), rows.size() };
 }
 
-// Sales by month: the orders' amounts and the lines' quantities, each summed by month
-// over the index of its dates (a line carries its order's moment).
+// Sales by month: the sales the program keeps per day (the orders' amounts and the
+// quantity of the lines that carry their order's key and moment), summed by month, with
+// the lines kept per day and dish counted to know that every line of the range is such a
+// line; and the orders and lines at the range's closing midnight.
 Figures bareTrend(Bare &bare, const Range &r)
 {
-    const QList<QVariantList> orders = bare.values(
-        QStringLiteral("select substr(salesdate, 1, 7) as m, sum(totlemoney), sum(coalesce(totlemoney, 0) - "
-                       "coalesce(receivemoney, 0)) from sales where salesdate >= ? and salesdate <= ? group by m"),
-        r.binds());
-    (void)bare.values(QStringLiteral("select substr(salesdate, 1, 7) as m, sum(num) from SalesMX where salesdate >= ? "
-                                     "and salesdate <= ? group by m"),
-        r.binds());
-    return { sumColumn(orders, 1), sumColumn(orders, 2), orders.size() };
+    const QList<QVariantList> months = bare.values(
+        QStringLiteral("select substr(day, 1, 7) as m, sum(amount), sum(unpaid), sum(quantity), sum(matched) from "
+                       "SalesDay where day >= ? and day < ? group by m"),
+        keptDays(r));
+    (void)bare.values(QStringLiteral("select sum(lines) from SalesDayDish where day >= ? and day < ?"), keptDays(r));
+    const QVariantList edge
+        = bare.values(QStringLiteral("select sum(amount), sum(unpaid) from SalesOrderUnits where salesdate >= ? and "
+                                     "salesdate <= ?"),
+                  closingMidnight(r))
+              .value(0);
+    (void)bare.values(QStringLiteral("select count(*) from SalesLineUnits where salesdate >= ? and salesdate <= ?"),
+        closingMidnight(r));
+    double amount = keptAmount(edge.value(0)), unpaid = keptAmount(edge.value(1));
+    for (const QVariantList &m : months) {
+        amount += keptAmount(m.value(1));
+        unpaid += keptAmount(m.value(2));
+    }
+    return { amount, unpaid, months.size() };
 }
 
 // The delivery detail's lines of the range, newest first, joined with their order and
@@ -288,9 +322,11 @@ void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases)
                     *rowsOnPage = r->paginator().rowsOnFirstPage();
             },
             [bare, rowsOnPage] {
-                // The page's rows, and their number for the count of pages.
+                // The page's rows, and their number for the count of pages (kept per owner).
                 bare->rows(QStringLiteral("select * from company order by id desc limit ?"), { *rowsOnPage });
-                bare->rows(QStringLiteral("select count(*) from company"));
+                const ListPaging::Statement count
+                    = leastCount(*bare, { QStringLiteral("select count(*) from company"), {} });
+                bare->rows(count.sql, count.values);
             },
             [] { delete WindowRegistry::instance().find<DataReport1>(); }, 0, 0 };
         labels.reportScreen = true;
@@ -332,30 +368,85 @@ void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases)
     }
 }
 
-int reportIntakeDuringAnalysis(const BenchContext &ctx, Cache cache)
+int reportIntakeDuringReports(const BenchContext &ctx, Cache cache, const std::function<bool(const QString &)> &leftOut)
 {
     AnalySalesGc *gc = openAnalySalesGc();
-    if (!gc)
+    AnalySalesQs *qs = openAnalySalesQs();
+    repSalMx *detail = repSalMx::open();
+    repsal *statistics = repsal::open();
+    if (!gc || !qs || !detail || !statistics)
         return 1;
-    const double floorMs = callFloorMs(ctx);
-    gc->Option1[0]->setChecked(true);
-    setRange(gc, { ctx.today.addDays(-364), ctx.today });
-    gc->SSTab1->setCurrentIndex(0);
-    if (cache == Cache::Cold)
-        ctx.makeCold();
-    // Started as its button starts it, done when it shows its chart; the calls ring in
-    // meanwhile and are taken whenever the window's event loop runs: at once while the
-    // analysis reads beside the window, only after it when it reads on the window's thread.
-    // The analysis reads from the kept totals and is over in a fraction of a second even at
-    // 1m: calls ring every 10 ms, so that enough of them fall within it to be judged.
-    const IntakeDuring during = runWithCalls(
-        ctx, [gc] { gc->command3->click(); }, [gc] { return gc->SSTab1->currentIndex() == 1; }, 10);
-    const QString suffix = cache == Cache::Cold ? QStringLiteral(" (cold)") : QString();
-    std::printf("%-50s %9.2f ms, %d calls rang meanwhile\n",
-        qPrintable(QStringLiteral("16 composition by dish, a year, calls ringing") + suffix), during.workMs,
-        int(during.latenciesMs.size()));
-    return printIntakeRow(
-               QStringLiteral("16 call intake during that analysis") + suffix, during, floorMs, cache == Cache::Warm)
-        ? 1
-        : 0;
+    const Range year { ctx.today.addDays(-364), ctx.today };
+    // Each report started as its button starts it, once, and done when it shows what it
+    // read; the calls ring in meanwhile and are taken whenever the window's event loop
+    // runs: at once while the report reads beside the window, only after it when it reads
+    // on the window's thread. Calls ring every 10 ms, so that enough of them fall within
+    // a report of a fraction of a second to be judged.
+    constexpr int kRingMs = 10;
+    int over = 0;
+    const auto during = [&](const char *path, const char *what, const std::function<void()> &setUp,
+                            const std::function<void()> &start, const std::function<bool()> &done) {
+        if (leftOut(QString::fromLatin1(path)))
+            return;
+        setUp();
+        over
+            += reportIntakeDuring(ctx, cache, QString::fromLatin1(path), QString::fromUtf8(what), start, done, kRingMs);
+    };
+    const auto analysis = [&](const char *path, const char *what, auto *w, const std::function<void()> &options) {
+        during(
+            path, what,
+            [w, options, year] {
+                options();
+                setRange(w, year);
+                w->SSTab1->setCurrentIndex(0);
+            },
+            [w] { w->command3->click(); }, [w] { return w->SSTab1->currentIndex() == 1; });
+    };
+    // The analyses read the kept totals, the composition by customer the orders.
+    analysis("16a", "composition by dish, a year", gc, [gc] { gc->Option1[0]->setChecked(true); });
+    analysis("16b", "composition by customer, a year", gc, [gc] { gc->Option1[1]->setChecked(true); });
+    analysis("16c", "trend by month, a year", qs, [qs] {
+        qs->Option1[1]->setChecked(true);
+        qs->Option2[0]->setChecked(true);
+    });
+    // The delivery detail: its first page, then its totals beside the window.
+    {
+        auto listed = std::make_shared<int>(0);
+        const QMetaObject::Connection c = QObject::connect(detail, &repSalMx::listed, detail, [listed] { ++*listed; });
+        during(
+            "16d", "delivery detail, a year, with its totals",
+            [detail, year] {
+                waitUntil([detail] { return !detail->busy(); });
+                detail->text1->setValue(year.from);
+                detail->text2->setValue(year.to);
+            },
+            [detail] { detail->command3->click(); }, [listed] { return *listed > 0; });
+        QObject::disconnect(c);
+    }
+    during(
+        "16e", "envelope labels preview", [] { delete WindowRegistry::instance().find<DataReport1>(); },
+        [] {
+            (void)CustomerReports::openMailLabels(ListKind::Cust);
+            QApplication::processEvents();
+        },
+        [] { return true; });
+    delete WindowRegistry::instance().find<DataReport1>();
+    for (const bool byCustomer : { false, true }) {
+        auto listed = std::make_shared<int>(0);
+        const QMetaObject::Connection c
+            = QObject::connect(statistics, &repsal::listed, statistics, [listed] { ++*listed; });
+        during(
+            byCustomer ? "16g" : "16f",
+            byCustomer ? "sales statistics by customer, a year" : "sales statistics by day, a year",
+            [statistics, year, byCustomer] {
+                waitUntil([statistics] { return !statistics->busy(); });
+                statistics->Option1[int(byCustomer ? SalesStatistic::ByCustomer : SalesStatistic::ByDay)]->setChecked(
+                    true);
+                statistics->text1->setValue(year.from);
+                statistics->text2->setValue(year.to);
+            },
+            [statistics] { statistics->command1->click(); }, [listed] { return *listed > 0; });
+        QObject::disconnect(c);
+    }
+    return over;
 }

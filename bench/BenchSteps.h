@@ -4,6 +4,8 @@
 #include "BenchShop.h"
 #include "Harness.h"
 
+#include "core/ListPaging.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -68,6 +70,18 @@ struct IntakeDuring {
 IntakeDuring runWithCalls(
     const BenchContext &ctx, const std::function<void()> &start, const std::function<bool()> &done, int ringEveryMs);
 bool printIntakeRow(const QString &name, const IntakeDuring &during, double floorMs, bool withTarget);
+// A long path run once with calls ringing (cold: its files dropped first), started as its
+// window starts it and done when `done`: its time, and the intake's rows meanwhile (named
+// after `path`). 1 when the intake is over its target, else 0.
+int reportIntakeDuring(const BenchContext &ctx, Cache cache, const QString &path, const QString &what,
+    const std::function<void()> &start, const std::function<bool()> &done, int ringEveryMs);
+
+// The least statement that counts a list: the customers of a scope from the counts kept
+// per owner and public flag; a list of records joined with their customer counts the
+// records alone where no condition reads the customer, over the index of its conditions,
+// when the shop holds no record without its customer (checked once: otherwise the list's
+// own count is the floor).
+ListPaging::Statement leastCount(Bare &bare, const ListPaging::Statement &count);
 
 // A list's first screen (its first page), its count beside the window, its next page,
 // its last page and a page in its middle, each beside the least statements that give
@@ -78,8 +92,18 @@ void addListCase(const BenchContext &ctx, QVector<BenchCase> &cases, const QStri
 
 // The reports, analyses and previews.
 void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases);
-// Calls rung while a year's sales composition by dish runs: how many are over target.
-int reportIntakeDuringAnalysis(const BenchContext &ctx, Cache cache);
+// Calls rung while each report runs once (16a to 16g; `leftOut` tells the rows left out
+// by name): how many intakes are over their target.
+int reportIntakeDuringReports(
+    const BenchContext &ctx, Cache cache, const std::function<bool(const QString &)> &leftOut);
+// Calls rung while the customer list is exported (17), while the background integrity
+// check of the files runs (18): how many are over target.
+int reportIntakeDuringExport(const BenchContext &ctx, Cache cache);
+int reportIntakeDuringCheck(const BenchContext &ctx, Cache cache);
+// An older program's file upgraded as the first login upgrades it, its fill beside the
+// window with calls ringing, another PC and the probe of the write lock (0): how many are
+// over target, or -1 when it failed.
+int reportUpgrade(const BenchContext &ctx);
 
 // The order purge, run once on the copy: its time, the longest lock it held, the longest
 // wait of the window's events, and another PC's writes meanwhile. How many figures are

@@ -4,6 +4,8 @@
 #include "core/Database.h"
 #include "core/JobRunner.h"
 #include "core/Rights.h"
+#include "core/SchemaFillRun.h"
+#include "core/SchemaUpgrade.h"
 #include "customers/ImportRun.h"
 #include "orders/OrderPurge.h"
 #include "settings/PasswordChange.h"
@@ -88,6 +90,7 @@ int reportPurge(const BenchContext &ctx, Cache cache)
 {
     const QDate day = OrderPurge::defaultDay(ctx.today);
     const qint64 orders = Db::scalar(Db::main(), QStringLiteral("select count(*) from sales")).toLongLong();
+    const double floorCallMs = callFloorMs(ctx);
     if (cache == Cache::Cold)
         ctx.makeCold();
     // The window's events meanwhile (a 5 ms timer stands for the telephone poll).
@@ -111,18 +114,21 @@ int reportPurge(const BenchContext &ctx, Cache cache)
     sinceTick.start();
     total.start();
     std::optional<JobEnd<OrderPurge::Ended>> end;
+    IntakeDuring during;
     {
         JobRunner runner;
-        QEventLoop waiting;
-        runner.run<OrderPurge::Ended>(
-            ctx.databasePath,
-            [op, day, steps](
-                const QSqlDatabase &db, JobControl &job) { return OrderPurge::runJob(db, op, day, job, steps); },
-            [&](JobEnd<OrderPurge::Ended> e) {
-                end.emplace(std::move(e));
-                waiting.quit();
-            });
-        waiting.exec();
+        // Calls ring meanwhile, as at the shop.
+        during = runWithCalls(
+            ctx,
+            [&] {
+                runner.run<OrderPurge::Ended>(
+                    ctx.databasePath,
+                    [op, day, steps](const QSqlDatabase &db, JobControl &job) {
+                        return OrderPurge::runJob(db, op, day, job, steps);
+                    },
+                    [&](JobEnd<OrderPurge::Ended> e) { end.emplace(std::move(e)); });
+            },
+            [&end] { return end.has_value(); }, 50);
     }
     poll.stop();
     probe.stop();
@@ -152,7 +158,12 @@ int reportPurge(const BenchContext &ctx, Cache cache)
     printLine(rowName("9 purge", "longest wait of the events", cache),
         QStringLiteral("%1 ms  (the window's events, the purge on its thread)").arg(longestGap, 0, 'f', 1));
     QApplication::processEvents();
-    return printBeside("9 purge", cache, lock, other);
+    int over = printBeside("9 purge", cache, lock, other);
+    over
+        += printIntakeRow(rowName("9 purge", "call intake meanwhile", cache), during, floorCallMs, cache == Cache::Warm)
+        ? 1
+        : 0;
+    return over;
 }
 
 namespace
@@ -384,5 +395,44 @@ int reportImport(const BenchContext &ctx, Cache cache)
     }
     delete step2;
     delete step1;
+    return over;
+}
+
+int reportUpgrade(const BenchContext &ctx)
+{
+    const double floorCallMs = callFloorMs(ctx);
+    settle(ctx);
+    OtherPc other(ctx.databasePath);
+    LockProbe probe(ctx.databasePath);
+    // As the login upgrades the file: its tables and triggers in one transaction on the
+    // window's thread, then the fill beside the window, batch by batch, until it is done.
+    QElapsedTimer total;
+    total.start();
+    if (const Status s = SchemaUpgrade::install(Db::main()); !s) {
+        std::fprintf(stderr, "the upgrade failed: %s\n", qPrintable(s.error()));
+        return -1;
+    }
+    const double installMs = total.nsecsElapsed() / 1e6;
+    const IntakeDuring during = runWithCalls(
+        ctx, [&] { SchemaFillRun::instance().start(ctx.databasePath); },
+        [] { return !SchemaFillRun::instance().running(); }, 50);
+    SchemaFillRun::instance().stop();
+    probe.stop();
+    other.stop();
+    if (SchemaUpgrade::fillPending(Db::main())) {
+        std::fprintf(stderr, "the fill did not end\n");
+        return -1;
+    }
+    printLine(QStringLiteral("0 upgrade of an older file at its first login"),
+        QStringLiteral("%1 ms: its tables and triggers in %2 ms, then %3 batches of the fill beside the window")
+            .arg(total.nsecsElapsed() / 1e6, 0, 'f', 0)
+            .arg(installMs, 0, 'f', 1)
+            .arg(SchemaFillRun::instance().batches()));
+    printLine(QStringLiteral("0 upgrade: the fill's longest transaction"),
+        QStringLiteral("%1 ms  (the probe beside it saw %2 ms)")
+            .arg(SchemaFillRun::instance().longestLockMs(), 0, 'f', 1)
+            .arg(probe.longestMs(), 0, 'f', 1));
+    int over = printBeside("0 upgrade", Cache::Warm, qMax(probe.longestMs(), installMs), other);
+    over += printIntakeRow(QStringLiteral("0 upgrade: call intake meanwhile"), during, floorCallMs, true) ? 1 : 0;
     return over;
 }

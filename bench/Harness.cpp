@@ -24,13 +24,17 @@ struct Sample {
     double peakMb = 0;
 };
 
-Sample once(const BenchCase &c, const std::function<void()> &work, const RunPlan &plan, bool measureMemory)
+// `program`: the program's run (else its floor's). Only the program gets what it does
+// before the path beside the login window: the floor reads as cold as the run before it
+// left the files.
+Sample once(
+    const BenchCase &c, const std::function<void()> &work, const RunPlan &plan, bool measureMemory, bool program)
 {
     if (c.before)
         c.before();
     if (plan.cache == Cache::Cold && plan.makeCold) {
         plan.makeCold();
-        if (c.afterCold)
+        if (program && c.afterCold)
             c.afterCold();
     }
     std::optional<PeakMemory> memory;
@@ -109,12 +113,12 @@ Verdict runCases(const QVector<BenchCase> &cases, const RunPlan &plan)
         QVector<double> sys, base;
         double peak = 0;
         auto timed = [&] {
-            const Sample s = once(c, c.system, plan, true);
+            const Sample s = once(c, c.system, plan, true, true);
             sys.append(s.ms);
             peak = qMax(peak, s.peakMb);
             double total = s.ms;
             if (c.baseline) {
-                base.append(once(c, c.baseline, plan, false).ms);
+                base.append(once(c, c.baseline, plan, false, false).ms);
                 total += base.last();
             }
             return total;
@@ -133,9 +137,9 @@ Verdict runCases(const QVector<BenchCase> &cases, const RunPlan &plan)
                 runs = runsFor(plan, first);
                 for (int i = 1; i < plan.warmups && first <= 1000; ++i) {
                     // (one slow run has read all it reads)
-                    (void)once(c, c.system, plan, false);
+                    (void)once(c, c.system, plan, false, true);
                     if (c.baseline)
-                        (void)once(c, c.baseline, plan, false);
+                        (void)once(c, c.baseline, plan, false, false);
                 }
                 for (int i = 0; i < runs; ++i)
                     timed();

@@ -29,8 +29,9 @@ struct BenchCase {
     // floor itself takes over 0.5 s; and its peak memory under the report limit.
     bool reportScreen = false;
     double coldLimitMs = 0; // target (cold): the median under this (0: none)
-    // Cold only: untimed, after the files are dropped from the OS cache (what the program
-    // does before the path, e.g. beside the login window). May be empty.
+    // Cold only: untimed, after the files are dropped from the OS cache, before the
+    // program's run alone (what the program does before the path, e.g. beside the login
+    // window; the floor's run finds the files dropped). May be empty.
     std::function<void()> afterCold = {};
     // Cold only: said after the target (what helped the program that its floor lacks).
     QString coldNote = {};

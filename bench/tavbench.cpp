@@ -54,6 +54,15 @@
 namespace
 {
 QStringList leftOut; // the paths --without names
+QStringList onlyPaths; // the paths --only names (none: every path)
+
+// A path left out by --without, or not named by --only.
+bool isLeftOut(const QString &name)
+{
+    const auto startsName = [&](const QString &p) { return name.startsWith(p); };
+    return std::any_of(leftOut.begin(), leftOut.end(), startsName)
+        || (!onlyPaths.isEmpty() && std::none_of(onlyPaths.begin(), onlyPaths.end(), startsName));
+}
 
 class BenchClock : public Clock
 {
@@ -165,7 +174,6 @@ struct Options {
     int runs = 15;
     int coldRuns = 5;
     bool smoke = false;
-    bool purgeOnly = false;
 };
 
 // Puts a fresh copy of the generated shop in `runHome`; false when it could not.
@@ -219,37 +227,24 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
             QStringLiteral("insert or ignore into sys_user(user_name, user_pwd, permission, Uright) "
                            "values ('小王', ?, '0', '2')"),
             { PasswordHash::hash(QString()) });
-        // The program's first login upgrades a file of an earlier version: what it keeps
-        // (the sales per day, the orders without their customer, the customers counted per
-        // owner) is added and filled (once; a copy of the shop is such a file).
-        // Its tables and triggers in one transaction, then its fill batch by batch (beside
-        // the window in the program): the longest batch is the longest write lock.
-        QElapsedTimer upgrade;
-        upgrade.start();
-        if (const Status s = SchemaUpgrade::install(Db::main()); !s)
-            std::fprintf(stderr, "the upgrade failed: %s\n", qPrintable(s.error()));
-        qint64 longest = upgrade.elapsed();
-        for (;;) {
-            QElapsedTimer batch;
-            batch.start();
-            const Result<bool> more = SchemaUpgrade::fillBatch(Db::main());
-            longest = qMax(longest, batch.elapsed());
-            if (!more.ok())
-                std::fprintf(stderr, "the fill failed: %s\n", qPrintable(more.error()));
-            if (!more.ok() || !more.value())
-                break;
-        }
-        return std::make_pair(upgrade.elapsed(), longest);
     };
-    const auto [upgradeMs, upgradeLockMs] = addOperator();
+    addOperator();
+    // The program's first login upgrades a file of an earlier version: what it keeps (the
+    // sales per day, the orders without their customer, the customers counted per owner)
+    // is added and filled once (a copy of the shop is such a file). Timed with calls
+    // ringing (0) unless left out.
+    const auto upgradeQuietly = [] {
+        if (const Status s = SchemaUpgrade::upgrade(Db::main()); !s) {
+            std::fprintf(stderr, "the upgrade failed: %s\n", qPrintable(s.error()));
+            return false;
+        }
+        return true;
+    };
 
     std::printf("\n== %s: %d customers, %d orders with %d lines, %d calls (%d today); WAL (one PC); warm: %d "
                 "warm-up runs, then up to %d runs of the program and its floor alternating; cold: up to %d runs\n",
         qPrintable(size.name), size.customers, size.orders, size.orders * size.linesPerOrder, size.calls,
         size.callsToday, smoke ? 0 : 2, options.runs, options.coldRuns);
-    std::printf("the file upgraded at its first login (the sales kept per day, the orders without their "
-                "customer and the customers counted per owner filled) in %lld ms, its longest write lock %lld ms\n",
-        static_cast<long long>(upgradeMs), static_cast<long long>(upgradeLockMs));
     std::fflush(stdout);
 
     Bare bare(dbPath);
@@ -265,8 +260,16 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
     };
     BenchContext ctx { runHome, dbPath, size, smoke, clock, &owner, &bare, clock->moment.date(), makeCold,
         importSource };
-    if (options.purgeOnly)
-        return reportPurge(ctx, Cache::Warm);
+    int over = 0;
+    if (isLeftOut(QStringLiteral("0 upgrade"))) {
+        if (!upgradeQuietly())
+            return -1;
+    } else {
+        const int upgrade = reportUpgrade(ctx);
+        if (upgrade < 0)
+            return -1;
+        over += upgrade;
+    }
     QVector<BenchCase> cases;
     addCallCases(ctx, cases);
 
@@ -323,7 +326,8 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
                 const ListPaging paging(q.sql(), q.values);
                 for (const ListPaging::Statement &st : paging.pageAfter({}, false))
                     bare.rows(st.sql, st.values, 200);
-                bare.rows(paging.count().sql, paging.count().values);
+                const ListPaging::Statement count = leastCount(bare, paging.count());
+                bare.rows(count.sql, count.values);
             },
             {}, 0, 2 });
     }
@@ -416,7 +420,8 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
                 const ListPaging paging(q.list.sql(), q.list.values);
                 for (const ListPaging::Statement &st : paging.pageAfter({}, false))
                     bare.rows(st.sql, st.values, 200);
-                bare.rows(paging.count().sql, paging.count().values);
+                const ListPaging::Statement count = leastCount(bare, paging.count());
+                bare.rows(count.sql, count.values);
             },
             {}, 0, 0 });
         pickerCase(QStringLiteral("6b picker search by telephone"), QStringLiteral("电话"), part);
@@ -535,9 +540,6 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
     addMainWindowCase(ctx, cases);
     addReportCases(ctx, cases);
 
-    const auto isLeftOut = [](const QString &name) {
-        return std::any_of(leftOut.begin(), leftOut.end(), [&](const QString &p) { return name.startsWith(p); });
-    };
     // An indented row (a part of the path above it) goes with that path.
     bool previousLeftOut = false;
     cases.removeIf([&](const BenchCase &c) {
@@ -545,7 +547,6 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
             previousLeftOut = isLeftOut(c.name);
         return previousLeftOut;
     });
-    int over = 0;
     for (const Cache cache : { Cache::Warm, Cache::Cold }) {
         RunPlan plan;
         plan.cache = cache;
@@ -560,8 +561,16 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
             over += reportRename(ctx, cache);
         if (!isLeftOut(QStringLiteral("11 import")))
             over += reportImport(ctx, cache);
-        if (!isLeftOut(QStringLiteral("16 call intake")))
-            over += reportIntakeDuringAnalysis(ctx, cache);
+        // The smoke run rings calls during the long paths warm only, but for the first
+        // report: cold they take the same code paths, only far longer.
+        const bool smokeCold = smoke && cache == Cache::Cold;
+        over += reportIntakeDuringReports(ctx, cache, [smokeCold](const QString &path) {
+            return isLeftOut(path) || (smokeCold && path != QLatin1String("16a"));
+        });
+        if (!smokeCold && !isLeftOut(QStringLiteral("17 export")))
+            over += reportIntakeDuringExport(ctx, cache);
+        if (!smokeCold && !isLeftOut(QStringLiteral("18 integrity check")))
+            over += reportIntakeDuringCheck(ctx, cache);
     }
     std::printf("\n");
     if (!isLeftOut(QStringLiteral("8 start-up"))) {
@@ -578,7 +587,9 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
         bare.close();
         if (warm < 0 || !freshCopy(shopDir, runHome))
             return -1;
-        (void)addOperator();
+        addOperator();
+        if (!upgradeQuietly())
+            return -1;
         const int cold = reportPurge(ctx, Cache::Cold);
         if (cold < 0)
             return -1;
@@ -613,8 +624,10 @@ that gives the same rows), warm and cold, and counts the paths over their target
   --sizes LIST      the shop sizes, comma-separated: 10k, 100k, 1m (default 100k)
   --runs N          timed runs of a path warm, at most (default 15; a slow path runs fewer)
   --cold-runs N     timed runs of a path cold, at most (default 5)
-  --without LIST    leaves out the paths whose names start so, e.g. 8,9,11
-  --only purge      the purge alone, on each size's fresh copy
+  --without LIST    leaves out the paths whose names start so, e.g. 8,9,11 (0: the upgrade
+                    at the first login is done without timing it)
+  --only LIST       runs only the paths whose names start so, e.g. 4b,9 ("purge" is 9);
+                    the file is upgraded first all the same
   --plans           prints each floor's statement with its query plan
   --smoke           a small shop, every path once, in a temporary home (the test run)
   --help            this text
@@ -674,9 +687,10 @@ Result<Options> readOptions(const QStringList &args)
                 leftOut.append(p.trimmed());
         } else if (a == QLatin1String("--only")) {
             const auto v = value();
-            if (v != QStringLiteral("purge"))
-                return R::failure(QStringLiteral("--only takes purge"));
-            o.purgeOnly = true;
+            if (!v)
+                return R::failure(QStringLiteral("--only needs a list of path numbers"));
+            for (const QString &p : v->split(QLatin1Char(','), Qt::SkipEmptyParts))
+                onlyPaths.append(p.trimmed() == QLatin1String("purge") ? QStringLiteral("9") : p.trimmed());
         } else {
             return R::failure(QStringLiteral("unknown option %1").arg(a));
         }

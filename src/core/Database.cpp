@@ -5,6 +5,7 @@
 #include "ConnectionString.h"
 #include "SqlFunctions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -241,8 +242,20 @@ QSqlDatabase mobil()
     return connection(mobilPath());
 }
 
+namespace
+{
+    std::atomic<quint64> windowClosed { 0 };
+}
+
+quint64 windowClosings()
+{
+    return windowClosed.load(std::memory_order_acquire);
+}
+
 void closeAll()
 {
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        windowClosed.fetch_add(1, std::memory_order_acq_rel);
     for (const QString &name : std::as_const(openedNames())) {
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);

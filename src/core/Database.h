@@ -82,8 +82,14 @@ QSqlDatabase main();
 QSqlDatabase sms();
 QSqlDatabase mobil();
 
-// Closes and forgets every connection of this thread (a test's home goes away).
+// Closes and forgets every connection of this thread (a test's home goes away). On the
+// window's thread it also lets go of the connections that threads kept for the program's
+// run hold open: they close them at their next use and open the file again (a home gone,
+// the journal of another work mode, the end).
 void closeAll();
+// How many times the window's thread has closed its connections: a thread that keeps a
+// connection open from one piece of work to the next opens it again once this changes.
+quint64 windowClosings();
 
 // A file found damaged while the program runs: nothing more is written to it. Every
 // connection to it, of any thread, turns read-only at its next use through open(), and

@@ -1,11 +1,13 @@
 #include "ListGridModel.h"
 
 #include "Database.h"
+#include "ListCountThread.h"
 #include "RecordLists.h"
 #include "SharedHelpers.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMutex>
+#include <QPointer>
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <QThread>
@@ -142,92 +144,101 @@ ListGridModel::ListGridModel(
 }
 
 struct ListGridModel::CountJob {
-    QMutex lock;
-    sqlite3 *handle = nullptr; // the counting connection while its statement runs
-    bool stopped = false;
+    // Set when the list no longer wants its count or keys: a statement running for them
+    // stops at its next step (checked by SQLite's progress handler, which unlike an
+    // interrupt cannot fall between two statements and be lost).
+    std::shared_ptr<std::atomic<bool>> stopped = std::make_shared<std::atomic<bool>>(false);
+    bool isStopped() const { return stopped->load(std::memory_order_acquire); }
 };
+
+namespace
+{
+int stopWhenAsked(void *stopped)
+{
+    return static_cast<std::atomic<bool> *>(stopped)->load(std::memory_order_acquire) ? 1 : 0;
+}
+}
 
 void ListGridModel::countInThread(const ListPaging::Statement &count, qint64 known)
 {
     m_counting = known < 0;
     m_job = std::make_shared<CountJob>();
+    if (known >= 0) {
+        readKeys();
+        return;
+    }
+    // On the thread kept for the counts, whose connection still holds the pages of the
+    // last count; the total comes back on the window's thread, to this list if it is
+    // still there.
+    const QPointer<ListGridModel> self(this);
+    const std::shared_ptr<CountJob> job = m_job;
+    ListCountThread::post({ Db::mainPath(), count, job->stopped, [self, job](std::optional<qint64> total) {
+                               if (QCoreApplication *app = QCoreApplication::instance())
+                                   QMetaObject::invokeMethod(
+                                       app,
+                                       [self, job, total] {
+                                           if (self && self->m_job == job)
+                                               self->counted(total.value_or(-1));
+                                       },
+                                       Qt::QueuedConnection);
+                           } });
+}
+
+void ListGridModel::readKeys()
+{
     const std::shared_ptr<CountJob> job = m_job;
     const QString path = Db::mainPath();
     const ListPaging::Statement keys = m_paging.keys();
     const int keyCount = m_paging.keyCount();
     ListGridModel *self = this;
-    m_counter = QThread::create([job, path, count, keys, keyCount, self, known] {
-        qint64 total = known;
+    m_counter = QThread::create([job, path, keys, keyCount, self] {
         qint64 keyRows = -1;
         QMap<int, QVariantList> ladder; // the key of each page's last row, by its row
         try {
             const QSqlDatabase db = Db::open(path);
-            bool go = false;
-            {
-                QMutexLocker hold(&job->lock);
-                go = !job->stopped;
-                if (go)
-                    job->handle = Db::handleOf(db);
-            }
-            if (go) {
-                try {
-                    // The count and the keys from one snapshot of the file.
-                    Db::exec(db, QStringLiteral("begin"));
-                    if (known < 0) {
-                        total = Db::scalar(db, count.sql, count.values, 0).toLongLong();
-                        QMetaObject::invokeMethod(
-                            self, [self, total] { self->counted(total); }, Qt::QueuedConnection);
+            if (sqlite3 *h = Db::handleOf(db))
+                sqlite3_progress_handler(h, 1000, stopWhenAsked, job->stopped.get());
+            if (!job->isStopped()) {
+                QSqlQuery q = Db::run(db, keys.sql, keys.values);
+                qint64 rows = 0;
+                while (q.next()) {
+                    if (++rows % kPageSize == 0) {
+                        QVariantList key;
+                        key.reserve(keyCount);
+                        for (int i = 0; i < keyCount; ++i)
+                            key.append(q.value(i));
+                        ladder.insert(int(rows - 1), key);
                     }
-                    QSqlQuery q = Db::run(db, keys.sql, keys.values);
-                    qint64 rows = 0;
-                    while (q.next()) {
-                        if (++rows % kPageSize == 0) {
-                            QVariantList key;
-                            key.reserve(keyCount);
-                            for (int i = 0; i < keyCount; ++i)
-                                key.append(q.value(i));
-                            ladder.insert(int(rows - 1), key);
-                        }
-                    }
-                    // A statement stopped half-way leaves an error behind.
-                    if (!q.lastError().isValid())
-                        keyRows = rows;
-                    q.finish();
-                    Db::exec(db, QStringLiteral("commit"));
-                } catch (const DbError &e) {
-                    // A count stopped because the list went away is no failure.
-                    QMutexLocker hold(&job->lock);
-                    if (!job->stopped)
-                        qWarning("list not counted: %s", qPrintable(e.message()));
                 }
-                QMutexLocker hold(&job->lock);
-                job->handle = nullptr;
+                // A statement stopped half-way leaves an error behind.
+                if (!q.lastError().isValid())
+                    keyRows = rows;
+                q.finish();
             }
         } catch (const DbError &e) {
-            qWarning("list not counted: %s", qPrintable(e.message())); // counted again in the window
+            // Keys stopped because the list went away are no failure.
+            if (!job->isStopped())
+                qWarning("list keys not read: %s", qPrintable(e.message()));
         }
         Db::closeAll(); // (a read left open ends with its connection)
         // The model waits for this thread before it goes, so it is still there to post to.
-        if (total < 0)
-            QMetaObject::invokeMethod(
-                self, [self] { self->counted(-1); }, Qt::QueuedConnection);
-        else
-            QMetaObject::invokeMethod(
-                self, [self, keyRows, ladder] { self->keyed(int(keyRows), ladder); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self, [self, keyRows, ladder] { self->keyed(int(keyRows), ladder); }, Qt::QueuedConnection);
     });
     m_counter->start();
 }
 
+bool ListGridModel::readingKeys() const
+{
+    return m_counter != nullptr || (m_counting && m_job && !m_job->isStopped());
+}
+
 void ListGridModel::stopCount()
 {
+    if (m_job)
+        m_job->stopped->store(true, std::memory_order_release);
     if (!m_counter)
         return;
-    {
-        QMutexLocker hold(&m_job->lock);
-        m_job->stopped = true;
-        if (m_job->handle)
-            sqlite3_interrupt(m_job->handle);
-    }
     m_counter->wait();
     delete m_counter;
     m_counter = nullptr;
@@ -241,20 +252,26 @@ ListGridModel::~ListGridModel()
 void ListGridModel::counted(qint64 total)
 {
     // A count stopped with its list (rebound, closed) is not finished here.
-    if (!m_counting || !m_job || m_job->stopped)
+    if (!m_counting || !m_job || m_job->isStopped())
         return;
+    const bool inThread = total >= 0;
     if (total < 0) {
-        stopCount(); // the thread is ending
         // The count failed in its thread: counted in the window, so that the label never
         // stays at counting; a failure here too leaves the rows coming a page at a time.
         try {
             const ListPaging::Statement count = RecordLists::leastCount(Db::main(), m_paging.count());
             total = Db::scalar(Db::main(), count.sql, count.values, 0).toLongLong();
         } catch (const DbError &) {
+            m_job.reset();
             return;
         }
     }
     m_counting = false;
+    // Then the keys of every page, beside the window as the count was.
+    if (inThread)
+        readKeys();
+    else
+        m_job.reset();
     // Rows deleted since the first page leave the rows read as they are; the window reads
     // its list again on the change.
     if (total > m_rows) {
@@ -268,6 +285,7 @@ void ListGridModel::counted(qint64 total)
 void ListGridModel::keyed(int rows, const QMap<int, QVariantList> &keys)
 {
     stopCount(); // the thread is ending
+    m_job.reset();
     // Only keys of the list as counted: a list whose rows were read to their end while
     // the count ran, or that changed since, keeps finding its pages as before.
     if (rows < 0 || rows != m_rows || m_counting)

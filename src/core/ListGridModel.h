@@ -5,11 +5,12 @@
 // costs what its first does. Every read is one statement run to its end: nothing stays
 // open while the grid idles (a held read would block the writers of a shared file).
 //
-// A count that does not end within a few milliseconds goes on in a thread of its own on a
-// connection of its own: the grid shows the first page at once, reads on by page as it is
-// scrolled to its end, and takes the whole length when the count comes (rowTotalChanged).
-// The same thread then reads the keys of the whole list in its order and keeps the key
-// before each page, so a jump anywhere in the list is one read by key.
+// A count that does not end within a few milliseconds goes on beside the window, on the
+// thread kept for the counts (ListCountThread): the grid shows the first page at once,
+// reads on by page as it is scrolled to its end, and takes the whole length when the count
+// comes (rowTotalChanged). A thread of its own then reads the keys of the whole list in its
+// order and keeps the key before each page, so a jump anywhere in the list is one read by
+// key.
 
 #include "ListPaging.h"
 #include "Result.h"
@@ -64,8 +65,8 @@ public:
     bool everyPageKeyed() const { return m_everyPageKeyed; }
     // Stops the count and the reading of keys (a list no longer shown); the rows read stay.
     void stopCount();
-    // True while the thread that counts and reads the keys still runs.
-    bool readingKeys() const { return m_counter != nullptr; }
+    // True while the list is still being counted or its keys read beside the window.
+    bool readingKeys() const;
     // How long the count may hold the window before it goes on in its own thread (0: always
     // in its own thread once the list is longer than a page).
     static void setCountBudget(int milliseconds);
@@ -92,8 +93,9 @@ private:
     Page readRows(const QVariantList &key, bool backward, int limit, QList<QVariantList> &keys,
         QStringList *fields = nullptr) const;
     void remember(int firstRow, const QList<QVariantList> &keys) const;
-    // `known`: a count already at hand, so that the thread only reads the keys.
+    // `known`: a count already at hand, so that only the keys are read.
     void countInThread(const ListPaging::Statement &count, qint64 known = -1);
+    void readKeys();
     void counted(qint64 total);
     void keyed(int rows, const QMap<int, QVariantList> &keys);
 
@@ -111,5 +113,5 @@ private:
     bool m_everyPageKeyed = false;
     struct CountJob;
     std::shared_ptr<CountJob> m_job;
-    QThread *m_counter = nullptr;
+    QThread *m_counter = nullptr; // reads the keys
 };

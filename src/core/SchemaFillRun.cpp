@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "SchemaUpgrade.h"
+#include "WriterRest.h"
 
 #include <QThread>
 
@@ -32,11 +33,15 @@ void SchemaFillRun::start(const QString &path)
     }
     auto stopping = std::make_shared<std::atomic<bool>>(false);
     m_stop = stopping;
-    m_thread = QThread::create([path, stopping] {
+    m_longestLockMs = std::make_shared<std::atomic<double>>(0);
+    m_batches = std::make_shared<std::atomic<int>>(0);
+    m_thread = QThread::create([path, stopping, longest = m_longestLockMs, batches = m_batches] {
         try {
             const QSqlDatabase db = Db::open(path);
+            Db::WriterRest rest;
             while (!stopping->load()) {
-                const Result<bool> more = SchemaUpgrade::fillBatch(db);
+                double heldMs = 0;
+                const Result<bool> more = SchemaUpgrade::fillBatch(db, &heldMs);
                 if (!more.ok()) {
                     // Another PC holding the file: tried again after a while, else at the next start.
                     qWarning("kept totals not filled: %s", qPrintable(more.error()));
@@ -44,9 +49,12 @@ void SchemaFillRun::start(const QString &path)
                         QThread::msleep(100);
                     continue;
                 }
+                ++*batches;
+                if (heldMs > longest->load())
+                    longest->store(heldMs);
                 if (!more.value())
                     break;
-                QThread::msleep(SchemaUpgrade::kFillBatchMs / 2);
+                rest.take(heldMs);
             }
         } catch (const DbError &e) {
             qWarning("kept totals not filled: %s", qPrintable(e.message()));

@@ -23,8 +23,14 @@ public:
     // Asks the run to stop after its batch and waits for it.
     void stop();
     bool running() const;
+    // The longest any batch of the last run held the write lock, and how many batches it
+    // committed.
+    double longestLockMs() const { return m_longestLockMs->load(); }
+    int batches() const { return m_batches->load(); }
 
 private:
     QThread *m_thread = nullptr;
     std::shared_ptr<std::atomic<bool>> m_stop;
+    std::shared_ptr<std::atomic<double>> m_longestLockMs = std::make_shared<std::atomic<double>>(0);
+    std::shared_ptr<std::atomic<int>> m_batches = std::make_shared<std::atomic<int>>(0);
 };

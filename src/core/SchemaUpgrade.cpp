@@ -3,12 +3,16 @@
 #include "Database.h"
 #include "SchemaScript.h"
 #include "UrgentWrite.h"
+#include "WriterRest.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <atomic>
+#include <optional>
 
 namespace SchemaUpgrade
 {
@@ -51,9 +55,10 @@ namespace
         Db::exec(db, QStringLiteral("insert into SchemaFill (part) values (?)"), { part });
     }
 
-    // Rows per batch, sized by the last batch's time toward kFillBatchMs.
-    // Rows per batch of each part (days, orders, customers).
-    std::atomic<int> g_ordersPerBatch[3] { 250, 5000, 5000 };
+    // Rows per batch of each part (days, orders, customers), sized by the time the last
+    // batch held the write lock toward kFillBatchMs; the first batches are small, for the
+    // machine may be busy.
+    std::atomic<int> g_ordersPerBatch[3] { 250, 1000, 1000 };
     std::atomic<int> g_fixedOrders { 0 };
 
     void resize(std::atomic<int> &size, qint64 ms)
@@ -153,31 +158,106 @@ namespace
         return terms.join(QStringLiteral(" and "));
     }
 
-    // The orders of ids after `lo` up to `hi`, compared with the customers as they stand.
-    void fillCustomerless(const QSqlDatabase &db, const Range &r)
+    // The orders of ids after `lo` up to `hi` that lack their customer, read before the
+    // batch takes the write lock (a read, which under WAL holds off no writer).
+    QVariantList customerlessAhead(const QSqlDatabase &db, const Range &r)
     {
         QVariantList values;
         const QString cond = idsOf(r, values);
-        Db::exec(db, QStringLiteral("delete from SalesWithoutCustomer where ") + cond, values);
-        Db::exec(db,
-            QStringLiteral("insert or ignore into SalesWithoutCustomer (id) select id from sales b where %1 and not "
-                           "exists (select 1 from company a where a.company_key = b.company_key)")
+        QVariantList ids;
+        Db::readRows(db,
+            QStringLiteral("select id from sales b where %1 and not exists (select 1 from company a where "
+                           "a.company_key = b.company_key)")
                 .arg(cond),
-            values);
+            values, [&ids](const Db::RawRow &row) {
+                ids.append(row.value(0));
+                return true;
+            });
+        return ids;
     }
 
-    // The next `rows` ids of `table` after `next`.
+    // Within the lock: those orders kept that still lack their customer. Every other order
+    // of the range is kept as it stands already: from the upgrade on, the triggers set each
+    // order they touch in or out of the table as its customer then stands, so an order
+    // that lost its customer since the read is in, and one written since is as written.
+    void fillCustomerless(const QSqlDatabase &db, const QVariantList &ahead)
+    {
+        if (ahead.isEmpty())
+            return;
+        QJsonArray ids;
+        for (const QVariant &id : ahead)
+            ids.append(id.toLongLong());
+        Db::exec(db,
+            QStringLiteral("insert or ignore into SalesWithoutCustomer (id) select id from sales b where b.id in "
+                           "(select value from json_each(?)) and not exists (select 1 from company a where "
+                           "a.company_key = b.company_key)"),
+            { QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)) });
+    }
+
+    // The ids of `table` after `next`, from the first one there up to `rows` ids on (fewer
+    // rows where ids are missing); to the end when that passes the last id. Found by the
+    // ids alone: an offset would step through every row of the batch once more, within the
+    // lock, and a customer's row is long.
     Range nextIds(const QSqlDatabase &db, const QString &table, bool started, const QVariant &next, int rows)
     {
         Range r { started, next, {} };
-        QSqlQuery q = started
-            ? Db::run(db, QStringLiteral("select id from %1 where id > ? order by id limit 1 offset ?").arg(table),
-                { next, rows - 1 })
-            : Db::run(db, QStringLiteral("select id from %1 order by id limit 1 offset ?").arg(table), { rows - 1 });
-        if (q.next())
-            r.hi = q.value(0);
+        const QVariant first = started
+            ? Db::scalar(db, QStringLiteral("select min(id) from %1 where id > ?").arg(table), { next })
+            : Db::scalar(db, QStringLiteral("select min(id) from %1").arg(table));
+        const QVariant last = Db::scalar(db, QStringLiteral("select max(id) from %1").arg(table));
+        if (first.isNull() || last.isNull())
+            return r;
+        const qint64 from = first.toLongLong();
+        if (from <= last.toLongLong() - rows)
+            r.hi = from + rows - 1;
         return r;
     }
+
+    // What a batch changes at the connection, as long as it lives. In WAL its commit does
+    // not wait for the disk (synchronous=NORMAL): the log is still written whole, the next
+    // commit of any other writer or the checkpoint after the batch syncs it, and a batch
+    // that a power cut takes back is written again from its mark, which went with it. Nor
+    // is the log copied back into the file within its commit (wal_autocheckpoint=0), but
+    // after it, outside the lock (copyBack). Under a rollback journal nothing changes.
+    class BatchWrites
+    {
+    public:
+        explicit BatchWrites(const QSqlDatabase &db)
+            : m_db(db)
+            , m_wal(Db::scalar(db, QStringLiteral("pragma journal_mode"))
+                        .toString()
+                        .compare(QLatin1String("wal"), Qt::CaseInsensitive)
+                  == 0)
+        {
+            if (!m_wal)
+                return;
+            m_sync = Db::scalar(db, QStringLiteral("pragma synchronous")).toLongLong();
+            m_copyBack = Db::scalar(db, QStringLiteral("pragma wal_autocheckpoint")).toLongLong();
+            Db::exec(db, QStringLiteral("pragma synchronous = NORMAL"));
+            Db::exec(db, QStringLiteral("pragma wal_autocheckpoint = 0"));
+        }
+        ~BatchWrites()
+        {
+            if (!m_wal)
+                return;
+            QSqlQuery q(m_db);
+            q.exec(QStringLiteral("pragma synchronous = %1").arg(m_sync));
+            q.exec(QStringLiteral("pragma wal_autocheckpoint = %1").arg(m_copyBack));
+        }
+        BatchWrites(const BatchWrites &) = delete;
+        BatchWrites &operator=(const BatchWrites &) = delete;
+        void copyBack() const
+        {
+            if (m_wal)
+                Db::copyLogBack(m_db);
+        }
+
+    private:
+        QSqlDatabase m_db;
+        bool m_wal = false;
+        qint64 m_sync = 2;
+        qint64 m_copyBack = 1000;
+    };
 
     // The customers of ids after `lo` up to `hi` added to the counts of their groups; the
     // triggers keep them from then on. A group is found as the triggers find it (IS, the
@@ -275,52 +355,114 @@ Status install(const QSqlDatabase &db)
     return {};
 }
 
-Result<bool> fillBatch(const QSqlDatabase &db)
+namespace
+{
+    // Under WAL the orders without their customer are read for this many times as long as
+    // a batch may hold the lock.
+    constexpr qint64 kReadsPerBatch = 4;
+
+    // Where the fill stands: the part it fills now (the orders without their customer
+    // first, which the order lists count with) and the mark within it.
+    struct Mark {
+        QString part; // "" when nothing is left
+        QVariant next;
+        bool started = false;
+        bool operator==(const Mark &o) const { return part == o.part && next == o.next && started == o.started; }
+    };
+
+    Mark readMark(const QSqlDatabase &db)
+    {
+        QSqlQuery q = Db::run(db,
+            QStringLiteral("select part, next, started from SchemaFill order by part = ? desc, part limit 1"),
+            { kCustomerless });
+        Mark m;
+        if (q.next()) {
+            m.part = q.value(0).toString();
+            m.next = q.value(1);
+            m.started = q.value(2).toInt() != 0;
+        }
+        return m;
+    }
+
+    std::atomic<int> &batchSize(const QString &part)
+    {
+        return g_ordersPerBatch[part == kDays ? 0 : part == kCustomerCount ? 2 : 1];
+    }
+
+    int batchRows(const QString &part)
+    {
+        return g_fixedOrders.load() > 0 ? g_fixedOrders.load() : batchSize(part).load();
+    }
+}
+
+Result<bool> fillBatch(const QSqlDatabase &db, double *lockHeldMs)
 {
     try {
         if (!hasTable(db, QStringLiteral("SchemaFill")))
             return false;
+        // The orders without their customer are found before the lock is taken, and only
+        // those few are written within it. The read is sized by its own time: under WAL it
+        // holds off no one, so it may take longer than a batch may hold the lock.
+        const bool wal = Db::scalar(db, QStringLiteral("pragma journal_mode"))
+                             .toString()
+                             .compare(QLatin1String("wal"), Qt::CaseInsensitive)
+            == 0;
+        const Mark before = readMark(db);
+        std::optional<std::pair<Range, QVariantList>> ahead;
+        qint64 readMs = 0;
+        if (before.part == kCustomerless) {
+            QElapsedTimer reading;
+            reading.start();
+            const Range r = nextIds(db, QStringLiteral("sales"), before.started, before.next, batchRows(kCustomerless));
+            ahead.emplace(r, customerlessAhead(db, r));
+            readMs = reading.elapsed() / (wal ? kReadsPerBatch : 1);
+        }
         // A batch is one statement: a call waiting to be logged goes first.
         Db::yieldToUrgentWrites();
-        QElapsedTimer clock;
-        clock.start();
-        Db::Transaction tx(db);
-        const Db::LongWriteBatch batch;
-        // The mark read inside the transaction: another PC may fill beside this one.
-        QSqlQuery mark = Db::run(db,
-            QStringLiteral("select part, next, started from SchemaFill order by part = ? desc, part limit 1"),
-            { kCustomerless });
-        if (!mark.next()) {
-            Db::exec(db, QStringLiteral("drop table SchemaFill"));
+        const BatchWrites writes(db);
+        QElapsedTimer held;
+        bool more = true;
+        std::atomic<int> *size = nullptr;
+        {
+            Db::Transaction tx(db);
+            held.start();
+            const Db::LongWriteBatch batch;
+            // The mark read again inside the transaction: another PC may fill beside this one.
+            const Mark mark = readMark(db);
+            if (mark.part.isEmpty()) {
+                more = false;
+            } else if (mark.part != kCustomerless || (ahead && mark == before)) {
+                const bool customerless = mark.part == kCustomerless;
+                const bool days = mark.part == kDays;
+                size = &batchSize(mark.part);
+                const int rows = batchRows(mark.part);
+                const Range r = customerless ? ahead->first
+                    : days                   ? nextDays(db, mark.started, mark.next, rows)
+                                             : nextIds(db, QStringLiteral("company"), mark.started, mark.next, rows);
+                if (customerless)
+                    fillCustomerless(db, ahead->second);
+                else if (days)
+                    fillDays(db, r);
+                else
+                    fillCustomerCount(db, r);
+                if (r.hi.isNull())
+                    Db::exec(db, QStringLiteral("delete from SchemaFill where part = ?"), { mark.part });
+                else
+                    Db::exec(db, QStringLiteral("update SchemaFill set next = ?, started = 1 where part = ?"),
+                        { r.hi, mark.part });
+                more = Db::scalar(db, QStringLiteral("select count(*) from SchemaFill"), {}, 0).toInt() > 0;
+            }
+            // (Orders read ahead of a mark that moved meanwhile are read again next time.)
+            if (!more)
+                Db::exec(db, QStringLiteral("drop table SchemaFill"));
             tx.commit();
-            return false;
         }
-        const QString part = mark.value(0).toString();
-        const QVariant next = mark.value(1);
-        const bool started = mark.value(2).toInt() != 0;
-        mark.finish();
-        const bool days = part == kDays;
-        const bool customers = part == kCustomerCount;
-        std::atomic<int> &size = g_ordersPerBatch[days ? 0 : customers ? 2 : 1];
-        const int rows = g_fixedOrders.load() > 0 ? g_fixedOrders.load() : size.load();
-        const Range r = days ? nextDays(db, started, next, rows)
-            : customers      ? nextIds(db, QStringLiteral("company"), started, next, rows)
-                             : nextIds(db, QStringLiteral("sales"), started, next, rows);
-        if (days)
-            fillDays(db, r);
-        else if (customers)
-            fillCustomerCount(db, r);
-        else
-            fillCustomerless(db, r);
-        if (r.hi.isNull())
-            Db::exec(db, QStringLiteral("delete from SchemaFill where part = ?"), { part });
-        else
-            Db::exec(db, QStringLiteral("update SchemaFill set next = ?, started = 1 where part = ?"), { r.hi, part });
-        const bool more = Db::scalar(db, QStringLiteral("select count(*) from SchemaFill"), {}, 0).toInt() > 0;
-        if (!more)
-            Db::exec(db, QStringLiteral("drop table SchemaFill"));
-        tx.commit();
-        resize(size, clock.elapsed());
+        const double heldMs = held.nsecsElapsed() / 1e6;
+        if (lockHeldMs)
+            *lockHeldMs = heldMs;
+        writes.copyBack();
+        if (size)
+            resize(*size, ahead ? readMs : qint64(heldMs));
         return more;
     } catch (const DbError &e) {
         return Result<bool>::failure(e.message());

@@ -7,7 +7,9 @@
 // made again before anything reads the file).
 //
 // What is kept is filled from the rows already stored in batches, each its own short
-// transaction, so that no batch holds the write lock long at a large shop. The triggers
+// transaction, so that no batch holds the write lock long at a large shop. The orders
+// without their customer are read before a batch takes the lock, and only those few are
+// written within it. The triggers
 // come first, with a mark of what is still to fill: a row written meanwhile is kept by
 // its trigger, and a batch recomputes its whole range from the rows as they stand (the
 // customer count, a sum, is kept by its triggers only up to the last customer counted,
@@ -26,7 +28,8 @@ namespace SchemaUpgrade
 // transaction and fills none of it. Costs a few lookups when nothing is missing.
 [[nodiscard]] Status install(const QSqlDatabase &db);
 // One batch of what is still to fill, in its own transaction: true when more remains.
-[[nodiscard]] Result<bool> fillBatch(const QSqlDatabase &db);
+// `lockHeldMs`, when given, gets how long the batch held the write lock.
+[[nodiscard]] Result<bool> fillBatch(const QSqlDatabase &db, double *lockHeldMs = nullptr);
 // True while part of what the file keeps is still to fill.
 bool fillPending(const QSqlDatabase &db);
 // install(), then every batch in turn.
@@ -42,8 +45,10 @@ bool keepsOrdersWithoutCustomer(const QSqlDatabase &db);
 // True when the file keeps its customers counted per owner and public flag, filled.
 bool keepsCustomerCount(const QSqlDatabase &db);
 
-// How long one batch of the fill aims to take (it sizes the next batch by the last).
-inline constexpr int kFillBatchMs = 100;
+// How long one batch of the fill aims to hold the write lock (it sizes the next batch by
+// the last). Well under the 250 ms a writer may hold it: on a busy machine the same batch
+// can take several times as long. A day of orders is the least batch of the kept sales.
+inline constexpr int kFillBatchMs = 50;
 // Fixes the rows (orders, customers) of each batch (a test's small batches); 0 sizes them
 // by time again.
 void setFillBatchOrders(int orders);

@@ -6,6 +6,7 @@
 #include "core/ListGridModel.h"
 #include "ui/core/ListGrid.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -20,6 +21,7 @@ private slots:
     void scrolledToTheEndBeforeTheCount();
     void rebindWhileCounting();
     void countFailingBesideIsFinishedInTheWindow();
+    void aFilePutInPlaceIsCountedAnew();
     void cleanup() { ListGridModel::setCountBudget(20); }
 };
 
@@ -215,6 +217,43 @@ void TestListGridCount::countFailingBesideIsFinishedInTheWindow()
     QCOMPARE(grid.rowTotal(), 700);
     QCOMPARE(changed.last().at(0).toInt(), 700);
     QCOMPARE(grid.cell(699, 0).toInt(), 700);
+}
+
+// The counts beside the window keep their connection from one list to the next. Once the
+// window's thread has let go of its own connections, a file put in the place of the one in
+// use (a copy put back) is what the next count reads, not the file that was there.
+void TestListGridCount::aFilePutInPlaceIsCountedAnew()
+{
+    TestHome home;
+    addCustomers(home, 1234);
+    const QString path = Db::mainPath();
+    const QString copy = path + QStringLiteral(".copy");
+    home.exec("vacuum into ?", { copy });
+    ListGridModel::setCountBudget(0);
+    const auto counted = [] {
+        ListGrid grid;
+        if (!BindListGrid(&grid, kByAddress, {}, { { "编号", "id", 0 } }) || !grid.rowsCounting())
+            return -1;
+        if (!QTest::qWaitFor([&grid] { return !grid.rowsCounting(); }))
+            return -2;
+        return grid.rowTotal();
+    };
+    QCOMPARE(counted(), 1234);
+    QCOMPARE(counted(), 1234);
+    qint64 removed = 0;
+    {
+        const QSqlDatabase db = Db::open(copy);
+        const auto rows = [&db] { return Db::scalar(db, "select count(*) from company").toLongLong(); };
+        const qint64 before = rows();
+        Db::exec(db, "delete from company where id > 700");
+        removed = before - rows();
+    }
+    Db::closeAll();
+    for (const QString &gone : { path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm") })
+        QFile::remove(gone);
+    QVERIFY(QFile::rename(copy, path));
+    QVERIFY(removed > 500);
+    QCOMPARE(counted(), 1234 - removed);
 }
 
 QTEST_MAIN(TestListGridCount)

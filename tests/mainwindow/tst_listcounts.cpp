@@ -190,6 +190,7 @@ private slots:
     void anOlderFileCountsWithTheJoinUntilFilled();
     void customerCountsEqualTheListsAfterEveryKindOfWrite();
     void anInterruptedCustomerCountFillResumes();
+    void theFillStepsOverMissingIds();
 };
 
 void TestListCounts::countsEqualTheListsAfterEveryKindOfWrite()
@@ -427,6 +428,40 @@ void TestListCounts::anInterruptedCustomerCountFillResumes()
     home.addCustomer("再来", { { "KH_CZZ", QVariant() }, { "KH_GK", QVariant() } });
     home.exec("delete from company where id = 1000");
     compareCustomerCounts(home, "after the fill");
+}
+
+// Ids far apart (a row moved, another program's keys): a batch starts at the next id there
+// is, so the fill of an older file ends in a few batches and counts every row once.
+void TestListCounts::theFillStepsOverMissingIds()
+{
+    TestHome home;
+    home.addCustomer("甲", { { "company_key", "K1" }, { "KH_CZZ", "小王" } });
+    home.addCustomer("乙", { { "company_key", "K2" }, { "KH_CZZ", "小李" } });
+    home.addCustomer("丙", { { "company_key", "K3" } });
+    for (int i = 0; i < 6; ++i)
+        addOrder(home, i % 3 ? "K1" : "GONE", "小王", QStringLiteral("2026-12-0%1").arg(i + 1), i % 2);
+    const qint64 far = 4000000000000;
+    home.exec("update company set id = id + ? where company_key <> 'K1'", { far });
+    home.exec("update sales set id = id + ? where id > 2", { far });
+    for (const char *trigger : { "tr_sales_customer_insert", "tr_sales_customer_delete", "tr_sales_customer_update",
+             "tr_company_orders_insert", "tr_company_orders_delete", "tr_company_orders_update" })
+        home.exec(QStringLiteral("drop trigger %1").arg(trigger));
+    home.exec("drop table SalesWithoutCustomer");
+    dropCustomerCount(home);
+
+    QVERIFY(SchemaUpgrade::install(home.db()).ok());
+    SchemaUpgrade::setFillBatchOrders(2);
+    int batches = 0;
+    for (bool more = true; more && batches < 100; ++batches) {
+        const Result<bool> done = SchemaUpgrade::fillBatch(home.db());
+        QVERIFY2(done.ok(), qPrintable(done.ok() ? QString() : done.error()));
+        more = done.value();
+    }
+    SchemaUpgrade::setFillBatchOrders(0);
+    QVERIFY2(batches < 20, qPrintable(QString::number(batches)));
+    QVERIFY(!SchemaUpgrade::fillPending(home.db()));
+    compareCounts(home, "filled");
+    compareCustomerCounts(home, "filled");
 }
 
 QTEST_GUILESS_MAIN(TestListCounts)
