@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QStyle>
 
 using namespace MainFixture;
 
@@ -58,6 +60,8 @@ private slots:
     void keysRunTheirCommandsFromTheSearchBox();
     void captionLabelsActAsTheirPictures_data();
     void captionLabelsActAsTheirPictures();
+    void everyPartOfAToolbarButtonTakesAClick_data() { captionLabelsActAsTheirPictures_data(); }
+    void everyPartOfAToolbarButtonTakesAClick();
     void analysesRefusedWithoutTheReportRight();
     void disabledPicturesGoWithTheirLabels();
     void helpFileAndQuestionPage_data();
@@ -321,6 +325,44 @@ void TestMenus::captionLabelsActAsTheirPictures()
     QCOMPARE(byLabel.launched, byPicture.launched);
     QCOMPARE(byLabel.kind, byPicture.kind);
     QCOMPARE(byLabel.rows, byPicture.rows);
+}
+
+void TestMenus::everyPartOfAToolbarButtonTakesAClick()
+{
+    QFETCH(QString, picture);
+    QFETCH(QString, label);
+    TestHome home;
+    standIns(kWindows);
+    frmMain *w = openMain();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto *pic = w->findChild<ClickLabel *>(picture);
+    auto *caption = w->findChild<ClickLabel *>(label);
+    QWidget *canvas = pic->parentWidget();
+    // Where each is drawn on the canvas: the picture as its label places it, the caption's
+    // text as its font draws it.
+    const QRect drawnPicture = QStyle::alignedRect(Qt::LeftToRight, pic->alignment(),
+        pic->pixmap().deviceIndependentSize().toSize(), pic->contentsRect().translated(pic->pos()))
+                                   .intersected(pic->geometry());
+    const QRect drawnCaption = QStyle::alignedRect(Qt::LeftToRight, caption->alignment(),
+        caption->fontMetrics().size(0, caption->text()), caption->contentsRect().translated(caption->pos()))
+                                   .intersected(caption->geometry());
+    QList<QPoint> points;
+    for (const QRect &r : { drawnPicture, drawnCaption })
+        for (const int y : { r.center().y(), r.top() + r.height() * 3 / 4, r.bottom() })
+            for (const int x : { r.left(), r.center().x(), r.right() })
+                points.append(QPoint(x, y));
+    for (const QPoint &at : std::as_const(points)) {
+        // A click lands on the widget on top at that point, as the window system finds it.
+        QWidget *hit = canvas->childAt(at);
+        QVERIFY2(hit == pic || hit == caption,
+            qPrintable(QStringLiteral("(%1, %2) is %3").arg(at.x()).arg(at.y()).arg(hit ? hit->objectName() : "-")));
+        QSignalSpy byPicture(pic, &ClickLabel::clicked);
+        QSignalSpy byCaption(caption, &ClickLabel::clicked);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(canvas, at));
+        QCOMPARE(byPicture.count() + byCaption.count(), 1);
+        w->activateWindow();
+    }
 }
 
 void TestMenus::analysesRefusedWithoutTheReportRight()

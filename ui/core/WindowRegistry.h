@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <cstdio>
 
 class WindowRegistry
 {
@@ -30,6 +31,7 @@ public:
     template <class W, class... Args> W *open(Args &&...args)
     {
         if (W *existing = find<W>()) {
+            fprintf(stderr, "DBG existing %s visible=%d hidden=%d\n", existing->metaObject()->className(), existing->isVisible(), existing->isHidden());
             bringToFront(existing);
             return existing;
         }

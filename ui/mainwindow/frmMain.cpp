@@ -35,7 +35,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
@@ -331,9 +330,8 @@ void frmMain::buildControls()
     Image11->setGeometry(px(480), px(960), px(300), px(300));
     Label6 = makeLabel(c, "Label6");
     Label6->setGeometry(px(840), px(1005), px(2100), px(240));
-    Stardate = new QDateEdit(c);
+    Stardate = new DateBox(DateBox::Holds::Date, c);
     Stardate->setObjectName(QStringLiteral("Stardate"));
-    Stardate->setCalendarPopup(true);
     Stardate->setGeometry(px(3000), px(960), px(1455), px(300));
     Image18 = makePicture(c, "Image18", QStyle::SP_BrowserReload);
     Image18->setGeometry(px(4440), px(930), px(360), px(360));
