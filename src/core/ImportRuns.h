@@ -3,7 +3,9 @@
 // calls go on meanwhile, and still all of it or nothing as the operator sees it: each
 // transaction records the ids it added to each table beside its rows, and the last one
 // marks the run finished. A run that never finishes (a failure, a cancel, its program
-// killed) has its rows removed, by itself or at the next start.
+// killed) has its rows removed, by itself or at the next start: all but the rows that
+// others built on meanwhile (an edited customer, a customer with another's order, an
+// order dispatched), which stay, and the operator is told how many.
 
 #include "Result.h"
 #include "UrgentWrite.h"
@@ -11,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -27,10 +30,22 @@ struct ImportLimits {
     bool rest = true;
 };
 
+// What taking back a run did, per table of ImportRuns::tables().
+struct ImportUndone {
+    int runs = 0; // the runs taken back
+    QMap<QString, qint64> removed; // rows removed
+    QMap<QString, qint64> kept; // rows left because others built on them
+    qint64 keptRows() const;
+    void add(const ImportUndone &other);
+};
+
 class ImportRuns
 {
 public:
     using Limits = ImportLimits;
+    using Undone = ImportUndone;
+    // Rows looked at so far of the run's rows in all.
+    using UndoProgress = std::function<void(qint64 done, qint64 total)>;
 
     // The tables a run adds rows to, in the order their rows are removed again.
     static const QStringList &tables();
@@ -51,9 +66,10 @@ public:
     void pause();
     // Marks the run finished, in the transaction of its last rows.
     void finish();
-    // Rolls the open transaction back and removes what earlier ones committed. A failure
-    // here leaves the run unfinished, for the next start.
-    void undo();
+    // Rolls the open transaction back and removes what earlier ones committed, but what
+    // others built on. Throws DbError: a failure here leaves the run unfinished, for the
+    // next start.
+    Undone undo(const UndoProgress &progress = {});
 
     // Whether row `id` of `table` was added by this run (a row of the shop otherwise).
     bool added(const QString &table, qint64 id) const;
@@ -67,10 +83,19 @@ public:
 
     // The rows of every run that never finished and whose program is gone (this PC's
     // process no longer runs, or another PC has not written for ten minutes). Run at
-    // the start, before anything reads the lists. Returns the number of runs removed.
-    [[nodiscard]] static Result<int> undoUnfinished(const QSqlDatabase &db, Limits limits = {});
-    // Removes the rows of run `run`, in short transactions, then the run itself.
-    static void remove(const QSqlDatabase &db, qint64 run, Limits limits);
+    // the start, before anything reads the lists.
+    [[nodiscard]] static Result<Undone> undoUnfinished(const QSqlDatabase &db, Limits limits = {});
+    // Removes the rows of run `run` that nobody built on, in short transactions, then the
+    // run itself. Whether a row goes is decided in the transaction that deletes it, so a
+    // row another PC builds on while this goes on stays too. Throws DbError.
+    static Undone remove(const QSqlDatabase &db, qint64 run, Limits limits, const UndoProgress &progress = {});
+
+    // How a table's rows are named to the operator ("客户资料", "订单", ...).
+    static QString caption(const QString &table);
+    // "" when nothing was kept; else the lines that name what stayed and why.
+    static QString keptText(const Undone &undone);
+    // What the start says of the runs it took back.
+    static QString undoneAtStartText(const Undone &undone);
 
 private:
     void begin();

@@ -241,7 +241,7 @@ bool hasImportRuns(const QSqlDatabase &db)
     try {
         return Db::scalar(db,
                    QStringLiteral(
-                       "select count(*) from sqlite_master where type = 'table' and name = 'import_run_rows'"))
+                       "select count(*) from sqlite_master where type = 'table' and name = 'import_run_kept'"))
                    .toInt()
             > 0;
     } catch (const DbError &) {

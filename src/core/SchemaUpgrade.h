@@ -2,9 +2,9 @@
 // Brings a main database file made by an earlier version of the program up to this
 // one's schema, at its first use by this version: the sales kept per day, the orders kept
 // that lack their customer, the customers counted per owner and public flag, the record of
-// imports under way, and the indexes of the schema compiled into this one (each
-// index that the file lacks, or holds on other columns, is made again before anything
-// reads the file).
+// imports under way and of what others built on their rows, and the indexes of the schema
+// compiled into this one (each index that the file lacks, or holds on other columns, is
+// made again before anything reads the file).
 //
 // What is kept is filled from the rows already stored in batches, each its own short
 // transaction, so that no batch holds the write lock long at a large shop. The triggers
@@ -34,7 +34,8 @@ bool fillPending(const QSqlDatabase &db);
 
 // True when the file keeps the sales per day, filled.
 bool hasSalesTotals(const QSqlDatabase &db);
-// True when the file can record the imports under way.
+// True when the file can record the imports under way, and what others do meanwhile with
+// the rows of one.
 bool hasImportRuns(const QSqlDatabase &db);
 // True when the file keeps its orders without a customer, filled.
 bool keepsOrdersWithoutCustomer(const QSqlDatabase &db);

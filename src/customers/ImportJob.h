@@ -20,7 +20,7 @@ public:
     ~ImportJob() override;
 
     bool busy() const { return m_thread != nullptr; }
-    // Asks the run to stop; it ends with ImportRun::cancelledText().
+    // Asks the run to stop; it ends with the message of a cancel (ImportRun::wasCancelled).
     void cancel();
 
     using Done = std::function<void(const Result<ImportRun::Outcome> &)>;

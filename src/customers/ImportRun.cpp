@@ -347,19 +347,6 @@ private:
     std::optional<QString> m_lastNew;
 };
 
-QString leftOutCaption(const QString &table)
-{
-    if (table == QLatin1String("company"))
-        return QStringLiteral("客户资料");
-    if (table == QLatin1String("product"))
-        return QStringLiteral("菜品");
-    if (table == QLatin1String("client_type"))
-        return QStringLiteral("客户分类");
-    if (table == QLatin1String("sales"))
-        return QStringLiteral("订单");
-    return QStringLiteral("订单明细");
-}
-
 QString sourceFailure(const ImportSource &source, ImportCursor *cursor, const QString &table)
 {
     if (cursor && !cursor->error().isEmpty())
@@ -370,6 +357,30 @@ QString sourceFailure(const ImportSource &source, ImportCursor *cursor, const QS
 // The operator stopped the run.
 struct Cancelled {
 };
+
+// Tells the notices on the notifier's own thread, which the run's may not be.
+void announce(const std::function<void(ChangeNotices *)> &tell)
+{
+    ChangeNotices *n = &notices();
+    if (QThread::currentThread() == n->thread())
+        tell(n);
+    else
+        QMetaObject::invokeMethod(
+            n, [n, tell] { tell(n); }, Qt::QueuedConnection);
+}
+
+// Rows of a run taken back were committed, and may be shown: the lists read again.
+void announceUndone(const ImportRuns::Undone &undone)
+{
+    announce([undone](ChangeNotices *n) {
+        if (undone.removed.value(QStringLiteral("company")) > 0)
+            emit n->customerDeleted(QString());
+        if (undone.removed.value(QStringLiteral("sales")) + undone.removed.value(QStringLiteral("SalesMX")) > 0)
+            emit n->orderDeleted(0);
+        if (undone.removed.value(QStringLiteral("client_type")) > 0)
+            emit n->lookupListChanged(QStringLiteral("client_type"));
+    });
+}
 
 class Runner
 {
@@ -526,9 +537,11 @@ private:
                     key = CustomerRecords::newKey(m_db, appClock());
                 while (batch.holds(key));
             }
-            // Orders follow a renamed customer; a repeat's orders stay with the first one.
-            if (h == Holder::Shop && !sourceKey.isEmpty())
-                m_customerKeys->add(sourceKey, key);
+            // Orders follow a customer renamed over the shop's, whether the source gave its
+            // key or the key is the row's number (a foreign source's orders name their
+            // customers so); a repeat's orders stay with the first one.
+            if (h == Holder::Shop)
+                m_customerKeys->add(wanted, key);
             values << key << m_request.owner;
             batch.add(values, key);
             ++m_out.customers;
@@ -695,6 +708,8 @@ QString ImportRun::stageText(Stage stage)
         return QStringLiteral("正在导入订单");
     case Stage::Lines:
         return QStringLiteral("正在导入订单明细");
+    case Stage::Undo:
+        return QStringLiteral("正在撤销导入...");
     }
     return {};
 }
@@ -727,43 +742,51 @@ Result<ImportRun::Outcome> ImportRun::run(const QSqlDatabase &target, ImportSour
         });
         ImportRuns runs(target, control.limits);
         runs.committed = control.committed;
-        // What the run wrote goes again, whatever stopped it; should that fail too, the
-        // next start removes it.
-        const auto undo = [&] {
+        // What the run wrote goes again, whatever stopped it, but what others built on
+        // meanwhile; should that fail, the next start takes it back.
+        const auto undo = [&](const QString &head, const QString &tail) {
             try {
-                runs.undo();
+                const ImportRuns::Undone undone = runs.undo([&progress](qint64 done, qint64 total) {
+                    if (progress)
+                        progress(Stage::Undo, done, total);
+                });
+                announceUndone(undone);
+                const QString kept = ImportRuns::keptText(undone);
+                return kept.isEmpty() ? QString() : head + QStringLiteral("，已导入的数据已撤销，但") + kept + tail;
             } catch (const DbError &e) {
                 qWarning("import not undone, left to the next start: %s", qPrintable(e.message()));
+                return head + QStringLiteral("，已导入的数据未能撤销，程序下次启动时会自动撤销。\n") + e.message()
+                    + tail;
             }
         };
         try {
             out = Runner(target, source, request, progress, control, runs).run();
         } catch (const Cancelled &) {
-            undo();
-            return Result<Outcome>::failure(cancelledText());
-        } catch (const DbError &) {
-            undo();
-            throw;
+            const QString told = undo(QStringLiteral("导入已取消"), QString());
+            return Result<Outcome>::failure(told.isEmpty() ? cancelledText() : told);
+        } catch (const DbError &e) {
+            const QString told = undo(QStringLiteral("导入失败"), QStringLiteral("\n") + e.message());
+            return Result<Outcome>::failure(told.isEmpty() ? failedText(e.message()) : told);
         }
     } catch (const DbError &e) {
         return Result<Outcome>::failure(failedText(e.message()));
     }
     // Once for the whole run: the open lists read again once, not once a row. The lists
     // live on the window's thread, which may not be this one.
-    ChangeNotices *n = &notices();
-    const auto tell = [n, out] {
+    announce([out](ChangeNotices *n) {
         if (out.customers > 0)
             emit n->customerAdded(QString());
         if (out.orders > 0)
             emit n->orderSaved(0);
         if (out.categories > 0)
             emit n->lookupListChanged(QStringLiteral("client_type"));
-    };
-    if (QThread::currentThread() == n->thread())
-        tell();
-    else
-        QMetaObject::invokeMethod(n, tell, Qt::QueuedConnection);
+    });
     return out;
+}
+
+bool ImportRun::wasCancelled(const QString &message)
+{
+    return message.startsWith(QStringLiteral("导入已取消"));
 }
 
 QString ImportRun::doneMessage(const Outcome &outcome)
@@ -775,7 +798,7 @@ QString ImportRun::doneMessage(const Outcome &outcome)
     for (const char *table : { "company", "product", "client_type", "sales", "SalesMX" }) {
         const qint64 n = outcome.leftOut.value(QString::fromLatin1(table));
         if (n > 0)
-            text += QStringLiteral("\n%1：%2 个").arg(leftOutCaption(QString::fromLatin1(table))).arg(n);
+            text += QStringLiteral("\n%1：%2 个").arg(ImportRuns::caption(QString::fromLatin1(table))).arg(n);
     }
     return text;
 }

@@ -3,7 +3,8 @@
 // categories from a source of our own format, and orders with their lines when asked
 // for. Every copy only adds rows, in short transactions that let the other PCs and the
 // calls go on, and still all of it or nothing: what a run that does not finish wrote is
-// removed again (see ImportRuns).
+// removed again, but what other PCs built on meanwhile, which the message names (see
+// ImportRuns).
 //
 // Keys stay unique: a customer key or order key that the shop already holds, or that the
 // source repeats, is replaced by a fresh record key, and the imported orders and lines
@@ -53,7 +54,8 @@ public:
     };
     static std::optional<Refusal> check(ImportSource &source, const Request &request);
 
-    enum class Stage { Customers, Orders, Lines };
+    // Undo: a run that failed or was cancelled is being taken back.
+    enum class Stage { Customers, Orders, Lines, Undo };
     static QString stageText(Stage stage);
     // Called for every source row of the three counted copies; total is -1 when unknown.
     using Progress = std::function<void(Stage stage, qint64 done, qint64 total)>;
@@ -75,7 +77,8 @@ public:
         std::function<void(int)> committed;
     };
     // Checks, then copies on `target`, on any thread. A failure or a cancel removes what
-    // the run wrote and gives the message to show.
+    // the run wrote, but what others built on meanwhile, and gives the message to show,
+    // which names what stayed.
     static Result<Outcome> run(const QSqlDatabase &target, ImportSource &source, const Request &request,
         const Progress &progress, const Control &control);
     static Result<Outcome> run(
@@ -89,5 +92,7 @@ public:
     static QString doneText() { return QStringLiteral("数据已成功导入!"); }
     static QString failedText(const QString &why) { return QStringLiteral("导入失败，没有导入任何数据。\n") + why; }
     static QString cancelledText() { return QStringLiteral("导入已取消，没有导入任何数据。"); }
+    // Whether a failed run's message is that of a cancel.
+    static bool wasCancelled(const QString &message);
     static QString title() { return QStringLiteral("导入数据"); }
 };

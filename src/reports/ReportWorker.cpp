@@ -14,6 +14,7 @@ struct ReportWorker::Running {
     QMutex lock;
     sqlite3 *handle = nullptr;
     bool cancelled = false;
+    QString failure; // written by the work's thread before it finishes
 };
 
 ReportWorker::ReportWorker(QObject *parent)
@@ -44,6 +45,7 @@ void ReportWorker::launch(
     const QString &databasePath, std::function<void(const QSqlDatabase &)> work, std::function<void()> done)
 {
     m_cancelled = false;
+    m_failure.clear();
     auto running = std::make_shared<Running>();
     m_running = running;
     m_thread = QThread::create([databasePath, work, running] {
@@ -58,8 +60,8 @@ void ReportWorker::launch(
             if (go)
                 work(db);
         } catch (const DbError &e) {
-            // The result stays empty, as a query that cannot run leaves the list.
-            qWarning("report not read: %s", qPrintable(e.message()));
+            // Told to the window, which shows it rather than an empty result.
+            running->failure = e.message();
         }
         {
             QMutexLocker locked(&running->lock);
@@ -73,10 +75,12 @@ void ReportWorker::launch(
         malloc_trim(0);
 #endif
     });
-    connect(m_thread, &QThread::finished, this, [this, done] {
+    connect(m_thread, &QThread::finished, this, [this, done, running] {
         m_thread->deleteLater();
         m_thread = nullptr;
         m_running.reset();
+        // A statement stopped by a cancel fails too: that is no failure of the reading.
+        m_failure = m_cancelled ? QString() : running->failure;
         done();
     });
     m_thread->start();

@@ -30,15 +30,8 @@ namespace
     // From the order lines themselves, for a file that keeps no totals per day.
     void byDishFromLines(const QSqlDatabase &db, const AnalysisRange &range, AnalysisResult &r)
     {
-        QSqlQuery q;
-        try {
-            q = rangeQuery(db, QStringLiteral("productname, price, num, zk"), QStringLiteral("SalesMX"),
-                QStringLiteral("productname"), range);
-        } catch (const DbError &e) {
-            qWarning("sales by dish not read: %s", qPrintable(e.message()));
-            return;
-        }
-        const AnalysisResult unread = r;
+        QSqlQuery q = rangeQuery(db, QStringLiteral("productname, price, num, zk"), QStringLiteral("SalesMX"),
+            QStringLiteral("productname"), range);
         bool any = false;
         QString key;
         double groupAmount = 0;
@@ -67,12 +60,8 @@ namespace
             groupAmount += amount;
             groupQuantity += quantity;
         }
-        if (q.lastError().isValid()) {
-            // Read in part: shown as a query that could not run, never as the whole.
-            qWarning("sales by dish not read: %s", qPrintable(q.lastError().text()));
-            r = unread;
-            return;
-        }
+        // Read in part: a failure, never taken for the whole.
+        Db::checkRead(q);
         if (!any)
             return;
         closeGroup();
@@ -87,7 +76,6 @@ namespace
     // changes them.
     void byDishFromDays(const QSqlDatabase &db, const AnalysisRange &range, AnalysisResult &r)
     {
-        const AnalysisResult unread = r;
         QVariantList values;
         QString sql = QStringLiteral("select productname, sum(amount), sum(quantity) from (select productname, lines, "
                                      "amount, quantity from SalesDayDish");
@@ -97,13 +85,7 @@ namespace
             sql += QStringLiteral(" union all select productname, lines, amount, quantity from SalesLineUnits where ")
                 + end;
         sql += QStringLiteral(") group by productname having sum(lines) > 0 order by productname");
-        QSqlQuery q;
-        try {
-            q = Db::run(db, sql, values);
-        } catch (const DbError &e) {
-            qWarning("sales by dish not read: %s", qPrintable(e.message()));
-            return;
-        }
+        QSqlQuery q = Db::run(db, sql, values);
         qint64 grandUnits = 0;
         qint64 totalQuantity = 0;
         bool any = false;
@@ -118,11 +100,7 @@ namespace
             r.rows.append({ name, amount });
             r.appendLine(name + QLatin1Char('\t') + plain(amount) + QLatin1Char('\t') + plain(quantity));
         }
-        if (q.lastError().isValid()) {
-            qWarning("sales by dish not read: %s", qPrintable(q.lastError().text()));
-            r = unread;
-            return;
-        }
+        Db::checkRead(q);
         if (!any)
             return;
         const double grandTotal = keptAmount(grandUnits);
@@ -199,29 +177,22 @@ namespace
         // The range's orders summed per key (exactly equal keys, letter case included) over
         // the index of order dates, then only those keys' customers read, through the unique
         // index of keys. The index ignores letter case, the key's match does not.
-        QSqlQuery q;
-        try {
-            // A connection that cannot be used fails in the statement, with its reason.
-            if (sqlite3 *h = Db::handleOf(db)) {
-                sqlite3_create_function_v2(h, "analysis_money_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                    nullptr, moneySumStep, unitSumFinal, nullptr);
-                sqlite3_create_function_v2(h, "analysis_unpaid_sum", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                    nullptr, unpaidSumStep, unitSumFinal, nullptr);
-            }
-            QVariantList values;
-            QString sql = QStringLiteral("select t.k, c.company_key, c.company_name, t.amount, t.unpaid from (select "
-                                         "company_key as k, analysis_money_sum(totlemoney) as amount, "
-                                         "analysis_unpaid_sum(totlemoney, receivemoney) as unpaid from sales");
-            if (const QString condition = range.condition(QStringLiteral("salesdate"), values); !condition.isEmpty())
-                sql += QStringLiteral(" where ") + condition;
-            sql += QStringLiteral(" group by company_key collate binary) t left join company c on c.company_key = "
-                                  "t.k order by t.k collate binary");
-            q = Db::run(db, sql, values);
-        } catch (const DbError &e) {
-            qWarning("sales by customer not read: %s", qPrintable(e.message()));
-            return;
+        // A connection that cannot be used fails in the statement, with its reason.
+        if (sqlite3 *h = Db::handleOf(db)) {
+            sqlite3_create_function_v2(h, "analysis_money_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                moneySumStep, unitSumFinal, nullptr);
+            sqlite3_create_function_v2(h, "analysis_unpaid_sum", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                nullptr, unpaidSumStep, unitSumFinal, nullptr);
         }
-        const AnalysisResult unread = r;
+        QVariantList values;
+        QString sql = QStringLiteral("select t.k, c.company_key, c.company_name, t.amount, t.unpaid from (select "
+                                     "company_key as k, analysis_money_sum(totlemoney) as amount, "
+                                     "analysis_unpaid_sum(totlemoney, receivemoney) as unpaid from sales");
+        if (const QString condition = range.condition(QStringLiteral("salesdate"), values); !condition.isEmpty())
+            sql += QStringLiteral(" where ") + condition;
+        sql += QStringLiteral(" group by company_key collate binary) t left join company c on c.company_key = "
+                              "t.k order by t.k collate binary");
+        QSqlQuery q = Db::run(db, sql, values);
         bool any = false;
         QString key;
         QString label;
@@ -253,11 +224,7 @@ namespace
             }
             add(groupAmount, amount);
         }
-        if (q.lastError().isValid()) {
-            qWarning("sales by customer not read: %s", qPrintable(q.lastError().text()));
-            r = unread;
-            return;
-        }
+        Db::checkRead(q);
         if (!any)
             return;
         closeGroup();
@@ -267,13 +234,18 @@ namespace
     }
 }
 
-AnalysisResult analyse(const QSqlDatabase &db, Mode mode, const AnalysisRange &range)
+Result<AnalysisResult> analyse(const QSqlDatabase &db, Mode mode, const AnalysisRange &range)
 {
     AnalysisResult r;
-    if (mode == Mode::ByCustomer)
-        byCustomer(db, range, r);
-    else
-        byDish(db, range, r);
+    try {
+        AnalysisRange::prepare(db);
+        if (mode == Mode::ByCustomer)
+            byCustomer(db, range, r);
+        else
+            byDish(db, range, r);
+    } catch (const DbError &e) {
+        return Result<AnalysisResult>::failure(e.message());
+    }
     return r;
 }
 

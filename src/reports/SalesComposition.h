@@ -11,7 +11,7 @@ namespace SalesComposition
 {
 enum class Mode { ByDish, ByCustomer };
 
-// Never fails: a database that cannot be read, or a read that stops part way, gives the
-// header line alone, the bare label captions and no chart rows (the reason is logged).
-AnalysisResult analyse(const QSqlDatabase &db, Mode mode, const AnalysisRange &range);
+// A database that cannot be read, or a read that stops part way, gives the reason as the
+// operator reads it, never a part taken for the whole.
+Result<AnalysisResult> analyse(const QSqlDatabase &db, Mode mode, const AnalysisRange &range);
 }

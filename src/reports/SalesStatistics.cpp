@@ -171,22 +171,25 @@ QString SalesStatistics::dateProblem(const std::optional<QDate> &from, const std
     return {};
 }
 
-SalesStatisticResult SalesStatistics::run(SalesStatistic kind, const QDate &from, const QDate &to) const
+Result<SalesStatisticResult> SalesStatistics::run(SalesStatistic kind, const QDate &from, const QDate &to) const
 {
     SalesStatisticResult out;
-    QSqlQuery q = Db::run(m_db, statisticSql(kind, false), bounds(from, to));
-    while (q.next()) {
-        SalesStatisticRow row;
-        const QString key = q.value(0).isNull() ? QString() : q.value(0).toString();
-        row.key = byDate(kind) ? keyText(kind, key) : key;
-        row.amount = moneyOf(q.value(1));
-        row.quantity = quantityOf(q.value(2));
-        out.grandAmount = out.grandAmount.plus(row.amount).value_or(out.grandAmount);
-        out.grandQuantity += row.quantity;
-        out.rows.append(row);
+    try {
+        QSqlQuery q = Db::run(m_db, statisticSql(kind, false), bounds(from, to));
+        while (q.next()) {
+            SalesStatisticRow row;
+            const QString key = q.value(0).isNull() ? QString() : q.value(0).toString();
+            row.key = byDate(kind) ? keyText(kind, key) : key;
+            row.amount = moneyOf(q.value(1));
+            row.quantity = quantityOf(q.value(2));
+            out.grandAmount = out.grandAmount.plus(row.amount).value_or(out.grandAmount);
+            out.grandQuantity += row.quantity;
+            out.rows.append(row);
+        }
+        Db::checkRead(q);
+    } catch (const DbError &e) {
+        return Result<SalesStatisticResult>::failure(e.message());
     }
-    Db::checkRead(q);
-    q.finish();
     return out;
 }
 

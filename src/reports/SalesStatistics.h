@@ -2,9 +2,10 @@
 // Order totals of a date range in one of six groupings (year, month, day, delivery
 // person, dish, customer): one row per group with its amount and quantity, and the
 // grand totals. Amounts are exact; quantities add up in 64 bits.
-// Its reads run inside a ReportWorker or a SpreadsheetExport, which turn a DbError they
-// throw into an empty result or the export's failure message.
+// The statistic gives the reason of a failed read as its result; the export's rows run
+// inside a SpreadsheetExport, which turns a DbError they throw into its failure message.
 
+#include "core/Result.h"
 #include "orders/Money.h"
 
 #include <QDate>
@@ -42,8 +43,9 @@ public:
     static QString dateProblem(const std::optional<QDate> &from, const std::optional<QDate> &to);
 
     // The orders dated from midnight at the start of `from` up to and including midnight
-    // at the end of `to`. Throws DbError.
-    SalesStatisticResult run(SalesStatistic kind, const QDate &from, const QDate &to) const;
+    // at the end of `to`; or the reason, as the operator reads it, why they could not be
+    // read (never a part of them).
+    Result<SalesStatisticResult> run(SalesStatistic kind, const QDate &from, const QDate &to) const;
     // The rows of the export, one `sink` call each: by day the date text, amount,
     // quantity, sum of HT and amount received; by delivery person the same after the
     // person; by year and month what the list shows (key text, amount, quantity); by

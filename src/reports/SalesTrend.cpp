@@ -15,6 +15,31 @@ namespace
 
     using namespace AnalysisNumbers;
 
+    struct YearMonth {
+        int year;
+        int month;
+    };
+    // The year and month of a text that begins with a date as SQLite reads one: yyyy-MM-dd
+    // with a month from 1 to 12 and a day from 1 to 31.
+    std::optional<YearMonth> yearMonthOf(QStringView t)
+    {
+        if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
+            return std::nullopt;
+        int n[3] = { 0, 0, 0 };
+        const int at[3] = { 0, 5, 8 };
+        const int count[3] = { 4, 2, 2 };
+        for (int part = 0; part < 3; ++part)
+            for (int i = 0; i < count[part]; ++i) {
+                const char16_t c = t[at[part] + i].unicode();
+                if (c < u'0' || c > u'9')
+                    return std::nullopt;
+                n[part] = n[part] * 10 + (c - u'0');
+            }
+        if (n[1] < 1 || n[1] > 12 || n[2] < 1 || n[2] > 31)
+            return std::nullopt;
+        return YearMonth { n[0], n[1] };
+    }
+
     // Group keys of rows in date order. Neighbouring rows mostly share their moment or
     // their day, so the last key and the last day's short date are kept.
     class KeyReader
@@ -39,18 +64,21 @@ namespace
     private:
         QString compute(const QString &text)
         {
+            if (m_grouping != Grouping::Day) {
+                // Years and months from the date part alone, as the sales kept per day
+                // hold it: an order counts in the same year and month read either way.
+                const QString trimmed = text.trimmed();
+                if (const std::optional<YearMonth> ym = yearMonthOf(trimmed)) {
+                    if (m_grouping == Grouping::Year)
+                        return QString::number(ym->year);
+                    return QStringLiteral("%1-%2").arg(ym->year).arg(ym->month);
+                }
+                return trimmed; // shown as stored rather than lost
+            }
             const QDateTime moment = storedMoment(text);
             if (!moment.isValid())
                 return text.trimmed(); // shown as stored rather than lost
             const QDate day = moment.date();
-            switch (m_grouping) {
-            case Grouping::Year:
-                return QString::number(day.year());
-            case Grouping::Month:
-                return QStringLiteral("%1-%2").arg(day.year()).arg(day.month());
-            case Grouping::Day:
-                break;
-            }
             if (day != m_lastDay) {
                 m_lastDay = day;
                 m_lastDayText = FormatShortDate(day);
@@ -165,20 +193,14 @@ namespace
 
     void allOrders(const QSqlDatabase &db, Grouping grouping, const AnalysisRange &range, AnalysisResult &r)
     {
-        QSqlQuery orders;
+        QSqlQuery orders = rangeQuery(
+            db, QStringLiteral("salesdate, totlemoney, receivemoney, indexflag"), QStringLiteral("sales"), range, true);
+        // An order's quantity counts only its lines dated within the range.
         QHash<QString, qint64> quantityByOrder;
-        try {
-            orders = rangeQuery(db, QStringLiteral("salesdate, totlemoney, receivemoney, indexflag"),
-                QStringLiteral("sales"), range, true);
-            // An order's quantity counts only its lines dated within the range.
-            QSqlQuery lines = rangeQuery(db, QStringLiteral("indexflag, num"), QStringLiteral("SalesMX"), range, false);
-            while (lines.next())
-                quantityByOrder[lines.value(0).toString()] += wholeQuantity(lines.value(1));
-            Db::checkRead(lines);
-        } catch (const DbError &e) {
-            qWarning("sales trend not read: %s", qPrintable(e.message()));
-            return;
-        }
+        QSqlQuery lines = rangeQuery(db, QStringLiteral("indexflag, num"), QStringLiteral("SalesMX"), range, false);
+        while (lines.next())
+            quantityByOrder[lines.value(0).toString()] += wholeQuantity(lines.value(1));
+        Db::checkRead(lines);
         struct Group {
             Money amount;
             qint64 quantity = 0;
@@ -194,7 +216,6 @@ namespace
         Money unpaidTotal;
         qint64 totalQuantity = 0;
         KeyReader keys(grouping);
-        const AnalysisResult unread = r;
         while (orders.next()) {
             const Money total = fixed(orders.value(1));
             const Money unpaid = total.minus(fixed(orders.value(2))).value_or(Money());
@@ -207,12 +228,8 @@ namespace
             add(g.unpaid, unpaid);
             g.quantity += quantity;
         }
-        if (orders.lastError().isValid()) {
-            // Read in part: shown as a query that could not run, never as the whole.
-            qWarning("sales trend not read: %s", qPrintable(orders.lastError().text()));
-            r = unread;
-            return;
-        }
+        // Read in part: a failure, never taken for the whole.
+        Db::checkRead(orders);
         if (!runs.finish())
             return;
         r.appendLine(tabbed({ QStringLiteral("总计："), plain(grandTotal), plain(totalQuantity) + QLatin1Char(' ') }));
@@ -223,14 +240,8 @@ namespace
     void oneDish(
         const QSqlDatabase &db, Grouping grouping, const AnalysisRange &range, const QString &dish, AnalysisResult &r)
     {
-        QSqlQuery lines;
-        try {
-            lines = rangeQuery(db, QStringLiteral("salesdate, price, num, zk"), QStringLiteral("SalesMX"), range, true,
-                QStringLiteral("productname = ?"), { dish });
-        } catch (const DbError &e) {
-            qWarning("sales trend of a dish not read: %s", qPrintable(e.message()));
-            return;
-        }
+        QSqlQuery lines = rangeQuery(db, QStringLiteral("salesdate, price, num, zk"), QStringLiteral("SalesMX"), range,
+            true, QStringLiteral("productname = ?"), { dish });
         // By year the group quantity keeps the quantities as entered; the other groupings
         // and the total count whole quantities.
         struct Group {
@@ -251,7 +262,6 @@ namespace
         double grandTotal = 0;
         qint64 totalQuantity = 0;
         KeyReader keys(grouping);
-        const AnalysisResult unread = r;
         while (lines.next()) {
             const double amount = lineAmount(lines.value(1), lines.value(2), lines.value(3));
             const qint64 quantity = wholeQuantity(lines.value(2));
@@ -262,11 +272,7 @@ namespace
             g.quantity += quantity;
             add(g.quantityAsEntered, fixed(lines.value(2)));
         }
-        if (lines.lastError().isValid()) {
-            qWarning("sales trend of a dish not read: %s", qPrintable(lines.lastError().text()));
-            r = unread;
-            return;
-        }
+        Db::checkRead(lines);
         if (!runs.finish())
             return;
         r.appendLine(tabbed({ QStringLiteral("总计："), plain(grandTotal), plain(totalQuantity) + QLatin1Char(' ') }));
@@ -317,20 +323,14 @@ namespace
         const QString matched
             = QStringLiteral("from SalesLineUnits l where l.indexflag = o.indexflag and l.indexflag = "
                              "o.indexflag collate binary and l.salesdate = o.salesdate");
-        QSqlQuery days;
-        try {
-            days = byDay(db, range, QStringLiteral("sum(amount), sum(unpaid), sum(quantity), sum(matched), sum(lines)"),
-                { QStringLiteral(
-                      "select day, orders as n, amount, unpaid, quantity, matched, 0 as lines from SalesDay"),
-                    QStringLiteral("select day, 0, 0, 0, 0, 0, lines from SalesDayDish") },
-                { QStringLiteral("select o.day, 1 as n, o.amount, o.unpaid, (select coalesce(sum(l.quantity), 0) %1), "
-                                 "(select count(*) %1), 0 as lines from SalesOrderUnits o")
-                        .arg(matched),
-                    QStringLiteral("select day, 0, 0, 0, 0, 0, lines from SalesLineUnits") });
-        } catch (const DbError &e) {
-            qWarning("sales trend not read: %s", qPrintable(e.message()));
-            return true;
-        }
+        QSqlQuery days = byDay(db, range,
+            QStringLiteral("sum(amount), sum(unpaid), sum(quantity), sum(matched), sum(lines)"),
+            { QStringLiteral("select day, orders as n, amount, unpaid, quantity, matched, 0 as lines from SalesDay"),
+                QStringLiteral("select day, 0, 0, 0, 0, 0, lines from SalesDayDish") },
+            { QStringLiteral("select o.day, 1 as n, o.amount, o.unpaid, (select coalesce(sum(l.quantity), 0) %1), "
+                             "(select count(*) %1), 0 as lines from SalesOrderUnits o")
+                    .arg(matched),
+                QStringLiteral("select day, 0, 0, 0, 0, 0, lines from SalesLineUnits") });
         struct Group {
             Money amount;
             qint64 quantity = 0;
@@ -365,11 +365,7 @@ namespace
             add(g.unpaid, unpaid);
             g.quantity += quantity;
         }
-        if (days.lastError().isValid()) {
-            // Read in part: shown as a query that could not run, never as the whole.
-            qWarning("sales trend not read: %s", qPrintable(days.lastError().text()));
-            return true;
-        }
+        Db::checkRead(days);
         if (matchedLines != lines)
             return false;
         if (runs.finish()) {
@@ -385,18 +381,11 @@ namespace
     void oneDishFromDays(
         const QSqlDatabase &db, Grouping grouping, const AnalysisRange &range, const QString &dish, AnalysisResult &r)
     {
-        const AnalysisResult unread = r;
-        QSqlQuery days;
-        try {
-            // The dish is matched as the lines' own column matches it: without regard to case.
-            days = byDay(db, range, QStringLiteral("sum(amount), sum(quantity), sum(num)"),
-                { QStringLiteral("select day, lines as n, amount, quantity, num from SalesDayDish") },
-                { QStringLiteral("select day, lines as n, amount, quantity, num from SalesLineUnits") },
-                QStringLiteral("productname = ? collate nocase"), { dish });
-        } catch (const DbError &e) {
-            qWarning("sales trend of a dish not read: %s", qPrintable(e.message()));
-            return;
-        }
+        // The dish is matched as the lines' own column matches it: without regard to case.
+        QSqlQuery days = byDay(db, range, QStringLiteral("sum(amount), sum(quantity), sum(num)"),
+            { QStringLiteral("select day, lines as n, amount, quantity, num from SalesDayDish") },
+            { QStringLiteral("select day, lines as n, amount, quantity, num from SalesLineUnits") },
+            QStringLiteral("productname = ? collate nocase"), { dish });
         struct Group {
             qint64 amountUnits = 0;
             Money quantityAsEntered;
@@ -423,11 +412,7 @@ namespace
             g.quantity += quantity;
             add(g.quantityAsEntered, Money::fromUnits(days.value(4).toLongLong()));
         }
-        if (days.lastError().isValid()) {
-            qWarning("sales trend of a dish not read: %s", qPrintable(days.lastError().text()));
-            r = unread;
-            return;
-        }
+        Db::checkRead(days);
         if (!runs.finish())
             return;
         r.appendLine(tabbed(
@@ -443,27 +428,28 @@ QString groupKey(Grouping grouping, const QVariant &salesdate)
     return KeyReader(grouping).keyOf(salesdate);
 }
 
-AnalysisResult analyse(
+Result<AnalysisResult> analyse(
     const QSqlDatabase &db, Grouping grouping, const AnalysisRange &range, const std::optional<QString> &dish)
 {
     AnalysisResult r;
     r.appendLine(header(grouping));
     r.title = title(grouping, dish.has_value());
     r.label3 = QStringLiteral("总金额：");
-    // By moment the groups are the stored moments themselves, which no day keeps.
-    const bool kept = grouping != Grouping::Day && SchemaUpgrade::hasSalesTotals(db);
-    if (dish) {
-        r.label4 = QStringLiteral("总数量：");
-        if (dish->isEmpty())
-            return r;
-        if (kept)
+    r.label4 = dish ? QStringLiteral("总数量：") : QStringLiteral("未付金额：");
+    if (dish && dish->isEmpty())
+        return r;
+    try {
+        AnalysisRange::prepare(db);
+        // By moment the groups are the stored moments themselves, which no day keeps.
+        const bool kept = grouping != Grouping::Day && SchemaUpgrade::hasSalesTotals(db);
+        if (dish && kept)
             oneDishFromDays(db, grouping, range, *dish, r);
-        else
+        else if (dish)
             oneDish(db, grouping, range, *dish, r);
-    } else {
-        r.label4 = QStringLiteral("未付金额：");
-        if (!kept || !allOrdersFromDays(db, grouping, range, r))
+        else if (!kept || !allOrdersFromDays(db, grouping, range, r))
             allOrders(db, grouping, range, r);
+    } catch (const DbError &e) {
+        return Result<AnalysisResult>::failure(e.message());
     }
     return r;
 }

@@ -13,10 +13,9 @@ namespace SalesTrend
 enum class Grouping { Year, Month, Day };
 
 // `dish` empty: over all orders; otherwise over the lines of that dish (an empty name
-// matches nothing). Never fails: a database that cannot be read, or a read that stops part
-// way, gives the header line alone, the bare label captions and no chart rows (the reason
-// is logged).
-AnalysisResult analyse(const QSqlDatabase &db, Grouping grouping, const AnalysisRange &range,
+// matches nothing). A database that cannot be read, or a read that stops part way, gives
+// the reason as the operator reads it, never a part taken for the whole.
+Result<AnalysisResult> analyse(const QSqlDatabase &db, Grouping grouping, const AnalysisRange &range,
     const std::optional<QString> &dish = std::nullopt);
 
 // The key a stored order moment is grouped under: "2012", "2012-9", or the short date

@@ -137,6 +137,7 @@ private slots:
     void detachAndEndingLeaveNothingBehind();
     void pointerNudgedOnEveryFramePress();
     void controlsFollowTheClientArea();
+    void controlsPlacedLaterFollowTheClientArea();
     void plainFrameIconOpensTheWindowMenu();
     void maximisedMdiChildKeepsThePlainFrame();
     void earlierEventFiltersKeepWorking();
@@ -531,6 +532,62 @@ void TestNcHost::controlsFollowTheClientArea()
     QCOMPARE(box->pos(), QPoint(10, 45));
     host.Detach();
     QCOMPARE(box->pos(), QPoint(0, 0));
+}
+
+void TestNcHost::controlsPlacedLaterFollowTheClientArea()
+{
+    FramedWindow w;
+    auto *layout = new QVBoxLayout(&w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    w.show();
+    FakeModifier modifier(&w);
+    cNCCalcSize host;
+    host.Attach(&modifier);
+    host.Display(&w);
+
+    // Placed after Attach, one of them while hidden, and the margins change afterwards: each
+    // stands from the new corner at the place the window last gave it.
+    auto *later = new QLineEdit(&w);
+    later->setGeometry(4, 6, 80, 22);
+    later->show();
+    QCOMPARE(later->pos(), QPoint(11, 36));
+    auto *hidden = new QLineEdit(&w);
+    hidden->setGeometry(40, 50, 80, 22);
+    QCOMPARE(hidden->pos(), QPoint(40, 50)); // not shown yet: placed when it shows, or as below
+    modifier.margins = QMargins(10, 45, 10, 10);
+    host.Display(&w);
+    QCOMPARE(later->pos(), QPoint(14, 51));
+    QCOMPARE(hidden->pos(), QPoint(50, 95));
+    hidden->show();
+    QCOMPARE(hidden->pos(), QPoint(50, 95));
+
+    // A control put into the layout after Attach, and a child window, are not moved.
+    auto *laidOut = new QLabel(QStringLiteral("in a layout"));
+    layout->addWidget(laidOut);
+    QTRY_COMPARE(laidOut->geometry().bottom(), w.height() - 10 - 1);
+    QCOMPARE(laidOut->x(), 10);
+    auto *tool = new QWidget(&w, Qt::Tool);
+    tool->resize(50, 50);
+    tool->show();
+    const QPoint toolAt = tool->pos();
+    host.Display(&w);
+    QCOMPARE(tool->pos(), toolAt);
+    // A control taken out of the window is no longer moved with it.
+    auto *other = new QWidget;
+    later->setParent(other);
+    later->move(1, 1);
+    host.Display(&w);
+    QCOMPARE(later->pos(), QPoint(1, 1));
+
+    host.Detach();
+    QCOMPARE(hidden->pos(), QPoint(40, 50));
+    QTRY_COMPARE(laidOut->x(), 0);
+    // Not watched any more: the window's places stand as it gives them.
+    hidden->move(3, 3);
+    QCOMPARE(hidden->pos(), QPoint(3, 3));
+    delete other;
+    delete tool;
 }
 
 void TestNcHost::plainFrameIconOpensTheWindowMenu()

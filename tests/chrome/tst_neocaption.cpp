@@ -62,6 +62,30 @@ protected:
     }
 };
 
+// A window that places its controls itself, in client coordinates, as the program's windows
+// do: its box at the client area's top-left on every resize, a button once, and its own menu
+// bar at the top.
+class PlacingWindow : public QWidget
+{
+public:
+    PlacingWindow()
+    {
+        menu = new QMenuBar(this);
+        menu->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("&Open"));
+        menu->setGeometry(0, 0, 400, 22);
+        box = new QLineEdit(this);
+        button = new QPushButton(QStringLiteral("OK"), this);
+        button->setGeometry(200, 100, 80, 28);
+        resize(400, 300);
+    }
+    QMenuBar *menu;
+    QLineEdit *box;
+    QPushButton *button;
+
+protected:
+    void resizeEvent(QResizeEvent *) override { box->setGeometry(0, 0, 120, 24); }
+};
+
 void attach(cNeoCaption &caption, QWidget *w)
 {
     caption.Attach(w, Skin::captionPicture(), Skin::borderPicture(), Skin::ButtonWidth, Skin::ButtonHeight,
@@ -129,6 +153,8 @@ private slots:
     void framesTheWindowAndAnswersItsIcon();
     void iconPressOpensTheWindowMenu();
     void controlsStandBelowTheCaptionAndMenu();
+    void controlsPlacedAfterAttachStandBelowTheCaption_data();
+    void controlsPlacedAfterAttachStandBelowTheCaption();
     void attachHoldsRepaintsUntilDressed();
     void closeButton();
     void maximisedWindowShowsAndSendsRestore();
@@ -364,6 +390,78 @@ void TestNeoCaption::controlsStandBelowTheCaptionAndMenu()
     QCOMPARE(topLeft->geometry(), QRect(0, 0, 120, 24));
     QCOMPARE(lower->geometry(), QRect(200, 100, 80, 28));
     QVERIFY(!menu->isHidden());
+}
+
+enum class Placing { InItsResize, AddedThenShown, AddedShownThenPlaced, PlacedAgain, PlacedAgainWhileHidden };
+Q_DECLARE_METATYPE(Placing)
+
+void TestNeoCaption::controlsPlacedAfterAttachStandBelowTheCaption_data()
+{
+    QTest::addColumn<Placing>("placing");
+    QTest::addColumn<QRect>("client"); // where the window puts the control, in client coordinates
+    QTest::newRow("in the window's own resize") << Placing::InItsResize << QRect(0, 0, 120, 24);
+    QTest::newRow("added, placed, then shown") << Placing::AddedThenShown << QRect(0, 0, 90, 22);
+    QTest::newRow("added, shown, then placed") << Placing::AddedShownThenPlaced << QRect(5, 60, 90, 22);
+    QTest::newRow("placed again") << Placing::PlacedAgain << QRect(30, 0, 80, 28);
+    QTest::newRow("placed again while hidden") << Placing::PlacedAgainWhileHidden << QRect(30, 8, 80, 28);
+}
+
+void TestNeoCaption::controlsPlacedAfterAttachStandBelowTheCaption()
+{
+    QFETCH(Placing, placing);
+    QFETCH(QRect, client);
+    ChromeDoubles doubles;
+    PlacingWindow w;
+    w.show();
+    cNeoCaption caption;
+    attach(caption, &w);
+    // The caption picture holds the menu row: the client area starts under both.
+    const QRect clientArea = w.contentsRect();
+    QCOMPARE(clientArea.topLeft(), QPoint(10, 45));
+    QWidget *control = nullptr;
+    switch (placing) {
+    case Placing::InItsResize:
+        control = w.box;
+        w.resize(420, 320);
+        break;
+    case Placing::AddedThenShown:
+        control = new QLineEdit(&w);
+        control->setGeometry(client);
+        control->show();
+        break;
+    case Placing::AddedShownThenPlaced:
+        control = new QLineEdit(&w);
+        control->show();
+        control->setGeometry(client);
+        break;
+    case Placing::PlacedAgain:
+        control = w.button;
+        control->setGeometry(client);
+        break;
+    case Placing::PlacedAgainWhileHidden:
+        control = w.button;
+        control->hide();
+        control->setGeometry(client);
+        control->show();
+        break;
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(w.contentsRect().topLeft(), clientArea.topLeft());
+    QCOMPARE(control->geometry(), client.translated(clientArea.topLeft()));
+    QVERIFY(w.contentsRect().contains(control->geometry()));
+    // Nothing of the caption or menu row lies over it: a press on it is its own.
+    QCOMPARE(SendChromeMessage(&w, ChromeMsg::NcHitTest, 0, packPoint(w.mapToGlobal(control->geometry().center()))),
+        int(HitTest::HTCLIENT));
+    // The window's other controls stay in their places.
+    QCOMPARE(w.box->pos(), clientArea.topLeft());
+    if (control != w.button)
+        QCOMPARE(w.button->pos(), QPoint(210, 145));
+
+    // Given back in the window's own coordinates, as last placed.
+    caption.Detach();
+    QCOMPARE(control->geometry(), client);
+    QCOMPARE(w.box->pos(), QPoint(0, 0));
+    QCOMPARE(w.menu->geometry(), QRect(0, 0, 400, 22));
 }
 
 void TestNeoCaption::attachHoldsRepaintsUntilDressed()

@@ -103,6 +103,8 @@ private slots:
     void sameSourceTwiceKeepsEachCopyApart();
     void keysHeldByTheShopAreReplaced();
     void keysRepeatedInTheSourceGetFreshOnes();
+    void renumberedCustomersTakeTheirOrders_data();
+    void renumberedCustomersTakeTheirOrders();
     void foreignTableByLetterCase_data();
     void foreignTableByLetterCase();
     void refusedBeforeAnythingIsWritten_data();
@@ -372,6 +374,71 @@ void TestImportRun::keysRepeatedInTheSourceGetFreshOnes()
     // the customer that came with it under its fresh key.
     QCOMPARE(home.value("select company_key from sales where orderno = 'A1'").toString(), QString("K-1"));
     QCOMPARE(home.value("select company_key from sales where orderno = 'A2'").toString(), fresh + "50003");
+}
+
+void TestImportRun::renumberedCustomersTakeTheirOrders_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QStringList>("orders"); // every order's text and its customer's name, in order
+    QTest::newRow("the Access sample, then a foreign source with orders")
+        << "access" << QStringList { "丙的订单|丙", "丁的订单|丁" };
+    QTest::newRow("a foreign source with orders twice")
+        << "foreign" << QStringList { "甲的订单|甲", "乙的订单|乙", "丙的订单|丙", "丁的订单|丁" };
+}
+
+void TestImportRun::renumberedCustomersTakeTheirOrders()
+{
+    // A foreign source's customers get the keys "123456" and their row number, and its
+    // orders name them so. When a first import holds those keys already, the second
+    // import's customers are renumbered, and their orders and lines must go with them,
+    // not to the first import's customers.
+    QFETCH(QString, first);
+    QFETCH(QStringList, orders);
+    if (first == "access")
+        SKIP_WITHOUT_FIXTURE("access-dates-jet4.mdb");
+    TestHome home;
+    QTemporaryDir dir;
+    const auto foreign = [&](const QString &file, const QStringList &names) {
+        const QString path = dir.filePath(file);
+        QList<QPair<QString, QVariantList>> sql { { "create table kh(name, tel)", {} },
+            { "create table sales(company_key, indexflag, description, totlemoney)", {} },
+            { "create table salesMX(company_key, indexflag, productname, num)", {} } };
+        for (int i = 0; i < names.size(); ++i) {
+            const QString key = QString("123456%1").arg(i + 1);
+            const QString order = names.at(i) + "-单";
+            sql.append({ "insert into kh values(?, ?)", { names.at(i), QString("0518-70%1").arg(i) } });
+            sql.append({ "insert into sales values(?, ?, ?, 10)", { key, order, names.at(i) + "的订单" } });
+            for (const char *dish : { "米饭", "青菜" })
+                sql.append({ "insert into salesMX values(?, ?, ?, 1)", { key, order, QString::fromUtf8(dish) } });
+        }
+        ImportFixture::runOn(path, sql);
+        return path;
+    };
+    const auto boxes = request("kh", { { "KHKH", "name" }, { "KHDH", "tel" } });
+    const auto firstDone = first == "access"
+        ? importFrom(fixturePath("access-dates-jet4.mdb"), request("DateTest", { { "KHKH", "ShortTextCol" } }))
+        : importFrom(foreign("first.mdb", { "甲", "乙" }), boxes);
+    QVERIFY2(firstDone, qPrintable(firstDone.error()));
+    QCOMPARE(home.count("company", "company_key in ('1234561', '1234562')"), 2);
+
+    scriptKeys(home, 10, 60001);
+    const auto second = importFrom(foreign("second.mdb", { "丙", "丁" }), boxes);
+    QVERIFY2(second, qPrintable(second.error()));
+    QCOMPARE(second->orders, 2);
+    QCOMPARE(column("select company_key from company where company_name in ('丙', '丁') order by id"),
+        (QStringList { "2026121412300"
+                       "60001",
+            "2026121412300"
+            "60002" }));
+    QCOMPARE(
+        column("select s.description || '|' || coalesce(c.company_name, '没有客户') from sales s left join company "
+               "c on c.company_key = s.company_key order by s.id"),
+        orders);
+    // Each line names its order's customer.
+    QCOMPARE(home.count("SalesMX"), 2 * orders.size());
+    QCOMPARE(home.count(
+                 "SalesMX", "company_key = (select s.company_key from sales s where s.indexflag = SalesMX.indexflag)"),
+        2 * orders.size());
 }
 
 void TestImportRun::foreignTableByLetterCase_data()

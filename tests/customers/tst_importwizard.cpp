@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -145,6 +146,7 @@ private slots:
     void pickerShowsItsBoxAndTakesKeys();
     void importFromTheWindow();
     void refusalAndFailureKeepTheWindow();
+    void cancelShowsTheUndoGoingOn();
     void ordersWithoutCustomerTable();
     void unreadableSourceReturnsToStep1();
     void backAndClose();
@@ -411,7 +413,9 @@ void TestImportWizard::refusalAndFailureKeepTheWindow()
     QCOMPARE(child<QLabel>(s2, "Label15")->text(), QString());
     QCOMPARE(home.count("company"), customers);
     QCOMPARE(home.count("sales"), 0);
-    QCOMPARE(log.seen, QStringList());
+    // What it had committed was taken back: the lists that may have shown it read again.
+    const QStringList undone { "customerDeleted:", "orderDeleted:0", "lookupListChanged:client_type" };
+    QCOMPARE(log.seen, undone);
 
     home.exec("drop trigger no_lines");
     child<QPushButton>(s2, "command1")->click();
@@ -419,7 +423,73 @@ void TestImportWizard::refusalAndFailureKeepTheWindow()
     QCOMPARE(home.prompts->lastText(), QString("数据已成功导入!"));
     QCOMPARE(home.count("SalesMX"), 3);
     // Once committed, the open lists hear of it once for the whole run.
-    QCOMPARE(log.seen, (QStringList { "customerAdded:", "orderSaved:0", "lookupListChanged:client_type" }));
+    QCOMPARE(log.seen, (undone + QStringList { "customerAdded:", "orderSaved:0", "lookupListChanged:client_type" }));
+}
+
+void TestImportWizard::cancelShowsTheUndoGoingOn()
+{
+    // "关闭" while the run writes its orders: the window says that it takes the import back,
+    // with its progress, then says what it did; the lists hear of the rows that went.
+    TestHome home;
+    QTemporaryDir dir;
+    const QString old = dir.filePath("old.mdb");
+    ImportFixture::makeOwnFormatSource(dir.path(), old);
+    // Customers enough for the undo to take them in several steps.
+    QList<QPair<QString, QVariantList>> more;
+    for (int i = 0; i < 600; ++i)
+        more.append({ "insert into company(company_key, company_name) values(?, ?)",
+            { QString("M-%1").arg(i), QString("客户%1").arg(i) } });
+    ImportFixture::runOn(old, more);
+    const int customers = home.count("company");
+    // Slowed in this database alone, so that the test sees each stage: every order written
+    // and every customer taken back costs a count over a cross join.
+    home.exec("create table slow_down(x integer)");
+    home.exec("with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000) "
+              "insert into slow_down select x from c");
+    home.exec("create trigger slow_orders before insert on sales begin "
+              "select count(*) from slow_down a, slow_down b; end");
+    home.exec("create trigger slow_undo before delete on company begin "
+              "select count(*) from slow_down a, slow_down b where a.x <= 10; end");
+    NoticeLog log;
+    inpordatnex *s2 = forward(openStep1(), old);
+    QVERIFY(s2);
+    child<QCheckBox>(s2, "Check2")->click();
+    auto *stage = child<QLabel>(s2, "Label15");
+    auto *bar = child<QProgressBar>(s2, "ProgressBar1");
+    auto *start = child<QPushButton>(s2, "command1");
+    start->click();
+    QTRY_COMPARE_WITH_TIMEOUT(stage->text(), QString("正在导入订单"), 30000);
+    child<QPushButton>(s2, "command3")->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(stage->text(), QString("正在撤销导入..."), 30000);
+    QVERIFY(bar->isVisible());
+    QVERIFY(!start->isEnabled());
+    // The bar counts the rows looked at of all the run had written: its customers, dishes
+    // and category at least.
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0 && bar->value() < bar->maximum(), 30000);
+    QVERIFY2(bar->maximum() >= 603 + 2 + 1, qPrintable(QString::number(bar->maximum())));
+    if (const QString shots = qEnvironmentVariable("TAVDESK_SHOTS"); !shots.isEmpty()) {
+        QTest::qWait(50);
+        const QRect frame = s2->frameGeometry();
+        QDir().mkpath(shots);
+        s2->screen()
+            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+            .save(QDir(shots).filePath("undo-progress.png"));
+        QVERIFY(stage->text() == "正在撤销导入..." && s2->running());
+    }
+
+    waitForRun(s2);
+    QCOMPARE(home.prompts->lastText(), QString("导入已取消，没有导入任何数据。"));
+    QCOMPARE(home.prompts->asked.last().icon, PromptIcon::None);
+    QVERIFY(s2->isVisible());
+    QCOMPARE(stage->text(), QString());
+    QVERIFY(!bar->isVisible());
+    QVERIFY(start->isEnabled());
+    QCOMPARE(home.count("company"), customers);
+    QCOMPARE(home.count("sales") + home.count("product") + home.count("client_type"), 0);
+    QCOMPARE(log.of("customerDeleted"), QStringList { "" });
+    QCOMPARE(log.of("lookupListChanged"), QStringList { "client_type" });
+    QCOMPARE(log.of("customerAdded"), QStringList());
 }
 
 void TestImportWizard::ordersWithoutCustomerTable()

@@ -304,30 +304,43 @@ void TestLayout::statusPicturesFromTheHomesFiles()
         const char *file;
         const char *format;
         QColor colour;
+        QSize size; // of the file in the bmp folder
+        QSize builtIn; // the design's place, which the built-in picture fills
     };
-    const QList<Picture> pictures { { &frmMain::Image11, "Security_2.ico", "ICO", QColor(200, 0, 0) },
-        { &frmMain::Image8, "IMSmallToolbarGroup.ico", "ICO", QColor(0, 200, 0) },
-        { &frmMain::Image9, "clock.bmp", "BMP", QColor(0, 0, 200) },
-        { &frmMain::Image6, "workmode.ico", "ICO", QColor(200, 200, 0) },
-        { &frmMain::Image12, "MsgManagerButton.ico", "ICO", QColor(0, 200, 200) } };
-    // Without the files: built-in pictures.
+    const QList<Picture> pictures { { &frmMain::Image11, "Security_2.ico", "ICO", QColor(200, 0, 0), QSize(32, 32),
+                                        QSize(20, 20) },
+        { &frmMain::Image8, "IMSmallToolbarGroup.ico", "ICO", QColor(0, 200, 0), QSize(24, 20), QSize(16, 16) },
+        { &frmMain::Image9, "clock.bmp", "BMP", QColor(0, 0, 200), QSize(24, 20), QSize(16, 16) },
+        { &frmMain::Image6, "workmode.ico", "ICO", QColor(200, 200, 0), QSize(12, 10), QSize(16, 16) },
+        { &frmMain::Image12, "MsgManagerButton.ico", "ICO", QColor(0, 200, 200), QSize(48, 40), QSize(16, 16) } };
+    // Without the files: built-in pictures in the design's places.
     frmMain *w = openSized(1000, 700);
-    for (const Picture &p : pictures)
-        QVERIFY2(!(w->*p.label)->pixmap().isNull(), p.file);
+    QList<QPoint> places;
+    for (const Picture &p : pictures) {
+        QLabel *image = w->*p.label;
+        QVERIFY2(!image->pixmap().isNull(), p.file);
+        QCOMPARE(image->size(), p.builtIn);
+        places << image->pos();
+    }
     const QColor builtIn = (w->*pictures.first().label)->pixmap().toImage().pixelColor(8, 8);
-    // The installation's files, read at the next layout; 32-pixel icons made to fit.
+    // The installation's files, read at the next layout: each shows at its own size, larger
+    // or smaller than the built-in one, from the same top-left corner, as an image control
+    // takes the picture loaded into it.
     QVERIFY(QDir().mkpath(home.file("bmp")));
     for (const Picture &p : pictures) {
-        QImage image(32, 32, QImage::Format_RGB32);
+        QImage image(p.size, QImage::Format_RGB32);
         image.fill(p.colour);
         QVERIFY2(image.save(home.file(QStringLiteral("bmp/") + p.file), p.format), p.file);
     }
     w->resize(1010, 700);
     QCoreApplication::processEvents();
-    for (const Picture &p : pictures) {
-        const QPixmap shown = (w->*p.label)->pixmap();
-        QVERIFY2(shown.width() <= (w->*p.label)->width() && shown.height() <= (w->*p.label)->height(), p.file);
-        QCOMPARE(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2), p.colour);
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        const Picture &p = pictures.at(i);
+        QLabel *image = w->*p.label;
+        QCOMPARE(image->geometry(), QRect(places.at(i), p.size));
+        const QPixmap shown = image->pixmap();
+        QCOMPARE(shown.size(), p.size);
+        QCOMPARE(image->grab().toImage().pixelColor(p.size.width() - 1, p.size.height() - 1), p.colour);
     }
     QVERIFY(builtIn != pictures.first().colour);
 

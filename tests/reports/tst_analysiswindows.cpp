@@ -1,9 +1,13 @@
 // The two sales analysis windows: opening with the report right, their first state,
 // driving an analysis through the controls, the chart types and the print.
+#include "FileDamage.h"
 #include "Golden.h"
 #include "TestHome.h"
 
+#include "core/Database.h"
+#include "core/DbErrorText.h"
 #include "core/SharedHelpers.h"
+#include "ui/core/PromptBox.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/reports/AnalySalesGc.h"
@@ -31,6 +35,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -126,6 +131,40 @@ QMenu *openMenu(AnalysisTextBox *box)
     return box->findChild<QMenu *>();
 }
 
+// Three thousand more orders of 2026-12-14, then the last page of the orders' table
+// damaged as a disk fault would: a reading of that day's orders fails part way.
+void addOrdersAndDamageThem(const TestHome &home)
+{
+    home.exec("with recursive n(i) as (select 0 union all select i + 1 from n where i < 2999) "
+              "insert into sales(company_key, salesdate, indexflag, totlemoney, receivemoney) "
+              "select 'k1', printf('2026-12-14 %02d:%02d:%02d', 8 + i / 360, (i / 6) % 60, (i * 10) % 60), "
+              "'d' || i, 10, 10 from n");
+    Db::checkpointAndCloseAll();
+    QVERIFY(FileDamage::damageRows(home.file("tavio/tavio.tvd"), "sales", FileDamage::Page::Last));
+}
+
+// Runs the window's analysis as its button does, expecting its reading to fail.
+void analyseFailing(AnalysisChartFrame *w)
+{
+    QSignalSpy failed(w, &AnalysisChartFrame::analysisFailed);
+    QSignalSpy shown(w, &AnalysisChartFrame::analysed);
+    w->command3->click();
+    QVERIFY(failed.wait(30000));
+    QCOMPARE(shown.size(), 0);
+}
+
+// The one message of a reading that failed on the damaged file.
+void verifyToldDamaged(const TestHome &home)
+{
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const PromptRequest said = home.prompts->asked.first();
+    QCOMPARE(said.icon, PromptIcon::Critical);
+    QCOMPARE(said.buttons, PromptButtons::Ok);
+    QVERIFY2(said.text.startsWith(
+                 AnalysisChartFrame::readFailedMessage() + "\n" + DbErrorText::sentence(DbErrorText::Kind::Damaged)),
+        qPrintable(said.text));
+}
+
 QAction *menuAction(QMenu *menu, const QString &text)
 {
     for (QAction *a : menu->actions())
@@ -164,10 +203,13 @@ private slots:
     void chartTypeOptions();
     void trendDishListAndScope();
     void cancelKeepsWhatWasShown();
+    void failedReadKeepsWhatWasShownAndSaysWhy();
+    void failedFirstReadShowsNoSalesText();
     void dateBoxCalendarPick();
     void printHandsTextToDefaultPrinter();
     void printWithoutPrinterOrFailing();
     void screenshot();
+    void failedReadScreenshot();
 };
 
 void TestAnalysisWindows::refusedWithoutReportRight_data()
@@ -907,6 +949,49 @@ void TestAnalysisWindows::cancelKeepsWhatWasShown()
     QCOMPARE(w->Text3->tableText(), QString("\r\n  产品名称  \t销售金额\t销售数量"));
 }
 
+void TestAnalysisWindows::failedReadKeepsWhatWasShownAndSaysWhy()
+{
+    TestHome home;
+    seedDishes(home);
+    AnalySalesGc *w = openAnalySalesGc();
+    w->Option1[1]->click();
+    analyse(w);
+    const QString text = w->Text3->tableText();
+    const QString label3 = w->Label3->text();
+    QCOMPARE(label3, QString("总金额：37.5"));
+    const int rows = w->MSChart1->rowCount();
+    QCOMPARE(rows, 1);
+
+    // The orders of the day can no longer be read whole.
+    addOrdersAndDamageThem(home);
+    w->SSTab1->setCurrentIndex(0);
+    analyseFailing(w);
+    verifyToldDamaged(home);
+    // Neither "no sales" nor a part of them: what was shown stays, on the tab it was on.
+    QCOMPARE(w->Text3->tableText(), text);
+    QCOMPARE(w->Label3->text(), label3);
+    QCOMPARE(w->MSChart1->rowCount(), rows);
+    QCOMPARE(w->SSTab1->currentIndex(), 0);
+    QVERIFY(w->command3->isEnabled());
+    QVERIFY(!w->analysing());
+}
+
+void TestAnalysisWindows::failedFirstReadShowsNoSalesText()
+{
+    TestHome home;
+    addOrdersAndDamageThem(home);
+    // By moment the orders are read one by one in date order: the damage is met part way.
+    AnalySalesQs *w = openAnalySalesQs();
+    w->Option1[2]->click();
+    analyseFailing(w);
+    verifyToldDamaged(home);
+    QVERIFY(!w->MSChart1->note().contains("没有销售记录"));
+    QCOMPARE(w->MSChart1->rowCount(), 0);
+    QVERIFY(w->Text3->tableText().isEmpty());
+    QVERIFY(w->Label3->text().isEmpty());
+    QVERIFY(w->Label4->text().isEmpty());
+}
+
 void TestAnalysisWindows::dateBoxCalendarPick()
 {
     TestHome home;
@@ -1057,6 +1142,31 @@ void TestAnalysisWindows::screenshot()
         QTest::qWait(50);
         qs->grab().save(QDir(dir).filePath(QStringLiteral("AnalySalesQs-%1.png").arg(tab)));
     }
+}
+
+// The message of an analysis that could not read the orders, over its window, as the
+// whole screen shows it under a window manager.
+void TestAnalysisWindows::failedReadScreenshot()
+{
+    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
+    if (dir.isEmpty())
+        QSKIP("TAVDESK_SHOTS not set");
+    TestHome home;
+    seedDishes(home);
+    AnalySalesGc *w = openAnalySalesGc();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    analyse(w);
+    addOrdersAndDamageThem(home);
+    w->Option1[1]->click();
+    w->SSTab1->setCurrentIndex(0);
+    analyseFailing(w);
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const std::unique_ptr<QMessageBox> box = PromptBox::build(home.prompts->asked.first(), w);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QTest::qWait(400);
+    QDir().mkpath(dir);
+    QVERIFY(w->screen()->grabWindow(0).save(QDir(dir).filePath("report-failed.png")));
 }
 
 QTEST_MAIN(TestAnalysisWindows)

@@ -135,6 +135,8 @@ private slots:
     void exports();
     void failedExportSaysSoAndOpensNothing();
     void exportThatCannotReadSaysSoAndOpensNothing();
+    void failedStatisticSaysWhyAndTotalsNothing_data();
+    void failedStatisticSaysWhyAndTotalsNothing();
     void screenshot();
 };
 
@@ -421,6 +423,46 @@ void TestSalesStatistics::exportThatCannotReadSaysSoAndOpensNothing()
     click(w, w->Image1);
     verifyExportRefused(home);
     QCOMPARE(exportsNamed(w->windowTitle()), before);
+}
+
+void TestSalesStatistics::failedStatisticSaysWhyAndTotalsNothing_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::newRow("by day: the orders") << 2;
+    QTest::newRow("by dish: the lines") << 4;
+}
+
+// A statistic whose reading fails is neither a statistic of nothing ("小计：0") nor a part
+// of one: the list stays empty under its headers, without totals, and the operator
+// learns why.
+void TestSalesStatistics::failedStatisticSaysWhyAndTotalsNothing()
+{
+    QFETCH(int, option);
+    TestHome home;
+    addYears(home);
+    repsal *w = openWindow();
+    run(w, option, QDate(2008, 5, 3), QDate(2008, 5, 3));
+    QVERIFY(w->ListView3->topLevelItemCount() > 0);
+    addLinesAndDamageThem(home, "2008-05-03 10:00:00", 3000);
+    // The orders of that day, the last page of the index they are read through damaged
+    // the same way.
+    home.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+              "insert into sales(Sal_DATE, salesdate, totlemoney, TotalNum) "
+              "select '2008-05-03 11:00:00', '2008-05-03 11:00:00', 1, 1 from n");
+    Db::checkpointAndCloseAll();
+    QVERIFY(FileDamage::damageRows(home.file("tavio/tavio.tvd"), "ix_sales_Sal_DATE", FileDamage::Page::Last));
+    home.prompts->clear();
+    click(w, w->command1);
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const PromptRequest said = home.prompts->asked.first();
+    QCOMPARE(said.icon, PromptIcon::Critical);
+    QVERIFY2(
+        said.text.startsWith(repsal::readFailedMessage() + "\n" + DbErrorText::sentence(DbErrorText::Kind::Damaged)),
+        qPrintable(said.text));
+    QCOMPARE(w->ListView3->topLevelItemCount(), 0);
+    QCOMPARE(w->ListView3->headerItem()->text(1), SalesStatistics::keyHeader(SalesStatistic(option)));
+    QVERIFY(w->Label3->text().isEmpty());
+    QVERIFY(w->Label4->text().isEmpty());
 }
 
 void TestSalesStatistics::screenshot()

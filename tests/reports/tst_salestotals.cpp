@@ -91,6 +91,28 @@ void addOrders(const TestHome &home)
             { "num", 2 }, { "zk", 100 } });
 }
 
+// Orders without a date among them: none stored, an empty text, texts that are no moment
+// (other forms, a time past the day, a month past the year, a date with more after it),
+// and two that SQLite reads as moments though no calendar has them. Their lines carry the
+// order's date as stored.
+void addUndatedOrders(const TestHome &home)
+{
+    const QList<QVariant> dates { QVariant(), "", "soon", "2026/01/03 10:00:00", "2026-01-03 25:00:00", "2026-13-03",
+        "2025-12-3", "2026-01-03xyz", "2026-02-30 10:00:00", "2026-01-03 24:00:00", QVariant(), "" };
+    for (int i = 0; i < dates.size(); ++i) {
+        const QString flag = QStringLiteral("U%1").arg(i);
+        const QString key = QStringLiteral("K%1").arg(i % 4);
+        home.insert("sales",
+            { { "company_key", key }, { "salesdate", dates.at(i) }, { "indexflag", flag },
+                { "totlemoney", 100 + i * 10.25 }, { "receivemoney", i % 3 == 0 ? QVariant() : QVariant(50) } });
+        for (int l = 0; l < 1 + i % 2; ++l)
+            home.insert("SalesMX",
+                { { "indexflag", flag }, { "company_key", key }, { "salesdate", dates.at(i) },
+                    { "productname", kDishes.at((i + l) % kDishes.size()) }, { "price", 12.5 + i },
+                    { "num", 1 + l * 1.5 }, { "zk", 100 - i } });
+    }
+}
+
 OrderLine line(const QString &name, const QString &price, const QString &quantity, const QString &discount)
 {
     OrderLine l;
@@ -154,8 +176,9 @@ void compareWithRecount(const TestHome &home, const char *after)
         "from SalesOrderUnits o left join (select o2.id, sum(l.quantity) as q, count(*) as n "
         "from SalesOrderUnits o2 join SalesLineUnits l on l.indexflag = o2.indexflag collate binary "
         "and l.salesdate = o2.salesdate group by o2.id) m on m.id = o.id group by o.day order by o.day");
-    // Every line of these fixtures carries its order's key and moment.
-    QCOMPARE(home.value("select sum(matched) from SalesDay"), home.value("select count(*) from SalesMX"));
+    // Every line of these fixtures carries its order's key and moment (none matches no date).
+    QCOMPARE(home.value("select sum(matched) from SalesDay"),
+        home.value("select count(*) from SalesMX where salesdate is not null"));
     QVERIFY2(keptOrders == countedOrders, after);
     QVERIFY2(!keptLines.isEmpty() && !keptOrders.isEmpty(), after);
 }
@@ -163,12 +186,16 @@ void compareWithRecount(const TestHome &home, const char *after)
 struct Figures {
     QString text, label3, label4, title;
     QStringList rows;
+    QString failure;
     bool operator==(const Figures &) const = default;
 };
 
-Figures figuresOf(const AnalysisResult &r)
+Figures figuresOf(const Result<AnalysisResult> &read)
 {
-    Figures f { r.text, r.label3, r.label4, r.title, {} };
+    if (!read)
+        return { {}, {}, {}, {}, {}, read.error() };
+    const AnalysisResult &r = *read;
+    Figures f { r.text, r.label3, r.label4, r.title, {}, {} };
     // The chart's values as the table shows them: a sum of the lines' floating amounts
     // and the exact sum differ only beyond the fifteen digits shown.
     for (const AnalysisChartRow &row : r.rows)
@@ -225,6 +252,7 @@ void compareAnalyses(const TestHome &home, const AnalysisRange &r)
     for (int i = 0; i < kept.size(); ++i) {
         const Figures &a = kept.at(i).second;
         const Figures &b = counted.at(i).second;
+        QVERIFY2(a.failure.isEmpty() && b.failure.isEmpty(), qPrintable(a.failure + b.failure));
         QCOMPARE(a.text, b.text);
         QCOMPARE(a.label3, b.label3);
         QCOMPARE(a.label4, b.label4);
@@ -386,14 +414,20 @@ void TestSalesTotals::analysesEqualTheCountFromOrders_data()
                                                << "2026-01-04";
     QTest::newRow("after every order") << "2027-01-01"
                                        << "2027-12-31";
+    QTest::newRow("start cleared, past every order") << ""
+                                                     << "2027-12-31";
+    QTest::newRow("end cleared, before every order") << "2020-01-01"
+                                                     << "";
 }
 
+// Over every range, open ends included, with orders of no date among the others.
 void TestSalesTotals::analysesEqualTheCountFromOrders()
 {
     QFETCH(QString, from);
     QFETCH(QString, to);
     TestHome home;
     addOrders(home);
+    addUndatedOrders(home);
     editDispatchDelete(home);
     compareAnalyses(home, range(from, to));
 }
@@ -415,6 +449,7 @@ void TestSalesTotals::upgradeFillsAnOlderFile()
 {
     TestHome home;
     addOrders(home);
+    addUndatedOrders(home);
     makeOlder(home);
     editDispatchDelete(home);
     QVERIFY(!SchemaUpgrade::hasSalesTotals(home.db()));
@@ -423,6 +458,7 @@ void TestSalesTotals::upgradeFillsAnOlderFile()
     QVERIFY(SchemaUpgrade::hasSalesTotals(home.db()));
     compareWithRecount(home, "the upgrade");
     compareAnalyses(home, range("2025-12-10", "2026-01-04"));
+    compareAnalyses(home, range("", "2026-01-04"));
     // Once is enough: a second start changes nothing.
     const QStringList before = rowsOf(home, "select * from SalesDayDish");
     QVERIFY(SchemaUpgrade::upgrade(home.db()).ok());

@@ -4,6 +4,7 @@
 #include "ChromeMessage.h"
 #include "ChromePainting.h"
 #include "ChromeSeams.h"
+#include "ClientPlacement.h"
 #include "INCAreaModifier.h"
 #include "MSubclass.h"
 #include "PointerState.h"
@@ -226,21 +227,6 @@ void applyWindowFlags(QWidget *w, Qt::WindowFlags flags)
     w->setWindowFlags(flags);
 }
 
-// True when the layout (or one nested in it) places the widget.
-bool laidOut(const QLayout *layout, const QWidget *widget)
-{
-    if (!layout)
-        return false;
-    if (layout->menuBar() == widget)
-        return true;
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem *item = layout->itemAt(i);
-        if (item && (item->widget() == widget || laidOut(item->layout(), widget)))
-            return true;
-    }
-    return false;
-}
-
 QMenuBar *windowMenuBar(QWidget *w)
 {
     if (!w)
@@ -333,6 +319,7 @@ void cNCCalcSize::Attach(INCAreaModifier *iTo)
     m_savedTracking = w->hasMouseTracking();
     w->setMouseTracking(true);
     m_savedMargins = w->contentsMargins();
+    m_placement = std::make_unique<ClientPlacement>(w, m_menu);
     if (m_menu && !m_menu->isHidden()) {
         // The caption shows the menu; the window's own bar would show it twice.
         m_menu->hide();
@@ -363,8 +350,9 @@ void cNCCalcSize::Detach()
         }
         if (m_windowMenu)
             m_windowMenu->close();
+        if (m_placement)
+            m_placement->release(!m_windowEnding);
         if (!m_windowEnding) {
-            placeClientArea(QPoint());
             w->setMouseTracking(m_savedTracking);
             w->setContentsMargins(m_savedMargins);
             if (m_menu && m_hidMenu)
@@ -385,7 +373,7 @@ void cNCCalcSize::Detach()
     m_windowEnding = false;
     m_defaultPressed = 0;
     m_mdiChild = false;
-    m_placed.clear();
+    m_placement.reset();
 }
 
 bool cNCCalcSize::IsMdiChildWindow(const QWidget *w)
@@ -541,32 +529,13 @@ qint32 cNCCalcSize::onNcCalcSize(QObject *hwnd, QEvent *event)
         modifier->GetBottomMarginHeight(bottom);
     }
     m_margins = QMargins(left, top, right, bottom);
-    if (m_window) {
+    if (m_window)
         m_window->setContentsMargins(m_margins);
-        placeClientArea(QPoint(left, top));
-    }
+    // A layout keeps to the contents margins by itself; controls placed by hand stand in
+    // client coordinates, from the client area's corner.
+    if (m_placement)
+        m_placement->setCorner(QPoint(left, top));
     return 0x400; // the client area is valid as given
-}
-
-void cNCCalcSize::placeClientArea(const QPoint &corner)
-{
-    // A layout keeps to the contents margins by itself; a control placed by hand stands in
-    // client coordinates, so it moves with the client area's corner (and back at Detach).
-    if (!m_window)
-        return;
-    for (QObject *object : m_window->children()) {
-        auto *child = qobject_cast<QWidget *>(object);
-        if (!child || child->isWindow() || child == m_menu || laidOut(m_window->layout(), child))
-            continue;
-        auto placed
-            = std::find_if(m_placed.begin(), m_placed.end(), [child](const auto &p) { return p.first == child; });
-        if (placed == m_placed.end()) {
-            m_placed.append({ child, QPoint() });
-            placed = std::prev(m_placed.end());
-        }
-        child->move(child->pos() + corner - placed->second);
-        placed->second = corner;
-    }
 }
 
 int cNCCalcSize::ComputeHitCode(const QPoint &windowPoint)

@@ -1,10 +1,11 @@
 #pragma once
 // Hosts the caption and border of one frameless top-level widget on behalf of a modifier
 // (INCAreaModifier): the modifier's margins (the plain frame's without one) become the
-// widget's contents margins around its client area, and controls placed by hand move with
-// the client area's corner, so none lies under the frame; the frame is painted by the modifier, or
-// as a plain frame, onto a frame image that covers the margins; presses on the frame are hit
-// tested and become moves, resizes, the modifier's presses or the window's own handling.
+// widget's contents margins around its client area, and controls placed by hand stand from
+// the client area's corner, also those the window places or adds later, so none lies under
+// the frame; the frame is painted by the modifier, or as a plain frame, onto a frame image
+// that covers the margins; presses on the frame are hit tested and become moves, resizes,
+// the modifier's presses or the window's own handling.
 // The host receives the window's events through the subclassing engine; the modifier is found
 // through the window property "kwelCNCImplementation".
 
@@ -17,7 +18,9 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
+class ClientPlacement;
 class INCAreaModifier;
 class QMenu;
 class QMenuBar;
@@ -98,7 +101,6 @@ private:
     void nudgePointer();
     void showWindowMenu(const QPoint &windowPoint);
     bool maximisedMdiChild() const;
-    void placeClientArea(const QPoint &corner);
 
     QPointer<QWidget> m_window;
     QPointer<QMenuBar> m_menu;
@@ -115,8 +117,8 @@ private:
     QPoint m_nudge; // the pointer nudge's step, (0, 0) until the first press
     bool m_mdiChild = false;
     QPointer<QMenu> m_windowMenu;
-    // Controls placed by hand, with how far they were moved to stand in the client area.
-    QList<std::pair<QPointer<QWidget>, QPoint>> m_placed;
+    // Keeps the controls placed by hand in the client area, from Attach to Detach.
+    std::unique_ptr<ClientPlacement> m_placement;
 
     // What Attach changed on the window, to give back at Detach.
     Qt::WindowFlags m_savedFlags;

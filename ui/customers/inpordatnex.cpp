@@ -343,7 +343,7 @@ void inpordatnex::finishImport(const Result<ImportRun::Outcome> &done)
         Label15->clear();
         ProgressBar1->hide();
         command1->setEnabled(true);
-        if (done.error() == ImportRun::cancelledText())
+        if (ImportRun::wasCancelled(done.error()))
             prompts().message(done.error(), ImportRun::title());
         else
             prompts().critical(done.error(), ImportRun::title());

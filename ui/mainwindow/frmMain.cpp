@@ -105,16 +105,19 @@ protected:
     }
 };
 
-// A status or telephone picture: the installation's file in the home's bmp folder, a
-// built-in one only when that is missing; no larger than its place.
-QPixmap statusPicture(const QWidget *w, const QString &file, QStyle::StandardPixmap builtIn, int side)
+// A status or telephone picture: the installation's file in the home's bmp folder, shown
+// at its own size as an image control takes the picture loaded into it; a built-in one, at
+// the design's size, only when that is missing.
+void showStatusPicture(QLabel *image, const QString &file, QStyle::StandardPixmap builtIn, const QRect &design)
 {
-    QPixmap pic = FormSkin::picture(file);
-    if (pic.isNull())
-        pic = w->style()->standardIcon(builtIn).pixmap(side, side);
-    if (pic.width() > side || pic.height() > side)
-        pic = pic.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return pic;
+    const QPixmap own = FormSkin::picture(file);
+    if (!own.isNull()) {
+        image->setPixmap(own);
+        image->setGeometry(QRect(design.topLeft(), own.deviceIndependentSize().toSize()));
+        return;
+    }
+    image->setPixmap(image->style()->standardIcon(builtIn).pixmap(design.size()));
+    image->setGeometry(design);
 }
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text = {})
@@ -453,16 +456,6 @@ void frmMain::SizeControls(double &X)
     RecTel->setGeometry(box(p.recTel));
     Label15->setGeometry(box(p.label15));
     Label14->setGeometry(box(p.label14));
-    Image11->setGeometry(box(p.image11));
-    // The pictures are read again at every layout: a file put into the bmp folder shows
-    // at the next one.
-    Image11->setPixmap(statusPicture(this, QStringLiteral("Security_2.ico"), QStyle::SP_DirHomeIcon, px(300)));
-    Image8->setPixmap(
-        statusPicture(this, QStringLiteral("IMSmallToolbarGroup.ico"), QStyle::SP_FileDialogListView, 16));
-    Image9->setPixmap(statusPicture(this, QStringLiteral("clock.bmp"), QStyle::SP_FileDialogInfoView, 16));
-    Image6->setPixmap(statusPicture(this, QStringLiteral("workmode.ico"), QStyle::SP_DriveNetIcon, 16));
-    Image12->setPixmap(
-        statusPicture(this, QStringLiteral("MsgManagerButton.ico"), QStyle::SP_MessageBoxInformation, px(240)));
     Label6->setText(QStringLiteral("操作员：") + app().CurrentUserName);
     // The status texts stand 220 twips above the bottom, or higher when the font needs
     // more room, so that no text is cut.
@@ -470,9 +463,16 @@ void frmMain::SizeControls(double &X)
     const int lift = qMax(0, textHeight - px(220));
     for (const auto &[label, at] : { std::pair { Label2, p.label2 }, { Label4, p.label4 }, { Label16, p.label16 } })
         label->setGeometry(px(at.left), px(at.top) - lift, px(at.width), qMax(px(at.height), textHeight));
-    for (const auto &[icon, at] : { std::pair { Image8, p.image8 }, { Image9, p.image9 }, { Image6, p.image6 } })
-        icon->setGeometry(px(at.left), px(at.top) - lift, 16, 16);
-    Image12->setGeometry(box(p.image12));
+    // The pictures are read again at every layout: a file put into the bmp folder shows
+    // at the next one.
+    const auto statusBox = [lift](const MainLayout::Box &at) { return QRect(px(at.left), px(at.top) - lift, 16, 16); };
+    showStatusPicture(Image11, QStringLiteral("Security_2.ico"), QStyle::SP_DirHomeIcon, box(p.image11));
+    showStatusPicture(
+        Image8, QStringLiteral("IMSmallToolbarGroup.ico"), QStyle::SP_FileDialogListView, statusBox(p.image8));
+    showStatusPicture(Image9, QStringLiteral("clock.bmp"), QStyle::SP_FileDialogInfoView, statusBox(p.image9));
+    showStatusPicture(Image6, QStringLiteral("workmode.ico"), QStyle::SP_DriveNetIcon, statusBox(p.image6));
+    showStatusPicture(
+        Image12, QStringLiteral("MsgManagerButton.ico"), QStyle::SP_MessageBoxInformation, box(p.image12));
     Label7->setGeometry(px(p.label7.left), px(p.label7.top), px(p.label7.width), qMax(px(p.label7.height), textHeight));
 }
 

@@ -19,7 +19,6 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <atomic>
 
 namespace
 {
@@ -195,24 +194,23 @@ void AnalysisChartFrame::cancelAnalysis()
 }
 
 void AnalysisChartFrame::runAnalysis(
-    const AnalysisRange &range, std::function<AnalysisResult(const QSqlDatabase &)> work)
+    const AnalysisRange &range, std::function<Result<AnalysisResult>(const QSqlDatabase &)> work)
 {
-    auto opened = std::make_shared<std::atomic_bool>(false);
-    auto inWorker = [work, opened](const QSqlDatabase &db) {
-        *opened = true;
-        return work(db);
-    };
     const bool started
-        = m_worker->start<AnalysisResult>(Db::mainPath(), inWorker, [this, work, opened, range](AnalysisResult result) {
+        = m_worker->read<AnalysisResult>(Db::mainPath(), std::move(work), [this, range](Result<AnalysisResult> result) {
               delete m_progress;
               m_progress = nullptr;
               command3->setEnabled(true);
               unsetCursor();
               if (m_worker->cancelled())
                   return;
-              // A file that cannot be opened shows what one that cannot be read shows: the
-              // header line alone and the bare captions (nothing is read for them).
-              showResult(*opened ? result : work(QSqlDatabase()), range);
+              if (!result) {
+                  // Neither "no sales" nor a part of them: the figures shown before stay.
+                  prompts().critical(readFailedMessage() + QLatin1Char('\n') + result.error());
+                  emit analysisFailed();
+                  return;
+              }
+              showResult(*result, range);
               emit analysed();
           });
     if (!started)

@@ -46,6 +46,8 @@ public:
     static QString noPrinterMessage() { return QStringLiteral("没有可用的打印机，无法打印"); }
     static QString printFailedMessage() { return QStringLiteral("打印失败，请检查打印机"); }
     static QString progressText() { return QStringLiteral("正在分析……"); }
+    // Heads the reason when the sales could not be read.
+    static QString readFailedMessage() { return QStringLiteral("读取销售记录失败，分析没有完成。"); }
 
     ~AnalysisChartFrame() override;
 
@@ -57,6 +59,9 @@ public:
 signals:
     // An analysis finished and shows (not after a cancel).
     void analysed();
+    // An analysis could not read the sales: the operator was told why, and the window
+    // shows what it showed before.
+    void analysisFailed();
 
 protected:
     AnalysisChartFrame(const QString &caption, const QString &analyseCaption, QWidget *parent = nullptr);
@@ -73,8 +78,9 @@ protected:
     void showResult(const AnalysisResult &result, const AnalysisRange &range);
     // Runs an analysis of `range` on a thread of its own, with its own connection to the
     // database in use, while the window (and the telephone beside it) goes on; a progress
-    // box offers to cancel it. The result shows when it is done.
-    void runAnalysis(const AnalysisRange &range, std::function<AnalysisResult(const QSqlDatabase &)> work);
+    // box offers to cancel it. The result shows when it is done; a reading that failed
+    // says why in a message and changes nothing shown.
+    void runAnalysis(const AnalysisRange &range, std::function<Result<AnalysisResult>(const QSqlDatabase &)> work);
     virtual void analyse() = 0;
 
 private:

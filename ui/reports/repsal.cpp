@@ -211,12 +211,20 @@ void repsal::RunStatistics()
     const QDate from = *text1->value();
     const QDate to = *text2->value();
     setCursor(Qt::BusyCursor);
-    // An unreadable table leaves the list empty under its new headers, totals 0.
-    m_statistics->start<SalesStatisticResult>(
+    m_statistics->read<SalesStatisticResult>(
         Db::mainPath(), [kind, from, to](const QSqlDatabase &db) { return SalesStatistics(db).run(*kind, from, to); },
-        [this](SalesStatisticResult result) {
+        [this](Result<SalesStatisticResult> result) {
             unsetCursor();
-            showResult(result);
+            if (result) {
+                showResult(*result);
+            } else {
+                // The list stays empty under its headers, with no totals: not a statistic of
+                // nothing, and the operator learns why.
+                Label3->clear();
+                Label4->clear();
+                prompts().critical(readFailedMessage() + QLatin1Char('\n') + result.error());
+                emit listed();
+            }
             if (m_runAgain) {
                 m_runAgain = false;
                 RunStatistics();

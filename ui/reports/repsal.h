@@ -46,11 +46,14 @@ public:
     // The statistic and the export read on threads of their own; true while one runs.
     bool busy() const;
 
+    // Heads the reason when the orders could not be read.
+    static QString readFailedMessage() { return QStringLiteral("读取销售记录失败，统计没有完成。"); }
+
     static constexpr int kDesignWidthTwips = 9000;
     static constexpr int kDesignHeightTwips = 7200;
 
 signals:
-    void listed(); // the list and totals show the last run
+    void listed(); // the list and totals show the last run (empty when it could not read)
     void exported(); // the export's workbook was handed to the desktop (or could not be)
 
 protected:
