@@ -11,7 +11,6 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
-#include <cstdio>
 
 class WindowRegistry
 {
@@ -31,7 +30,6 @@ public:
     template <class W, class... Args> W *open(Args &&...args)
     {
         if (W *existing = find<W>()) {
-            fprintf(stderr, "DBG existing %s visible=%d hidden=%d\n", existing->metaObject()->className(), existing->isVisible(), existing->isHidden());
             bringToFront(existing);
             return existing;
         }
