@@ -39,8 +39,10 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -187,6 +189,7 @@ private slots:
     void quickSearchOperatorsWholeInTheInstalledFont();
     void workModeWindowInFrontOfTheLogin();
     void renameOutcomeAloneOnTheScreen();
+    void toolbarButtonsAnswerARealClickAllOver();
     void screenshots();
 };
 
@@ -480,6 +483,54 @@ void TestWindowManager::renameOutcomeAloneOnTheScreen()
     QVERIFY2(enterClosed, "Enter did not answer the message");
     QVERIFY(!w->findChild<QProgressDialog *>());
     QCOMPARE(home.count("company", "KH_CZZ = ?", { QStringLiteral("李四") }), 20);
+}
+
+// Pressed by the X server's pointer, every part of a toolbar button answers: the lower edge
+// of its picture, the band between the picture and the caption, the caption's text.
+void TestWindowManager::toolbarButtonsAnswerARealClickAllOver()
+{
+    TestHome home;
+    frmMain *main = openMain();
+    QVERIFY(main);
+    const QList<std::pair<const char *, const char *>> band { { "Image5", "Label8" }, { "Image16", "Label9" },
+        { "Image14", "Label10" }, { "Image17", "Label11" }, { "Image15", "Label12" }, { "Image7", "Label13" },
+        { "Image13", "Label3" } };
+    for (const auto &[pictureName, captionName] : band) {
+        auto *picture = main->findChild<ClickLabel *>(QString::fromLatin1(pictureName));
+        auto *caption = main->findChild<ClickLabel *>(QString::fromLatin1(captionName));
+        QVERIFY(picture && caption);
+        // Disconnected from their commands: only the click itself is counted.
+        picture->disconnect(main);
+        caption->disconnect(main);
+        QSignalSpy byPicture(picture, &ClickLabel::clicked);
+        QSignalSpy byCaption(caption, &ClickLabel::clicked);
+        const QRect drawn = QStyle::alignedRect(Qt::LeftToRight, picture->alignment(),
+            picture->pixmap().deviceIndependentSize().toSize(), picture->contentsRect())
+                                .intersected(picture->rect());
+        const QRect text = QStyle::alignedRect(Qt::LeftToRight, caption->alignment(),
+            caption->fontMetrics().size(0, caption->text()), caption->contentsRect())
+                               .intersected(caption->rect());
+        // Between the picture and the caption's text too.
+        const int pictureBottom = picture->mapToGlobal(QPoint(0, picture->height())).y();
+        const int textTop = caption->mapToGlobal(text.topLeft()).y();
+        const QPoint gap(picture->mapToGlobal(picture->rect().center()).x(), (pictureBottom + textTop) / 2);
+        const QList<QPoint> points { picture->mapToGlobal(drawn.center()),
+            picture->mapToGlobal(QPoint(drawn.center().x(), drawn.bottom() - 1)), gap,
+            caption->mapToGlobal(text.center()), caption->mapToGlobal(QPoint(text.left() + 1, text.bottom() - 1)),
+            caption->mapToGlobal(QPoint(text.right() - 1, text.bottom() - 1)) };
+        int expected = 0;
+        for (const QPoint &at : points) {
+            clickAt(at);
+            ++expected;
+            QVERIFY2(waitFor([&] { return byPicture.count() + byCaption.count() == expected; }, 3000),
+                qPrintable(QStringLiteral("%1 at (%2, %3): %4 clicks taken of %5")
+                               .arg(QString::fromLatin1(captionName))
+                               .arg(at.x())
+                               .arg(at.y())
+                               .arg(byPicture.count() + byCaption.count())
+                               .arg(expected)));
+        }
+    }
 }
 
 void TestWindowManager::screenshots()

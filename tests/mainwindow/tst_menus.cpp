@@ -327,6 +327,8 @@ void TestMenus::captionLabelsActAsTheirPictures()
     QCOMPARE(byLabel.rows, byPicture.rows);
 }
 
+// A toolbar button is its picture, its caption and what lies between them: a click anywhere
+// from the picture's top to the caption text's bottom, across the picture, runs its command.
 void TestMenus::everyPartOfAToolbarButtonTakesAClick()
 {
     QFETCH(QString, picture);
@@ -339,29 +341,25 @@ void TestMenus::everyPartOfAToolbarButtonTakesAClick()
     auto *pic = w->findChild<ClickLabel *>(picture);
     auto *caption = w->findChild<ClickLabel *>(label);
     QWidget *canvas = pic->parentWidget();
-    // Where each is drawn on the canvas: the picture as its label places it, the caption's
-    // text as its font draws it.
-    const QRect drawnPicture = QStyle::alignedRect(Qt::LeftToRight, pic->alignment(),
-        pic->pixmap().deviceIndependentSize().toSize(), pic->contentsRect().translated(pic->pos()))
-                                   .intersected(pic->geometry());
+    // Where the caption's text is drawn on the canvas, as its font draws it.
     const QRect drawnCaption = QStyle::alignedRect(Qt::LeftToRight, caption->alignment(),
         caption->fontMetrics().size(0, caption->text()), caption->contentsRect().translated(caption->pos()))
                                    .intersected(caption->geometry());
-    QList<QPoint> points;
-    for (const QRect &r : { drawnPicture, drawnCaption })
-        for (const int y : { r.center().y(), r.top() + r.height() * 3 / 4, r.bottom() })
-            for (const int x : { r.left(), r.center().x(), r.right() })
-                points.append(QPoint(x, y));
-    for (const QPoint &at : std::as_const(points)) {
-        // A click lands on the widget on top at that point, as the window system finds it.
-        QWidget *hit = canvas->childAt(at);
-        QVERIFY2(hit == pic || hit == caption,
-            qPrintable(QStringLiteral("(%1, %2) is %3").arg(at.x()).arg(at.y()).arg(hit ? hit->objectName() : "-")));
-        QSignalSpy byPicture(pic, &ClickLabel::clicked);
-        QSignalSpy byCaption(caption, &ClickLabel::clicked);
-        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(canvas, at));
-        QCOMPARE(byPicture.count() + byCaption.count(), 1);
-        w->activateWindow();
+    const QRect button
+        = pic->geometry().united(QRect(pic->x(), drawnCaption.top(), pic->width(), drawnCaption.height()));
+    for (int y = button.top(); y <= button.bottom(); ++y) {
+        for (const int x : { button.left(), button.center().x(), button.right() }) {
+            const QPoint at(x, y);
+            // A click lands on the widget on top at that point, as the window system finds it.
+            QWidget *hit = canvas->childAt(at);
+            QVERIFY2(hit == pic || hit == caption,
+                qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(hit ? hit->objectName() : "-")));
+            QSignalSpy byPicture(pic, &ClickLabel::clicked);
+            QSignalSpy byCaption(caption, &ClickLabel::clicked);
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(canvas, at));
+            QCOMPARE(byPicture.count() + byCaption.count(), 1);
+            w->activateWindow();
+        }
     }
 }
 
