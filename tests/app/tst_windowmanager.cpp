@@ -46,6 +46,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace
 {
@@ -191,6 +192,7 @@ private slots:
     void renameOutcomeAloneOnTheScreen();
     void toolbarButtonsAnswerARealClickAllOver();
     void screenshots();
+    void newUserScreenshots();
 };
 
 void TestWindowManager::initTestCase()
@@ -562,6 +564,57 @@ void TestWindowManager::screenshots()
     QVERIFY(labels && QTest::qWaitForWindowExposed(labels));
     shootScreen(QStringLiteral("label-preview"));
     labels->close();
+}
+
+// What a new user met, as the screen shows it now: the toolbar's dine-in button, the dine-in
+// window's dish menu with a four-digit stock, and a date typed over the delivery detail
+// list's start date.
+void TestWindowManager::newUserScreenshots()
+{
+    if (shotsFolder().isEmpty())
+        QSKIP("TAVDESK_SHOTS names no folder");
+    TestHome home;
+    home.addProduct(QStringLiteral("宫保鸡丁"), 12.25, { { "Product_no", "A01" }, { "dw", "份" }, { "kcl", 1000 } });
+    home.addProduct(QStringLiteral("可乐"), 3.5, { { "Product_no", "B01" }, { "dw", "瓶" }, { "kcl", 99999 } });
+    for (const char *name : { "热菜", "饮料" })
+        home.insert(QStringLiteral("department"), { { "department", QString::fromUtf8(name) } });
+    frmMain *main = openMain();
+    QVERIFY(main);
+    main->Image15->disconnect(main);
+    main->Label12->disconnect(main);
+    // The pointer between the picture and its caption, where a click now answers.
+    const QPoint gap(main->Image15->mapToGlobal(main->Image15->rect().center()).x(),
+        main->Image15->mapToGlobal(QPoint(0, main->Image15->height() + 3)).y());
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(gap.x()), QString::number(gap.y()) });
+    shootScreen(QStringLiteral("toolbar-tangchi"));
+
+    QSet<QWidget *> before = shownWindows();
+    pressKey(QStringLiteral("F4"));
+    QWidget *dineIn = newWindow(before);
+    QVERIFY(dineIn && QTest::qWaitForWindowExposed(dineIn));
+    auto *refresh = dineIn->findChild<QToolButton *>(QStringLiteral("Image3"));
+    QVERIFY(refresh);
+    clickAt(refresh->mapToGlobal(refresh->rect().center()));
+    shootScreen(QStringLiteral("order-texts"));
+    dineIn->close();
+
+    before = shownWindows();
+    WindowOpeners::open(QStringLiteral("repSalMx"));
+    QWidget *detail = newWindow(before);
+    QVERIFY(detail && QTest::qWaitForWindowExposed(detail));
+    auto *from = detail->findChild<QLineEdit *>(QStringLiteral("text1"));
+    QVERIFY(from);
+    // The year clicked, then a whole date typed over the box, as the operator did.
+    clickAt(
+        from->mapToGlobal(QPoint(from->fontMetrics().horizontalAdvance(QStringLiteral("20")) + 4, from->height() / 2)));
+    QTest::qWait(200);
+    pressKey(QStringLiteral("ctrl+a"));
+    run(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("2026/12/01") });
+    pressKey(QStringLiteral("Tab"));
+    QTRY_COMPARE(from->text(), QStringLiteral("2026/12/01"));
+    shootScreen(QStringLiteral("typed-date"));
+    detail->close();
 }
 
 QTEST_MAIN(TestWindowManager)
