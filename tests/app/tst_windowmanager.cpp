@@ -13,6 +13,7 @@
 #include "callerid/CallIntake.h"
 #include "core/Database.h"
 #include "core/PasswordHash.h"
+#include "core/SharedHelpers.h"
 #include "settings/PasswordChange.h"
 #include "ui/core/FocusOrder.h"
 #include "ui/core/FormSkin.h"
@@ -612,7 +613,7 @@ void TestWindowManager::newUserScreenshots()
     pressKey(QStringLiteral("ctrl+a"));
     run(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("2026/12/01") });
     pressKey(QStringLiteral("Tab"));
-    QTRY_COMPARE(from->text(), QStringLiteral("2026/12/01"));
+    QTRY_COMPARE(from->text(), FormatShortDate(QDate(2026, 12, 1)));
     shootScreen(QStringLiteral("typed-date"));
     detail->close();
 }
