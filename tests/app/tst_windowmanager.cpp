@@ -13,6 +13,7 @@
 #include "callerid/CallIntake.h"
 #include "core/Database.h"
 #include "core/PasswordHash.h"
+#include "core/SharedHelpers.h"
 #include "ui/core/FocusOrder.h"
 #include "ui/core/FormSkin.h"
 #include "ui/core/PromptBox.h"
@@ -38,11 +39,14 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace
 {
@@ -186,7 +190,9 @@ private slots:
     void quickSearchOperatorsWholeInTheInstalledFont();
     void workModeWindowInFrontOfTheLogin();
     void renameOutcomeAloneOnTheScreen();
+    void toolbarButtonsAnswerARealClickAllOver();
     void screenshots();
+    void newUserScreenshots();
 };
 
 void TestWindowManager::initTestCase()
@@ -481,6 +487,54 @@ void TestWindowManager::renameOutcomeAloneOnTheScreen()
     QCOMPARE(home.count("company", "KH_CZZ = ?", { QStringLiteral("李四") }), 20);
 }
 
+// Pressed by the X server's pointer, every part of a toolbar button answers: the lower edge
+// of its picture, the band between the picture and the caption, the caption's text.
+void TestWindowManager::toolbarButtonsAnswerARealClickAllOver()
+{
+    TestHome home;
+    frmMain *main = openMain();
+    QVERIFY(main);
+    const QList<std::pair<const char *, const char *>> band { { "Image5", "Label8" }, { "Image16", "Label9" },
+        { "Image14", "Label10" }, { "Image17", "Label11" }, { "Image15", "Label12" }, { "Image7", "Label13" },
+        { "Image13", "Label3" } };
+    for (const auto &[pictureName, captionName] : band) {
+        auto *picture = main->findChild<ClickLabel *>(QString::fromLatin1(pictureName));
+        auto *caption = main->findChild<ClickLabel *>(QString::fromLatin1(captionName));
+        QVERIFY(picture && caption);
+        // Disconnected from their commands: only the click itself is counted.
+        picture->disconnect(main);
+        caption->disconnect(main);
+        QSignalSpy byPicture(picture, &ClickLabel::clicked);
+        QSignalSpy byCaption(caption, &ClickLabel::clicked);
+        const QRect drawn = QStyle::alignedRect(Qt::LeftToRight, picture->alignment(),
+            picture->pixmap().deviceIndependentSize().toSize(), picture->contentsRect())
+                                .intersected(picture->rect());
+        const QRect text = QStyle::alignedRect(Qt::LeftToRight, caption->alignment(),
+            caption->fontMetrics().size(0, caption->text()), caption->contentsRect())
+                               .intersected(caption->rect());
+        // Between the picture and the caption's text too.
+        const int pictureBottom = picture->mapToGlobal(QPoint(0, picture->height())).y();
+        const int textTop = caption->mapToGlobal(text.topLeft()).y();
+        const QPoint gap(picture->mapToGlobal(picture->rect().center()).x(), (pictureBottom + textTop) / 2);
+        const QList<QPoint> points { picture->mapToGlobal(drawn.center()),
+            picture->mapToGlobal(QPoint(drawn.center().x(), drawn.bottom() - 1)), gap,
+            caption->mapToGlobal(text.center()), caption->mapToGlobal(QPoint(text.left() + 1, text.bottom() - 1)),
+            caption->mapToGlobal(QPoint(text.right() - 1, text.bottom() - 1)) };
+        int expected = 0;
+        for (const QPoint &at : points) {
+            clickAt(at);
+            ++expected;
+            QVERIFY2(waitFor([&] { return byPicture.count() + byCaption.count() == expected; }, 3000),
+                qPrintable(QStringLiteral("%1 at (%2, %3): %4 clicks taken of %5")
+                               .arg(QString::fromLatin1(captionName))
+                               .arg(at.x())
+                               .arg(at.y())
+                               .arg(byPicture.count() + byCaption.count())
+                               .arg(expected)));
+        }
+    }
+}
+
 void TestWindowManager::screenshots()
 {
     if (shotsFolder().isEmpty())
@@ -510,6 +564,57 @@ void TestWindowManager::screenshots()
     QVERIFY(labels && QTest::qWaitForWindowExposed(labels));
     shootScreen(QStringLiteral("label-preview"));
     labels->close();
+}
+
+// What a new user met, as the screen shows it now: the toolbar's dine-in button, the dine-in
+// window's dish menu with a four-digit stock, and a date typed over the delivery detail
+// list's start date.
+void TestWindowManager::newUserScreenshots()
+{
+    if (shotsFolder().isEmpty())
+        QSKIP("TAVDESK_SHOTS names no folder");
+    TestHome home;
+    home.addProduct(QStringLiteral("宫保鸡丁"), 12.25, { { "Product_no", "A01" }, { "dw", "份" }, { "kcl", 1000 } });
+    home.addProduct(QStringLiteral("可乐"), 3.5, { { "Product_no", "B01" }, { "dw", "瓶" }, { "kcl", 99999 } });
+    for (const char *name : { "热菜", "饮料" })
+        home.insert(QStringLiteral("department"), { { "department", QString::fromUtf8(name) } });
+    frmMain *main = openMain();
+    QVERIFY(main);
+    main->Image15->disconnect(main);
+    main->Label12->disconnect(main);
+    // The pointer between the picture and its caption, where a click now answers.
+    const QPoint gap(main->Image15->mapToGlobal(main->Image15->rect().center()).x(),
+        main->Image15->mapToGlobal(QPoint(0, main->Image15->height() + 3)).y());
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(gap.x()), QString::number(gap.y()) });
+    shootScreen(QStringLiteral("toolbar-tangchi"));
+
+    QSet<QWidget *> before = shownWindows();
+    pressKey(QStringLiteral("F4"));
+    QWidget *dineIn = newWindow(before);
+    QVERIFY(dineIn && QTest::qWaitForWindowExposed(dineIn));
+    auto *refresh = dineIn->findChild<QToolButton *>(QStringLiteral("Image3"));
+    QVERIFY(refresh);
+    clickAt(refresh->mapToGlobal(refresh->rect().center()));
+    shootScreen(QStringLiteral("order-texts"));
+    dineIn->close();
+
+    before = shownWindows();
+    WindowOpeners::open(QStringLiteral("repSalMx"));
+    QWidget *detail = newWindow(before);
+    QVERIFY(detail && QTest::qWaitForWindowExposed(detail));
+    auto *from = detail->findChild<QLineEdit *>(QStringLiteral("text1"));
+    QVERIFY(from);
+    // The year clicked, then a whole date typed over the box, as the operator did.
+    clickAt(
+        from->mapToGlobal(QPoint(from->fontMetrics().horizontalAdvance(QStringLiteral("20")) + 4, from->height() / 2)));
+    QTest::qWait(200);
+    pressKey(QStringLiteral("ctrl+a"));
+    run(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("2026/12/01") });
+    pressKey(QStringLiteral("Tab"));
+    QTRY_COMPARE(from->text(), FormatShortDate(QDate(2026, 12, 1)));
+    shootScreen(QStringLiteral("typed-date"));
+    detail->close();
 }
 
 QTEST_MAIN(TestWindowManager)

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QStyle>
 
 using namespace MainFixture;
 
@@ -58,6 +60,8 @@ private slots:
     void keysRunTheirCommandsFromTheSearchBox();
     void captionLabelsActAsTheirPictures_data();
     void captionLabelsActAsTheirPictures();
+    void everyPartOfAToolbarButtonTakesAClick_data() { captionLabelsActAsTheirPictures_data(); }
+    void everyPartOfAToolbarButtonTakesAClick();
     void analysesRefusedWithoutTheReportRight();
     void disabledPicturesGoWithTheirLabels();
     void helpFileAndQuestionPage_data();
@@ -321,6 +325,42 @@ void TestMenus::captionLabelsActAsTheirPictures()
     QCOMPARE(byLabel.launched, byPicture.launched);
     QCOMPARE(byLabel.kind, byPicture.kind);
     QCOMPARE(byLabel.rows, byPicture.rows);
+}
+
+// A toolbar button is its picture, its caption and what lies between them: a click anywhere
+// from the picture's top to the caption text's bottom, across the picture, runs its command.
+void TestMenus::everyPartOfAToolbarButtonTakesAClick()
+{
+    QFETCH(QString, picture);
+    QFETCH(QString, label);
+    TestHome home;
+    standIns(kWindows);
+    frmMain *w = openMain();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto *pic = w->findChild<ClickLabel *>(picture);
+    auto *caption = w->findChild<ClickLabel *>(label);
+    QWidget *canvas = pic->parentWidget();
+    // Where the caption's text is drawn on the canvas, as its font draws it.
+    const QRect drawnCaption = QStyle::alignedRect(Qt::LeftToRight, caption->alignment(),
+        caption->fontMetrics().size(0, caption->text()), caption->contentsRect().translated(caption->pos()))
+                                   .intersected(caption->geometry());
+    const QRect button
+        = pic->geometry().united(QRect(pic->x(), drawnCaption.top(), pic->width(), drawnCaption.height()));
+    for (int y = button.top(); y <= button.bottom(); ++y) {
+        for (const int x : { button.left(), button.center().x(), button.right() }) {
+            const QPoint at(x, y);
+            // A click lands on the widget on top at that point, as the window system finds it.
+            QWidget *hit = canvas->childAt(at);
+            QVERIFY2(hit == pic || hit == caption,
+                qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(hit ? hit->objectName() : "-")));
+            QSignalSpy byPicture(pic, &ClickLabel::clicked);
+            QSignalSpy byCaption(caption, &ClickLabel::clicked);
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(canvas, at));
+            QCOMPARE(byPicture.count() + byCaption.count(), 1);
+            w->activateWindow();
+        }
+    }
 }
 
 void TestMenus::analysesRefusedWithoutTheReportRight()

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -87,6 +89,8 @@ class TestDishMenu : public QObject
     Q_OBJECT
 private slots:
     void menuShape();
+    void numbersAndCategoryHeaderShowWhole_data();
+    void numbersAndCategoryHeaderShowWhole();
     void searches_data();
     void searches();
     void blankSearchChangesNothing();
@@ -101,6 +105,60 @@ private slots:
     void addWithoutSelectedDishDoesNothing();
     void quickEntry();
 };
+
+void TestDishMenu::numbersAndCategoryHeaderShowWhole_data()
+{
+    QTest::addColumn<OrderWindowKind>("kind");
+    QTest::newRow("new delivery") << OrderWindowKind::NewDelivery;
+    QTest::newRow("dine-in") << OrderWindowKind::DineIn;
+    QTest::newRow("detail") << OrderWindowKind::Detail;
+}
+
+// A price or stock of any length shows whole in its cell, and the category list's header
+// "点分类选菜" whole and uncovered.
+void TestDishMenu::numbersAndCategoryHeaderShowWhole()
+{
+    QFETCH(OrderWindowKind, kind);
+    TestHome home;
+    home.addProduct("宫保鸡丁", 12.25, { { "Product_no", "A01" }, { "kcl", 1000 }, { "dw", "份" } });
+    home.addProduct("可乐", 1234.5678, { { "Product_no", "B01" }, { "kcl", 1000.25 }, { "dw", "瓶" } });
+    home.addProduct("米饭", 2, { { "Product_no", "C01" }, { "kcl", 12345678 }, { "dw", "碗" } });
+    home.insert("department", { { "department", "热菜" } });
+    MenuHost host(kind);
+    QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+    QTableWidget *g = host.grid();
+    QCOMPARE(g->rowCount(), 3);
+    for (const int c : { int(DishMenu::ColPrice), int(DishMenu::ColStock) }) {
+        for (int r = 0; r < g->rowCount(); ++r) {
+            // What the cell needs to draw its text without an ellipsis.
+            const int needed = g->sizeHintForIndex(g->model()->index(r, c)).width();
+            QVERIFY2(g->columnWidth(c) >= needed,
+                qPrintable(
+                    QStringLiteral("%1: %2 < %3").arg(g->item(r, c)->text()).arg(g->columnWidth(c)).arg(needed)));
+        }
+    }
+    // The grid shows every column inside its frame, with no sideways scrolling.
+    QCOMPARE(g->horizontalScrollBar()->maximum(), 0);
+
+    auto *cats = host.window.findChild<QTreeWidget *>("ListView1");
+    if (kind == OrderWindowKind::Detail) {
+        QVERIFY(!cats);
+        return;
+    }
+    QHeaderView *h = cats->header();
+    // The text and the style's margins on either side.
+    const int needed = h->fontMetrics().horizontalAdvance(cats->headerItem()->text(0))
+        + 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    QVERIFY2(h->sectionSize(0) >= needed, qPrintable(QStringLiteral("%1 < %2").arg(h->sectionSize(0)).arg(needed)));
+    QVERIFY(cats->viewport()->width() >= h->sectionSize(0));
+    // Nothing of the window lies over the header.
+    const QRect header(h->mapTo(&host.window, QPoint(0, 0)), QSize(needed, h->height()));
+    for (int y = header.top(); y <= header.bottom(); ++y)
+        for (int x = header.left(); x <= header.right(); ++x)
+            QVERIFY2(cats->isAncestorOf(host.window.childAt(x, y)),
+                qPrintable(
+                    QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(host.window.childAt(x, y)->objectName())));
+}
 
 void TestDishMenu::menuShape()
 {

@@ -10,6 +10,7 @@
 #include "orders/TicketComposer.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
+#include "ui/mainwindow/ClickLabel.h"
 #include "ui/mainwindow/frmMain.h"
 #include "ui/orders/DishMenu.h"
 #include "ui/orders/OrderLineEditor.h"
@@ -26,6 +27,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 
 namespace
 {
@@ -87,6 +89,7 @@ private slots:
     void opensEmptyForATable();
     void existsOnce();
     void reachedFromMainMenu();
+    void opensAgainAfterClosing();
     void totalCheck_data();
     void totalCheck();
     void savesDineInOrder();
@@ -164,6 +167,28 @@ void TestTangchi::reachedFromMainMenu()
     QVERIFY(w);
     QVERIFY(w->isVisible());
     QCOMPARE(w->KH_ID->text(), QStringLiteral("堂吃"));
+}
+
+void TestTangchi::opensAgainAfterClosing()
+{
+    TestHome home;
+    seedMenu(home);
+    frmMain *main = WindowRegistry::instance().open<frmMain>();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    // Closed from its title bar, then opened by the picture, its caption and the key.
+    const QList<std::function<void()>> opens { [&] { QTest::mouseClick(main->Image15, Qt::LeftButton); },
+        [&] { QTest::mouseClick(main->Label12, Qt::LeftButton); },
+        [&] { QTest::keyClick(main, Qt::Key_F4); }, [&] { QTest::mouseClick(main->Image15, Qt::LeftButton); } };
+    for (const auto &open : opens) {
+        open();
+        QPointer<Tangchi> w = WindowRegistry::instance().find<Tangchi>();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(w->close());
+        QTRY_VERIFY(!w);
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+    }
 }
 
 void TestTangchi::totalCheck_data()

@@ -36,7 +36,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
@@ -306,10 +305,15 @@ void frmMain::buildControls()
         { Image17, Label11, 3600, 3360 }, { Image15, Label12, 4800, 4680 }, { Image7, Label13, 5880, 5640 },
         { Image13, Label3, 6960, 6840 } };
     for (const auto &b : band) {
-        b.picture->setGeometry(px(b.pictureLeft), px(120), px(360), b.picture == Image15 ? px(330) : px(360));
-        // Centred under the picture, wide enough for six characters.
+        const int pictureHeight = b.picture == Image15 ? 330 : 360;
+        b.picture->setGeometry(px(b.pictureLeft), px(120), px(360), px(pictureHeight));
+        // Centred under the picture, wide enough for six characters. The caption reaches up
+        // to the picture, its text still at 600: a click between the two is a click on the
+        // button, not on the band.
         const int centre = b.pictureLeft + 180;
-        b.caption->setGeometry(px(centre - 540), px(600), px(1080), px(240));
+        const int captionTop = 120 + pictureHeight;
+        b.caption->setGeometry(px(centre - 540), px(captionTop), px(1080), px(600 + 240 - captionTop));
+        b.caption->setContentsMargins(0, px(600) - px(captionTop), 0, 0);
         QFont f = b.caption->font();
         f.setPointSizeF(8.25);
         b.caption->setFont(f);
@@ -335,9 +339,8 @@ void frmMain::buildControls()
     Image11->setGeometry(px(480), px(960), px(300), px(300));
     Label6 = makeLabel(c, "Label6");
     Label6->setGeometry(px(840), px(1005), px(2100), px(240));
-    Stardate = new QDateEdit(c);
+    Stardate = new DateBox(DateBox::Holds::Date, c);
     Stardate->setObjectName(QStringLiteral("Stardate"));
-    Stardate->setCalendarPopup(true);
     Stardate->setGeometry(px(3000), px(960), px(1455), px(300));
     Image18 = makePicture(c, "Image18", QStyle::SP_BrowserReload);
     Image18->setGeometry(px(4440), px(930), px(360), px(360));

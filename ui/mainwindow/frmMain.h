@@ -8,6 +8,7 @@
 #include "customers/CustomerList.h"
 #include "mainwindow/MainLayout.h"
 #include "ui/core/CallListView.h"
+#include "ui/core/DateBox.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -20,7 +21,6 @@ class JobRunner;
 class ListGrid;
 class QAction;
 class QComboBox;
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -127,7 +127,7 @@ public:
 
     // Search row.
     QLabel *Image11, *Label6, *Label1, *Image12, *Label7;
-    QDateEdit *Stardate;
+    DateBox *Stardate;
     ClickLabel *Image18;
     QComboBox *ComboSearch, *Combo2;
     QLineEdit *Text1;

@@ -212,7 +212,24 @@ void DishMenu::LoadMenuGrid(const DishQuery &query)
     }
     datagrid3->setCurrentItem(nullptr);
     datagrid3->clearSelection();
+    fitNumberColumns();
     datagrid3->setUpdatesEnabled(true);
+}
+
+// A price or stock is never cut: its column grows to its longest number, and the name
+// column gives up the room so the grid still shows every column without scrolling.
+void DishMenu::fitNumberColumns()
+{
+    int grown = 0;
+    for (const int c : { int(ColPrice), int(ColStock) }) {
+        int wanted = px(kWidths[c]);
+        for (int r = 0; r < datagrid3->rowCount(); ++r)
+            wanted = qMax(wanted, datagrid3->sizeHintForIndex(datagrid3->model()->index(r, c)).width());
+        grown += wanted - px(kWidths[c]);
+        datagrid3->setColumnWidth(c, wanted);
+    }
+    const int headerOnly = datagrid3->horizontalHeader()->sectionSizeHint(ColName);
+    datagrid3->setColumnWidth(ColName, qMax(px(kWidths[ColName]) - grown, qMin(headerOnly, px(kWidths[ColName]))));
 }
 
 void DishMenu::showAll()

@@ -83,6 +83,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitNumberColumns();
     bool m_followsCategories = false;
     bool sorts() const { return m_kind != OrderWindowKind::Detail; }
     QStringList historyNames() const;

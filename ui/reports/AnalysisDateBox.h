@@ -1,17 +1,16 @@
 #pragma once
-// A date box of the analysis windows: the short date as text, which the operator may
-// type, pick from a calendar, or clear to leave that end of the range open.
+// A date box of the analysis windows: what the operator types or picks stays as typed;
+// the analysis reads the text and tells when it names no day, and an empty box leaves
+// that end of the range open.
 
-#include <QDate>
-#include <QLineEdit>
+#include "ui/core/DateBox.h"
 
-class AnalysisDateBox : public QLineEdit
+class AnalysisDateBox : public DateBox
 {
     Q_OBJECT
 public:
-    explicit AnalysisDateBox(QWidget *parent = nullptr);
-    void setDate(const QDate &date);
-
-private:
-    void showCalendar();
+    explicit AnalysisDateBox(QWidget *parent = nullptr)
+        : DateBox(Holds::AnyText, parent)
+    {
+    }
 };

@@ -1,19 +1,19 @@
 #pragma once
-// The date pickers of the reports: a date in the user's short form (four-digit year)
-// with a calendar to pick from, which can also be left without a date (stepping below
-// the first day, or setEmpty()); it then shows nothing and holds no date.
+// The date boxes of the reports: a date typed or picked from a calendar, or nothing when
+// the operator clears the box (that end of the range open).
+
+#include "ui/core/DateBox.h"
 
 #include <QDate>
-#include <QDateEdit>
 #include <optional>
 
-class ReportDateBox : public QDateEdit
+class ReportDateBox : public DateBox
 {
     Q_OBJECT
 public:
     explicit ReportDateBox(const QString &objectName, QWidget *parent = nullptr);
 
-    // The date shown, or nothing when the box is empty.
+    // The date the box holds, or nothing when it is empty.
     std::optional<QDate> value() const;
     void setValue(const QDate &date);
     void setEmpty();

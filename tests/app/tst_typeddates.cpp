@@ -1,0 +1,282 @@
+// Dates typed by keys into the date boxes of the real windows, as an operator types them:
+// a whole date over the selected text in its usual forms, one part (year, month, day)
+// typed over after a click on it, a day picked from the calendar by keys, and text that
+// names no day. Each case then runs the window's own command and checks the date that
+// command used: the delivery detail list's lines, the analysis's range, the main
+// window's since-date list.
+#include "MainWindowSpy.h"
+#include "TestHome.h"
+
+#include "core/SharedHelpers.h"
+#include "reports/AnalysisRange.h"
+#include "ui/core/DateBox.h"
+#include "ui/core/WindowOpeners.h"
+#include "ui/mainwindow/ClickLabel.h"
+#include "ui/mainwindow/frmMain.h"
+#include "ui/reports/AnalySalesGc.h"
+#include "ui/reports/AnalysisChartView.h"
+#include "ui/reports/ReportDateBox.h"
+#include "reports/DeliveryDetailModel.h"
+#include "ui/reports/repSalMx.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+namespace
+{
+
+const QDate kToday(2026, 12, 14); // the test clock's day
+
+// Orders at noon of the day before, of and after each date the cases expect, so that the
+// lines listed tell exactly which date bounded them.
+const QList<QDate> kExpected { QDate(2026, 12, 1), QDate(2026, 11, 14), QDate(2025, 12, 14), QDate(2026, 12, 7),
+    kToday };
+
+QList<QDate> orderDays()
+{
+    QList<QDate> days;
+    for (const QDate &d : kExpected)
+        for (int k = -1; k <= 1; ++k)
+            if (!days.contains(d.addDays(k)))
+                days.append(d.addDays(k));
+    std::sort(days.begin(), days.end());
+    return days;
+}
+
+QString orderNo(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyMMdd")) + QStringLiteral("-00001");
+}
+
+void addOrders(const TestHome &home)
+{
+    home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" }, { "company_address", "人民路3号" } });
+    for (const QDate &day : orderDays()) {
+        const QString flag = QStringLiteral("F") + day.toString(QStringLiteral("yyyyMMdd"));
+        const QString at = isoDate(day) + QStringLiteral(" 12:00:00");
+        home.insert(QStringLiteral("sales"),
+            { { "indexflag", flag }, { "company_key", "K1" }, { "salesdate", at }, { "orderno", orderNo(day) },
+                { "sales_connect", QStringLiteral("小王") }, { "Createtime", isoDate(day) } });
+        home.insert(QStringLiteral("SalesMX"),
+            { { "indexflag", flag }, { "company_key", "K1" }, { "salesdate", at }, { "productname", "米饭" },
+                { "price", 1 }, { "num", 1 }, { "unitprice", 1 } });
+    }
+}
+
+// Where to click to land in the year, month or day of the text a box shows: the middle
+// of that run of digits.
+QPoint pointOverPart(QLineEdit *box, int part)
+{
+    const QString t = box->text();
+    int found = -1, start = -1, end = -1;
+    for (int i = 0; i < t.size(); ++i) {
+        if (t.at(i).isDigit() && (i == 0 || !t.at(i - 1).isDigit()) && ++found == part) {
+            start = i;
+            end = i;
+            while (end < t.size() && t.at(end).isDigit())
+                ++end;
+            break;
+        }
+    }
+    if (start < 0)
+        return {};
+    const int keep = box->cursorPosition();
+    box->setCursorPosition(start);
+    const int left = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    box->setCursorPosition(end);
+    const int right = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    box->setCursorPosition(keep);
+    return QPoint((left + right) / 2, box->height() / 2);
+}
+
+// Types into `box` as the case says, by keys to whatever has the focus.
+void typeInto(QLineEdit *box, const QString &way, const QString &typed)
+{
+    if (way == QLatin1String("all")) {
+        box->setFocus(Qt::TabFocusReason); // tabbed into: the whole date is selected
+    } else if (way == QLatin1String("calendar")) {
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+        auto *calendar = box->findChild<QCalendarWidget *>();
+        QVERIFY(calendar && calendar->isVisible());
+        QTRY_VERIFY(QApplication::focusWidget() && calendar->isAncestorOf(QApplication::focusWidget()));
+    } else {
+        const int part = QStringList { "year", "month", "day" }.indexOf(way);
+        QVERIFY(part >= 0);
+        QTest::mouseClick(box, Qt::LeftButton, {}, pointOverPart(box, part));
+        QVERIFY(box->hasSelectedText());
+    }
+    if (way != QLatin1String("calendar"))
+        QCOMPARE(QApplication::focusWidget(), box);
+    for (const QString &key : typed.split(QLatin1Char(' '))) {
+        QWidget *to = QApplication::focusWidget();
+        if (key == QLatin1String("<up>"))
+            QTest::keyClick(to, Qt::Key_Up);
+        else if (key == QLatin1String("<left>"))
+            QTest::keyClick(to, Qt::Key_Left);
+        else if (key == QLatin1String("<enter>"))
+            QTest::keyClick(to, Qt::Key_Return);
+        else
+            QTest::keyClicks(to, key);
+    }
+}
+
+QStringList listed(repSalMx *w)
+{
+    QStringList out;
+    for (int r = 0; r + 1 < w->rows()->rowCount(); ++r)
+        out.append(w->rows()->index(r, 2).data().toString());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}
+
+class TestTypedDates : public QObject
+{
+    Q_OBJECT
+private slots:
+    void typedDateIsTheDateUsed_data();
+    void typedDateIsTheDateUsed();
+    void upAndDownStepThePartAtTheCursor();
+};
+
+void TestTypedDates::typedDateIsTheDateUsed_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("way"); // all, year, month, day, calendar
+    QTest::addColumn<QString>("typed"); // text, or keys <up> <left> <enter> apart by blanks
+    QTest::addColumn<QDate>("used");
+
+    const QDate dec1(2026, 12, 1);
+    const auto rows = [&](const char *window, const char *box) {
+        const auto row = [&](const char *tag, const char *way, const char *typed, const QDate &used) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2: %3").arg(window, box, tag)))
+                << QString::fromLatin1(window) << QString::fromLatin1(box) << QString::fromLatin1(way)
+                << QString::fromLatin1(typed) << used;
+        };
+        row("whole, two-digit day", "all", "2026/12/01", dec1);
+        row("whole, one-digit day", "all", "2026/12/1", dec1);
+        row("whole, ISO", "all", "2026-12-01", dec1);
+        row("whole, digits only", "all", "20261201", dec1);
+        row("day typed over", "day", "01", dec1);
+        row("day typed over, one digit", "day", "1", dec1);
+        row("month typed over", "month", "11", QDate(2026, 11, 14));
+        row("year typed over", "year", "2025", QDate(2025, 12, 14));
+        row("calendar, a week back", "calendar", "<up> <enter>", QDate(2026, 12, 7));
+        row("no such day", "all", "2026/13/45", kToday);
+    };
+    rows("repSalMx", "text1");
+    rows("repSalMx", "text2");
+    rows("AnalySalesGc", "text1");
+    rows("frmMain", "Stardate");
+}
+
+void TestTypedDates::typedDateIsTheDateUsed()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QFETCH(QString, way);
+    QFETCH(QString, typed);
+    QFETCH(QDate, used);
+    TestHome home;
+    addOrders(home);
+    const bool noSuchDay = typed == QLatin1String("2026/13/45");
+
+    if (window == QLatin1String("frmMain")) {
+        MainWindowSpy spy;
+        frmMain *w = spy.window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        typeInto(w->Stardate, way, typed);
+        // The picture takes no focus: the box still holds what was typed as it is read.
+        QTest::mouseClick(w->Image18, Qt::LeftButton);
+        QCOMPARE(spy.kind(), QStringLiteral("SalesList"));
+        QVERIFY2(spy.values().contains(isoDate(used)), qPrintable(spy.query()));
+        QCOMPARE(w->Stardate->date(), used);
+        return;
+    }
+
+    if (window == QLatin1String("repSalMx")) {
+        auto *w = qobject_cast<repSalMx *>(WindowOpeners::open(window));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        ReportDateBox *typedBox = box == QLatin1String("text1") ? w->text1 : w->text2;
+        ReportDateBox *other = typedBox == w->text1 ? w->text2 : w->text1;
+        other->setEmpty(); // the typed date alone bounds the list
+        typeInto(typedBox, way, typed);
+        QSignalSpy done(w, &repSalMx::listed);
+        QTest::mouseClick(w->command3, Qt::LeftButton);
+        QVERIFY(done.count() == 1 || done.wait(10000));
+        QStringList expected;
+        for (const QDate &day : orderDays())
+            if (typedBox == w->text1 ? day >= used : day <= used)
+                expected.append(orderNo(day));
+        QCOMPARE(listed(w), expected);
+        // Left, the box shows the date it gave, in the usual form.
+        QCOMPARE(typedBox->text(), FormatShortDate(used));
+        return;
+    }
+
+    auto *w = qobject_cast<AnalySalesGc *>(WindowOpeners::open(window));
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->SSTab1->setCurrentIndex(0);
+    DateBox *typedBox = w->findChild<DateBox *>(box);
+    QVERIFY(typedBox);
+    home.exec(QStringLiteral("delete from SalesMX"));
+    home.exec(QStringLiteral("delete from sales"));
+    typeInto(typedBox, way, typed);
+    QSignalSpy done(w, &AnalysisChartFrame::analysed);
+    QTest::mouseClick(w->command3, Qt::LeftButton);
+    if (noSuchDay) {
+        // The analysis reads the text as typed and says that it names no day.
+        QCOMPARE(home.prompts->texts(), QStringList { QStringLiteral("请输入有效的开始时间格式") });
+        QCOMPARE(done.count(), 0);
+        return;
+    }
+    QVERIFY(done.count() == 1 || done.wait(30000));
+    AnalysisRange range;
+    range.from = used;
+    range.to = kToday;
+    // With no sales the chart names the range it analysed.
+    QCOMPARE(w->MSChart1->note(), range.noSalesText());
+}
+
+void TestTypedDates::upAndDownStepThePartAtTheCursor()
+{
+    TestHome home;
+    MainWindowSpy spy;
+    frmMain *w = spy.window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    DateBox *box = w->Stardate;
+    box->setDate(QDate(2026, 1, 31));
+    const struct {
+        int part;
+        Qt::Key key;
+        QDate after;
+    } cases[] = {
+        { 2, Qt::Key_Up, QDate(2026, 2, 1) }, // the day, past the month's end
+        { 1, Qt::Key_Up, QDate(2026, 3, 1) }, // the month
+        { 0, Qt::Key_Down, QDate(2025, 3, 1) }, // the year
+        { 2, Qt::Key_Down, QDate(2025, 2, 28) },
+    };
+    for (const auto &c : cases) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, pointOverPart(box, c.part));
+        QTest::keyClick(box, c.key);
+        QCOMPARE(box->date(), c.after);
+        QCOMPARE(box->text(), FormatShortDate(c.after));
+        // The same part stays selected: typing goes on replacing it.
+        QCOMPARE(box->selectedText(), box->text().split(QLatin1Char('/')).at(c.part));
+    }
+}
+
+QTEST_MAIN(TestTypedDates)
+#include "tst_typeddates.moc"
