@@ -31,7 +31,7 @@ struct ImportLimits {
 };
 
 // What taking back a run did, per table of ImportRuns::tables().
-struct ImportUndone {
+struct [[nodiscard]] ImportUndone {
     int runs = 0; // the runs taken back
     QMap<QString, qint64> removed; // rows removed
     QMap<QString, qint64> kept; // rows left because others built on them

@@ -48,7 +48,7 @@ public:
     // Why a run may not start: a message naming the box at fault. A source or table that
     // cannot be read sends the wizard back to its first step. No table is refused only when
     // the orders are not asked for either: otherwise the run copies the orders alone.
-    struct Refusal {
+    struct [[nodiscard]] Refusal {
         QString message;
         bool sourceUnreadable = false;
     };
@@ -60,7 +60,7 @@ public:
     // Called for every source row of the three counted copies; total is -1 when unknown.
     using Progress = std::function<void(Stage stage, qint64 done, qint64 total)>;
 
-    struct Outcome {
+    struct [[nodiscard]] Outcome {
         bool ownFormat = false;
         qint64 customers = 0;
         qint64 products = 0;

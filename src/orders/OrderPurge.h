@@ -46,7 +46,7 @@ public:
     // and is not later than the day's midnight.
     static bool due(const QVariant &stored, const QDate &day);
 
-    struct Outcome {
+    struct [[nodiscard]] Outcome {
         qint64 orders = 0;
         qint64 lines = 0;
     };
@@ -85,7 +85,7 @@ public:
         std::atomic_bool stop { false };
         std::atomic_int progress { 0 };
     };
-    struct Ended {
+    struct [[nodiscard]] Ended {
         Outcome outcome;
         QString error; // "" when it finished or was stopped
         bool stopped = false;
