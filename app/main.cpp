@@ -11,6 +11,7 @@
 #include "core/ProgramExit.h"
 #include "core/Seams.h"
 #include "core/SingleInstance.h"
+#include "reports/DeliveryDetailReading.h"
 #include "reports/ReportWorker.h"
 #include "settings/OperatorRename.h"
 #include "ui/core/DesktopSetup.h"
@@ -81,6 +82,8 @@ int main(int argc, char **argv)
         return 1;
     }
     AppWiring::registerWindows();
+    // What a killed run left of its delivery detail lists (private copies of their lines).
+    DeliveryDetailReading::removeLeftovers();
 
     // The first copy holds the socket from the start; a later one finds it there when its
     // main window is created, and ends.

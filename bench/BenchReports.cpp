@@ -216,7 +216,8 @@ void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases)
         cases.append(trend);
     }
 
-    // 13. The delivery detail over a year: its first page, and its totals.
+    // 13. The delivery detail over a year: its first page, and its totals (the whole
+    // reading: every line copied out of the shop, counted and totalled).
     {
         repSalMx *w = repSalMx::open();
         auto listed = std::make_shared<int>(0);

@@ -189,6 +189,8 @@ Status ensureHome(const QString &programFolder, const Options &options)
     // report workbooks, also the empty ones under a final name of an earlier version.
     PartFile::removeLeftovers(AppPaths::programFolder());
     PartFile::removeLeftovers(AppPaths::exportFolder());
+    // And in the folders the operator chose, as noted when the files were begun.
+    PartFile::removeNotedLeftovers();
     const QFileInfoList workbooks
         = QDir(AppPaths::exportFolder()).entryInfoList({ QStringLiteral("*.xlsx") }, QDir::Files | QDir::Hidden);
     for (const QFileInfo &f : workbooks)

@@ -1,6 +1,9 @@
 #include "PartFile.h"
 
+#include "AppPaths.h"
+
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,6 +53,51 @@ namespace
         return QDir(info.path()).filePath(name);
     }
 
+    // "<process id>.<digest of the folder>": one note per folder and process.
+    const QRegularExpression &notePattern()
+    {
+        static const QRegularExpression re(QStringLiteral("^(\\d+)\\.[0-9a-f]{16}$"));
+        return re;
+    }
+
+    QString noteName(qint64 pid, const QString &folder)
+    {
+        const QByteArray digest = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex();
+        return QStringLiteral("%1.%2").arg(pid).arg(QString::fromLatin1(digest.left(16)));
+    }
+
+    // Noted on the disk before the first unfinished file is made in `folder`: a kill at
+    // any moment after leaves the note that leads the next start there. A home that cannot
+    // take it does not stop the export; the file is then swept only where the start looks.
+    void noteFolder(const QString &folder)
+    {
+        const QString notes = notesFolder();
+        if (notes.isEmpty())
+            return;
+        const QString note = QDir(notes).filePath(noteName(QCoreApplication::applicationPid(), folder));
+        if (QFileInfo::exists(note))
+            return;
+        if (!QDir().mkpath(notes)
+            || !QFile::setPermissions(
+                notes, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+            qWarning("unfinished files in %s not noted: no folder %s", qPrintable(folder), qPrintable(notes));
+            return;
+        }
+        QFile f(note);
+        const QByteArray text = folder.toUtf8();
+        // On the disk, name and all, so that not even a power cut loses it.
+        const bool written = f.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            && f.write(text) == text.size() && f.flush() && ::fsync(f.handle()) == 0;
+        if (!written) {
+            qWarning("unfinished files in %s not noted: %s", qPrintable(folder), qPrintable(f.errorString()));
+            return;
+        }
+        if (const int dir = ::open(QFile::encodeName(notes).constData(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+
     // Moves without ever replacing: false with errno EEXIST when the name is taken.
     bool moveIfFree(const QByteArray &from, const QByteArray &to)
     {
@@ -67,10 +115,17 @@ namespace
     }
 }
 
+QString notesFolder()
+{
+    const QString home = AppPaths::programFolder();
+    return home.isEmpty() ? QString() : AppPaths::join(home, QStringLiteral(".unfinished-exports"));
+}
+
 QString create(const QString &target, QString *error)
 {
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
+    noteFolder(folder);
     QTemporaryFile part(QDir(folder).filePath(
         QStringLiteral(".%1.%2.XXXXXX%3").arg(info.fileName()).arg(QCoreApplication::applicationPid()).arg(kSuffix)));
     part.setAutoRemove(false);
@@ -124,6 +179,32 @@ int removeLeftovers(const QString &folder)
         const QRegularExpressionMatch m = partPattern().match(name);
         if (m.hasMatch() && !processRuns(m.captured(1).toLongLong()) && QFile::remove(QDir(folder).filePath(name)))
             ++removed;
+    }
+    return removed;
+}
+
+int removeNotedLeftovers()
+{
+    const QString notes = notesFolder();
+    if (notes.isEmpty())
+        return 0;
+    int removed = 0;
+    const QStringList names = QDir(notes).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch m = notePattern().match(name);
+        // A running copy still writes there; its own start sweeps nothing of it.
+        if (!m.hasMatch() || processRuns(m.captured(1).toLongLong()))
+            continue;
+        const QString note = QDir(notes).filePath(name);
+        QFile f(note);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString folder = QString::fromUtf8(f.readAll());
+        f.close();
+        // Only files of the unfinished kind go, so a note spoilt by a kill removes nothing else.
+        if (QFileInfo(folder).isAbsolute() && QFileInfo(folder).isDir())
+            removed += removeLeftovers(folder);
+        QFile::remove(note);
     }
     return removed;
 }

@@ -24,4 +24,13 @@ QString commit(const QString &part, const QString &target, Existing existing, QS
 bool isPartName(const QString &fileName);
 // Removes the unfinished files in `folder` whose process no longer runs; how many went.
 int removeLeftovers(const QString &folder);
+
+// Before create() makes a file in a folder, the home notes that folder for the process
+// that writes there, so that the next start finds what a killed export left wherever the
+// operator chose to put it (the start's own sweep knows only the home and the export
+// folder). This sweeps the noted folders of processes that no longer run and drops their
+// notes; how many unfinished files went.
+int removeNotedLeftovers();
+// Where the notes lie: a private folder in the home.
+QString notesFolder();
 }

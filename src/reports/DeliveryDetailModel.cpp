@@ -1,7 +1,5 @@
 #include "DeliveryDetailModel.h"
 
-#include "core/Database.h"
-
 DeliveryDetailModel::DeliveryDetailModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -23,57 +21,74 @@ const QList<DeliveryDetailModel::Column> &DeliveryDetailModel::columns()
     return c;
 }
 
-void DeliveryDetailModel::show(
-    const DeliveryDetailFilter &filter, const DeliveryDetailTotals &totals, DeliveryDetailPage first)
+void DeliveryDetailModel::showFirstPage(QList<DeliveryDetailLine> first)
 {
     beginResetModel();
-    m_filter = filter;
-    m_totals = totals;
+    m_reading.reset();
     m_pages.clear();
-    m_after.clear();
-    m_after.insert(0, {});
-    if (!first.lines.isEmpty())
-        m_after.insert(1, first.lastKey);
-    m_pages.insert(0, std::move(first.lines));
+    m_failed.clear();
+    m_told = false;
+    m_first = std::move(first);
     m_shown = true;
-    m_totalling = false;
-    endResetModel();
-}
-
-void DeliveryDetailModel::showFirstPage(const DeliveryDetailFilter &filter, DeliveryDetailPage first)
-{
-    m_firstLines = int(first.lines.size());
-    DeliveryDetailTotals none;
-    none.lines = m_firstLines;
-    show(filter, none, std::move(first));
-    beginResetModel();
     m_totalling = true;
     endResetModel();
 }
 
-void DeliveryDetailModel::setTotals(const DeliveryDetailTotals &totals)
+void DeliveryDetailModel::setReading(std::shared_ptr<const DeliveryDetailReading> reading)
 {
-    if (!m_shown)
-        return;
-    // The first page's rows stay where they are; the rest and the totals row follow them.
-    if (m_totalling && totals.lines >= m_firstLines) {
-        beginInsertRows({}, m_firstLines, int(totals.lines));
-        m_totals = totals;
-        m_totalling = false;
-        endInsertRows();
+    if (!reading) {
+        clear();
         return;
     }
+    const qint64 firstLines = m_first.size();
+    // The first page shown came from this reading: its rows stay, the rest and the totals
+    // row follow them.
+    const bool follows = m_shown && m_totalling && reading->count() >= firstLines
+        && (firstLines == kPageSize || firstLines == reading->count());
+    if (follows)
+        beginInsertRows({}, int(firstLines), int(reading->count()));
+    else
+        beginResetModel();
+    m_reading = std::move(reading);
+    m_pages.clear();
+    m_failed.clear();
+    m_told = false;
+    if (follows && !m_first.isEmpty())
+        m_pages.insert(0, std::move(m_first));
+    m_first.clear();
+    m_shown = true;
+    m_totalling = false;
+    if (follows)
+        endInsertRows();
+    else
+        endResetModel();
+}
+
+void DeliveryDetailModel::clear()
+{
     beginResetModel();
-    m_totals = totals;
+    m_reading.reset();
+    m_first.clear();
+    m_pages.clear();
+    m_failed.clear();
+    m_told = false;
+    m_shown = false;
     m_totalling = false;
     endResetModel();
+}
+
+DeliveryDetailTotals DeliveryDetailModel::totals() const
+{
+    return m_reading ? m_reading->totals() : DeliveryDetailTotals();
 }
 
 int DeliveryDetailModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !m_shown)
         return 0;
-    return m_totalling ? m_firstLines : int(m_totals.lines) + 1;
+    if (m_totalling || !m_reading)
+        return int(m_first.size());
+    return int(m_reading->count()) + 1;
 }
 
 int DeliveryDetailModel::columnCount(const QModelIndex &parent) const
@@ -83,31 +98,30 @@ int DeliveryDetailModel::columnCount(const QModelIndex &parent) const
 
 const DeliveryDetailLine *DeliveryDetailModel::line(int row) const
 {
+    if (!m_reading)
+        return row < m_first.size() ? &m_first.at(row) : nullptr;
     const int number = row / kPageSize;
+    if (m_failed.contains(number))
+        return nullptr;
     auto it = m_pages.constFind(number);
     if (it == m_pages.constEnd()) {
         // Only the pages around the screen stay: a long scroll keeps what one screen needs.
         constexpr int kept = 8;
         if (m_pages.size() >= kept)
             m_pages.clear();
-        QList<DeliveryDetailLine> lines;
-        try {
-            const DeliveryDetailQuery query(Db::main());
-            QVariantList after = m_after.value(number);
-            if (number > 0 && !m_after.contains(number))
-                after = query.keyAt(m_filter, qint64(number) * kPageSize - 1);
-            if (number == 0 || !after.isEmpty()) {
-                DeliveryDetailPage page = query.page(m_filter, after, kPageSize);
-                m_after.insert(number, after);
-                if (!page.lines.isEmpty())
-                    m_after.insert(number + 1, page.lastKey);
-                lines = std::move(page.lines);
-            }
-        } catch (const DbError &e) {
-            // A page that cannot be read shows empty rows; the totals stand.
-            qWarning("delivery detail page not read: %s", qPrintable(e.message()));
+        Result<QList<DeliveryDetailLine>> page = m_reading->lines(qint64(number) * kPageSize, kPageSize);
+        if (!page) {
+            m_failed.insert(number);
+            if (m_told)
+                return nullptr;
+            m_told = true;
+            // Said after the paint that asked for it, not inside it.
+            auto *self = const_cast<DeliveryDetailModel *>(this);
+            QMetaObject::invokeMethod(
+                self, [self, message = page.error()] { emit self->readFailed(message); }, Qt::QueuedConnection);
+            return nullptr;
         }
-        it = m_pages.insert(number, std::move(lines));
+        it = m_pages.insert(number, std::move(page.value()));
     }
     const int at = row % kPageSize;
     return at < it->size() ? &it->at(at) : nullptr;
@@ -119,21 +133,21 @@ QString DeliveryDetailModel::cellText(int row, int column) const
         return {};
     if (column == 0)
         return QString::number(row + 1);
-    if (row == m_totals.lines) {
+    if (m_reading && !m_totalling && row == m_reading->count()) {
         switch (column) {
         case 5:
             return totalsCaption();
         case 6:
-            return m_totals.quantityTotal.toText();
+            return m_reading->totals().quantityTotal.toText();
         case 7:
-            return m_totals.amountTotal.toText();
+            return m_reading->totals().amountTotal.toText();
         default:
             return {};
         }
     }
     const DeliveryDetailLine *found = line(row);
     if (!found)
-        return {};
+        return column == 1 ? unreadText() : QString();
     const DeliveryDetailLine &l = *found;
     switch (column) {
     case 1:

@@ -59,10 +59,10 @@ Where filterClause(const DeliveryDetailFilter &f)
 // Newest first; the lines of one moment (one order) in the order they were entered.
 const char *const kOrder = " order by m.salesdate desc, m.id";
 
-// The list's lines: the line's row id first (the last key term), its order's moment and
-// customer. The export joins the line's own customer instead.
-const char *const kListFrom = "select m.id, s.salesdate, s.orderno, c.company_address, m.productname, m.price, "
-                              "m.num, m.unitprice, s.sales_connect "
+// The list's shown columns, in the order of DeliveryDetailLine. The export joins the
+// line's own customer instead, and puts its row id first (the last key term).
+const char *const kListFrom = "select s.salesdate, s.orderno, c.company_address, m.productname, m.price, m.num, "
+                              "m.unitprice, s.sales_connect "
                               "from SalesMX m join sales s on s.indexflag = m.indexflag "
                               "join company c on c.company_key = s.company_key";
 const char *const kExportFrom = "select m.id, s.orderno, m.salesdate, c.company_address, m.productname, m.price, "
@@ -118,15 +118,6 @@ QVariant sheetNumber(const QVariant &v)
     return v.toString();
 }
 
-// A stored number in ten-thousandths, as Money reads it; NULL and text add nothing (a
-// numeric column keeps a text only when it reads as no number).
-QString units(const QString &column)
-{
-    return QStringLiteral("sum(case when typeof(%1) in ('integer', 'real') then cast(round(%1 * 10000) as "
-                          "integer) end)")
-        .arg(column);
-}
-
 }
 
 DeliveryDetailQuery::DeliveryDetailQuery(const QSqlDatabase &db)
@@ -134,56 +125,29 @@ DeliveryDetailQuery::DeliveryDetailQuery(const QSqlDatabase &db)
 {
 }
 
-DeliveryDetailPage DeliveryDetailQuery::page(const DeliveryDetailFilter &filter, const QVariantList &after, int n) const
-{
-    DeliveryDetailPage out;
-    const ListPaging p = paging(kListFrom, filter);
-    for (const QVariantList &r : readAfter(m_db, p, after, n, out.lastKey)) {
-        DeliveryDetailLine line;
-        line.salesDate = text(r.value(1));
-        line.orderNo = text(r.value(2));
-        line.address = text(r.value(3));
-        line.dish = text(r.value(4));
-        line.price = r.value(5);
-        line.quantity = r.value(6);
-        line.amount = r.value(7);
-        line.deliveryPerson = text(r.value(8));
-        out.lines.append(std::move(line));
-    }
-    return out;
-}
-
-QVariantList DeliveryDetailQuery::keyAt(const DeliveryDetailFilter &filter, qint64 offset) const
-{
-    const ListPaging p = paging(kListFrom, filter);
-    const ListPaging::Statement st = p.keyAt(offset, false);
-    QSqlQuery q = Db::run(m_db, st.sql, st.values);
-    QVariantList key;
-    if (q.next())
-        for (int i = 0; i < p.keyCount(); ++i)
-            key.append(q.value(i));
-    q.finish();
-    return key;
-}
-
-DeliveryDetailTotals DeliveryDetailQuery::totals(const DeliveryDetailFilter &filter) const
+DeliveryDetailStatement DeliveryDetailQuery::listLines(const DeliveryDetailFilter &filter)
 {
     const Where w = filterClause(filter);
-    QSqlQuery q = Db::run(m_db,
-        QStringLiteral("select count(*), %1, %2 from SalesMX m join sales s on s.indexflag = m.indexflag "
-                       "join company c on c.company_key = s.company_key")
-                .arg(units(QStringLiteral("m.num")), units(QStringLiteral("m.unitprice")))
-            + w.sql,
-        w.values);
-    DeliveryDetailTotals out;
-    if (q.next()) {
-        out.lines = q.value(0).toLongLong();
-        out.quantityTotal = Money::fromUnits(q.value(1).toLongLong());
-        out.amountTotal = Money::fromUnits(q.value(2).toLongLong());
-    }
-    Db::checkRead(q);
-    q.finish();
-    return out;
+    return { QLatin1String(kListFrom) + w.sql + QLatin1String(kOrder), w.values };
+}
+
+ListPaging DeliveryDetailQuery::listPaging(const DeliveryDetailFilter &filter)
+{
+    return paging(kListFrom, filter);
+}
+
+DeliveryDetailLine DeliveryDetailQuery::lineOf(const QSqlQuery &row)
+{
+    DeliveryDetailLine line;
+    line.salesDate = text(row.value(0));
+    line.orderNo = text(row.value(1));
+    line.address = text(row.value(2));
+    line.dish = text(row.value(3));
+    line.price = row.value(4);
+    line.quantity = row.value(5);
+    line.amount = row.value(6);
+    line.deliveryPerson = text(row.value(7));
+    return line;
 }
 
 void DeliveryDetailQuery::exportRows(

@@ -1,10 +1,11 @@
 #pragma once
 // The delivery detail list: order lines of a date range, narrowed to one dish, one
-// delivery person and a fragment of the delivery address, newest first, with the
-// quantity and amount totals; and the same lines as the export writes them.
-// Its reads run inside a ReportWorker or a SpreadsheetExport, which turn a DbError they
-// throw into an empty result or the export's failure message.
+// delivery person and a fragment of the delivery address, newest first; and the same
+// lines as the export writes them. The list is read as one reading (DeliveryDetailReading);
+// the export's reads run inside a SpreadsheetExport, which turns a DbError they throw into
+// its failure message.
 
+#include "core/ListPaging.h"
 #include "orders/Money.h"
 
 #include <QDate>
@@ -15,6 +16,8 @@
 #include <QVariantList>
 #include <functional>
 #include <optional>
+
+class QSqlQuery;
 
 struct DeliveryDetailFilter {
     std::optional<QDate> from; // no date: no lower bound
@@ -43,10 +46,10 @@ struct DeliveryDetailTotals {
     Money amountTotal;
 };
 
-// Lines in list order, with the key of the last: the next page starts after it.
-struct DeliveryDetailPage {
-    QList<DeliveryDetailLine> lines;
-    QVariantList lastKey;
+// One statement with its bound values.
+struct DeliveryDetailStatement {
+    QString sql;
+    QVariantList values;
 };
 
 class DeliveryDetailQuery
@@ -57,17 +60,15 @@ public:
     // The entry of both drop-down lists that stands for no choice.
     static QString allEntry() { return QStringLiteral("全部"); }
 
-    // Lines joined with their order and the order's customer, newest first, read by key:
-    // up to `n` lines after the line whose key is `after` (empty: from the first). Each
-    // page is one short statement, so a year of a large shop costs what a day does.
-    // Throws DbError.
-    DeliveryDetailPage page(const DeliveryDetailFilter &filter, const QVariantList &after, int n) const;
-    // The key of the line `offset` lines from the first (a jump into the list): empty
-    // when there is none. Throws DbError.
-    QVariantList keyAt(const DeliveryDetailFilter &filter, qint64 offset) const;
-    // The lines of the list counted and summed in SQL over the indexes. Throws DbError
-    // (also when interrupted).
-    DeliveryDetailTotals totals(const DeliveryDetailFilter &filter) const;
+    // The list's lines: joined with their order and the order's customer, newest first,
+    // the line's shown columns in the order of DeliveryDetailLine (lineOf reads them).
+    static DeliveryDetailStatement listLines(const DeliveryDetailFilter &filter);
+    // The same lines read by key, a stretch at a time: each row carries its key after the
+    // eight columns of listLines.
+    static ListPaging listPaging(const DeliveryDetailFilter &filter);
+    // A line from a row whose first eight columns are those of listLines.
+    static DeliveryDetailLine lineOf(const QSqlQuery &row);
+
     // Export rows (order number, the line's date as text, address, dish, price, quantity,
     // amount, delivery person), joined on the line's own customer key, one call of
     // `sink` per row in list order; a false from the sink stops. Read by page, so no

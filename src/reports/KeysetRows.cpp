@@ -1,5 +1,7 @@
 #include "KeysetRows.h"
 
+#include "core/Database.h"
+#include "core/DbErrorText.h"
 #include "core/ListPaging.h"
 
 #include <QSqlError>
@@ -12,13 +14,19 @@ KeysetRows::KeysetRows(const QSqlDatabase &db, const QString &table, const QStri
     , m_key(keyColumn)
     , m_orderBy(orderBy)
 {
-    if (!db.isOpen())
+    if (!db.isOpen()) {
+        m_setUpFailure = Db::openFailure(db);
+        if (m_setUpFailure.isEmpty())
+            m_setUpFailure = DbErrorText::sentence(DbErrorText::Kind::CannotOpen);
         return;
+    }
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("select * from %1 where 0").arg(table)))
+        if (!q.exec(QStringLiteral("select * from %1 where 0").arg(table))) {
+            m_setUpFailure = DbErrorText::describe(q.lastError());
             return;
+        }
         const QSqlRecord r = q.record();
         for (int i = 0; i < r.count(); ++i)
             m_fields.append(r.fieldName(i));
@@ -26,6 +34,7 @@ KeysetRows::KeysetRows(const QSqlDatabase &db, const QString &table, const QStri
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("select count(*) from %1").arg(table)) || !q.next()) {
+        m_setUpFailure = DbErrorText::describe(q.lastError());
         m_fields.clear();
         return;
     }
@@ -33,17 +42,18 @@ KeysetRows::KeysetRows(const QSqlDatabase &db, const QString &table, const QStri
     q.finish();
     m_valid = true;
     // The first stretch now: the rows listed are those of this moment.
-    readKeys(db, 1);
+    if (!readKeys(db, 1))
+        m_setUpFailure = m_readFailure;
 }
 
-void KeysetRows::readKeys(const QSqlDatabase &db, int rows)
+bool KeysetRows::readKeys(const QSqlDatabase &db, int rows)
 {
     rows = qMin(rows, m_count);
     // A stretch at a time: a preview paging on reads the next stretch once.
     constexpr int stretch = 1000;
     const ListPaging paging(QStringLiteral("select %1 from %2 order by %3").arg(m_key, m_table, m_orderBy), {});
     if (!paging.pageable())
-        return;
+        return true;
     while (m_keys.size() < rows) {
         const int wanted = qMax(stretch, rows - int(m_keys.size()));
         int got = 0;
@@ -56,8 +66,10 @@ void KeysetRows::readKeys(const QSqlDatabase &db, int rows)
             for (const QVariant &v : st.values)
                 q.addBindValue(v);
             q.addBindValue(qint64(wanted - got));
-            if (!q.exec())
-                return;
+            if (!q.exec()) {
+                m_readFailure = DbErrorText::describe(q.lastError());
+                return false;
+            }
             const int columns = q.record().count();
             while (q.next() && m_keys.size() < m_count) {
                 m_keys.append(q.value(0));
@@ -67,27 +79,36 @@ void KeysetRows::readKeys(const QSqlDatabase &db, int rows)
                 m_lastTerms = terms;
                 ++got;
             }
-            // Keys past a failed read are not guessed: their places stay empty.
-            if (q.lastError().isValid())
-                return;
+            // Keys past a failed read are not guessed.
+            if (q.lastError().isValid()) {
+                m_readFailure = DbErrorText::describe(q.lastError());
+                return false;
+            }
         }
         // The rows counted are fewer now: the places past the last key stay empty.
         if (got == 0)
-            return;
+            return true;
     }
+    return true;
 }
 
 QList<ReportRow> KeysetRows::read(int first, int n)
 {
     QList<ReportRow> out;
+    m_readFailure.clear();
     first = qMax(0, first);
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.isOpen() || !m_valid)
+    if (!m_valid)
         return out;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isOpen()) {
+        m_readFailure = DbErrorText::sentence(DbErrorText::Kind::CannotOpen);
+        return out;
+    }
     const int end = qMin(m_count, first + qMax(0, n));
     if (first >= end)
         return out;
-    readKeys(db, end);
+    if (!readKeys(db, end))
+        return out;
     const int last = qMin(int(m_keys.size()), end);
     out.resize(end - first);
     if (first >= last)
@@ -109,8 +130,8 @@ QList<ReportRow> KeysetRows::read(int first, int n)
         for (int i = from; i < to; ++i)
             q.addBindValue(m_keys.at(i));
         if (!q.exec()) {
-            qWarning("report rows not read: %s", qPrintable(q.lastError().text())); // they print empty
-            continue;
+            m_readFailure = DbErrorText::describe(q.lastError());
+            return {};
         }
         while (q.next()) {
             const QSqlRecord r = q.record();
@@ -123,8 +144,10 @@ QList<ReportRow> KeysetRows::read(int first, int n)
             out[*it] = row;
             ++m_rowsRead;
         }
-        if (q.lastError().isValid())
-            qWarning("report rows not read: %s", qPrintable(q.lastError().text()));
+        if (q.lastError().isValid()) {
+            m_readFailure = DbErrorText::describe(q.lastError());
+            return {};
+        }
     }
     return out;
 }

@@ -15,21 +15,23 @@ class KeysetRows : public ReportRows
 public:
     // Every row of `table` ordered by `orderBy` ("select * from table order by ..."), keyed by
     // `keyColumn`. Table, key and order come from code, never from user text. When the query
-    // fails the report has no rows.
+    // fails the report has no rows, and failure() says why.
     KeysetRows(const QSqlDatabase &db, const QString &table, const QString &keyColumn, const QString &orderBy);
 
     bool isValid() const { return m_valid; }
     int count() const override { return m_count; }
     QStringList fieldNames() const override { return m_fields; }
     QList<ReportRow> read(int first, int n) override;
+    QString failure() const override { return m_setUpFailure.isEmpty() ? m_readFailure : m_setUpFailure; }
     // How many rows have been read from the database so far.
     qint64 rowsRead() const { return m_rowsRead; }
     // How many keys have been read so far.
     qint64 keysRead() const { return m_keys.size(); }
 
 private:
-    // Reads keys until `rows` are at hand (or the rows counted end).
-    void readKeys(const QSqlDatabase &db, int rows);
+    // Reads keys until `rows` are at hand (or the rows counted end); false, with the
+    // failure kept, when a read of them failed.
+    bool readKeys(const QSqlDatabase &db, int rows);
 
     QString m_connection; // by name: the connection may be closed while a preview is open
     QString m_table;
@@ -40,5 +42,7 @@ private:
     QVariantList m_lastTerms; // the order's values of the last key read
     QStringList m_fields;
     bool m_valid = false;
+    QString m_setUpFailure;
+    QString m_readFailure; // of the last read()
     qint64 m_rowsRead = 0;
 };

@@ -20,4 +20,7 @@ public:
     // Rows first .. first + n - 1 in report order. A row that is gone comes back empty,
     // so the pages keep their places.
     virtual QList<ReportRow> read(int first, int n) = 0;
+    // Why the rows could not be read, at the set-up or by the last read(); "" when they
+    // were. A report whose rows failed says so: empty rows would read as no data.
+    virtual QString failure() const { return {}; }
 };

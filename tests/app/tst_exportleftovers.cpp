@@ -1,7 +1,7 @@
-// An export killed half-way, as by a power cut: nothing lies under the workbook's name,
-// and what the export left unfinished is removed at the next start, unless the program
-// that writes it still runs. The export runs in a second process of this test, which is
-// killed while it writes.
+// An export killed half-way, as by a power cut: nothing lies under the file's name, and
+// what the export left unfinished is removed at the next start, wherever it was written,
+// unless the program that writes it still runs. The export runs in a second process of
+// this test, which is killed while it writes.
 #include "TestDoubles.h"
 #include "TestHome.h"
 
@@ -15,11 +15,15 @@
 #include "core/Seams.h"
 #include "mainwindow/CustomerExport.h"
 #include "mainwindow/MainListQueries.h"
+#include "reports/BandPaginator.h"
 #include "reports/SpreadsheetExport.h"
+#include "ui/reports/BandPainter.h"
+#include "ui/reports/DataReport2.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QThread>
@@ -32,7 +36,7 @@ namespace
 const char *const kChild = "TAVDESK_TEST_EXPORT";
 
 // The second process: an export that stops half-way and waits to be killed.
-int exportAndWait(const QString &what, const QString &home, const QString &title)
+int exportAndWait(const QString &what, const QString &home, const QString &title, const QString &chosenFolder)
 {
     // The export names its file by the clock; the customer export reads the settings.
     services().clock = std::make_shared<FixedClock>(QDateTime::currentDateTime());
@@ -48,6 +52,18 @@ int exportAndWait(const QString &what, const QString &home, const QString &title
                 sink({ i, QStringLiteral("菜%1").arg(i) });
             holdOn();
         });
+    } else if (what == QLatin1String("pdf")) {
+        // The customer list's preview exports into a folder the operator chose.
+        if (!HomeSetup::ensureHome(home, { false }))
+            return 2;
+        app().ConnectionString = ConnectionText::forFile(AppPaths::localMainDatabase());
+        const PreparedReport list = DataReport2::setUp(Db::main());
+        const BandPaginator pages(list.report, BandPaginator::a4Twips(), list.rows->count());
+        (void)BandPainter::writePdf(QDir(chosenFolder).filePath(title + QStringLiteral(".pdf")), pages, *list.rows,
+            list.report.caption, [&](int, int) {
+                holdOn();
+                return true;
+            });
     } else {
         if (!HomeSetup::ensureHome(home, { false }))
             return 2;
@@ -85,6 +101,7 @@ void TestExportLeftovers::killedExportLeavesNothingUnderItsName_data()
     QTest::addColumn<QString>("what");
     QTest::newRow("report workbook") << "report";
     QTest::newRow("customer export in the home") << "customers";
+    QTest::newRow("report PDF in a folder the operator chose") << "pdf";
 }
 
 void TestExportLeftovers::killedExportLeavesNothingUnderItsName()
@@ -95,15 +112,17 @@ void TestExportLeftovers::killedExportLeavesNothingUnderItsName()
               "insert into company(company_key, company_name, KH_CZZ) select 'K' || i, '客户' || i, 'system' from n");
     Db::checkpointAndCloseAll();
     const QString title = "导出中断" + QUuid::createUuid().toString(QUuid::Id128).left(8);
-    const bool report = what == "report";
-    const QString folder = report ? AppPaths::exportFolder() : home.path();
-    const QString pattern = report ? "*" + title + "*" : "*Export2excel.xlsx*";
+    const QTemporaryDir chosen; // neither the home nor the export folder
+    const QString folder
+        = what == "report" ? AppPaths::exportFolder() : (what == "customers" ? home.path() : chosen.path());
+    const QString pattern = what == "customers" ? "*Export2excel.xlsx*" : "*" + title + "*";
 
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kChild, what);
     env.insert("TAVDESK_TEST_EXPORT_HOME", home.path());
     env.insert("TAVDESK_TEST_EXPORT_TITLE", title);
+    env.insert("TAVDESK_TEST_EXPORT_FOLDER", chosen.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
@@ -120,9 +139,10 @@ void TestExportLeftovers::killedExportLeavesNothingUnderItsName()
     QCOMPARE(left.size(), 1);
     QVERIFY2(PartFile::isPartName(left.first()), qPrintable(left.first()));
 
-    // The next start removes it.
+    // The next start removes it, and the note that led there.
     QVERIFY(HomeSetup::ensureHome(home.path(), { false }));
     QCOMPARE(entries(folder, pattern), QStringList());
+    QCOMPARE(entries(PartFile::notesFolder(), "*"), QStringList());
 }
 
 void TestExportLeftovers::unfinishedFileOfARunningProgramIsKept()
@@ -139,10 +159,10 @@ void TestExportLeftovers::unfinishedFileOfARunningProgramIsKept()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication a(argc, argv);
+    QApplication a(argc, argv); // the PDF's text needs the fonts
     if (const QString what = qEnvironmentVariable(kChild); !what.isEmpty())
-        return exportAndWait(
-            what, qEnvironmentVariable("TAVDESK_TEST_EXPORT_HOME"), qEnvironmentVariable("TAVDESK_TEST_EXPORT_TITLE"));
+        return exportAndWait(what, qEnvironmentVariable("TAVDESK_TEST_EXPORT_HOME"),
+            qEnvironmentVariable("TAVDESK_TEST_EXPORT_TITLE"), qEnvironmentVariable("TAVDESK_TEST_EXPORT_FOLDER"));
     TestExportLeftovers test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -2,17 +2,28 @@
 // own, see scripts/with-openbox.sh): every window opened from the maximised main window
 // stays above it after a click into the main window, as the window manager's stacking
 // order says; the previews open with their whole frame on the screen and close with Esc;
-// the quick search's operators show whole in the installed font. With TAVDESK_SHOTS set,
-// `screenshots` saves the screen as a person sees it.
+// the quick search's operators show whole in the installed font; the work-mode window that
+// the login window opens stands in front of it with the focus; a rename's outcome is told
+// with no progress box left beside it, and Enter answers it. With TAVDESK_SHOTS set,
+// `screenshots` saves the screen as a person sees it (and the rename its outcome).
+#include "ProgressBoxWatch.h"
 #include "Shots.h"
 #include "TestHome.h"
 
 #include "callerid/CallIntake.h"
+#include "core/Database.h"
+#include "core/PasswordHash.h"
+#include "settings/PasswordChange.h"
+#include "ui/core/FocusOrder.h"
 #include "ui/core/FormSkin.h"
 #include "ui/core/PromptBox.h"
 #include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
+#include "ui/login/frmLogin.h"
 #include "ui/mainwindow/ClickLabel.h"
 #include "ui/mainwindow/frmMain.h"
+#include "ui/settings/changePwd.h"
+#include "ui/settings/frmNetSet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,12 +34,16 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
+#include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace
 {
@@ -170,6 +185,8 @@ private slots:
     void previewsOnTheScreenAndClosedByEsc_data();
     void previewsOnTheScreenAndClosedByEsc();
     void quickSearchOperatorsWholeInTheInstalledFont();
+    void workModeWindowInFrontOfTheLogin();
+    void renameOutcomeAloneOnTheScreen();
     void screenshots();
 };
 
@@ -343,6 +360,126 @@ void TestWindowManager::quickSearchOperatorsWholeInTheInstalledFont()
     // The value box and the search button stand after it, not under it.
     QVERIFY(main->Combo2->geometry().right() < main->Text1->x());
     QVERIFY(main->Text1->geometry().right() < main->Command2->x());
+}
+
+void TestWindowManager::workModeWindowInFrontOfTheLogin()
+{
+    TestHome home({ .login = false });
+    // This PC works on a share whose file is no database; the operator chooses to set the mode.
+    QTemporaryDir share;
+    QFile shared(QDir(share.path()).filePath(QStringLiteral("tavio.tvd")));
+    QVERIFY(shared.open(QIODevice::WriteOnly));
+    shared.write(QByteArray(4096, '\0'));
+    shared.close();
+    home.exec("update DriveInfo set Workmodel = '1', WorkPath = ?", { share.path() });
+    Db::closeAll();
+    home.prompts->answers.enqueue(PromptAnswer::No);
+
+    auto *login = WindowRegistry::instance().open<frmLogin>();
+    QVERIFY(login->refused());
+    QVERIFY(QTest::qWaitForWindowExposed(login));
+    QPointer<frmNetSet> net;
+    QVERIFY(waitFor([&] { return (net = WindowRegistry::instance().find<frmNetSet>()) && net->isVisible(); }));
+    QVERIFY(QTest::qWaitForWindowExposed(net));
+    QTRY_VERIFY_WITH_TIMEOUT(stacking().contains(net->winId()) && stacking().contains(login->winId()), 5000);
+    QCOMPARE(transientFor(net->winId()), login->winId());
+    QTRY_VERIFY_WITH_TIMEOUT(net->isActiveWindow(), 5000);
+    QWidget *first = FocusOrder::firstBox(net);
+    QVERIFY(first);
+    QCOMPARE(QApplication::focusWidget(), first);
+    QList<WId> order = stacking();
+    QVERIFY2(order.indexOf(net->winId()) > order.indexOf(login->winId()), "the work-mode window is behind the login");
+
+    // Moved aside by the operator, it stays in front after a click into the login window.
+    net->move(0, 0);
+    QVERIFY(waitFor([&] { return net->frameGeometry().topLeft() == QPoint(0, 0); }));
+    QPoint spot;
+    for (const QPoint local : { QPoint(4, 4), QPoint(login->width() - 4, 4),
+             QPoint(login->width() - 4, login->height() - 4), QPoint(4, login->height() - 4) })
+        if (!net->frameGeometry().contains(login->mapToGlobal(local))) {
+            spot = login->mapToGlobal(local);
+            break;
+        }
+    QVERIFY2(!spot.isNull(), "the work-mode window covers the whole login window");
+    clickAt(spot);
+    QTest::qWait(300);
+    order = stacking();
+    QVERIFY2(order.indexOf(net->winId()) > order.indexOf(login->winId()),
+        "the work-mode window went behind the login after a click into it");
+}
+
+namespace
+{
+// The running program's message boxes, for a test that looks at the screen.
+class BoxPrompts : public Prompts
+{
+public:
+    std::function<void(QMessageBox *)> onShown;
+    PromptAnswer ask(const PromptRequest &r) override
+    {
+        const std::unique_ptr<QMessageBox> box = PromptBox::build(r, PromptBox::ownerWindow());
+        if (onShown)
+            QTimer::singleShot(0, box.get(), [this, b = box.get()] { onShown(b); });
+        return PromptBox::answerOf(box->exec());
+    }
+};
+}
+
+void TestWindowManager::renameOutcomeAloneOnTheScreen()
+{
+    TestHome home;
+    home.addUser(QStringLiteral("张三"), PasswordHash::hash(QStringLiteral("old")));
+    for (int i = 0; i < 20; ++i)
+        home.addCustomer(QStringLiteral("客户%1").arg(i), { { "KH_CZZ", QStringLiteral("张三") } });
+    auto prompts = std::make_shared<BoxPrompts>();
+    services().prompts = prompts;
+    frmMain *main = openMain();
+    QVERIFY(main);
+    auto *w = qobject_cast<changePwd *>(WindowOpeners::open(QStringLiteral("changePwd")));
+    QVERIFY(w && QTest::qWaitForWindowExposed(w));
+    const QStringList typed { QStringLiteral("张三"), QStringLiteral("old"), QStringLiteral("李四"),
+        QStringLiteral("new"), QStringLiteral("new") };
+    const QList<QLineEdit *> boxes { w->Text1, w->Text2, w->Text5, w->Text3, w->Text4 };
+    for (int i = 0; i < 5; ++i)
+        boxes[i]->setText(typed.at(i));
+
+    // Another PC writes while the records wait, long enough for the progress box to show.
+    QSqlDatabase otherPc = Db::open(Db::mainPath(), Db::Wait::Brief);
+    bool otherPcWrites = false;
+    ProgressBoxWatch watch(w, [&] { otherPcWrites = QSqlQuery(otherPc).exec(QStringLiteral("begin immediate")); });
+    w->command2->click();
+    QVERIFY(otherPcWrites && w->carrying());
+    QProgressDialog *progress = nullptr;
+    QVERIFY(waitFor([&] { return (progress = w->findChild<QProgressDialog *>()) && progress->isVisible(); }));
+    QVERIFY(QTest::qWaitForWindowExposed(progress));
+
+    // What the screen shows while the message is up; Enter from the X server's keyboard
+    // then answers it.
+    QString told;
+    bool active = false;
+    QStringList boxesBeside;
+    bool enterClosed = false;
+    prompts->onShown = [&](QMessageBox *box) {
+        told = box->text();
+        active = waitFor([box] { return box->isActiveWindow(); });
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t != box && t->isVisible() && qobject_cast<QDialog *>(t))
+                boxesBeside.append(QString::fromLatin1(t->metaObject()->className()));
+        if (!shotsFolder().isEmpty())
+            shootScreen(QStringLiteral("rename-result"));
+        pressKey(QStringLiteral("Return"));
+        enterClosed = waitFor([box] { return !box->isVisible(); });
+        if (!enterClosed)
+            box->done(QMessageBox::Ok);
+    };
+    QVERIFY(QSqlQuery(otherPc).exec(QStringLiteral("commit")));
+    QVERIFY(waitFor([&] { return !w->carrying() && !told.isEmpty(); }, 15000));
+    QCOMPARE(told, PasswordChange::doneMessage());
+    QCOMPARE(boxesBeside, QStringList());
+    QVERIFY2(active, "the message is not the active window");
+    QVERIFY2(enterClosed, "Enter did not answer the message");
+    QVERIFY(!w->findChild<QProgressDialog *>());
+    QCOMPARE(home.count("company", "KH_CZZ = ?", { QStringLiteral("李四") }), 20);
 }
 
 void TestWindowManager::screenshots()

@@ -323,8 +323,10 @@ void TestDatabaseFiles::unusableSharedFileOffersStandaloneOrTheWorkMode()
         // The login stays shut; the work-mode window is there to change the mode.
         QVERIFY(w->refused());
         QVERIFY(!w->command1->isEnabled());
-        auto *net = WindowRegistry::instance().find<frmNetSet>();
-        QVERIFY(net && net->isVisible());
+        // It follows the login window onto the screen and is kept above it.
+        frmNetSet *net = nullptr;
+        QTRY_VERIFY((net = WindowRegistry::instance().find<frmNetSet>()) && net->isVisible());
+        QCOMPARE(net->parentWidget(), static_cast<QWidget *>(w));
         QVERIFY(net->Option1->isChecked());
         QTest::mouseClick(net->Option3, Qt::LeftButton);
         net->command2->click();

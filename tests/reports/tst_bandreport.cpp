@@ -394,9 +394,17 @@ void TestBandReport::keysetRowsOfAFailingQueryAreNone()
     QCOMPARE(missing.count(), 0);
     QVERIFY(missing.fieldNames().isEmpty());
     QVERIFY(missing.read(0, 10).isEmpty());
+    // ... and says why, also after a read: the report tells it rather than print nothing.
+    QVERIFY2(missing.failure().contains("no such table: no_such_table"), qPrintable(missing.failure()));
 
     KeysetRows closed(QSqlDatabase(), "company", "id", "id desc");
     QCOMPARE(closed.count(), 0);
+    QVERIFY(!closed.failure().isEmpty());
+
+    KeysetRows rows(home.db(), "company", "id", "id desc");
+    QVERIFY(rows.failure().isEmpty());
+    QCOMPARE(rows.read(0, 1).size(), 1);
+    QVERIFY(rows.failure().isEmpty());
 }
 
 void TestBandReport::pdfHoldsEveryPage()

@@ -1,8 +1,11 @@
 // The envelope labels and the printed customer list: their commands, layouts, rows,
 // preview, printing and PDF.
+#include "FileDamage.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
+#include "core/Database.h"
+#include "core/DbErrorText.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/reports/BandPainter.h"
@@ -146,7 +149,8 @@ private slots:
     void oneCustomer();
     void emptyValuesLeaveEmptyCellsAndTheRules();
     void fieldsBoundWhateverTheirSpelling();
-    void failingQueryShowsNoRows();
+    void failingQuerySaysWhy();
+    void pageThatCannotBeReadSaysSo();
     void rowsFixedAtSetUpAndNoReadLockHeld();
     void hundredThousandCustomersReadOnlyThePageShown();
     void paging();
@@ -495,24 +499,70 @@ void TestCustomerReports::fieldsBoundWhateverTheirSpelling()
     QCOMPARE(named(shownOn(*list, 0), "Text2").first().text, QString("人民路2号"));
 }
 
-void TestCustomerReports::failingQueryShowsNoRows()
+void TestCustomerReports::failingQuerySaysWhy()
 {
     TestHome home;
     home.addCustomer("张三");
     home.exec("alter table company rename to company_old");
 
+    // Each report says why it has no rows, on its page and in a message: an empty report
+    // would read as a shop without customers.
     DataReport2 *list = CustomerReports::openCustomerList("CustList");
     QVERIFY(list);
     QCOMPARE(list->rows()->count(), 0);
     QCOMPARE(list->pageCount(), 1);
-    QVERIFY(named(shownOn(*list, 0), "Text1").isEmpty());
-    QCOMPARE(named(shownOn(*list, 0), "Label1").first().text, QString("客户地址"));
+    QVERIFY(list->pageFailure().contains("no such table: company"));
+    QTRY_COMPARE(home.prompts->asked.size(), 1);
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
+    QCOMPARE(home.prompts->lastText(), BandPainter::readFailedMessage(list->pageFailure()));
 
     DataReport1 *labels = CustomerReports::openMailLabels("CustList");
     QVERIFY(labels);
-    QCOMPARE(labels->pageCount(), 1);
     QVERIFY(labels->paginator().page(0).bands.isEmpty());
-    QVERIFY(home.prompts->asked.isEmpty());
+    QTRY_COMPARE(home.prompts->asked.size(), 2);
+    QVERIFY(home.prompts->lastText().contains("no such table: company"));
+
+    // Neither prints nor exports a report of nothing.
+    home.fileDialogs->answers.enqueue(home.file("labels.pdf"));
+    QTest::mouseClick(child<QToolButton>(labels, "exportButton"), Qt::LeftButton);
+    QVERIFY(!QFile::exists(home.file("labels.pdf")));
+    QVERIFY(home.prompts->lastText().startsWith("报表没有导出，没有写入文件。\n报表的数据没有读出。"));
+    QTest::mouseClick(child<QToolButton>(list, "printButton"), Qt::LeftButton);
+    QVERIFY(home.printers->jobs.isEmpty());
+    QVERIFY(home.prompts->lastText().startsWith("报表没有打印。\n报表的数据没有读出。"));
+    QVERIFY(home.prompts->lastText().contains("no such table: company"));
+}
+
+void TestCustomerReports::pageThatCannotBeReadSaysSo()
+{
+    TestHome home;
+    addManyCustomers(home, 3000);
+    DataReport2 *list = CustomerReports::openCustomerList("CustList");
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    QVERIFY(list->pageFailure().isEmpty());
+    const int pages = list->pageCount();
+
+    // The newest customers' rows (the report's first page) go bad on the disk while the
+    // report is open.
+    Db::checkpointAndCloseAll();
+    QVERIFY(FileDamage::damageRows(home.file("tavio/tavio.tvd"), "company", FileDamage::Page::Last));
+    QVERIFY(home.db().isOpen());
+    QTest::mouseClick(child<QToolButton>(list, "lastButton"), Qt::LeftButton);
+    QCOMPARE(list->currentPage(), pages - 1);
+    QVERIFY(list->pageFailure().isEmpty());
+    QCOMPARE(named(shownOn(*list, pages - 1), "Text1").last().text, QString("堂吃"));
+    QTest::mouseClick(child<QToolButton>(list, "firstButton"), Qt::LeftButton);
+    QVERIFY2(list->pageFailure().contains(DbErrorText::sentence(DbErrorText::Kind::Damaged)),
+        qPrintable(list->pageFailure()));
+    QTRY_COMPARE(home.prompts->asked.size(), 1);
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
+    QCOMPARE(home.prompts->lastText(), BandPainter::readFailedMessage(list->pageFailure()));
+
+    // A PDF with that page empty would pass for the whole report: none is written.
+    QString failure;
+    QVERIFY(!list->exportPdf(home.file("list.pdf"), nullptr, &failure));
+    QVERIFY(failure.contains(DbErrorText::sentence(DbErrorText::Kind::Damaged)));
+    QVERIFY(!QFile::exists(home.file("list.pdf")));
 }
 
 void TestCustomerReports::rowsFixedAtSetUpAndNoReadLockHeld()

@@ -1,17 +1,25 @@
-// The delivery detail read by page and totalled in SQL gives what reading every line and
-// adding them up gave: the lines in order, their count and their exact sums, for every
-// filter, over a shop of many customers, days, dishes and discounts, and again after an
-// order is edited, dispatched and deleted. The list's model reads the same lines however
-// it is scrolled, and the export writes every line.
+// The delivery detail's reading (its copy of the lines, read back by page, with the count
+// and the totals of that copy) gives what reading every line and adding them up gave: the
+// lines in order, their count and their exact sums, for every filter, over a shop of many
+// customers, days, dishes and discounts, and again after an order is edited, dispatched and
+// deleted. The list's model reads the same lines however it is scrolled, and the export
+// writes every line.
 #include "TestHome.h"
 
 #include "core/Database.h"
 #include "reports/DeliveryDetailModel.h"
 #include "reports/DeliveryDetailQuery.h"
+#include "reports/DeliveryDetailReading.h"
 #include "reports/KeysetRows.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace
 {
@@ -201,28 +209,52 @@ QList<DeliveryDetailFilter> filters()
     };
 }
 
-// Every line read a page of `n` at a time after the last one read.
-QStringList paged(const QSqlDatabase &db, const DeliveryDetailFilter &f, int n)
+// The reading of `f`, with the first page it handed over as soon as it was read.
+struct Taken {
+    std::shared_ptr<DeliveryDetailReading> reading;
+    QStringList firstPage;
+};
+
+Taken makeReading(const QSqlDatabase &db, const DeliveryDetailFilter &f, int firstPageSize)
+{
+    Taken out;
+    DeliveryDetailReading::Stop stop;
+    DeliveryDetailReading::Made made = DeliveryDetailReading::make(
+        db.databaseName(), f, firstPageSize,
+        [&out](const QList<DeliveryDetailLine> &first) {
+            for (const DeliveryDetailLine &l : first)
+                out.firstPage << lineText(l);
+        },
+        stop);
+    if (!made)
+        qFatal("no reading: %s", qPrintable(made.error()));
+    out.reading = made.value();
+    return out;
+}
+
+// Every line of the reading, read back a page of `n` at a time.
+QStringList paged(const DeliveryDetailReading &reading, int n)
 {
     QStringList out;
-    QVariantList key;
-    for (;;) {
-        const DeliveryDetailPage page = DeliveryDetailQuery(db).page(f, key, n);
-        for (const DeliveryDetailLine &l : page.lines)
+    for (qint64 first = 0; first < reading.count(); first += n) {
+        const Result<QList<DeliveryDetailLine>> page = reading.lines(first, n);
+        if (!page)
+            qFatal("page not read: %s", qPrintable(page.error()));
+        for (const DeliveryDetailLine &l : page.value())
             out << lineText(l);
-        if (page.lines.size() < n)
-            return out;
-        key = page.lastKey;
     }
+    return out;
 }
 
 void compareAll(const QSqlDatabase &db)
 {
     for (const DeliveryDetailFilter &f : filters()) {
         const Reference want = oldList(db, f);
-        QCOMPARE(paged(db, f, 7), want.lines);
-        QCOMPARE(paged(db, f, 200), want.lines);
-        const DeliveryDetailTotals totals = DeliveryDetailQuery(db).totals(f);
+        const Taken made = makeReading(db, f, 7);
+        QCOMPARE(made.firstPage, want.lines.mid(0, 7));
+        QCOMPARE(paged(*made.reading, 7), want.lines);
+        QCOMPARE(paged(*made.reading, 200), want.lines);
+        const DeliveryDetailTotals totals = made.reading->totals();
         QCOMPARE(totals.lines, want.count);
         QCOMPARE(totals.quantityTotal.units(), want.quantity.units());
         QCOMPARE(totals.amountTotal.units(), want.amount.units());
@@ -236,14 +268,32 @@ class TestDeliveryDetailPages : public QObject
 {
     Q_OBJECT
 private slots:
+    void pagesAndTotalsEqualTheWholeList_data();
     void pagesAndTotalsEqualTheWholeList();
     void modelShowsEveryLineWhereverItIsScrolled();
     void keysetRowsReadTheKeysOfThePagesShown();
+    void readingsCopyIsPrivateAndGoesWithIt();
+    void copiesOfAKilledRunGoAtTheNextStart();
 };
+
+void TestDeliveryDetailPages::pagesAndTotalsEqualTheWholeList_data()
+{
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("one PC (WAL): one read") << false;
+    // A file other PCs share keeps a rollback journal: its lines are copied in pieces.
+    QTest::newRow("shared file: read in pieces") << true;
+}
 
 void TestDeliveryDetailPages::pagesAndTotalsEqualTheWholeList()
 {
+    QFETCH(bool, shared);
     TestHome home;
+    const auto standalone = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
+    if (shared) {
+        Db::setJournal(Db::Journal::Rollback);
+        Db::closeAll();
+        QCOMPARE(home.value("pragma journal_mode").toString(), QString("delete"));
+    }
     addShop(home);
     const QSqlDatabase db = home.db();
     QVERIFY(oldList(db, filter(std::nullopt, std::nullopt)).count > 1000);
@@ -270,12 +320,18 @@ void TestDeliveryDetailPages::modelShowsEveryLineWhereverItIsScrolled()
     const QSqlDatabase db = home.db();
     const DeliveryDetailFilter f = filter(std::nullopt, std::nullopt);
     const Reference want = oldList(db, f);
-    const DeliveryDetailQuery query(db);
+    QList<DeliveryDetailLine> first;
+    DeliveryDetailReading::Stop stop;
+    DeliveryDetailReading::Made made = DeliveryDetailReading::make(
+        db.databaseName(), f, DeliveryDetailModel::kPageSize,
+        [&first](const QList<DeliveryDetailLine> &page) { first = page; }, stop);
+    QVERIFY2(made.ok(), qPrintable(made.error()));
 
     DeliveryDetailModel model;
-    model.showFirstPage(f, query.page(f, {}, DeliveryDetailModel::kPageSize));
+    model.showFirstPage(first);
     QCOMPARE(model.rowCount(), DeliveryDetailModel::kPageSize); // the first page, no totals row yet
-    model.setTotals(query.totals(f));
+    QVERIFY(model.totalling());
+    model.setReading(made.value());
     QCOMPARE(model.rowCount(), int(want.count) + 1);
 
     auto shown = [&model](int row) {
@@ -318,6 +374,50 @@ void TestDeliveryDetailPages::keysetRowsReadTheKeysOfThePagesShown()
     QCOMPARE(last.size(), 11);
     QCOMPARE(last.last().value("company_name").toString(), QString("堂吃"));
     QCOMPARE(last.first().value("company_name").toString(), QString("客户9"));
+}
+
+void TestDeliveryDetailPages::readingsCopyIsPrivateAndGoesWithIt()
+{
+    TestHome home;
+    addShop(home);
+    const DeliveryDetailFilter f = filter(std::nullopt, std::nullopt);
+    Taken made = makeReading(home.db(), f, 7);
+    const QString file = made.reading->file();
+    const QFileInfo folder(QFileInfo(file).absolutePath());
+    // The copy holds the customers' addresses: only this user may enter its folder.
+    QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(folder.permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+        QFile::Permissions());
+    QCOMPARE(made.reading->lines(0, 3).value().size(), 3); // a reader's connection is open on it
+    made.reading.reset();
+    QVERIFY(!QFileInfo::exists(folder.absoluteFilePath()));
+}
+
+void TestDeliveryDetailPages::copiesOfAKilledRunGoAtTheNextStart()
+{
+    // A copy whose program is gone (a process that has ended), and one of a program that
+    // still runs (this test's parent).
+    QProcess ended;
+    ended.start("true", {});
+    QVERIFY(ended.waitForStarted());
+    const qint64 gonePid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    QVERIFY(gonePid > 0);
+    const QDir temp(QDir::tempPath());
+    const QString gone
+        = temp.filePath(QStringLiteral("%1%2-test").arg(DeliveryDetailReading::kFolderPrefix).arg(gonePid));
+    const QString running
+        = temp.filePath(QStringLiteral("%1%2-test").arg(DeliveryDetailReading::kFolderPrefix).arg(::getppid()));
+    for (const QString &folder : { gone, running }) {
+        QVERIFY(QDir().mkpath(folder));
+        QFile copy(QDir(folder).filePath("detail.db"));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write("lines");
+    }
+    const auto tidy = qScopeGuard([&] { QDir(running).removeRecursively(); });
+    QVERIFY(DeliveryDetailReading::removeLeftovers() >= 1);
+    QVERIFY(!QFileInfo::exists(gone));
+    QVERIFY(QFileInfo::exists(running));
 }
 
 QTEST_MAIN(TestDeliveryDetailPages)

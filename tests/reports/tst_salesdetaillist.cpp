@@ -1,11 +1,14 @@
 // The delivery detail list: its load, the list with its serial numbers and totals row,
 // one filter shared by list and export (dates, dish, delivery person, a literal address
-// fragment), the joins that leave lines out, and the export into a new workbook.
+// fragment), the joins that leave lines out, the list kept true to its reading while the
+// shop changes (a purge here, another program's writes), a read that fails told as such,
+// and the export into a new workbook.
 #include "Golden.h"
 #include "ReportFixture.h"
 #include "XlsxReader.h"
 
 #include "core/SharedHelpers.h"
+#include "orders/OrderPurge.h"
 #include "reports/DeliveryDetailModel.h"
 #include "reports/SpreadsheetExport.h"
 #include "ui/core/WindowOpeners.h"
@@ -16,14 +19,20 @@
 #include "ui/reports/repSalMx.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QTextStream>
 #include <QTreeView>
 
 using namespace ReportFixture;
@@ -133,6 +142,101 @@ QList<QList<QStringList>> takeExports(const TestHome &home)
     return out;
 }
 
+// `orders` more orders of three lines each, from 2026-12-10 to 2026-12-14, for a list of
+// many pages; their keys are "B1", "B2", ...
+void addManyOrders(const TestHome &home, int orders)
+{
+    home.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+              "insert into sales(indexflag, company_key, salesdate, orderno, sales_connect) "
+              "select 'B' || i, 'K' || (1 + i % 3), printf('2026-12-%02d %02d:%02d:00', 10 + i % 5, 9 + i % 12, "
+              "i % 60), 'B-' || i, case i % 2 when 0 then '小王' else '小李' end from n",
+        { orders });
+    home.exec("insert into SalesMX(indexflag, company_key, salesdate, productname, price, num, unitprice) "
+              "select s.indexflag, s.company_key, s.salesdate, d.dish, d.price, 1 + s.id % 3, "
+              "d.price * (1 + s.id % 3) from sales s, (select 1 as k, '宫保鸡丁' as dish, 12.5 as price "
+              "union all select 2, '米饭', 1 union all select 3, '鱼香肉丝', 15) d "
+              "where s.indexflag like 'B%' order by s.id, d.k");
+}
+
+// What the list shows for `from` .. `to` as the shop stands now, read here in one go: the
+// cells of each line after its serial number, and the totals.
+struct Listed {
+    QList<QStringList> lines;
+    Money quantity;
+    Money amount;
+};
+
+Listed listedNow(const TestHome &home, const QDate &from, const QDate &to)
+{
+    QSqlQuery q = Db::run(home.db(),
+        "select s.salesdate, s.orderno, c.company_address, m.productname, m.price, m.num, m.unitprice, "
+        "s.sales_connect from SalesMX m join sales s on s.indexflag = m.indexflag join company c on "
+        "c.company_key = s.company_key where m.salesdate >= ? and m.salesdate <= ? "
+        "order by m.salesdate desc, m.id",
+        { from.toString("yyyy-MM-dd"), to.addDays(1).toString("yyyy-MM-dd") + " 00:00:00" });
+    Listed out;
+    while (q.next()) {
+        out.lines.append({ DeliveryDetailQuery::shownMoment(q.value(0).toString()), q.value(1).toString(),
+            q.value(2).toString(), q.value(3).toString(), cellText(q.value(4)), cellText(q.value(5)),
+            cellText(q.value(6)), q.value(7).toString() });
+        out.quantity = out.quantity.plus(Money::fromVariant(q.value(5)).value_or(Money())).value();
+        out.amount = out.amount.plus(Money::fromVariant(q.value(6)).value_or(Money())).value();
+    }
+    return out;
+}
+
+// Every row of the list, scrolled from the end to the top as a user might, against what
+// was listed: no row blank, none other than it was, and the totals row of those lines.
+void verifyShows(repSalMx *w, const Listed &want)
+{
+    const int n = int(want.lines.size());
+    QCOMPARE(w->rows()->rowCount(), n + 1);
+    for (int r = n - 1; r >= 0; --r) {
+        const QStringList shown = row(w, r);
+        QCOMPARE(shown.first(), QString::number(r + 1));
+        QCOMPARE(shown.mid(1), want.lines.at(r));
+    }
+    QCOMPARE(row(w, n),
+        (QStringList {
+            QString::number(n + 1), "", "", "", "", "  总计:", want.quantity.toText(), want.amount.toText(), "" }));
+}
+
+const char *const kWriter = "TAVDESK_TEST_DETAIL_WRITER";
+
+// Another program on the same file: a new order of today, newer than every line listed,
+// one order of 2026-12-12 deleted with its lines, a line of another changed and a
+// customer's address changed, in one transaction that must not wait for a lock.
+int writeAsAnotherProgram(const QString &database)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other program");
+    db.setDatabaseName(database);
+    if (!db.open())
+        return 2;
+    QSqlQuery q(db);
+    const QStringList statements {
+        "pragma busy_timeout=0",
+        "begin immediate",
+        "insert into sales(indexflag, company_key, salesdate, orderno, sales_connect) "
+        "values('NEW', 'K1', '2026-12-14 23:30:00', '261214-00099', '小王')",
+        "insert into SalesMX(indexflag, company_key, salesdate, productname, price, num, unitprice) "
+        "values('NEW', 'K1', '2026-12-14 23:30:00', '米饭', 1, 50, 50)",
+        "delete from SalesMX where indexflag = (select indexflag from sales where indexflag like 'B%' and "
+        "salesdate like '2026-12-12%' order by id limit 1)",
+        "delete from sales where indexflag = (select indexflag from sales where indexflag like 'B%' and "
+        "salesdate like '2026-12-12%' order by id limit 1)",
+        "update SalesMX set num = 99, unitprice = 999 where id = (select max(id) from SalesMX where "
+        "salesdate like '2026-12-10%')",
+        "update company set company_address = '搬走了' where company_key = 'K2'",
+        "commit",
+    };
+    for (const QString &sql : statements)
+        if (!q.exec(sql)) {
+            QTextStream(stderr) << sql << ": " << q.lastError().text() << Qt::endl;
+            return 1;
+        }
+    QTextStream(stdout) << "written" << Qt::endl;
+    return 0;
+}
 }
 
 class TestSalesDetailList : public QObject
@@ -152,6 +256,11 @@ private slots:
     void exportNoProgramOpensIsNamed();
     void exportThatCannotReadSaysSoAndOpensNothing();
     void closingWhileListingIsSafe();
+    void listStaysTrueToItsReadingAfterAPurge();
+    void listStaysTrueWhileAnotherProgramWrites();
+    void listThatCannotBeReadSaysWhy_data();
+    void listThatCannotBeReadSaysWhy();
+    void pageThatCannotBeReadSaysSo();
     void screenshot();
 };
 
@@ -464,6 +573,139 @@ void TestSalesDetailList::closingWhileListingIsSafe()
     QVERIFY(home.launcher->opened.isEmpty());
 }
 
+void TestSalesDetailList::listStaysTrueToItsReadingAfterAPurge()
+{
+    TestHome home;
+    addShop(home);
+    addManyOrders(home, 400); // 1,200 lines and more: six pages
+    repSalMx *w = openWindow();
+    const QDate from(2026, 12, 10), to(2026, 12, 15);
+    w->text1->setValue(from);
+    w->text2->setValue(to);
+    const Listed before = listedNow(home, from, to);
+    QVERIFY(before.lines.size() > 5 * DeliveryDetailModel::kPageSize);
+    runList(w);
+    QCOMPARE(row(w, 0).mid(1), before.lines.first()); // the first screen, as the user sees it
+
+    // The purge of everything up to 2026-12-11 takes the end of the list away; an order is
+    // saved meanwhile, newer than every line listed.
+    const auto purged = OrderPurge::run(home.db(), { "system", TestHome::allRights() }, QDate(2026, 12, 12));
+    QVERIFY2(purged.ok(), qPrintable(purged.ok() ? QString() : purged.error()));
+    QVERIFY(purged->orders > 100);
+    addOrder(home, "LATE", "K1", "2026-12-14 23:00:00", "261214-00090", "小王", { { "米饭", 1, 40, 40 } });
+    verifyShows(w, before);
+    QVERIFY(home.prompts->asked.isEmpty());
+
+    // The list made again is the shop as it is now.
+    runList(w);
+    const Listed after = listedNow(home, from, to);
+    QVERIFY(after.lines.size() < before.lines.size());
+    verifyShows(w, after);
+}
+
+void TestSalesDetailList::listStaysTrueWhileAnotherProgramWrites()
+{
+    TestHome home;
+    // As on a shared file: a rollback journal, where a read left open would keep the
+    // other program's write out.
+    Db::setJournal(Db::Journal::Rollback);
+    const auto standalone = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
+    Db::closeAll();
+    QCOMPARE(home.value("pragma journal_mode=DELETE").toString(), QString("delete"));
+    addShop(home);
+    addManyOrders(home, 400);
+    repSalMx *w = openWindow();
+    const QDate from(2026, 12, 10), to(2026, 12, 15);
+    w->text1->setValue(from);
+    w->text2->setValue(to);
+    const Listed before = listedNow(home, from, to);
+    runList(w);
+    QCOMPARE(row(w, 0).mid(1), before.lines.first());
+
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kWriter, home.file("tavio/tavio.tvd"));
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(other.waitForFinished(30000));
+    QVERIFY2(other.exitCode() == 0 && other.readAllStandardOutput().contains("written"),
+        other.readAllStandardError().constData());
+    QVERIFY(listedNow(home, from, to).lines != before.lines);
+
+    verifyShows(w, before);
+    QVERIFY(home.prompts->asked.isEmpty());
+    runList(w);
+    verifyShows(w, listedNow(home, from, to));
+}
+
+void TestSalesDetailList::listThatCannotBeReadSaysWhy_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("damaged lines") << "damage" << DbErrorText::sentence(DbErrorText::Kind::Damaged);
+    QTest::newRow("table gone") << "rename" << QStringLiteral("no such table");
+}
+
+void TestSalesDetailList::listThatCannotBeReadSaysWhy()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, reason);
+    TestHome home;
+    addShop(home);
+    if (damage == "damage")
+        addLinesAndDamageThem(home, "2026-12-14 09:30:00", 3000);
+    repSalMx *w = openWindow();
+    if (damage == "rename") {
+        runList(w); // a list as it stood; then its orders can no longer be read
+        QCOMPARE(w->rows()->rowCount(), 6);
+        QVERIFY(home.prompts->asked.isEmpty());
+        home.exec("alter table sales rename to sales_gone");
+    }
+    runList(w);
+
+    // Told why, in a message; no list without lines, no totals of nothing.
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const PromptRequest said = home.prompts->asked.first();
+    QCOMPARE(said.icon, PromptIcon::Critical);
+    QVERIFY2(said.text.startsWith(DeliveryDetailReading::failedMessage(QString())) && said.text.contains(reason),
+        qPrintable(said.text));
+    QCOMPARE(w->rows()->rowCount(), 0);
+    QCOMPARE(w->rows()->columnCount(), 0);
+    QVERIFY(w->command3->isEnabled());
+}
+
+void TestSalesDetailList::pageThatCannotBeReadSaysSo()
+{
+    TestHome home;
+    addShop(home);
+    addManyOrders(home, 400);
+    repSalMx *w = openWindow();
+    w->text1->setValue(QDate(2026, 12, 10));
+    runList(w);
+    const int lines = w->rows()->rowCount() - 1;
+    QVERIFY(lines > 5 * DeliveryDetailModel::kPageSize);
+    QVERIFY(!row(w, 0).at(1).isEmpty());
+    // The reading's copy goes bad on the disk before its last page is read.
+    const QString copy = w->rows()->reading()->file();
+    QVERIFY(FileDamage::garble(copy, QFileInfo(copy).size() - 4096, 8));
+
+    QCOMPARE(row(w, lines - 1).at(1), DeliveryDetailModel::unreadText());
+    QTRY_COMPARE(home.prompts->asked.size(), 1);
+    const PromptRequest said = home.prompts->asked.first();
+    QCOMPARE(said.icon, PromptIcon::Critical);
+    QVERIFY2(said.text.contains(DbErrorText::sentence(DbErrorText::Kind::Damaged)), qPrintable(said.text));
+    // Said once for the list; every row keeps its number and shows its line or that it
+    // was not read.
+    for (int r = 0; r < lines; ++r) {
+        const QStringList shown = row(w, r);
+        QCOMPARE(shown.first(), QString::number(r + 1));
+        QVERIFY2(!shown.at(1).isEmpty(), qPrintable(QString::number(r)));
+    }
+    QApplication::processEvents();
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QCOMPARE(row(w, lines).at(5), DeliveryDetailModel::totalsCaption());
+}
+
 void TestSalesDetailList::screenshot()
 {
     TestHome home;
@@ -496,5 +738,16 @@ void TestSalesDetailList::failedExportSaysSoAndOpensNothing()
     QVERIFY(!w->busy());
 }
 
-QTEST_MAIN(TestSalesDetailList)
+int main(int argc, char **argv)
+{
+    if (const QString database = qEnvironmentVariable(kWriter); !database.isEmpty()) {
+        QCoreApplication a(argc, argv);
+        return writeAsAnotherProgram(database);
+    }
+    QApplication a(argc, argv);
+    a.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSalesDetailList test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_salesdetaillist.moc"

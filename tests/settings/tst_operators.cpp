@@ -1,5 +1,6 @@
 // Operators: the operator window (add with hashed password, rights, scope, change, delete)
 // and the password window (password change, rename with the operator's records).
+#include "ProgressBoxWatch.h"
 #include "Shots.h"
 #include "TestHome.h"
 
@@ -19,9 +20,11 @@
 #include "ui/settings/changePwd.h"
 #include "ui/settings/frmUserManage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -46,6 +49,7 @@ private slots:
     void renameOfAnotherOperatorKeepsThisLogin();
     void renameToATakenNameIsRefused();
     void renameStoppedPartWayIsFinishedAtNextStart();
+    void renameOutcomeToldWithNoProgressBoxLeft();
     void screenshot();
 };
 
@@ -522,6 +526,50 @@ void TestOperators::renameStoppedPartWayIsFinishedAtNextStart()
     QVERIFY(OperatorRename::finishPending(home.db()).ok());
     QCOMPARE(owners(home, "robert"), QString("1,1,1,1,5,1"));
     QCOMPARE(owners(home, "bob"), QString("0,0,0,0,0,0"));
+}
+
+namespace
+{
+QStringList shownWindowsBut(const QWidget *own)
+{
+    QStringList out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != own && w->isVisible())
+            out.append(QString::fromLatin1(w->metaObject()->className()));
+    return out;
+}
+}
+
+void TestOperators::renameOutcomeToldWithNoProgressBoxLeft()
+{
+    TestHome home;
+    home.addUser("bob", PasswordHash::hash("old"));
+    ownRecords(home, "bob", 20);
+    changePwd *w = openPwd();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // Another PC writes while the records wait, long enough for the progress box to show.
+    QSqlDatabase otherPc = Db::open(Db::mainPath(), Db::Wait::Brief);
+    bool otherPcWrites = false;
+    ProgressBoxWatch watch(w, [&] { otherPcWrites = QSqlQuery(otherPc).exec("begin immediate"); });
+    QStringList shownWhenTold;
+    home.prompts->onAsk = [&](const PromptRequest &) { shownWhenTold = shownWindowsBut(w); };
+
+    fill(w, { "bob", "old", "robert", "n", "n" });
+    w->command2->click();
+    QVERIFY(otherPcWrites && w->carrying());
+    QProgressDialog *progress = w->findChild<QProgressDialog *>();
+    QVERIFY(progress);
+    QTRY_VERIFY(progress->isVisible());
+    QCOMPARE(progress->labelText(), PasswordChange::progressText());
+    QVERIFY(home.prompts->asked.isEmpty());
+    QVERIFY(QSqlQuery(otherPc).exec("commit"));
+
+    QTRY_COMPARE(home.prompts->texts(), QStringList { PasswordChange::doneMessage() });
+    // The message stands alone: nothing over it that its Enter could not reach.
+    QCOMPARE(shownWhenTold, QStringList());
+    QVERIFY(!w->findChild<QProgressDialog *>());
+    QVERIFY(w->command2->isEnabled());
+    QCOMPARE(owners(home, "robert"), QString("1,1,1,1,20,1"));
 }
 
 void TestOperators::screenshot()

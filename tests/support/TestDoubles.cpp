@@ -3,6 +3,8 @@
 PromptAnswer RecordingPrompts::ask(const PromptRequest &request)
 {
     asked.append(request);
+    if (onAsk)
+        onAsk(request);
     if (!answers.isEmpty())
         return answers.dequeue();
     switch (request.buttons) {

@@ -16,6 +16,8 @@ public:
     QList<PromptRequest> asked;
     QQueue<PromptAnswer> answers; // scripted answers, used in turn
     PromptAnswer defaultAnswer = PromptAnswer::Yes; // for Yes/No questions once the script is used up
+    // Runs as each prompt is asked, while a real box would be on the screen.
+    std::function<void(const PromptRequest &)> onAsk;
 
     PromptAnswer ask(const PromptRequest &request) override;
     QString lastText() const { return asked.isEmpty() ? QString() : asked.last().text; }

@@ -56,7 +56,7 @@ void WindowRegistry::add(QWidget *window)
     if (!m_windows.contains(window)) {
         window->setAttribute(Qt::WA_DeleteOnClose);
         m_windows.append(window);
-        adopt(window, m_main);
+        adopt(window, m_owner ? m_owner : m_main);
         FocusOrder::arrange(window);
     }
 }
@@ -118,4 +118,15 @@ void WindowRegistry::bringToFront(QWidget *window)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+WindowRegistry::KeptAbove::KeptAbove(QWidget *owner)
+    : m_before(instance().m_owner)
+{
+    instance().m_owner = owner;
+}
+
+WindowRegistry::KeptAbove::~KeptAbove()
+{
+    instance().m_owner = m_before;
 }

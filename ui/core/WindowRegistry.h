@@ -63,7 +63,22 @@ public:
     // In front and active; the focus where it was, or in the first box the first time.
     static void bringToFront(QWidget *window);
 
+    // While one lives, the windows loaded are kept above `owner` instead of the main window
+    // (a window opened from the login window, before there is a main window).
+    class KeptAbove
+    {
+    public:
+        explicit KeptAbove(QWidget *owner);
+        ~KeptAbove();
+        KeptAbove(const KeptAbove &) = delete;
+        KeptAbove &operator=(const KeptAbove &) = delete;
+
+    private:
+        QPointer<QWidget> m_before;
+    };
+
 private:
     QList<QPointer<QWidget>> m_windows;
     QPointer<QWidget> m_main;
+    QPointer<QWidget> m_owner; // of KeptAbove
 };

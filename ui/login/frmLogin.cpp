@@ -14,12 +14,14 @@
 #include "login/OperatorLogin.h"
 #include "ui/core/ListHelpers.h"
 #include "ui/core/WindowOpeners.h"
+#include "ui/core/WindowRegistry.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <utility>
 
 frmLogin::frmLogin(QWidget *parent)
     : SkinnedWindow(parent)
@@ -121,7 +123,8 @@ void frmLogin::load()
             setWindowTitle(QStringLiteral("澜柏快餐配送系统(V8.4版)----用户登录"));
             for (QWidget *w : std::initializer_list<QWidget *> { text1, Text2, command1 })
                 w->setEnabled(false);
-            WindowOpeners::open(QStringLiteral("frmNetSet"));
+            // The work-mode window follows once this window is on the screen (showEvent).
+            m_workModePending = true;
             return;
         }
         local.workModel = QStringLiteral("3");
@@ -168,6 +171,19 @@ void frmLogin::load()
     tellDamageWhenFound();
     IntegrityWatch::instance().start(OperatorLogin::databaseFiles(localFile));
     SchemaFillRun::instance().start(Db::mainPath());
+}
+
+void frmLogin::showEvent(QShowEvent *event)
+{
+    SkinnedWindow::showEvent(event);
+    if (!std::exchange(m_workModePending, false))
+        return;
+    // Opened before this window showed, it would stand behind it; kept above it, the
+    // window manager keeps it in front, and it takes the focus.
+    QTimer::singleShot(0, this, [this] {
+        const WindowRegistry::KeptAbove above(this);
+        WindowOpeners::open(QStringLiteral("frmNetSet"));
+    });
 }
 
 void frmLogin::refuseStart(const QString &message)

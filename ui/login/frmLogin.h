@@ -32,10 +32,14 @@ public:
     // True when the start-up check of a database file refused the run.
     bool refused() const { return m_refused; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void load();
     // A database file failed its check: one message naming it, and the program ends
     // without having written anything.
     void refuseStart(const QString &message);
     bool m_refused = false;
+    bool m_workModePending = false; // the work-mode window opens once this one shows
 };

@@ -94,9 +94,28 @@ void BandPainter::paintPage(
     painter.restore();
 }
 
-bool BandPainter::writePdf(const QString &path, const BandPaginator &pages, ReportRows &rows, const QString &title,
-    const std::function<bool(int done, int total)> &progress)
+void BandPainter::paintFailure(QPainter &painter, const QRectF &target, const QString &message)
 {
+    painter.save();
+    const QRectF sheet = painter.combinedTransform().mapRect(target);
+    painter.resetTransform();
+    QFont f = font({ QStringLiteral("Arial"), 12, true });
+    // Twelve points on a sheet as wide as A4 paper, whatever the device or the zoom.
+    const double dpiY = painter.device() ? painter.device()->logicalDpiY() : 96.0;
+    f.setPointSizeF(qMax(1.0, 12.0 * sheet.width() / (11906.0 / 1440.0 * dpiY)));
+    painter.setFont(f);
+    painter.setPen(QColor(160, 0, 0));
+    const double margin = sheet.width() / 12.0;
+    painter.drawText(sheet.adjusted(margin, margin, -margin, -margin),
+        int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap), message);
+    painter.restore();
+}
+
+bool BandPainter::writePdf(const QString &path, const BandPaginator &pages, ReportRows &rows, const QString &title,
+    const std::function<bool(int done, int total)> &progress, QString *failure)
+{
+    if (failure)
+        failure->clear();
     // Written beside the chosen name, which it takes only when complete.
     const QString part = PartFile::create(path);
     if (part.isEmpty())
@@ -121,7 +140,15 @@ bool BandPainter::writePdf(const QString &path, const BandPaginator &pages, Repo
             if (i > 0)
                 pdf.newPage();
             const BandPage page = pages.page(i);
-            BandPainter::paintPage(painter, pages, i, rows.read(page.firstRow, page.rowCount), sheet);
+            const QList<ReportRow> read = rows.read(page.firstRow, page.rowCount);
+            // A file with empty pages in it would pass for the whole report.
+            if (const QString why = rows.failure(); !why.isEmpty()) {
+                if (failure)
+                    *failure = why;
+                stopped = true;
+                break;
+            }
+            BandPainter::paintPage(painter, pages, i, read, sheet);
             if (progress && !progress(i + 1, total))
                 stopped = true;
         }

@@ -24,10 +24,20 @@ public:
     // What an item shows: a label its caption, a text box its field of the row.
     static QString text(const ReportItem &item, const ReportRow &row);
 
+    // In place of a page whose rows could not be read: what the operator is to know, so
+    // the page does not pass for one without data.
+    static void paintFailure(QPainter &painter, const QRectF &target, const QString &message);
+    // What a report says when its rows could not be read.
+    static QString readFailedMessage(const QString &reason)
+    {
+        return QStringLiteral("报表的数据没有读出。\n%1").arg(reason);
+    }
+
     // Every page into a PDF file of the report's paper size, reading the rows page by page.
     // `progress` (may be empty) hears of each page done and stops the export by answering
     // false; the file takes `path` only when complete, so a stopped or failed export leaves
-    // what was there. False when no file was written.
+    // what was there. False when no file was written; `failure` (may be null) then holds
+    // why the rows of a page could not be read, when they could not.
     static bool writePdf(const QString &path, const BandPaginator &pages, ReportRows &rows, const QString &title,
-        const std::function<bool(int done, int total)> &progress = {});
+        const std::function<bool(int done, int total)> &progress = {}, QString *failure = nullptr);
 };

@@ -61,6 +61,11 @@ void BandPrintDocument::drawObject(
     const int index = format.property(kPageProperty).toInt();
     const BandPage page = m_pages.page(index);
     const QList<ReportRow> rows = m_rows ? m_rows->read(page.firstRow, page.rowCount) : QList<ReportRow>();
-    BandPainter::paintPage(*painter, m_pages, index, rows, sheet);
+    if (const QString why = m_rows ? m_rows->failure() : QString(); !why.isEmpty()) {
+        m_failure = why;
+        BandPainter::paintFailure(*painter, sheet, BandPainter::readFailedMessage(why));
+    } else {
+        BandPainter::paintPage(*painter, m_pages, index, rows, sheet);
+    }
     ++m_pagesDrawn;
 }

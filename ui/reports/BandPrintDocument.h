@@ -21,6 +21,9 @@ public:
     QTextDocument &document() { return m_document; }
     // How many report pages have been drawn (each print draws every page once).
     int pagesDrawn() const { return m_pagesDrawn; }
+    // Why the rows of a page drawn could not be read ("" when every page's were): such a
+    // page prints that instead of its rows.
+    QString failure() const { return m_failure; }
 
     QSizeF intrinsicSize(QTextDocument *doc, int posInDocument, const QTextFormat &format) override;
     void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int posInDocument,
@@ -36,4 +39,5 @@ private:
     std::shared_ptr<ReportRows> m_rows;
     QTextDocument m_document;
     int m_pagesDrawn = 0;
+    QString m_failure;
 };

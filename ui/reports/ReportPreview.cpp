@@ -184,6 +184,14 @@ void ReportPreview::showPage(int index)
     // Only the page on screen is read, and the read is finished before anything is drawn.
     const BandPage page = m_pages.page(index);
     m_currentRows = m_rows ? m_rows->read(page.firstRow, page.rowCount) : QList<ReportRow>();
+    m_pageFailure = m_rows ? m_rows->failure() : QString();
+    if (!m_pageFailure.isEmpty() && m_pageFailure != m_told) {
+        m_told = m_pageFailure;
+        // Told once the window is up (the first page is read while it is being made).
+        QMetaObject::invokeMethod(
+            this, [message = BandPainter::readFailedMessage(m_pageFailure)] { prompts().critical(message); },
+            Qt::QueuedConnection);
+    }
     updatePaging();
     m_pageArea->verticalScrollBar()->setValue(0);
     m_pageView->update();
@@ -223,7 +231,11 @@ void ReportPreview::layoutPageView()
 
 void ReportPreview::paintShownPage(QPainter &painter, const QRectF &sheet) const
 {
-    if (m_current >= 0)
+    if (m_current < 0)
+        return;
+    if (!m_pageFailure.isEmpty())
+        BandPainter::paintFailure(painter, sheet, BandPainter::readFailedMessage(m_pageFailure));
+    else
         BandPainter::paintPage(painter, m_pages, m_current, m_currentRows, sheet);
 }
 
@@ -261,36 +273,58 @@ void ReportPreview::resizeEvent(QResizeEvent *event)
         layoutPageView();
 }
 
-bool ReportPreview::printReport(const QString &printerName)
+bool ReportPreview::printReport(const QString &printerName, QString *failure)
 {
+    if (failure)
+        failure->clear();
+    // Rows that could not be set up print nothing but the reason: nothing is sent.
+    if (m_rows && m_rows->count() == 0 && !m_rows->failure().isEmpty()) {
+        if (failure)
+            *failure = m_rows->failure();
+        return false;
+    }
     BandPrintDocument document(m_pages, m_rows, m_pages.report().caption);
-    return printers().printDocument(printerName, document.document());
+    const bool printed = printers().printDocument(printerName, document.document());
+    if (failure)
+        *failure = document.failure();
+    return printed;
 }
 
-bool ReportPreview::exportPdf(const QString &path, bool *cancelled)
+bool ReportPreview::exportPdf(const QString &path, bool *cancelled, QString *failure)
 {
     if (cancelled)
         *cancelled = false;
+    if (failure)
+        failure->clear();
     if (!m_rows)
         return false;
     QProgressDialog progress(QStringLiteral("正在导出……"), QStringLiteral("取消"), 0, pageCount(), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setWindowTitle(m_pages.report().caption);
-    return BandPainter::writePdf(path, m_pages, *m_rows, m_pages.report().caption, [&](int done, int) {
-        progress.setValue(done);
-        if (progress.wasCanceled() && cancelled)
-            *cancelled = true;
-        return !progress.wasCanceled();
-    });
+    return BandPainter::writePdf(
+        path, m_pages, *m_rows, m_pages.report().caption,
+        [&](int done, int) {
+            progress.setValue(done);
+            if (progress.wasCanceled() && cancelled)
+                *cancelled = true;
+            return !progress.wasCanceled();
+        },
+        failure);
 }
 
 void ReportPreview::printClicked()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool printed = printReport(m_printerBox->currentData().toString());
+    QString failure;
+    const bool printed = printReport(m_printerBox->currentData().toString(), &failure);
     QApplication::restoreOverrideCursor();
-    if (!printed)
+    if (!printed && !failure.isEmpty())
+        prompts().critical(QStringLiteral("报表没有打印。\n") + BandPainter::readFailedMessage(failure));
+    else if (!printed)
         prompts().warning(QStringLiteral("报表没有打印：打印机不可用。"));
+    else if (!failure.isEmpty())
+        prompts().critical(
+            QStringLiteral("报表没有完整打印：有的页的数据没有读出，这些页印出的是原因。\n%1").arg(failure));
 }
 
 void ReportPreview::exportClicked()
@@ -303,6 +337,11 @@ void ReportPreview::exportClicked()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
     bool cancelled = false;
-    if (!exportPdf(path, &cancelled) && !cancelled)
+    QString failure;
+    if (exportPdf(path, &cancelled, &failure) || cancelled)
+        return;
+    if (!failure.isEmpty())
+        prompts().critical(QStringLiteral("报表没有导出，没有写入文件。\n") + BandPainter::readFailedMessage(failure));
+    else
         prompts().warning(QStringLiteral("报表没有导出：无法写入文件 %1").arg(QDir::toNativeSeparators(path)));
 }

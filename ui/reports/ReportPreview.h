@@ -36,11 +36,17 @@ public:
     // Screen pixels per twip of the sheet as shown.
     double scale() const;
 
+    // Why the rows of the page shown could not be read ("" when they were); the page then
+    // shows it instead of its rows, and the operator is told.
+    QString pageFailure() const { return m_pageFailure; }
+
     // Every page to a printer (empty name: the default one); false when it could not print.
-    bool printReport(const QString &printerName);
+    // `failure` (may be null) says why when the rows could not be read (then nothing is
+    // printed when none could, and a page whose rows could not be read prints that).
+    bool printReport(const QString &printerName, QString *failure = nullptr);
     // Every page into a PDF file; false when no file was written (`cancelled` tells whether
-    // the user stopped it).
-    bool exportPdf(const QString &path, bool *cancelled = nullptr);
+    // the user stopped it, `failure` why when the rows of a page could not be read).
+    bool exportPdf(const QString &path, bool *cancelled = nullptr, QString *failure = nullptr);
 
     // Draws the page on screen; the page view calls it.
     void paintShownPage(QPainter &painter, const QRectF &sheet) const;
@@ -61,6 +67,8 @@ private:
     std::shared_ptr<ReportRows> m_rows;
     int m_current = -1;
     QList<ReportRow> m_currentRows;
+    QString m_pageFailure;
+    QString m_told; // the last failure the operator was told of
 
     QComboBox *m_printerBox;
     QToolButton *m_printButton;

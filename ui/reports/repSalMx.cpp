@@ -3,6 +3,7 @@
 #include "ReportDateBox.h"
 #include "SpreadsheetIcon.h"
 #include "core/Database.h"
+#include "core/DbErrorText.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "reports/DeliveryDetailModel.h"
@@ -93,10 +94,20 @@ repSalMx::repSalMx(QWidget *parent)
     ListView1->setGeometry(px(90), px(1980), px(12255 - 180), px(8145 - 1980 - 870));
 
     connect(command3, &QPushButton::clicked, this, [this] { listClicked(); });
+    connect(
+        m_rows, &DeliveryDetailModel::readFailed, this, [](const QString &message) { prompts().critical(message); });
     connect(Image1, &QPushButton::clicked, this, [this] { exportClicked(); });
 
     load();
     text1->setFocus();
+}
+
+repSalMx::~repSalMx()
+{
+    // A reading still being made stops where it stands: the window does not wait for a year.
+    if (m_stop)
+        m_stop->stop();
+    m_worker->cancel();
 }
 
 repSalMx *repSalMx::open()
@@ -148,31 +159,65 @@ void repSalMx::listClicked()
 {
     const QString path = Db::mainPath();
     const DeliveryDetailFilter f = filter();
-    // The first page shows at once; the count and the totals follow from SQL, beside the
-    // window, and the rest of the lines are read by page as they are scrolled to.
-    const bool started = m_worker->start<DeliveryDetailPage>(
+    auto stop = std::make_shared<DeliveryDetailReading::Stop>();
+    m_stop = stop;
+    using Outcome = std::optional<DeliveryDetailReading::Made>;
+    // The reading is made beside the window: its first page shows as soon as it is read,
+    // the count and the totals row once every line of the same reading is copied.
+    const bool started = m_worker->start<Outcome>(
         path,
-        [f](const QSqlDatabase &db) { return DeliveryDetailQuery(db).page(f, {}, DeliveryDetailModel::kPageSize); },
-        [this, path, f](DeliveryDetailPage first) {
-            const bool wasCancelled = m_worker->cancelled();
-            m_rows->showFirstPage(f, std::move(first));
-            const auto &cols = DeliveryDetailModel::columns();
-            for (int c = 0; c < cols.size(); ++c)
-                ListView1->header()->resizeSection(c, px(cols.at(c).widthTwips));
-            emit firstPageShown();
-            auto totalled = [this](DeliveryDetailTotals totals) {
-                // A query that could not run leaves the lines read: the totals row counts none.
-                m_rows->setTotals(totals);
-                setBusy(false);
-                emit listed();
-            };
-            if (wasCancelled
-                || !m_worker->start<DeliveryDetailTotals>(
-                    path, [f](const QSqlDatabase &db) { return DeliveryDetailQuery(db).totals(f); }, totalled))
-                totalled({});
-        });
+        [this, path, f, stop](const QSqlDatabase &) -> Outcome {
+            return DeliveryDetailReading::make(
+                path, f, DeliveryDetailModel::kPageSize,
+                [this](const QList<DeliveryDetailLine> &first) {
+                    QMetaObject::invokeMethod(
+                        this, [this, first] { firstPageRead(first); }, Qt::QueuedConnection);
+                },
+                *stop);
+        },
+        [this](Outcome outcome) { readingMade(std::move(outcome)); });
     if (started)
         setBusy(true);
+}
+
+void repSalMx::firstPageRead(const QList<DeliveryDetailLine> &first)
+{
+    m_rows->showFirstPage(first);
+    sizeColumns();
+    emit firstPageShown();
+}
+
+void repSalMx::readingMade(std::optional<DeliveryDetailReading::Made> outcome)
+{
+    m_stop.reset();
+    setBusy(false);
+    if (!outcome) {
+        // The worker could not open the database: why, this thread's connection tells.
+        QString reason = Db::openFailure(Db::main());
+        if (reason.isEmpty())
+            reason = DbErrorText::sentence(DbErrorText::Kind::CannotOpen);
+        listFailed(DeliveryDetailReading::failedMessage(reason));
+    } else if (!*outcome) {
+        listFailed(outcome->error());
+    } else {
+        m_rows->setReading(outcome->value());
+        sizeColumns();
+    }
+    emit listed();
+}
+
+void repSalMx::listFailed(const QString &message)
+{
+    // A list that could not be read is not shown as one without lines.
+    m_rows->clear();
+    prompts().critical(message);
+}
+
+void repSalMx::sizeColumns()
+{
+    const auto &cols = DeliveryDetailModel::columns();
+    for (int c = 0; c < cols.size(); ++c)
+        ListView1->header()->resizeSection(c, px(cols.at(c).widthTwips));
 }
 
 void repSalMx::exportClicked()

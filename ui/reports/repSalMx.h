@@ -3,10 +3,13 @@
 // delivery person and a fragment of the address, with a totals row, and the same lines
 // exported to a new workbook.
 
+#include "reports/DeliveryDetailReading.h"
 #include "ui/core/FormSkin.h"
 
+#include <memory>
+#include <optional>
+
 class DeliveryDetailModel;
-struct DeliveryDetailFilter;
 class ReportDateBox;
 class QComboBox;
 class QLabel;
@@ -20,6 +23,7 @@ class repSalMx : public SkinnedWindow
     Q_OBJECT
 public:
     explicit repSalMx(QWidget *parent = nullptr);
+    ~repSalMx() override;
 
     // Opens the window, or brings the open one to the front.
     static repSalMx *open();
@@ -40,16 +44,21 @@ public:
 
 signals:
     void firstPageShown(); // the first page of the last click is on the screen
-    void listed(); // the list shows the rows of the last click with their totals
+    void listed(); // the list shows the rows of the last click with their totals, or why not
     void exported(); // the export's workbook was handed to the desktop (or could not be)
 
 private:
     void load();
     DeliveryDetailFilter filter() const;
     void listClicked();
+    void firstPageRead(const QList<DeliveryDetailLine> &first);
+    void readingMade(std::optional<DeliveryDetailReading::Made> outcome);
+    void listFailed(const QString &message);
+    void sizeColumns();
     void exportClicked();
     void setBusy(bool busy);
 
     DeliveryDetailModel *m_rows;
     ReportWorker *m_worker;
+    std::shared_ptr<DeliveryDetailReading::Stop> m_stop; // of the reading being made
 };

@@ -98,7 +98,10 @@ void changePwd::save()
     connect(m_carrying, &QThread::finished, this, [this, carried] {
         m_carrying->deleteLater();
         m_carrying = nullptr;
-        m_progress->deleteLater();
+        // Gone before the outcome is told: a deferred delete waits out the message box's
+        // own event loop, and the window-modal box would stand over it all the while.
+        m_progress->hide();
+        delete m_progress;
         m_progress = nullptr;
         command2->setEnabled(true);
         PasswordChange::announce(*carried);
