@@ -56,6 +56,8 @@ public:
     ImportRuns(const ImportRuns &) = delete;
     ImportRuns &operator=(const ImportRuns &) = delete;
 
+    // write, written, pause and finish run inside the import and throw DbError, which the
+    // import turns into its failure (the run is then taken back).
     // Before each row written: a transaction is open (begun when there was none).
     void write();
     // After each row written: commits when the transaction has run its time (with the
