@@ -274,7 +274,7 @@ Status warmDay(const QSqlDatabase &db, const QDate &day)
     if (!day.isValid())
         return {};
     try {
-        (void)readDay(db, day, false);
+        (void)readDay(db, day, false); // read only to bring its pages into the cache
     } catch (const DbError &e) {
         return Status::failure(e.message());
     }

@@ -78,7 +78,7 @@ enum class NoteOutcome { Saved, NotFound };
 Result<NoteOutcome> saveNote(const QSqlDatabase &db, qint64 id, const QString &note);
 
 enum class DeleteOutcome { Deleted, NotFound, Denied };
-struct DeleteResult {
+struct [[nodiscard]] DeleteResult {
     DeleteOutcome outcome = DeleteOutcome::NotFound;
     QString recording; // the file name the row named
     bool fileRemoved = false;

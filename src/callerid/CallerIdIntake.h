@@ -22,7 +22,7 @@ struct IntakeSettings {
     QString recordFlag;
 };
 
-struct IntakeOutcome {
+struct [[nodiscard]] IntakeOutcome {
     CleanedNumber number;
     // The settings row as read at this call, else as last read; nothing when it has never
     // been read.

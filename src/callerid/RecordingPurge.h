@@ -10,7 +10,7 @@
 class RecordingPurge
 {
 public:
-    struct Outcome {
+    struct [[nodiscard]] Outcome {
         bool ran = false; // false: the days setting was not usable and nothing was touched
         int rowsCleared = 0; // rows whose WavFile was emptied
         int filesDeleted = 0; // files that were there and went

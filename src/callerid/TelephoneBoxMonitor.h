@@ -53,7 +53,7 @@ public:
     // The call's row takes the name of its recording, before the recording starts.
     std::function<void(const PendingCall &call, const QString &fileName)> nameRecording;
 
-    struct Opened {
+    struct [[nodiscard]] Opened {
         bool opened = false;
         int channels = 0; // channels the box has (those past 32 are not watched)
         int faxChannels = 0;

@@ -13,6 +13,10 @@
 #include <functional>
 #include <stdexcept>
 
+// Thrown by the statements below and by the helpers that run inside another rule's
+// transaction; the header of each such helper says so. The rules a window calls catch it
+// and hand back the message in their Result, Status or outcome: a function whose header
+// does not say it throws DbError throws none, and a window needs no catch around it.
 class DbError : public std::runtime_error
 {
 public:

@@ -31,7 +31,7 @@ struct ImportLimits {
 };
 
 // What taking back a run did, per table of ImportRuns::tables().
-struct ImportUndone {
+struct [[nodiscard]] ImportUndone {
     int runs = 0; // the runs taken back
     QMap<QString, qint64> removed; // rows removed
     QMap<QString, qint64> kept; // rows left because others built on them
@@ -56,6 +56,8 @@ public:
     ImportRuns(const ImportRuns &) = delete;
     ImportRuns &operator=(const ImportRuns &) = delete;
 
+    // write, written, pause and finish run inside the import and throw DbError, which the
+    // import turns into its failure (the run is then taken back).
     // Before each row written: a transaction is open (begun when there was none).
     void write();
     // After each row written: commits when the transaction has run its time (with the

@@ -26,7 +26,7 @@ public:
     Result<std::optional<StoredCustomer>> load(qint64 id) const;
 
     enum class Outcome { Saved, NoRight, AddressMissing, Missing, Failed };
-    struct SaveResult {
+    struct [[nodiscard]] SaveResult {
         Outcome outcome = Outcome::Failed;
         QString error; // the database's message for Failed
         // The message box to show; for Saved the success message.

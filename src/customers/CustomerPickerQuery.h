@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-struct PickerQuery {
+struct [[nodiscard]] PickerQuery {
     enum class State { Ready, NotEnough, UnknownField, NoScope };
     State state = State::NoScope;
     ListQuery list; // the rows to show when Ready

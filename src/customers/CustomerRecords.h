@@ -27,7 +27,7 @@ std::optional<qint64> findId(const QSqlDatabase &db, const QString &key);
 // A key that no customer holds yet (redrawn on a clash). Call inside the saving transaction.
 QString newKey(const QSqlDatabase &db, const Clock &clock);
 
-struct Added {
+struct [[nodiscard]] Added {
     qint64 id = 0;
     QString key;
 };

@@ -49,7 +49,7 @@ public:
     // Why a run may not start: a message naming the box at fault. A source or table that
     // cannot be read sends the wizard back to its first step. No table is refused only when
     // the orders are not asked for either: otherwise the run copies the orders alone.
-    struct Refusal {
+    struct [[nodiscard]] Refusal {
         QString message;
         bool sourceUnreadable = false;
     };
@@ -82,7 +82,7 @@ public:
     // The end message lists this many notes and counts the rest.
     static constexpr int kNotesListed = 10;
 
-    struct Outcome {
+    struct [[nodiscard]] Outcome {
         bool ownFormat = false;
         qint64 customers = 0;
         qint64 products = 0;

@@ -22,7 +22,7 @@ public:
     // the customers cannot be read.
     Result<Check> check(const CustomerForm &form) const;
 
-    struct Saved {
+    struct [[nodiscard]] Saved {
         qint64 id = 0;
         QString key;
     };

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-struct FollowUpOutcome {
+struct [[nodiscard]] FollowUpOutcome {
     bool saved = false;
     QString message; // shown with an OK button
     QString title; // "" for the program's title

@@ -87,8 +87,9 @@ FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, qint64 id, 
     return FollowUpOutcome::done(QStringLiteral("交往已成功修改"), id);
 }
 
-std::optional<InteractionForm> load(const QSqlDatabase &db, qint64 id)
+Result<std::optional<InteractionForm>> load(const QSqlDatabase &db, qint64 id)
 {
+    using Read = Result<std::optional<InteractionForm>>;
     try {
         QSqlQuery q = Db::run(db,
             QStringLiteral("select a.ActionTitle, a.Action_Connect, a.ActionType, a.BeginTime, a.EndTime,"
@@ -99,7 +100,7 @@ std::optional<InteractionForm> load(const QSqlDatabase &db, qint64 id)
                            " where a.id = ?"),
             { id });
         if (!q.next())
-            return std::nullopt;
+            return Read(std::nullopt);
         auto s = [&](int i) { return q.value(i).toString(); };
         InteractionForm f;
         f.title = s(0);
@@ -118,9 +119,9 @@ std::optional<InteractionForm> load(const QSqlDatabase &db, qint64 id)
         f.isPublic = s(13) == QLatin1String("1");
         f.customerKey = s(14);
         f.customerName = s(15);
-        return f;
-    } catch (const DbError &) {
-        return std::nullopt;
+        return Read(f);
+    } catch (const DbError &e) {
+        return Read::failure(e.message());
     }
 }
 

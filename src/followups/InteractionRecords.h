@@ -4,6 +4,7 @@
 
 #include "FollowUpOutcome.h"
 #include "core/ListQuery.h"
+#include "core/Result.h"
 #include "core/Rights.h"
 
 #include <QSqlDatabase>
@@ -33,8 +34,8 @@ FollowUpOutcome addNew(const QSqlDatabase &db, const Operator &op, const Interac
 // Writes the row `id`; field4 and the owner keep their stored values. Needs e_acti.
 FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, qint64 id, const InteractionForm &form);
 // The row as the edit window shows it (customer looked up by key, owner in field4);
-// nullopt when no row has the id.
-std::optional<InteractionForm> load(const QSqlDatabase &db, qint64 id);
+// nothing when no row has the id. The database's message when it cannot be read.
+Result<std::optional<InteractionForm>> load(const QSqlDatabase &db, qint64 id);
 // The interaction list of the operator's record scope, newest first.
 ListQuery listQuery(const Operator &op);
 }

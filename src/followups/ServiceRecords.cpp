@@ -107,8 +107,9 @@ FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, qint64 id, 
     return FollowUpOutcome::done(QStringLiteral("服务反馈已成功修改"), id);
 }
 
-std::optional<ServiceForm> load(const QSqlDatabase &db, qint64 id)
+Result<std::optional<ServiceForm>> load(const QSqlDatabase &db, qint64 id)
 {
+    using Read = Result<std::optional<ServiceForm>>;
     try {
         QSqlQuery q = Db::run(db,
             QStringLiteral("select s.service_title, s.service_connect, s.service_type, s.service_product,"
@@ -119,7 +120,7 @@ std::optional<ServiceForm> load(const QSqlDatabase &db, qint64 id)
                            " where s.id = ?"),
             { id });
         if (!q.next())
-            return std::nullopt;
+            return Read(std::nullopt);
         auto s = [&](int i) { return q.value(i).toString(); };
         ServiceForm f;
         f.title = s(0);
@@ -138,9 +139,9 @@ std::optional<ServiceForm> load(const QSqlDatabase &db, qint64 id)
         f.isPublic = s(12) == QLatin1String("1");
         f.customerKey = s(13);
         f.customerName = s(14);
-        return f;
-    } catch (const DbError &) {
-        return std::nullopt;
+        return Read(f);
+    } catch (const DbError &e) {
+        return Read::failure(e.message());
     }
 }
 

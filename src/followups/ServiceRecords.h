@@ -4,6 +4,7 @@
 
 #include "FollowUpOutcome.h"
 #include "core/ListQuery.h"
+#include "core/Result.h"
 #include "core/Rights.h"
 
 #include <QSqlDatabase>
@@ -34,8 +35,9 @@ inline const QString Unfinished = QStringLiteral("未完成");
 FollowUpOutcome addNew(const QSqlDatabase &db, const Operator &op, const ServiceForm &form);
 // Needs e_serv; a blank date box keeps the stored date; field4 and the owner are kept.
 FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, qint64 id, const ServiceForm &form);
-// The end time shows only for a finished record.
-std::optional<ServiceForm> load(const QSqlDatabase &db, qint64 id);
+// The end time shows only for a finished record. Nothing when no row has the id; the
+// database's message when it cannot be read.
+Result<std::optional<ServiceForm>> load(const QSqlDatabase &db, qint64 id);
 ListQuery listQuery(const Operator &op);
 // The choices of the dish box: the catalogue's dish names in stored order; none when the
 // catalogue cannot be read.

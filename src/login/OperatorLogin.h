@@ -59,7 +59,7 @@ public:
     // RecPath of `db` when that folder exists, else `defaultFolder`.
     static QString resolveRecordingFolder(const QSqlDatabase &db, const QString &defaultFolder);
 
-    struct Session {
+    struct [[nodiscard]] Session {
         QString userName;
         QString rights;
         QString recordingFolder;

@@ -26,7 +26,7 @@ QString filePath();
 // conditions, values and order of the customer list.
 ListQuery query(const ListQuery &customerList);
 
-struct Outcome {
+struct [[nodiscard]] Outcome {
     enum Action { Written, Cancelled, Failed };
     Action action = Failed;
     qint64 rows = 0;

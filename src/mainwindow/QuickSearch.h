@@ -46,7 +46,7 @@ struct Request {
     QString value; // the typed value, blanks at both ends removed by the caller or here
 };
 
-struct Outcome {
+struct [[nodiscard]] Outcome {
     enum Action {
         Insufficient, // show "查询条件不足！"; nothing changes
         Ignore, // not a list kind: nothing happens

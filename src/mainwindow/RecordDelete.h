@@ -13,7 +13,7 @@
 
 namespace RecordDelete
 {
-struct Outcome {
+struct [[nodiscard]] Outcome {
     enum Action {
         Ignored, // not a list kind: nothing happens
         Refused, // a right is missing or the row is reserved: `message`, critical, "删除资料"

@@ -13,7 +13,7 @@
 #include <QString>
 #include <QVariant>
 
-struct AccountValues {
+struct [[nodiscard]] AccountValues {
     QVariant balance; // company_field1
     QVariant income; // company_income
     QVariant zgrs; // company_zgrs

@@ -42,7 +42,7 @@ struct DeliveryOrderInput {
     QList<OrderLine> lines; // the grid's rows; rows without a dish name are skipped
 };
 
-struct SavedDeliveryOrder {
+struct [[nodiscard]] SavedDeliveryOrder {
     qint64 id = 0; // the new sales row
     QString orderNo; // as stored
     QString indexFlag;

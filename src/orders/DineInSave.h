@@ -29,7 +29,7 @@ struct DineInOrder {
     QList<OrderLine> lines; // the grid's rows; rows without a dish name are skipped
 };
 
-struct SavedDineIn {
+struct [[nodiscard]] SavedDineIn {
     qint64 id = 0; // the new sales row
     QString orderNo;
     QString table; // as stored and printed

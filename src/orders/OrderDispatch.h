@@ -27,7 +27,7 @@ struct DispatchRequest {
     QString remark;
 };
 
-struct Dispatched {
+struct [[nodiscard]] Dispatched {
     QString orderNo;
     QString deliveryPerson; // as stored after the dispatch
     QString ticket; // dispatch form

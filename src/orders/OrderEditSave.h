@@ -64,7 +64,7 @@ struct OrderEdit {
     QList<OrderLine> lines; // the grid's rows; rows without a dish name are skipped
 };
 
-struct SavedEdit {
+struct [[nodiscard]] SavedEdit {
     QString orderNo;
     QString deliveryPerson; // as stored after the save
     QString ticket; // edit form

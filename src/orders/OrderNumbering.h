@@ -21,7 +21,7 @@
 
 class Clock;
 
-struct TakenOrderNumber {
+struct [[nodiscard]] TakenOrderNumber {
     QString orderNumber; // the number to store in sales.orderno
     qint64 serial = 0; // the serial it carries; JSQ.LSH after the take
     bool pointsOn = false; // JSQ.isJiFen is the text "1"

@@ -46,7 +46,7 @@ public:
     // and is not later than the day's midnight.
     static bool due(const QVariant &stored, const QDate &day);
 
-    struct Outcome {
+    struct [[nodiscard]] Outcome {
         qint64 orders = 0;
         qint64 lines = 0;
     };
@@ -82,7 +82,7 @@ public:
     // failed or stopped by `job` (whole orders only), telling its progress in thousandths.
     // A failure is the message to show (what was deleted before it stays deleted); a stop
     // is no failure: `stopped` tells it, with what was deleted until then.
-    struct Ended {
+    struct [[nodiscard]] Ended {
         Outcome outcome;
         bool stopped = false;
         int steps = 0;

@@ -13,6 +13,7 @@ class Transaction;
 // True while `db` has an open transaction.
 bool inTransaction(const QSqlDatabase &db);
 
+// Beginning and committing throw DbError, for the save that holds it to turn into its message.
 class JoinOrBeginTransaction
 {
 public:

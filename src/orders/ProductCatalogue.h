@@ -35,7 +35,7 @@ class ProductCatalogue
 {
 public:
     enum class AddOutcome { Added, Refused, Duplicate };
-    struct AddResult {
+    struct [[nodiscard]] AddResult {
         AddOutcome outcome = AddOutcome::Refused;
         QString message; // the text to show
         qint64 id = 0; // the new row

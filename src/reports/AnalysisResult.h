@@ -11,7 +11,7 @@ struct AnalysisChartRow {
     double value = 0;
 };
 
-struct AnalysisResult {
+struct [[nodiscard]] AnalysisResult {
     QString text; // lines, each preceded by CR LF; columns separated by TAB
     QString label3; // "总金额：…"
     QString label4; // "总数量：…" or "未付金额：…"

@@ -24,7 +24,7 @@ struct SalesStatisticRow {
     qint64 quantity = 0;
 };
 
-struct SalesStatisticResult {
+struct [[nodiscard]] SalesStatisticResult {
     QList<SalesStatisticRow> rows; // by year, month and day the newest group first
     Money grandAmount;
     qint64 grandQuantity = 0;

@@ -32,7 +32,7 @@ public:
     };
     static std::optional<Shown> fetch(const QSqlDatabase &db, qint64 userId);
 
-    struct Outcome {
+    struct [[nodiscard]] Outcome {
         bool ok = false;
         QString text; // the message to show
         bool critical = false; // refusals and failures with the critical icon and the window's title

@@ -20,7 +20,7 @@ public:
         QString newPassword;
         QString repeatedPassword;
     };
-    struct Outcome {
+    struct [[nodiscard]] Outcome {
         bool ok = false;
         QString text; // the message to show
         bool critical = false; // critical icon and the title "更改密码"; else plain with the program's title

@@ -11,7 +11,7 @@
 class WorkModeSetting
 {
 public:
-    struct Stored {
+    struct [[nodiscard]] Stored {
         bool read = false; // false: the local file or its row could not be read
         QString workModel;
         QString workPath;

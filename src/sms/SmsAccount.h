@@ -40,7 +40,7 @@ Status storePassword(const QSqlDatabase &smsDb, const QString &password);
 Status storeStartFlag(const QSqlDatabase &mainDb, bool on);
 
 // What a window shows after one of the operations below.
-struct Outcome {
+struct [[nodiscard]] Outcome {
     QString message;
     bool critical = false; // a missing entry: critical icon, title "短讯网关设置"
     bool done = false; // the set-up is stored: the window closes

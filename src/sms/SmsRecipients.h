@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-struct SmsCustomerQuery {
+struct [[nodiscard]] SmsCustomerQuery {
     enum class State { Ready, NotEnough, UnknownField, NoScope };
     State state = State::NoScope;
     ListQuery list; // the customer list's columns; set when Ready

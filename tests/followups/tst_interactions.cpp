@@ -15,8 +15,10 @@
 #include "ui/customers/frmSelectKH.h"
 #include "ui/followups/ActionAdd.h"
 #include "ui/followups/ActionDetal.h"
+#include "ui/followups/ServiceDetal.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
 
 class TestInteractions : public QObject
@@ -40,6 +42,8 @@ private slots:
     void addWindowWithoutCustomer();
     void detailWindowKeepsItsRow();
     void detailWindowReminderAndKind();
+    void detailWindowTellsUnreadableFromGone_data();
+    void detailWindowTellsUnreadableFromGone();
     void openCustomerDetail();
     void recordWindowsStayOutOfTheTaskbar_data();
     void recordWindowsStayOutOfTheTaskbar();
@@ -143,7 +147,9 @@ void TestInteractions::editRules()
     const qint64 id = home.insert(QStringLiteral("KH_ACT"),
         { { "company_key", "K1" }, { "ActionTitle", "旧" }, { "alert", "1" }, { "alerttime", "2026-12-14 08:00:00" },
             { "field4", "自定义" }, { "Action_CZZ", "老李" }, { "public", "0" } });
-    auto f = InteractionRecords::load(home.db(), id);
+    const auto read = InteractionRecords::load(home.db(), id);
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+    auto f = *read;
     QVERIFY(f);
     QCOMPARE(f->customerName, QStringLiteral("张三"));
     QCOMPARE(f->field4, QStringLiteral("老李")); // the owner shows in the fourth box
@@ -414,6 +420,51 @@ void TestInteractions::detailWindowReminderAndKind()
     QCOMPARE(home.prompts->asked.last().title, QStringLiteral("修改资料"));
     QCOMPARE(home.prompts->asked.last().icon, PromptIcon::Critical);
     QVERIFY(again->isVisible());
+}
+
+void TestInteractions::detailWindowTellsUnreadableFromGone_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("titleColumn");
+    QTest::addColumn<QString>("state"); // "stored", "gone" or "unreadable"
+    for (const char *state : { "stored", "gone", "unreadable" }) {
+        QTest::addRow("interaction %s", state) << "ActionDetal"
+                                               << "KH_ACT"
+                                               << "ActionTitle" << state;
+        QTest::addRow("service record %s", state) << "ServiceDetal"
+                                                  << "service"
+                                                  << "service_title" << state;
+    }
+}
+
+void TestInteractions::detailWindowTellsUnreadableFromGone()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, table);
+    QFETCH(QString, titleColumn);
+    QFETCH(QString, state);
+    TestHome home;
+    home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" } });
+    const qint64 id = home.insert(table, { { "company_key", "K1" }, { titleColumn, "回访" } });
+    app().CurrentRecordId = int(id);
+    if (state == "gone")
+        home.exec(QStringLiteral("delete from %1").arg(table));
+    if (state == "unreadable")
+        home.exec(QStringLiteral("drop table %1").arg(table));
+    QWidget *w = WindowOpeners::open(window);
+    QVERIFY(w);
+    auto *title = w->findChild<QLineEdit *>(titleColumn);
+    QVERIFY(title);
+    QCOMPARE(title->text(), state == "stored" ? QStringLiteral("回访") : QString());
+    if (state != "unreadable") {
+        QVERIFY(home.prompts->asked.isEmpty()); // a row that is gone opens empty, as it stands
+        return;
+    }
+    // Empty boxes alone would pass the failed read off as an empty record.
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
+    QVERIFY(!home.prompts->asked.first().text.isEmpty());
 }
 
 void TestInteractions::openCustomerDetail()

@@ -162,7 +162,9 @@ void TestServices::editKeepsBlankDatesAndOwner()
         { { "company_key", "K1" }, { "service_title", "旧" }, { "service_connect", "王" }, { "service_type", "投诉" },
             { "service_Begintime", "2026-12-01 10:00:00" }, { "service_endtime", "2026-12-02 10:00:00" },
             { "service_end", "未完成" }, { "field4", "原四" }, { "service_CZZ", "老李" } });
-    auto f = ServiceRecords::load(home.db(), id);
+    const auto read = ServiceRecords::load(home.db(), id);
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+    auto f = *read;
     QVERIFY(f);
     QVERIFY(!f->finished);
     QVERIFY(f->endTime.isEmpty()); // an unfinished record's end time is not shown

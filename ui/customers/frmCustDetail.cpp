@@ -166,14 +166,8 @@ QString frmCustDetail::getCaption(const QWidget *window)
 void frmCustDetail::load()
 {
     fillLists();
-    QSqlDatabase db;
-    try {
-        db = Db::main();
-    } catch (const DbError &) {
-        return;
-    }
     // A customer that cannot be read is handled as one that is gone.
-    const Result<std::optional<StoredCustomer>> read = CustomerDetail(db).load(app().CurrentRecordId);
+    const Result<std::optional<StoredCustomer>> read = CustomerDetail(Db::main()).load(app().CurrentRecordId);
     if (!read || !*read)
         return;
     const std::optional<StoredCustomer> &found = *read;
@@ -206,14 +200,7 @@ void frmCustDetail::readFiguresAgain()
 {
     if (!isLoaded())
         return;
-    using Read = Result<std::optional<StoredCustomer>>;
-    const Read read = [this]() -> Read {
-        try {
-            return CustomerDetail(Db::main()).load(m_id);
-        } catch (const DbError &e) {
-            return Read::failure(e.message());
-        }
-    }();
+    const Result<std::optional<StoredCustomer>> read = CustomerDetail(Db::main()).load(m_id);
     if (!read || !*read) {
         // The figures keep what was read before; they are not shown as gone.
         qWarning("customer figures not read again: %s", qPrintable(read ? QStringLiteral("no row") : read.error()));
@@ -268,19 +255,11 @@ void frmCustDetail::fillTab(int index)
     if (index == CustomerTabs::Orders || index == CustomerTabs::OrderLines) {
         QString tip = QStringLiteral("消费累计:0");
         if (bound) {
-            QSqlDatabase db;
-            try {
-                db = Db::main();
-            } catch (const DbError &e) {
-                qWarning("spending total not read: %s", qPrintable(e.message())); // the tip stays at 0
-            }
-            if (db.isValid()) {
-                const Result<QString> total = CustomerTabs::spendingTooltipFor(db, index, KH_ID->text());
-                if (total)
-                    tip = *total;
-                else
-                    qWarning("spending total not read: %s", qPrintable(total.error())); // the tip stays at 0
-            }
+            const Result<QString> total = CustomerTabs::spendingTooltipFor(Db::main(), index, KH_ID->text());
+            if (total)
+                tip = *total;
+            else
+                qWarning("spending total not read: %s", qPrintable(total.error())); // the tip stays at 0
         }
         target->setToolTip(tip);
     } else if (index == CustomerTabs::Calls && bound && !target->rowsCounting()) {
@@ -357,13 +336,8 @@ bool frmCustDetail::eventFilter(QObject *watched, QEvent *event)
 
 bool frmCustDetail::save()
 {
-    CustomerDetail::SaveResult result;
-    try {
-        result = CustomerDetail(Db::main()).save(Operator::current(), m_id, m_shown, readForm());
-    } catch (const DbError &e) {
-        result.outcome = CustomerDetail::Outcome::Failed;
-        result.error = e.message();
-    }
+    const CustomerDetail::SaveResult result
+        = CustomerDetail(Db::main()).save(Operator::current(), m_id, m_shown, readForm());
     prompts().ask(result.prompt());
     if (result.outcome != CustomerDetail::Outcome::Saved)
         return false;

@@ -88,12 +88,8 @@ void frmSelectKH::DataGrid1Fresh(const QString &sql, const QVariantList &values)
 
 void frmSelectKH::search()
 {
-    PickerQuery q;
-    try {
-        q = CustomerPickerQuery::search(Db::main(), Operator::current(), strField->currentText(), strKey->text());
-    } catch (const DbError &) {
-        return;
-    }
+    const PickerQuery q
+        = CustomerPickerQuery::search(Db::main(), Operator::current(), strField->currentText(), strKey->text());
     switch (q.state) {
     case PickerQuery::State::NotEnough:
         prompts().message(CustomerPickerQuery::notEnoughText());

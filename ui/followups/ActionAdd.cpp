@@ -33,12 +33,7 @@ ActionAdd::ActionAdd(QWidget *parent)
 
 void ActionAdd::save()
 {
-    FollowUpOutcome outcome;
-    try {
-        outcome = InteractionRecords::addNew(Db::main(), Operator::current(), form());
-    } catch (const DbError &e) {
-        outcome = FollowUpOutcome::unreachable(e.message());
-    }
+    const FollowUpOutcome outcome = InteractionRecords::addNew(Db::main(), Operator::current(), form());
     RecordWindowParts::tell(outcome);
     if (!outcome.saved)
         return;

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Database.h"
+#include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/ListHelpers.h"
 
@@ -19,13 +20,11 @@ ActionDetal::ActionDetal(QWidget *parent)
     FillListFromTable(QStringLiteral("regarding"), ActionType);
     ActionType->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("regarding"), ActionType);
-    std::optional<InteractionForm> loaded;
-    try {
-        loaded = InteractionRecords::load(Db::main(), m_id);
-    } catch (const DbError &e) {
-        qWarning("interaction not read: %s", qPrintable(e.message())); // the boxes open empty
-    }
-    if (const auto &f = loaded) {
+    // A row that cannot be read is named as such, never shown as an empty record.
+    const Result<std::optional<InteractionForm>> loaded = InteractionRecords::load(Db::main(), m_id);
+    if (!loaded)
+        prompts().critical(loaded.error(), windowTitle());
+    else if (const std::optional<InteractionForm> &f = *loaded) {
         CustName->setText(f->customerName);
         KH_ID->setText(f->customerKey);
         pick(ActionType, f->kind);
@@ -50,12 +49,7 @@ ActionDetal::ActionDetal(QWidget *parent)
 
 void ActionDetal::save()
 {
-    FollowUpOutcome outcome;
-    try {
-        outcome = InteractionRecords::saveEdit(Db::main(), Operator::current(), m_id, form());
-    } catch (const DbError &e) {
-        outcome = FollowUpOutcome::unreachable(e.message());
-    }
+    const FollowUpOutcome outcome = InteractionRecords::saveEdit(Db::main(), Operator::current(), m_id, form());
     RecordWindowParts::tell(outcome);
     if (!outcome.saved)
         return;

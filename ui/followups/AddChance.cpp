@@ -78,12 +78,7 @@ void AddChance::save()
     f.date = salesdate->text();
     f.remarks = QtContent->text();
     f.isPublic = GK->isChecked();
-    FollowUpOutcome o;
-    try {
-        o = PointsRedemption::redeem(Db::main(), Operator::current(), f);
-    } catch (const DbError &e) {
-        o = FollowUpOutcome::unreachable(e.message());
-    }
+    const FollowUpOutcome o = PointsRedemption::redeem(Db::main(), Operator::current(), f);
     RecordWindowParts::tell(o);
     if (!o.saved)
         return;

@@ -31,13 +31,7 @@ void ReminderChecks::arm(const std::optional<SettingsRow::Values> &row)
 bool ReminderChecks::tick()
 {
     // The pop-up shows only while a reminder is due, an open one too.
-    QSqlDatabase db;
-    try {
-        db = Db::main();
-    } catch (const DbError &) {
-        return false; // the next tick tries again
-    }
-    const Result<QList<DueReminder>> due = Reminders::due(db, app().CurrentUserName, appClock().now());
+    const Result<QList<DueReminder>> due = Reminders::due(Db::main(), app().CurrentUserName, appClock().now());
     if (!due || due->isEmpty())
         return false; // unread: the next tick tries again
     WindowRegistry &registry = WindowRegistry::instance();

@@ -23,12 +23,7 @@ ServiceAdd::ServiceAdd(QWidget *parent)
 
 void ServiceAdd::save()
 {
-    FollowUpOutcome outcome;
-    try {
-        outcome = ServiceRecords::addNew(Db::main(), Operator::current(), form());
-    } catch (const DbError &e) {
-        outcome = FollowUpOutcome::unreachable(e.message());
-    }
+    const FollowUpOutcome outcome = ServiceRecords::addNew(Db::main(), Operator::current(), form());
     RecordWindowParts::tell(outcome);
     if (!outcome.saved)
         return;

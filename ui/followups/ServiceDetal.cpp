@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Database.h"
+#include "core/Seams.h"
 
 ServiceDetal::ServiceDetal(QWidget *parent)
     : ServiceWindow(true, parent)
@@ -15,13 +16,11 @@ ServiceDetal::ServiceDetal(QWidget *parent)
 
     m_id = app().CurrentRecordId;
     fillLists();
-    std::optional<ServiceForm> loaded;
-    try {
-        loaded = ServiceRecords::load(Db::main(), m_id);
-    } catch (const DbError &e) {
-        qWarning("service record not read: %s", qPrintable(e.message())); // the boxes open empty
-    }
-    if (const auto &f = loaded) {
+    // A row that cannot be read is named as such, never shown as an empty record.
+    const Result<std::optional<ServiceForm>> loaded = ServiceRecords::load(Db::main(), m_id);
+    if (!loaded)
+        prompts().critical(loaded.error(), windowTitle());
+    else if (const std::optional<ServiceForm> &f = *loaded) {
         CustName->setText(f->customerName);
         KH_ID->setText(f->customerKey);
         pick(service_type, f->kind);
@@ -42,12 +41,7 @@ ServiceDetal::ServiceDetal(QWidget *parent)
 
 void ServiceDetal::save()
 {
-    FollowUpOutcome outcome;
-    try {
-        outcome = ServiceRecords::saveEdit(Db::main(), Operator::current(), m_id, form());
-    } catch (const DbError &e) {
-        outcome = FollowUpOutcome::unreachable(e.message());
-    }
+    const FollowUpOutcome outcome = ServiceRecords::saveEdit(Db::main(), Operator::current(), m_id, form());
     RecordWindowParts::tell(outcome);
     if (!outcome.saved)
         return;

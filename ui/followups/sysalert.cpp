@@ -50,18 +50,10 @@ sysalert::sysalert(QWidget *parent)
 
     // Read again at load, so reminders that fell due since the tick are listed too.
     QList<DueReminder> rows;
-    QSqlDatabase db;
-    try {
-        db = Db::main();
-    } catch (const DbError &e) {
-        qWarning("reminders not read: %s", qPrintable(e.message())); // the list stays empty
-    }
-    if (db.isValid()) {
-        if (const Result<QList<DueReminder>> due = Reminders::due(db, app().CurrentUserName, appClock().now()))
-            rows = *due;
-        else
-            qWarning("reminders not read: %s", qPrintable(due.error())); // the list stays empty
-    }
+    if (const Result<QList<DueReminder>> due = Reminders::due(Db::main(), app().CurrentUserName, appClock().now()))
+        rows = *due;
+    else
+        qWarning("reminders not read: %s", qPrintable(due.error())); // the list stays empty
     DataGrid2->setRowCount(rows.size());
     for (int r = 0; r < rows.size(); ++r) {
         DataGrid2->setItem(r, 0, new QTableWidgetItem(QString::number(rows[r].id)));

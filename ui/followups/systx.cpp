@@ -30,12 +30,7 @@ systx::systx(QWidget *parent)
     command2 = RecordWindowParts::pictureButton(QStringLiteral("command2"), QStringLiteral("关闭"), this);
     command2->setGeometry(px(1920), px(1440), px(735), px(330));
 
-    Reminders::Settings s;
-    try {
-        s = Reminders::loadSettings(Db::main());
-    } catch (const DbError &e) {
-        qWarning("reminder settings not read: %s", qPrintable(e.message())); // the boxes open empty
-    }
+    const Reminders::Settings s = Reminders::loadSettings(Db::main());
     Sys_alert->setChecked(s.on);
     alertpl->setText(s.minutes);
 
@@ -45,13 +40,7 @@ systx::systx(QWidget *parent)
 
 void systx::save()
 {
-    FollowUpOutcome o = FollowUpOutcome::refused(SettingsRow::saveFailedMessage(), PromptIcon::Critical);
-    try {
-        o = Reminders::saveSettings(Db::main(), Sys_alert->isChecked(), alertpl->text());
-    } catch (const DbError &e) {
-        // Not stored: the failure message above is shown.
-        qWarning("reminder settings not stored: %s", qPrintable(e.message()));
-    }
+    const FollowUpOutcome o = Reminders::saveSettings(Db::main(), Sys_alert->isChecked(), alertpl->text());
     // The reminder timer, armed again by the save's notice, follows before the message.
     RecordWindowParts::tell(o);
     if (o.saved)

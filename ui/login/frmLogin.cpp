@@ -162,7 +162,8 @@ void frmLogin::load()
     if (local.read) {
         // No database in use: nothing to purge.
         const QSqlDatabase db = Db::main();
-        RecordingPurge::run(db, local.delRecDay,
+        // Nothing of the purge is told at the login: what it did not clear, the next login does.
+        (void)RecordingPurge::run(db, local.delRecDay,
             OperatorLogin::resolveRecordingFolder(db, AppPaths::defaultRecordingFolder()), appClock().today());
     }
     setWindowTitle(QStringLiteral("澜柏快餐配送系统(V8.4版)----用户登录"));

@@ -187,27 +187,15 @@ void SalesAdd::load()
     setadd->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("chargetype"), setadd);
     m_lines->fillRequestList();
-    QString discount = QStringLiteral("100");
-    try {
-        discount = PeriodDiscount::CurrentPeriodDiscount(Db::main(), appClock().now().time());
-    } catch (const DbError &e) {
-        // No periods to read: no discount.
-        qWarning("discount periods not read: %s", qPrintable(e.message()));
-    }
-    Allzk->setText(discount);
+    // No periods to read: no discount.
+    Allzk->setText(PeriodDiscount::CurrentPeriodDiscount(Db::main(), appClock().now().time()));
 
     KH_ID->setText(m_handedKey.value_or(app().CurrentCustomerKey));
     app().CurrentCustomerKey.clear();
 
     if (!KH_ID->text().isEmpty()) {
-        std::optional<OrderCustomer> customer;
-        try {
-            customer = OrderCustomer::load(Db::main(), KH_ID->text());
-        } catch (const DbError &e) {
-            // The window opens as for a key without a customer.
-            qWarning("order customer not read: %s", qPrintable(e.message()));
-        }
-        if (customer) {
+        // A customer that cannot be read opens the window as for a key without a customer.
+        if (const std::optional<OrderCustomer> customer = OrderCustomer::load(Db::main(), KH_ID->text())) {
             setWindowTitle(customer->caption());
             companyname->setText(customer->name);
             Custadd->addItems(customer->addresses);

@@ -96,17 +96,9 @@ SalesDetail::SalesDetail(QWidget *parent)
 bool SalesDetail::load(qint64 orderId)
 {
     std::optional<StoredOrder> order;
-    QSqlDatabase db;
-    try {
-        db = Db::main();
-    } catch (const DbError &) {
-        // No file: the order reads as gone.
-    }
     // An order that cannot be read is handled as one that is gone.
-    if (db.isValid()) {
-        if (const Result<std::optional<StoredOrder>> read = StoredOrder::load(db, orderId))
-            order = *read;
-    }
+    if (const Result<std::optional<StoredOrder>> read = StoredOrder::load(Db::main(), orderId))
+        order = *read;
     m_orderId = order ? orderId : 0;
     const StoredOrder o = order.value_or(StoredOrder {});
 
