@@ -306,7 +306,7 @@ void TestExport::besideTheWindowAndCancelled()
     auto *progress = w->findChild<QProgressDialog *>("ExportProgress");
     QVERIFY(progress);
     QTRY_VERIFY(progress->isVisible());
-    QCOMPARE(progress->labelText(), CustomerExport::progressText());
+    QCOMPARE(progress->labelText(), QString("正在导出客户资料……"));
     QVERIFY(w->exporting());
     QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
 

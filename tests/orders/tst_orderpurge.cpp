@@ -402,7 +402,7 @@ void TestOrderPurge::cancelledBesideTheWindow()
     auto *progress = w->findChild<QProgressDialog *>();
     QVERIFY(progress);
     QTRY_VERIFY(progress->isVisible());
-    QCOMPARE(progress->labelText(), OrderPurge::progressText());
+    QCOMPARE(progress->labelText(), QString("正在清除历史数据..."));
     QVERIFY(w->purging());
 
     QElapsedTimer stopping;
@@ -413,7 +413,8 @@ void TestOrderPurge::cancelledBesideTheWindow()
     cancel->click();
     QVERIFY(purged(w));
     QVERIFY2(stopping.elapsed() < Db::kBusyMs / 2, qPrintable(QString::number(stopping.elapsed())));
-    QCOMPARE(home.prompts->texts(), QStringList({ OrderPurge::questionMessage(), OrderPurge::partlyDoneMessage(0) }));
+    QCOMPARE(home.prompts->texts(),
+        QStringList({ "清除将无法恢复，你真要清除数据吗？", "数据清理没有完成：已清除 0 张订单，其余数据没有清除" }));
     QVERIFY(!w->findChild<QProgressDialog *>());
     QVERIFY(w->Command1->isEnabled());
     QVERIFY(hold.exec(QStringLiteral("commit")));
@@ -424,7 +425,7 @@ void TestOrderPurge::cancelledBesideTheWindow()
     home.prompts->clear();
     w->Command1->click();
     QVERIFY(purged(w));
-    QCOMPARE(home.prompts->lastText(), OrderPurge::doneMessage());
+    QCOMPARE(home.prompts->lastText(), QString("数据已成功清理"));
     QCOMPARE(home.count("sales", "indexflag = 'o0'"), 0);
     QCOMPARE(home.count("sales", "indexflag = 'other'"), 1);
     QTRY_COMPARE(notices.of(QStringLiteral("orderDeleted")).size(), 1);
