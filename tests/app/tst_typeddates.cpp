@@ -9,6 +9,7 @@
 
 #include "core/SharedHelpers.h"
 #include "reports/AnalysisRange.h"
+#include "reports/DeliveryDetailModel.h"
 #include "ui/core/DateBox.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/mainwindow/ClickLabel.h"
@@ -16,7 +17,6 @@
 #include "ui/reports/AnalySalesGc.h"
 #include "ui/reports/AnalysisChartView.h"
 #include "ui/reports/ReportDateBox.h"
-#include "reports/DeliveryDetailModel.h"
 #include "ui/reports/repSalMx.h"
 
 #include <QAbstractItemView>

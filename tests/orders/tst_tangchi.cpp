@@ -177,8 +177,8 @@ void TestTangchi::opensAgainAfterClosing()
     QVERIFY(QTest::qWaitForWindowActive(main));
     // Closed from its title bar, then opened by the picture, its caption and the key.
     const QList<std::function<void()>> opens { [&] { QTest::mouseClick(main->Image15, Qt::LeftButton); },
-        [&] { QTest::mouseClick(main->Label12, Qt::LeftButton); },
-        [&] { QTest::keyClick(main, Qt::Key_F4); }, [&] { QTest::mouseClick(main->Image15, Qt::LeftButton); } };
+        [&] { QTest::mouseClick(main->Label12, Qt::LeftButton); }, [&] { QTest::keyClick(main, Qt::Key_F4); },
+        [&] { QTest::mouseClick(main->Image15, Qt::LeftButton); } };
     for (const auto &open : opens) {
         open();
         QPointer<Tangchi> w = WindowRegistry::instance().find<Tangchi>();
