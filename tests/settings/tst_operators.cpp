@@ -569,7 +569,7 @@ void TestOperators::renameOutcomeToldWithNoProgressBoxLeft()
     QVERIFY(home.prompts->asked.isEmpty());
     QVERIFY(QSqlQuery(otherPc).exec("commit"));
 
-    QTRY_COMPARE(home.prompts->texts(), QStringList { PasswordChange::doneMessage() });
+    QTRY_COMPARE(home.prompts->texts(), QStringList { "已成功更改密码，下次登录生效" });
     // The message stands alone: nothing over it that its Enter could not reach.
     QCOMPARE(shownWhenTold, QStringList());
     QVERIFY(!w->findChild<QProgressDialog *>());
