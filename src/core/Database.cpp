@@ -34,26 +34,81 @@ namespace Db
 namespace
 {
 
+    // What one thread holds: the names of its connections, each registered name recorded
+    // before its open is tried, so that closeAll() and the thread's end remove every one,
+    // opened or not. Qt's registry is shared by every thread; the names carry a token no
+    // other thread is given (a thread id comes back with the next thread, and a name rebuilt
+    // from it would hand that thread a connection that is not its own).
+    struct ThreadConnections {
+        quint64 token = nextToken();
+        QStringList names;
+        // Why each connection that connection() gave closed could not be opened: the failure
+        // every statement on it then gives.
+        QHash<QString, DbError> failures;
+        // The generation each connection was last brought up to (stopped writes).
+        QHash<QString, int> seenGeneration;
+
+        static quint64 nextToken()
+        {
+            static std::atomic<quint64> last { 0 };
+            return last.fetch_add(1, std::memory_order_relaxed) + 1;
+        }
+        void forgetAll()
+        {
+            for (const QString &name : std::as_const(names)) {
+                {
+                    QSqlDatabase db = QSqlDatabase::database(name, false);
+                    if (db.isValid())
+                        db.close();
+                }
+                QSqlDatabase::removeDatabase(name);
+            }
+            names.clear();
+            seenGeneration.clear();
+            failures.clear();
+        }
+        ~ThreadConnections()
+        {
+            // A thread that ends without closeAll() leaves nothing in the registry. (After
+            // main() the application and the driver may be gone: the process ends anyway.)
+            // Only the registry is touched here: the thread's own Qt state may be gone.
+            if (QCoreApplication::instance()) {
+                for (const QString &name : std::as_const(names))
+                    QSqlDatabase::removeDatabase(name);
+            }
+        }
+    };
+
+    ThreadConnections &mine()
+    {
+        thread_local ThreadConnections connections;
+        return connections;
+    }
+
     QString connectionName(const QString &path, Wait wait)
     {
         return QStringLiteral("tav:%1:%2%3")
-            .arg(quintptr(QThread::currentThreadId()))
+            .arg(mine().token)
             .arg(wait == Wait::Brief ? QStringLiteral("brief:") : QString(), path);
     }
 
-    // Names opened by this thread, so closeAll() can drop them.
     QStringList &openedNames()
     {
-        thread_local QStringList names;
-        return names;
+        return mine().names;
     }
 
-    // Why each of this thread's connections that connection() gave closed could not be
-    // opened: the failure every statement on it then gives.
     QHash<QString, DbError> &openFailures()
     {
-        thread_local QHash<QString, DbError> failures;
-        return failures;
+        return mine().failures;
+    }
+
+    // Registers `name` for this thread (or gives the registered one), recorded at once.
+    QSqlDatabase registered(const QString &name)
+    {
+        if (!openedNames().contains(name))
+            openedNames().append(name);
+        return QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     }
 
     Journal &journalSetting()
@@ -69,11 +124,9 @@ namespace
     QHash<QString, QString> stoppedFiles;
     std::atomic<int> stoppedGeneration { 0 };
 
-    // The generation each of this thread's connections was last brought up to.
     QHash<QString, int> &seenGeneration()
     {
-        thread_local QHash<QString, int> seen;
-        return seen;
+        return mine().seenGeneration;
     }
 
     // Read-only from now on, also for the write-ahead log: no checkpoint copies it into the
@@ -166,8 +219,7 @@ QSqlDatabase open(const QString &path, Wait wait)
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         throw DbError(QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(path)));
-    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QSqlDatabase db = registered(name);
     db.setDatabaseName(info.absoluteFilePath());
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
     if (!db.open())
@@ -195,8 +247,6 @@ QSqlDatabase open(const QString &path, Wait wait)
             sqlite3_busy_handler(h, briefBusy, nullptr);
     }
     SqlFunctions::add(db);
-    if (!openedNames().contains(name))
-        openedNames().append(name);
     seenGeneration().remove(name);
     followStoppedWrites(name, db);
     return db;
@@ -211,13 +261,10 @@ QSqlDatabase connection(const QString &path, Wait wait)
         return db;
     } catch (const DbError &e) {
         openFailures().insert(name, e);
-        if (!QSqlDatabase::contains(name)) {
-            QSqlDatabase closed = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QSqlDatabase closed = registered(name);
+        if (closed.databaseName().isEmpty())
             closed.setDatabaseName(QFileInfo(path).absoluteFilePath());
-        }
-        if (!openedNames().contains(name))
-            openedNames().append(name);
-        return QSqlDatabase::database(name, false);
+        return closed;
     }
 }
 
@@ -256,17 +303,7 @@ void closeAll()
 {
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
         windowClosed.fetch_add(1, std::memory_order_acq_rel);
-    for (const QString &name : std::as_const(openedNames())) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(name, false);
-            if (db.isValid())
-                db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-    openedNames().clear();
-    seenGeneration().clear();
-    openFailures().clear();
+    mine().forgetAll();
 }
 
 void stopWrites(const QString &path, const QString &message)

@@ -10,7 +10,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <memory>
 
 class TestUnreadableDatabase : public QObject
@@ -21,6 +24,7 @@ private slots:
     void unopenedFileFailsEveryStatementWithItsReason();
     void sharedRulesGiveTheDatabaseMessage_data();
     void sharedRulesGiveTheDatabaseMessage();
+    void failedOpenLeavesNothingForLaterThreads();
 };
 
 void TestUnreadableDatabase::unopenedFileFailsEveryStatementWithItsReason_data()
@@ -119,6 +123,56 @@ void TestUnreadableDatabase::sharedRulesGiveTheDatabaseMessage()
         error = list.error();
     }
     QVERIFY2(error.contains("Tv_Cidlist"), qPrintable(error));
+}
+
+void TestUnreadableDatabase::failedOpenLeavesNothingForLaterThreads()
+{
+    // A file other PCs share, whose write lock another PC holds: the first reading on a
+    // thread of its own cannot open it. Each later reading, on a new thread (which the
+    // system often gives the id of one that ended), opens it afresh and reads.
+    Db::setJournal(Db::Journal::Rollback);
+    const auto journal = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
+    TestHome home;
+    home.addCustomer("甲");
+    const QString path = Db::mainPath();
+    // One reading as the jobs run it: its own connection, closed when the work ends.
+    auto readOnThread = [&path] {
+        QString outcome;
+        QThread *t = QThread::create([&] {
+            try {
+                const QSqlDatabase db = Db::open(path);
+                outcome
+                    = QString::number(Db::scalar(db, "select count(*) from company where company_name = '甲'").toInt());
+            } catch (const DbError &e) {
+                outcome = e.message();
+            }
+            Db::closeAll();
+        });
+        t->start();
+        t->wait();
+        delete t;
+        return outcome;
+    };
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-pc");
+        other.setDatabaseName(path);
+        QVERIFY(other.open());
+        QSqlQuery lock(other);
+        QVERIFY2(lock.exec("begin exclusive"), qPrintable(lock.lastError().text()));
+        const QString failed = readOnThread();
+        QVERIFY2(failed.contains("另一台电脑使用（已锁定）"), qPrintable(failed));
+        QVERIFY(lock.exec("rollback"));
+        lock = QSqlQuery();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other-pc");
+    for (int i = 0; i < 24; ++i)
+        QCOMPARE(readOnThread(), QString("1"));
+    // Nothing of those threads is left in the registry: only this thread's own connections.
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        QVERIFY2(db.isValid(), qPrintable(name));
+    }
 }
 
 QTEST_MAIN(TestUnreadableDatabase)
