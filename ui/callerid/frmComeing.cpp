@@ -122,7 +122,7 @@ void frmComeing::load()
     const QSqlDatabase db = Db::main();
     const Result<std::optional<CallRecord>> read = byNumber ? CallLog::newestCallOf(db, app().SelectedCallerNumber)
                                                             : CallLog::callById(db, app().CurrentRecordId);
-    m_row = OpenedRow::after(app().CurrentRecordId, read);
+    m_row = OpenedRow::after(read && *read ? (*read)->id : 0, read);
     if (!read) {
         // Unreadable: the window opens empty, like a call that is gone, says why and
         // offers nothing that would act on the call.
