@@ -32,8 +32,8 @@ public:
     // Why the row was not read, and so why no save is made over it.
     QString refusal() const
     {
-        const QString text = QStringLiteral("这条记录没有读出，不能保存");
-        return m_readFailure.isEmpty() ? text + QStringLiteral("。") : text + QStringLiteral("：") + m_readFailure;
+        const QString text = QStringLiteral("这条记录没有读出，不能保存。请关闭窗口，稍后重新打开。");
+        return m_readFailure.isEmpty() ? text : text + QLatin1Char('\n') + m_readFailure;
     }
 
 private:

@@ -166,7 +166,7 @@ void TestFrmComeing::callUnreadableAtLoad()
     QCOMPARE(home.prompts->asked.size(), 1);
     w->saveNote();
     QCOMPARE(home.prompts->asked.size(), 2);
-    QVERIFY(home.prompts->asked.last().text.startsWith("这条记录没有读出，不能保存"));
+    QVERIFY(home.prompts->asked.last().text.startsWith("这条记录没有读出，不能保存。"));
     QVERIFY(w->isVisible());
     QCOMPARE(home.value("select Contant from Tv_Cidlist where id=?", { id }).toString(), QString("原备注"));
 

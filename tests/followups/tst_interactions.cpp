@@ -560,7 +560,7 @@ void TestInteractions::unreadRowIsNeverSavedOver()
     else
         qobject_cast<ServiceDetal *>(w)->save();
     QCOMPARE(home.prompts->asked.size(), 2);
-    QVERIFY2(home.prompts->asked.last().text.startsWith(QStringLiteral("这条记录没有读出，不能保存：")),
+    QVERIFY2(home.prompts->asked.last().text.startsWith(QStringLiteral("这条记录没有读出，不能保存。")),
         qPrintable(home.prompts->asked.last().text));
     QVERIFY(home.prompts->asked.last().text.contains(QStringLiteral("另一台电脑使用（已锁定）")));
     QVERIFY(w->isVisible());
