@@ -60,8 +60,11 @@ FollowUpOutcome addNew(const QSqlDatabase &db, const Operator &op, const Interac
     return FollowUpOutcome::done(QStringLiteral("交往已成功加入"), id);
 }
 
-FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, qint64 id, const InteractionForm &f)
+FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, const OpenedRow &row, const InteractionForm &f)
 {
+    if (!row.wasRead())
+        return FollowUpOutcome::refused(row.refusal(), PromptIcon::Critical);
+    const qint64 id = row.id();
     if (!op.may(QStringLiteral("e_acti")))
         return FollowUpOutcome::refused(
             QStringLiteral("您无权修改交往资料"), PromptIcon::Critical, QStringLiteral("修改资料"));
@@ -99,8 +102,10 @@ Result<std::optional<InteractionForm>> load(const QSqlDatabase &db, qint64 id)
                            " and c.id = (select min(id) from company where company_key = a.company_key)"
                            " where a.id = ?"),
             { id });
-        if (!q.next())
+        if (!q.next()) {
+            Db::checkRead(q); // a step that failed is no missing row
             return Read(std::nullopt);
+        }
         auto s = [&](int i) { return q.value(i).toString(); };
         InteractionForm f;
         f.title = s(0);

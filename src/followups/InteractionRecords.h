@@ -4,6 +4,7 @@
 
 #include "FollowUpOutcome.h"
 #include "core/ListQuery.h"
+#include "core/OpenedRow.h"
 #include "core/Result.h"
 #include "core/Rights.h"
 
@@ -31,8 +32,9 @@ namespace InteractionRecords
 {
 // Adds the row for the logged-in operator.
 FollowUpOutcome addNew(const QSqlDatabase &db, const Operator &op, const InteractionForm &form);
-// Writes the row `id`; field4 and the owner keep their stored values. Needs e_acti.
-FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, qint64 id, const InteractionForm &form);
+// Writes the opened row; field4 and the owner keep their stored values. Needs e_acti,
+// and a row that was read.
+FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, const OpenedRow &row, const InteractionForm &form);
 // The row as the edit window shows it (customer looked up by key, owner in field4);
 // nothing when no row has the id. The database's message when it cannot be read.
 Result<std::optional<InteractionForm>> load(const QSqlDatabase &db, qint64 id);

@@ -79,8 +79,11 @@ FollowUpOutcome addNew(const QSqlDatabase &db, const Operator &op, const Service
     return FollowUpOutcome::done(QStringLiteral("服务反馈已成功加入"), id);
 }
 
-FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, qint64 id, const ServiceForm &f)
+FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, const OpenedRow &row, const ServiceForm &f)
 {
+    if (!row.wasRead())
+        return FollowUpOutcome::refused(row.refusal(), PromptIcon::Critical);
+    const qint64 id = row.id();
     if (!op.may(QStringLiteral("e_serv")))
         return FollowUpOutcome::refused(
             QStringLiteral("您无权修改服务资料"), PromptIcon::Critical, QStringLiteral("修改资料"));
@@ -119,8 +122,10 @@ Result<std::optional<ServiceForm>> load(const QSqlDatabase &db, qint64 id)
                            " and c.id = (select min(id) from company where company_key = s.company_key)"
                            " where s.id = ?"),
             { id });
-        if (!q.next())
+        if (!q.next()) {
+            Db::checkRead(q); // a step that failed is no missing row
             return Read(std::nullopt);
+        }
         auto s = [&](int i) { return q.value(i).toString(); };
         ServiceForm f;
         f.title = s(0);

@@ -4,6 +4,7 @@
 
 #include "FollowUpOutcome.h"
 #include "core/ListQuery.h"
+#include "core/OpenedRow.h"
 #include "core/Result.h"
 #include "core/Rights.h"
 
@@ -33,8 +34,9 @@ inline const QString Finished = QStringLiteral("已完成");
 inline const QString Unfinished = QStringLiteral("未完成");
 
 FollowUpOutcome addNew(const QSqlDatabase &db, const Operator &op, const ServiceForm &form);
-// Needs e_serv; a blank date box keeps the stored date; field4 and the owner are kept.
-FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, qint64 id, const ServiceForm &form);
+// Writes the opened row. Needs e_serv and a row that was read; a blank date box keeps the
+// stored date; field4 and the owner are kept.
+FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, const OpenedRow &row, const ServiceForm &form);
 // The end time shows only for a finished record. Nothing when no row has the id; the
 // database's message when it cannot be read.
 Result<std::optional<ServiceForm>> load(const QSqlDatabase &db, qint64 id);

@@ -461,12 +461,14 @@ const QList<RuleNoticeCase> &cases()
                 },
             .run =
                 [](const QSqlDatabase &db) {
-                    return InteractionRecords::saveEdit(db, Operator::current(), 1, interaction("再次回访")).saved;
+                    return InteractionRecords::saveEdit(db, Operator::current(),
+                        OpenedRow::after(1, InteractionRecords::load(db, 1)), interaction("再次回访"))
+                        .saved;
                 },
             .refused =
                 [](const QSqlDatabase &db) {
-                    return InteractionRecords::saveEdit(
-                        db, Operator { "小王", "e_acti=0;" }, 1, interaction("再次回访"))
+                    return InteractionRecords::saveEdit(db, Operator { "小王", "e_acti=0;" },
+                        OpenedRow::after(1, InteractionRecords::load(db, 1)), interaction("再次回访"))
                         .saved;
                 },
             .look = "select ActionTitle from KH_ACT",
@@ -489,11 +491,15 @@ const QList<RuleNoticeCase> &cases()
                 },
             .run =
                 [](const QSqlDatabase &db) {
-                    return ServiceRecords::saveEdit(db, Operator::current(), 1, service("送晚了")).saved;
+                    return ServiceRecords::saveEdit(
+                        db, Operator::current(), OpenedRow::after(1, ServiceRecords::load(db, 1)), service("送晚了"))
+                        .saved;
                 },
             .refused =
                 [](const QSqlDatabase &db) {
-                    return ServiceRecords::saveEdit(db, Operator { "小王", "e_serv=0;" }, 1, service("送晚了")).saved;
+                    return ServiceRecords::saveEdit(db, Operator { "小王", "e_serv=0;" },
+                        OpenedRow::after(1, ServiceRecords::load(db, 1)), service("送晚了"))
+                        .saved;
                 },
             .look = "select service_title from service",
             .expected = just({ "serviceChanged:1" }) },

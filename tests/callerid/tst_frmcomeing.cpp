@@ -1,6 +1,7 @@
 // The call-content window: the exact call, its note, playback, the delete of the call
 // with its recording, and "→" to the caller's customer.
 #include "NoticeLog.h"
+#include "OtherPcLock.h"
 #include "Shots.h"
 #include "TestHome.h"
 
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -28,6 +30,7 @@ private slots:
     void opensTheExactCall();
     void opensTheNewestCallOfANumber();
     void callGoneAtLoad();
+    void callUnreadableAtLoad();
     void recordingPlayedOnlyWithTheRight();
     void recordingWithUnsafeNameIsNotPlayed();
     void noteSavedAsTypedIntoItsOwnCall();
@@ -137,6 +140,47 @@ void TestFrmComeing::callGoneAtLoad()
     w = qobject_cast<frmComeing *>(WindowOpeners::open("frmComeing"));
     QCOMPARE(home.prompts->texts(), QStringList { "找不到记录，可能已经被删除" });
     QCOMPARE(app().SelectedCallerNumber, QString("77777777")); // kept when nothing was found
+}
+
+void TestFrmComeing::callUnreadableAtLoad()
+{
+    Db::setJournal(Db::Journal::Rollback);
+    const auto journal = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
+    TestHome home;
+    const qint64 id
+        = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), "88886666", { { "Contant", "原备注" } });
+    OtherPcLock otherPc(home);
+    QPointer<frmComeing> w = openById(id);
+    QVERIFY(w);
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
+    QVERIFY2(home.prompts->asked.first().text.contains("另一台电脑使用（已锁定）"),
+        qPrintable(home.prompts->asked.first().text));
+    QVERIFY(!w->image1->isEnabled());
+    QVERIFY(!w->image2->isEnabled());
+
+    // Once the file is free a note typed into the empty window is still not saved over the call's.
+    otherPc.release();
+    w->Text1->setText("新备注");
+    QTest::mouseClick(w->image1, Qt::LeftButton);
+    QCOMPARE(home.prompts->asked.size(), 1);
+    w->saveNote();
+    QCOMPARE(home.prompts->asked.size(), 2);
+    QVERIFY(home.prompts->asked.last().text.startsWith("这条记录没有读出，不能保存。"));
+    QVERIFY(w->isVisible());
+    QCOMPARE(home.value("select Contant from Tv_Cidlist where id=?", { id }).toString(), QString("原备注"));
+
+    // Opened again, the call is read and its note saved.
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w);
+    frmComeing *again = openById(id);
+    QCOMPARE(again->Text1->text(), QString("原备注"));
+    QVERIFY(again->image1->isEnabled());
+    again->Text1->setText("新备注");
+    again->image1->click();
+    QCOMPARE(home.prompts->lastText(), QString("来电内容已加入"));
+    QCOMPARE(home.value("select Contant from Tv_Cidlist where id=?", { id }).toString(), QString("新备注"));
 }
 
 void TestFrmComeing::recordingPlayedOnlyWithTheRight()

@@ -2,6 +2,7 @@
 // driven through their controls.
 #include "MainWindowSpy.h"
 #include "NoticeLog.h"
+#include "OtherPcLock.h"
 #include "Shots.h"
 #include "TestHome.h"
 
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -80,6 +82,7 @@ private slots:
     void newCustomerSaveStoresAndHeadsMainList();
     void saveAndNewKeepsRefusedInputAndStartsFreshAfterSave();
     void detailOpensByRowId();
+    void detailThatCannotBeReadSaysWhy();
     void detailSaveNeedsRight();
     void detailSaveKeepsFiguresChangedMeanwhile();
     void deliverNowHandsCustomerToOrder();
@@ -356,6 +359,30 @@ void TestCustomerWindows::detailOpensByRowId()
     auto *noAddress = qobject_cast<frmCustDetail *>(WindowOpeners::open("frmCustDetail"));
     QVERIFY(noAddress);
     QCOMPARE(text(noAddress, "companyname"), QString("无地址"));
+}
+
+void TestCustomerWindows::detailThatCannotBeReadSaysWhy()
+{
+    Db::setJournal(Db::Journal::Rollback);
+    const auto journal = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
+    TestHome home;
+    const qint64 id = home.addCustomer("张三", { { "company_address", "幸福路1号" } });
+    app().CurrentRecordId = int(id);
+    {
+        // Not shown, as for a customer that is gone, but not silently.
+        OtherPcLock otherPc(home);
+        QVERIFY(!WindowOpeners::open("frmCustDetail"));
+        QVERIFY(!WindowRegistry::instance().find<frmCustDetail>());
+        QCOMPARE(home.prompts->asked.size(), 1);
+        QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
+        QCOMPARE(home.prompts->asked.first().title, QString("客户资料"));
+        QVERIFY2(home.prompts->asked.first().text.contains("另一台电脑使用（已锁定）"),
+            qPrintable(home.prompts->asked.first().text));
+    }
+    auto *w = qobject_cast<frmCustDetail *>(WindowOpeners::open("frmCustDetail"));
+    QVERIFY(w);
+    QCOMPARE(text(w, "companyname"), QString("张三"));
+    QCOMPARE(home.prompts->asked.size(), 1);
 }
 
 void TestCustomerWindows::detailSaveNeedsRight()

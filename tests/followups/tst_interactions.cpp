@@ -3,12 +3,15 @@
 #include "FollowUpFixture.h"
 #include "MainWindowSpy.h"
 #include "NoticeLog.h"
+#include "OtherPcLock.h"
 #include "Shots.h"
+#include "TableRows.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
 #include "followups/FollowUpDates.h"
 #include "followups/InteractionRecords.h"
+#include "ui/core/PromptBox.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/customers/frmCustDetail.h"
@@ -19,6 +22,9 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 class TestInteractions : public QObject
@@ -44,6 +50,8 @@ private slots:
     void detailWindowReminderAndKind();
     void detailWindowTellsUnreadableFromGone_data();
     void detailWindowTellsUnreadableFromGone();
+    void unreadRowIsNeverSavedOver_data();
+    void unreadRowIsNeverSavedOver();
     void openCustomerDetail();
     void recordWindowsStayOutOfTheTaskbar_data();
     void recordWindowsStayOutOfTheTaskbar();
@@ -51,6 +59,12 @@ private slots:
 
 namespace
 {
+// The row as the edit window opens it: read first.
+OpenedRow opened(const QSqlDatabase &db, qint64 id)
+{
+    return OpenedRow::after(id, InteractionRecords::load(db, id));
+}
+
 InteractionForm validForm()
 {
     InteractionForm f;
@@ -160,7 +174,7 @@ void TestInteractions::editRules()
     f->title = QStringLiteral("新");
     f->remind = false;
     f->isPublic = true;
-    const FollowUpOutcome o = InteractionRecords::saveEdit(home.db(), Operator::current(), id, *f);
+    const FollowUpOutcome o = InteractionRecords::saveEdit(home.db(), Operator::current(), opened(home.db(), id), *f);
     QCOMPARE(o.message, QStringLiteral("交往已成功修改"));
     QCOMPARE(home.value("select ActionTitle || '|' || alert || '|' || coalesce(alerttime,'') || '|' || field4 || '|'"
                         " || Action_CZZ || '|' || public from KH_ACT")
@@ -171,8 +185,8 @@ void TestInteractions::editRules()
     f->remind = true;
     f->alertTime.clear();
     f->title = QStringLiteral("再改");
-    QCOMPARE(
-        InteractionRecords::saveEdit(home.db(), Operator::current(), id, *f).message, QStringLiteral("提醒时间非法"));
+    QCOMPARE(InteractionRecords::saveEdit(home.db(), Operator::current(), opened(home.db(), id), *f).message,
+        QStringLiteral("提醒时间非法"));
     QCOMPARE(home.value("select ActionTitle from KH_ACT").toString(), QStringLiteral("新"));
 }
 
@@ -182,7 +196,7 @@ void TestInteractions::editRefusedWithoutRight()
     const qint64 id = home.insert(QStringLiteral("KH_ACT"), { { "company_key", "K1" }, { "ActionTitle", "旧" } });
     home.loginAs(QStringLiteral("小王"), QString(TestHome::allRights()).replace("e_acti=1;", "e_acti=0;"));
     InteractionForm f = validForm();
-    const FollowUpOutcome o = InteractionRecords::saveEdit(home.db(), Operator::current(), id, f);
+    const FollowUpOutcome o = InteractionRecords::saveEdit(home.db(), Operator::current(), opened(home.db(), id), f);
     QVERIFY(!o.saved);
     QCOMPARE(o.message, QStringLiteral("您无权修改交往资料"));
     QCOMPARE(o.title, QStringLiteral("修改资料"));
@@ -196,7 +210,8 @@ void TestInteractions::editOfVanishedRow()
     TestHome home;
     const qint64 id = home.insert(QStringLiteral("KH_ACT"), { { "company_key", "K1" }, { "ActionTitle", "旧" } });
     home.exec("delete from KH_ACT");
-    const FollowUpOutcome o = InteractionRecords::saveEdit(home.db(), Operator::current(), id, validForm());
+    const FollowUpOutcome o
+        = InteractionRecords::saveEdit(home.db(), Operator::current(), opened(home.db(), id), validForm());
     QVERIFY(!o.saved);
     QCOMPARE(o.message, QStringLiteral("找不到记录，可能已经被删除"));
     QCOMPARE(home.count(QStringLiteral("KH_ACT")), 0);
@@ -465,6 +480,107 @@ void TestInteractions::detailWindowTellsUnreadableFromGone()
     QCOMPARE(home.prompts->asked.size(), 1);
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
     QVERIFY(!home.prompts->asked.first().text.isEmpty());
+}
+
+void TestInteractions::unreadRowIsNeverSavedOver_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("titleColumn");
+    QTest::addColumn<QVariantMap>("row");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("interaction") << "ActionDetal"
+                                 << "KH_ACT"
+                                 << "ActionTitle"
+                                 << QVariantMap { { "company_key", "K1" }, { "ActionTitle", "回访" },
+                                        { "Action_Connect", "王经理" }, { "ActionType", "电话" },
+                                        { "BeginTime", "2026-12-01 10:00:00" }, { "action_Class", "高" },
+                                        { "alert", "1" }, { "alerttime", "2026-12-20 09:00:00" }, { "field1", "一" },
+                                        { "Action_Discription", "要发票" }, { "public", "1" },
+                                        { "Action_CZZ", "老李" } }
+                                 << "交往已成功修改";
+    QTest::newRow("service record") << "ServiceDetal"
+                                    << "service"
+                                    << "service_title"
+                                    << QVariantMap { { "company_key", "K1" }, { "service_title", "送晚了" },
+                                           { "service_connect", "王" }, { "service_type", "投诉" },
+                                           { "service_Begintime", "2026-12-01 10:00:00" }, { "service_end", "已完成" },
+                                           { "service_endtime", "2026-12-02 10:00:00" }, { "description", "汤洒了" },
+                                           { "field1", "一" }, { "service_GK", "1" }, { "service_CZZ", "老李" } }
+                                    << "服务反馈已成功修改";
+}
+
+void TestInteractions::unreadRowIsNeverSavedOver()
+{
+    // The window's read fails under another PC's lock, which is gone before the save is
+    // tried, so a save would succeed: it must not write the empty boxes over the row.
+    QFETCH(QString, window);
+    QFETCH(QString, table);
+    QFETCH(QString, titleColumn);
+    QFETCH(QVariantMap, row);
+    QFETCH(QString, saved);
+    Db::setJournal(Db::Journal::Rollback);
+    const auto journal = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
+    TestHome home;
+    home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" } });
+    home.insert("regarding", { { "regarding", "电话" } });
+    home.insert("servertype", { { "servertype", "投诉" } });
+    const qint64 id = home.insert(table, row);
+    const QString rowSql = QStringLiteral("select * from %1 where id = %2").arg(table).arg(id);
+    const QStringList stored = tableRows(home.db(), rowSql);
+    app().CurrentRecordId = int(id);
+
+    OtherPcLock otherPc(home);
+    QPointer<QWidget> w = WindowOpeners::open(window);
+    QVERIFY(w);
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
+    QVERIFY2(home.prompts->asked.first().text.contains(QStringLiteral("另一台电脑使用（已锁定）")),
+        qPrintable(home.prompts->asked.first().text));
+    auto *title = w->findChild<QLineEdit *>(titleColumn);
+    auto *save = w->findChild<QPushButton *>(QStringLiteral("Command1"));
+    QVERIFY(title && save);
+    QVERIFY(title->text().isEmpty());
+    QVERIFY(!save->isEnabled());
+    if (!shotsFolder().isEmpty()) {
+        saveShot(w, window + QStringLiteral("-unread"), ShotShow::ShowFirst);
+        const std::unique_ptr<QMessageBox> box = PromptBox::build(home.prompts->asked.first(), w);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        saveShot(box.get(), window + QStringLiteral("-unread-message"));
+    }
+
+    otherPc.release();
+    QTest::keyClicks(title, QStringLiteral("typed"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(home.prompts->asked.size(), 1);
+    // The save behind the button refuses too, with the reason.
+    if (auto *interaction = qobject_cast<ActionDetal *>(w))
+        interaction->save();
+    else
+        qobject_cast<ServiceDetal *>(w)->save();
+    QCOMPARE(home.prompts->asked.size(), 2);
+    QVERIFY2(home.prompts->asked.last().text.startsWith(QStringLiteral("这条记录没有读出，不能保存。")),
+        qPrintable(home.prompts->asked.last().text));
+    QVERIFY(home.prompts->asked.last().text.contains(QStringLiteral("另一台电脑使用（已锁定）")));
+    QVERIFY(w->isVisible());
+    QCOMPARE(tableRows(home.db(), rowSql), stored);
+
+    // Closed and opened again, the window reads the row and saves it as usual.
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w);
+    QWidget *again = WindowOpeners::open(window);
+    QVERIFY(again);
+    title = again->findChild<QLineEdit *>(titleColumn);
+    save = again->findChild<QPushButton *>(QStringLiteral("Command1"));
+    QCOMPARE(title->text(), row.value(titleColumn).toString());
+    QVERIFY(save->isEnabled());
+    title->setText(QStringLiteral("新主题"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(home.prompts->lastText(), saved);
+    QCOMPARE(home.value(QStringLiteral("select %1 from %2 where id = ?").arg(titleColumn, table), { id }).toString(),
+        QStringLiteral("新主题"));
 }
 
 void TestInteractions::openCustomerDetail()

@@ -31,6 +31,15 @@ private slots:
     void detailWindowShowsAndSaves();
 };
 
+namespace
+{
+// The row as the edit window opens it: read first.
+OpenedRow opened(const QSqlDatabase &db, qint64 id)
+{
+    return OpenedRow::after(id, ServiceRecords::load(db, id));
+}
+}
+
 void TestServices::addChecks_data()
 {
     QTest::addColumn<QString>("title");
@@ -172,19 +181,19 @@ void TestServices::editKeepsBlankDatesAndOwner()
     f->beginTime.clear();
     f->field4 = QStringLiteral("改了");
     f->title = QStringLiteral("新");
-    QCOMPARE(
-        ServiceRecords::saveEdit(home.db(), Operator::current(), id, *f).message, QStringLiteral("服务反馈已成功修改"));
+    QCOMPARE(ServiceRecords::saveEdit(home.db(), Operator::current(), opened(home.db(), id), *f).message,
+        QStringLiteral("服务反馈已成功修改"));
     QCOMPARE(home.value("select service_title || '|' || service_Begintime || '|' || service_endtime || '|' || field4"
                         " || '|' || service_CZZ || '|' || service_end from service")
                  .toString(),
         QStringLiteral("新|2026-12-01 10:00:00|2026-12-02 10:00:00|原四|老李|未完成"));
     // A record whose kind left the list must be given one.
     f->kind.clear();
-    QCOMPARE(
-        ServiceRecords::saveEdit(home.db(), Operator::current(), id, *f).message, QStringLiteral("服务类型不能为空"));
+    QCOMPARE(ServiceRecords::saveEdit(home.db(), Operator::current(), opened(home.db(), id), *f).message,
+        QStringLiteral("服务类型不能为空"));
     home.exec("delete from service");
     f->kind = QStringLiteral("投诉");
-    QCOMPARE(ServiceRecords::saveEdit(home.db(), Operator::current(), id, *f).message,
+    QCOMPARE(ServiceRecords::saveEdit(home.db(), Operator::current(), opened(home.db(), id), *f).message,
         QStringLiteral("找不到记录，可能已经被删除"));
 }
 
@@ -199,7 +208,7 @@ void TestServices::editRefusedWithoutRight()
     edited.title = "新";
     edited.contact = "王";
     edited.kind = "投诉";
-    const FollowUpOutcome o = ServiceRecords::saveEdit(home.db(), Operator::current(), id, edited);
+    const FollowUpOutcome o = ServiceRecords::saveEdit(home.db(), Operator::current(), opened(home.db(), id), edited);
     QCOMPARE(o.message, QStringLiteral("您无权修改服务资料"));
     QCOMPARE(o.title, QStringLiteral("修改资料"));
     QCOMPARE(o.icon, PromptIcon::Critical);

@@ -2,6 +2,7 @@
 // right, the stock, the untouched customer account and header columns, lines of dishes
 // renamed since, a row deleted elsewhere and a failing write.
 #include "OrderDetailFixture.h"
+#include "OtherPcLock.h"
 
 #include "core/Seams.h"
 #include "orders/OrderRecords.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 
 namespace
@@ -78,6 +80,7 @@ class TestSalesDetail : public QObject
 private slots:
     void opensStoredOrder();
     void openerFollowsCurrentRecordId();
+    void orderThatCannotBeRead();
     void editRight();
     void editStockAndUntouchedColumns_data();
     void editStockAndUntouchedColumns();
@@ -167,6 +170,48 @@ void TestSalesDetail::openerFollowsCurrentRecordId()
     QCOMPARE(home.prompts->lastText(), QStringLiteral("记录不存在，可能已经被删除"));
     QTRY_VERIFY(guard.isNull());
     QCOMPARE(openDetail(999), nullptr);
+    QCOMPARE(home.prompts->asked.size(), 2);
+}
+
+void TestSalesDetail::orderThatCannotBeRead()
+{
+    Db::setJournal(Db::Journal::Rollback);
+    const auto journal = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
+    TestHome home;
+    const DetailOrder first = seedDetailOrder(home);
+    const qint64 second = home.insert(QStringLiteral("sales"),
+        { { "company_key", "K1" }, { "orderno", "261214-00004" }, { "indexflag", "X2" }, { "totlemoney", 8 } });
+    const auto toldTheLock = [&home] {
+        return home.prompts->asked.last().icon == PromptIcon::Critical
+            && home.prompts->asked.last().text.contains(QStringLiteral("另一台电脑使用（已锁定）"));
+    };
+    {
+        // No window, and the reason is the lock, not an order that is gone.
+        OtherPcLock otherPc(home);
+        QCOMPARE(openDetail(first.id), nullptr);
+        QVERIFY(!WindowRegistry::instance().find<SalesDetail>());
+        QCOMPARE(home.prompts->asked.size(), 1);
+        QVERIFY2(toldTheLock(), qPrintable(home.prompts->lastText()));
+    }
+    SalesDetail *w = openDetail(first.id);
+    QVERIFY(w);
+    w->HtContent->setPlainText(QStringLiteral("还没保存的备注"));
+    {
+        // Another order that cannot be read leaves the open one as it is, edits and all.
+        OtherPcLock otherPc(home);
+        QCOMPARE(openDetail(second), nullptr);
+        QCOMPARE(home.prompts->asked.size(), 2);
+        QVERIFY2(toldTheLock(), qPrintable(home.prompts->lastText()));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(WindowRegistry::instance().find<SalesDetail>(), w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->orderId(), first.id);
+    QCOMPARE(w->orderno->text(), first.orderNo);
+    QCOMPARE(w->HtContent->toPlainText(), QStringLiteral("还没保存的备注"));
+    // The file free again, the order asked for is read.
+    QCOMPARE(openDetail(second), w);
+    QCOMPARE(w->orderId(), second);
     QCOMPARE(home.prompts->asked.size(), 2);
 }
 

@@ -10,6 +10,7 @@
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/Twips.h"
+#include "ui/core/UnreadRow.h"
 #include "ui/core/WindowOpeners.h"
 
 #include <QCloseEvent>
@@ -121,9 +122,11 @@ void frmComeing::load()
     const QSqlDatabase db = Db::main();
     const Result<std::optional<CallRecord>> read = byNumber ? CallLog::newestCallOf(db, app().SelectedCallerNumber)
                                                             : CallLog::callById(db, app().CurrentRecordId);
+    m_row = OpenedRow::after(read && *read ? (*read)->id : 0, read);
     if (!read) {
-        // Unreadable: the window opens empty, like a call that is gone, and says why.
-        prompts().message(read.error());
+        // Unreadable: the window opens empty, like a call that is gone, says why and
+        // offers nothing that would act on the call.
+        offerNoSaveOverUnreadRow(m_row, windowTitle(), { image1, image2 });
         return;
     }
     const std::optional<CallRecord> &call = read.value();
@@ -162,6 +165,10 @@ void frmComeing::load()
 
 void frmComeing::saveNote()
 {
+    if (!m_row.wasRead()) {
+        prompts().critical(m_row.refusal());
+        return;
+    }
     const Result<CallLog::NoteOutcome> outcome = CallLog::saveNote(Db::main(), m_callId, Text1->text());
     if (!outcome) {
         // Nothing was stored: the window stays open with the typed note.

@@ -3,6 +3,7 @@
 // plays the recording, deletes the call with its recording, and opens the caller's
 // customer. It keeps the call it loaded and acts on that row only.
 
+#include "core/OpenedRow.h"
 #include "ui/core/FormSkin.h"
 
 class QLineEdit;
@@ -46,4 +47,5 @@ protected:
 private:
     void load();
     qint64 m_callId = 0;
+    OpenedRow m_row; // the note is saved only over a call that was read
 };

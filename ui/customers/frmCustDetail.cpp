@@ -149,8 +149,12 @@ frmCustDetail *frmCustDetail::openCurrent()
     }
     auto *w = new frmCustDetail;
     if (!w->isLoaded()) {
-        // No such customer: the window goes again without being shown.
+        // No such customer: the window goes again without being shown. A customer that
+        // could not be read is not shown either, but the reason is told.
+        const QString why = w->m_readFailure;
         delete w;
+        if (!why.isEmpty())
+            prompts().critical(why, QStringLiteral("客户资料"));
         return nullptr;
     }
     registry.add(w);
@@ -166,8 +170,9 @@ QString frmCustDetail::getCaption(const QWidget *window)
 void frmCustDetail::load()
 {
     fillLists();
-    // A customer that cannot be read is handled as one that is gone.
     const Result<std::optional<StoredCustomer>> read = CustomerDetail(Db::main()).load(app().CurrentRecordId);
+    if (!read)
+        m_readFailure = read.error();
     if (!read || !*read)
         return;
     const std::optional<StoredCustomer> &found = *read;

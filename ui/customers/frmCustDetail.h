@@ -18,7 +18,7 @@ public:
     explicit frmCustDetail(QWidget *parent = nullptr);
 
     // Brings the open detail window forward, or loads one for CurrentRecordId and shows
-    // it; nullptr when no customer has that id.
+    // it; nullptr when no customer has that id or it cannot be read (which is told).
     static frmCustDetail *openCurrent();
     // A window's title text.
     static QString getCaption(const QWidget *window);
@@ -73,6 +73,7 @@ private:
     void readFiguresAgain();
 
     qint64 m_id = 0;
+    QString m_readFailure; // why the customer could not be read
     QSet<int> m_readTabs; // the tabs chosen so far, whose lists fillTab read
     CustomerForm m_shown; // the fields as loaded, to store only what the operator changes
 };

@@ -5,6 +5,7 @@
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/ListHelpers.h"
+#include "ui/core/UnreadRow.h"
 
 ActionDetal::ActionDetal(QWidget *parent)
     : InteractionWindow(true, parent)
@@ -16,14 +17,16 @@ ActionDetal::ActionDetal(QWidget *parent)
     CustName->setReadOnly(true);
     CustName->setToolTip(QStringLiteral("双击调出客户资料"));
 
-    m_id = app().CurrentRecordId;
+    const qint64 id = app().CurrentRecordId;
     FillListFromTable(QStringLiteral("regarding"), ActionType);
     ActionType->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("regarding"), ActionType);
-    // A row that cannot be read is named as such, never shown as an empty record.
-    const Result<std::optional<InteractionForm>> loaded = InteractionRecords::load(Db::main(), m_id);
+    // A row that cannot be read is named as such, never shown as an empty record, and its
+    // empty boxes are never saved over it.
+    const Result<std::optional<InteractionForm>> loaded = InteractionRecords::load(Db::main(), id);
+    m_row = OpenedRow::after(id, loaded);
     if (!loaded)
-        prompts().critical(loaded.error(), windowTitle());
+        offerNoSaveOverUnreadRow(m_row, windowTitle(), { Command1 });
     else if (const std::optional<InteractionForm> &f = *loaded) {
         CustName->setText(f->customerName);
         KH_ID->setText(f->customerKey);
@@ -49,7 +52,7 @@ ActionDetal::ActionDetal(QWidget *parent)
 
 void ActionDetal::save()
 {
-    const FollowUpOutcome outcome = InteractionRecords::saveEdit(Db::main(), Operator::current(), m_id, form());
+    const FollowUpOutcome outcome = InteractionRecords::saveEdit(Db::main(), Operator::current(), m_row, form());
     RecordWindowParts::tell(outcome);
     if (!outcome.saved)
         return;

@@ -30,7 +30,8 @@ QPushButton *pictureButton(const QString &objectName, const QString &caption, QW
         "QPushButton { border: 1px solid #7A9CC6; border-radius: 3px; color: #173A6B;"
         " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, stop:1 #C9DCF5); }"
         "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, stop:1 #A9C8F0); }"
-        "QPushButton:pressed { background: #A9C8F0; }"));
+        "QPushButton:pressed { background: #A9C8F0; }"
+        "QPushButton:disabled { color: #909090; border-color: #B8B8B8; background: #E8E8E8; }"));
     return b;
 }
 

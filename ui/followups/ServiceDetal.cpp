@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Database.h"
 #include "core/Seams.h"
+#include "ui/core/UnreadRow.h"
 
 ServiceDetal::ServiceDetal(QWidget *parent)
     : ServiceWindow(true, parent)
@@ -14,12 +15,14 @@ ServiceDetal::ServiceDetal(QWidget *parent)
     CustName->setReadOnly(true);
     CustName->setToolTip(QStringLiteral("双击弹出客户资料"));
 
-    m_id = app().CurrentRecordId;
+    const qint64 id = app().CurrentRecordId;
     fillLists();
-    // A row that cannot be read is named as such, never shown as an empty record.
-    const Result<std::optional<ServiceForm>> loaded = ServiceRecords::load(Db::main(), m_id);
+    // A row that cannot be read is named as such, never shown as an empty record, and its
+    // empty boxes are never saved over it.
+    const Result<std::optional<ServiceForm>> loaded = ServiceRecords::load(Db::main(), id);
+    m_row = OpenedRow::after(id, loaded);
     if (!loaded)
-        prompts().critical(loaded.error(), windowTitle());
+        offerNoSaveOverUnreadRow(m_row, windowTitle(), { Command1 });
     else if (const std::optional<ServiceForm> &f = *loaded) {
         CustName->setText(f->customerName);
         KH_ID->setText(f->customerKey);
@@ -41,7 +44,7 @@ ServiceDetal::ServiceDetal(QWidget *parent)
 
 void ServiceDetal::save()
 {
-    const FollowUpOutcome outcome = ServiceRecords::saveEdit(Db::main(), Operator::current(), m_id, form());
+    const FollowUpOutcome outcome = ServiceRecords::saveEdit(Db::main(), Operator::current(), m_row, form());
     RecordWindowParts::tell(outcome);
     if (!outcome.saved)
         return;

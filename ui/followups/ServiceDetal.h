@@ -1,16 +1,19 @@
 #pragma once
-// Editing service feedback (修改服务反馈): writes back the row it loaded.
+// Editing service feedback (修改服务反馈): writes back the row it loaded; a row it could
+// not read, never.
 
 #include "ServiceWindow.h"
+
+#include "core/OpenedRow.h"
 
 class ServiceDetal : public ServiceWindow
 {
     Q_OBJECT
 public:
     explicit ServiceDetal(QWidget *parent = nullptr);
-    qint64 recordId() const { return m_id; }
+    qint64 recordId() const { return m_row.id(); }
     void save() override;
 
 private:
-    qint64 m_id = 0;
+    OpenedRow m_row;
 };

@@ -95,10 +95,15 @@ SalesDetail::SalesDetail(QWidget *parent)
 
 bool SalesDetail::load(qint64 orderId)
 {
-    std::optional<StoredOrder> order;
-    // An order that cannot be read is handled as one that is gone.
-    if (const Result<std::optional<StoredOrder>> read = StoredOrder::load(Db::main(), orderId))
-        order = *read;
+    const Result<std::optional<StoredOrder>> read = StoredOrder::load(Db::main(), orderId);
+    if (!read) {
+        // Nothing read, nothing changed: the window keeps the order it shows (none at its
+        // load, so it is not shown), and its opener tells why.
+        m_readFailure = read.error();
+        return false;
+    }
+    m_readFailure.clear();
+    const std::optional<StoredOrder> &order = *read;
     m_orderId = order ? orderId : 0;
     const StoredOrder o = order.value_or(StoredOrder {});
 
@@ -133,8 +138,11 @@ SalesDetail *SalesDetail::openCurrent()
         open = nullptr; // closed, about to go
     if (open) {
         if (open->orderId() != id && !open->load(id)) {
-            open->close();
-            prompts().critical(OrderEditSave::kOrderGone);
+            // An order that could not be read leaves the open one as it stands, edits and all.
+            const QString why = open->m_readFailure;
+            if (why.isEmpty())
+                open->close();
+            prompts().critical(why.isEmpty() ? OrderEditSave::kOrderGone : why);
             return nullptr;
         }
         WindowRegistry::bringToFront(open);
@@ -142,8 +150,9 @@ SalesDetail *SalesDetail::openCurrent()
     }
     auto *w = new SalesDetail;
     if (!w->isLoaded()) {
+        const QString why = w->m_readFailure;
         delete w;
-        prompts().critical(OrderEditSave::kOrderGone);
+        prompts().critical(why.isEmpty() ? OrderEditSave::kOrderGone : why);
         return nullptr;
     }
     registry.add(w);

@@ -19,10 +19,12 @@ public:
 
     // The opener of the main list and the customer window: shows the order of
     // CurrentRecordId. An open window showing another order takes the newly chosen one;
-    // one showing this order only comes to the front. No window when the row is gone.
+    // one showing this order only comes to the front. No window when the row is gone or
+    // cannot be read (the open one then keeps its order), with the reason told.
     static SalesDetail *openCurrent();
 
-    // Shows the order of this sales.id; false (window left empty) when there is none.
+    // Shows the order of this sales.id; false (window left empty) when there is none, and
+    // false with the window as it was when the order cannot be read.
     bool load(qint64 orderId);
     bool isLoaded() const { return m_orderId != 0; }
     qint64 orderId() const { return m_orderId; }
@@ -52,4 +54,5 @@ private:
     std::optional<QString> chosenDeliveryPerson() const;
 
     qint64 m_orderId = 0;
+    QString m_readFailure; // why the last order asked for could not be read
 };

@@ -1,0 +1,49 @@
+#pragma once
+// Another PC in the middle of its save on a shared file: it holds the file's exclusive
+// lock, so no connection of this PC reads it until release(). A shared file keeps a
+// rollback journal (under WAL readers are never locked out): the test sets
+// Db::setJournal(Db::Journal::Rollback) before it makes its home. While the lock is held
+// this PC's window connection gives up at once instead of after its busy timeout.
+
+#include "TestHome.h"
+
+#include "core/Database.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+class OtherPcLock
+{
+public:
+    explicit OtherPcLock(const TestHome &home)
+    {
+        home.exec(QStringLiteral("pragma busy_timeout = 20"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        db.setDatabaseName(home.file(QStringLiteral("tavio/tavio.tvd")));
+        QVERIFY(db.open());
+        QSqlQuery begin(db);
+        QVERIFY2(begin.exec(QStringLiteral("begin exclusive")), qPrintable(begin.lastError().text()));
+    }
+    ~OtherPcLock() { release(); }
+    OtherPcLock(const OtherPcLock &) = delete;
+    OtherPcLock &operator=(const OtherPcLock &) = delete;
+
+    // The other PC's save is done: the file can be read and written again.
+    void release()
+    {
+        if (!QSqlDatabase::contains(kName))
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(kName);
+            QSqlQuery(db).exec(QStringLiteral("rollback"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(kName);
+        QSqlQuery(Db::main()).exec(QStringLiteral("pragma busy_timeout = %1").arg(Db::kBusyMs));
+    }
+
+private:
+    static inline const QString kName = QStringLiteral("other-pc-lock");
+};
