@@ -8,6 +8,7 @@
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
+#include "ui/core/ListHelpers.h"
 #include "ui/core/Twips.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
@@ -165,7 +166,7 @@ QString frmCustDetail::getCaption(const QWidget *window)
 
 void frmCustDetail::load()
 {
-    fillLists();
+    TellListFailures({ fillLists() });
     // A customer that cannot be read is handled as one that is gone.
     const Result<std::optional<StoredCustomer>> read = CustomerDetail(Db::main()).load(app().CurrentRecordId);
     if (!read || !*read)

@@ -17,7 +17,7 @@ ActionDetal::ActionDetal(QWidget *parent)
     CustName->setToolTip(QStringLiteral("双击调出客户资料"));
 
     m_id = app().CurrentRecordId;
-    FillListFromTable(QStringLiteral("regarding"), ActionType);
+    TellListFailures({ FillListFromTable(QStringLiteral("regarding"), ActionType) });
     ActionType->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("regarding"), ActionType);
     // A row that cannot be read is named as such, never shown as an empty record.
