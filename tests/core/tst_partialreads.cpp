@@ -38,14 +38,6 @@ void failAtRow(const TestHome &home, const QString &table, qint64 id)
                   .arg(id));
 }
 
-// A list a rule gave, or its failure.
-template <class T> Outcome listOutcome(const Result<T> &read)
-{
-    if (!read)
-        return { read.error(), {} };
-    return { {}, QStringList(*read).join(QLatin1Char(',')) };
-}
-
 // What a rule gave: the DbError it threw or the failure it returned, else its result as text.
 struct Outcome {
     QString thrown;
@@ -65,6 +57,14 @@ template <class Read> Outcome outcomeOf(Read read)
     } catch (const DbError &e) {
         return { e.detail(), {} };
     }
+}
+
+// A list a rule gave, or its failure.
+template <class T> Outcome listOutcome(const Result<T> &read)
+{
+    if (!read)
+        return { read.error(), {} };
+    return { {}, QStringList(*read).join(QLatin1Char(',')) };
 }
 }
 

@@ -110,7 +110,7 @@ void TestSmsQueue::noticeToCourierQueuedAtOnce()
         { line(QStringLiteral("宫保鸡丁"), "2", QStringLiteral("少辣")), line(QStringLiteral("可乐"), "3") },
         QStringLiteral("35.50"));
 
-    const QString number = SmsQueue::courierNumber(home.db(), QStringLiteral("李四"));
+    const QString number = SmsQueue::courierNumber(home.db(), QStringLiteral("李四")).value();
     QCOMPARE(number, QStringLiteral("13800000001")); // the first row of that name
     QVERIFY(queue(number, " " + notice + " ").ok());
 
@@ -124,7 +124,7 @@ void TestSmsQueue::noticeToCourierQueuedAtOnce()
     QCOMPARE(row.value("RecState").toString(), QStringLiteral("0"));
     QCOMPARE(row.value("SMSCZZ").toString(), QStringLiteral("王五"));
     QCOMPARE(row.value("RecTime").toString(), QStringLiteral("2026-12-14"));
-    QCOMPARE(SmsQueue::courierNumber(home.db(), QStringLiteral("无此人")), QString());
+    QCOMPARE(SmsQueue::courierNumber(home.db(), QStringLiteral("无此人")).value(), QString());
 }
 
 void TestSmsQueue::scheduledSendStoresItsTime()
