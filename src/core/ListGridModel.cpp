@@ -308,7 +308,11 @@ void ListGridModel::fetchMore(const QModelIndex &parent)
     Page rows;
     try {
         rows = readRows(m_keys.value(m_rows - 1), false, kPageSize, keys);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // Not the end of the list: the grid is told, and the next scroll to the end reads
+        // the page again.
+        QMetaObject::invokeMethod(
+            this, [this, message = e.message()] { emit readFailed(message); }, Qt::QueuedConnection);
         return;
     }
     if (!rows.isEmpty()) {

@@ -77,8 +77,9 @@ signals:
     // The number of rows changed after the model was made: the count came, or more rows
     // were read while it ran. `counting` says whether the number is still not the whole.
     void rowTotalChanged(int rows, bool counting);
-    // A page could not be read (a damaged file, a lost share): its rows show empty, and
-    // this says why. Sent after the read, never during it (it may run inside a paint).
+    // A page could not be read (a damaged file, a lost share): its rows show empty, or the
+    // rows after those read are not added yet, and this says why. Sent after the read,
+    // never during it (it may run inside a paint).
     void readFailed(const QString &message);
 
 private:

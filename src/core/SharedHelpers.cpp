@@ -16,22 +16,21 @@ bool plainName(const QString &name)
 }
 }
 
-QStringList ListFromTable(const QString &table)
+Result<QStringList> ListFromTable(const QString &table)
 {
-    QStringList out;
-    if (!plainName(table)) // table names come from code; never from the user
-        return out;
+    // Table names come from code, never from the user.
+    if (!plainName(table))
+        return Result<QStringList>::failure(DbErrorText::describe(DbErrorText::Kind::Other, table));
     const QString column
         = table.compare(QLatin1String("sys_user"), Qt::CaseInsensitive) == 0 ? QStringLiteral("user_name") : table;
+    QStringList out;
     try {
         QSqlQuery q = Db::run(Db::main(), QStringLiteral("select %1 from %2 order by rowid").arg(column, table));
         while (q.next())
             out.append(q.value(0).toString());
         Db::checkRead(q);
     } catch (const DbError &e) {
-        // A list to choose from: it stays empty, and the reason goes to the log.
-        qWarning("%s not read: %s", qPrintable(table), qPrintable(e.message()));
-        return {};
+        return Result<QStringList>::failure(e.message());
     }
     return out;
 }

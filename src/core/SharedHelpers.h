@@ -13,8 +13,8 @@
 #include <utility>
 
 // The entries of a lookup table, in stored order: the column named like the table
-// (`user_name` for `sys_user`). A table that cannot be read gives none.
-QStringList ListFromTable(const QString &table);
+// (`user_name` for `sys_user`); the database's message when the table cannot be read.
+Result<QStringList> ListFromTable(const QString &table);
 // Today's calls, newest first, as the main window's list shows them; the database's
 // message when the log cannot be read.
 struct TodayCall {

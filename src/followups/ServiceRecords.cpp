@@ -155,7 +155,7 @@ ListQuery listQuery(const Operator &op)
     return RecordLists::list(ListKind::Service, op);
 }
 
-QStringList dishNames(const QSqlDatabase &db)
+Result<QStringList> dishNames(const QSqlDatabase &db)
 {
     QStringList names;
     try {
@@ -163,8 +163,8 @@ QStringList dishNames(const QSqlDatabase &db)
         while (q.next())
             names << q.value(0).toString();
         Db::checkRead(q);
-    } catch (const DbError &) {
-        names.clear(); // a part of the list is no list
+    } catch (const DbError &e) {
+        return Result<QStringList>::failure(e.message()); // a part of the list is no list
     }
     return names;
 }

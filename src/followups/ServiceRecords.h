@@ -41,7 +41,7 @@ FollowUpOutcome saveEdit(const QSqlDatabase &db, const Operator &op, const Opene
 // database's message when it cannot be read.
 Result<std::optional<ServiceForm>> load(const QSqlDatabase &db, qint64 id);
 ListQuery listQuery(const Operator &op);
-// The choices of the dish box: the catalogue's dish names in stored order; none when the
-// catalogue cannot be read.
-QStringList dishNames(const QSqlDatabase &db);
+// The choices of the dish box: the catalogue's dish names in stored order; the database's
+// message when the catalogue cannot be read.
+Result<QStringList> dishNames(const QSqlDatabase &db);
 }

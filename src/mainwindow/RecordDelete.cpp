@@ -94,14 +94,20 @@ Outcome remove(const QSqlDatabase &db, const Operator &op, const QString &kind, 
     const qint64 rowId = id.toString().trimmed().toLongLong(&ok);
     if (!ok)
         return outcome(Outcome::NotFound, notFound);
+    const auto failed = [](const DbError &e) {
+        return outcome(Outcome::Failed, QStringLiteral("删除失败，资料没有任何改动。\n%1").arg(e.message()));
+    };
     QSqlRecord row;
     try {
         QSqlQuery q = Db::run(db, QStringLiteral("select * from %1 where id = ?").arg(list->table), { rowId });
-        if (!q.next())
+        if (!q.next()) {
+            // A read that ended on an error is no missing row.
+            Db::checkRead(q);
             return outcome(Outcome::NotFound, notFound);
+        }
         row = q.record();
-    } catch (const DbError &) {
-        return outcome(Outcome::NotFound, notFound);
+    } catch (const DbError &e) {
+        return failed(e);
     }
 
     const QString key = row.value(QStringLiteral("company_key")).toString();
@@ -121,7 +127,7 @@ Outcome remove(const QSqlDatabase &db, const Operator &op, const QString &kind, 
             Db::exec(db, QStringLiteral("delete from %1 where id = ?").arg(list->table), { rowId });
         tx.commit();
     } catch (const DbError &e) {
-        return outcome(Outcome::Failed, QStringLiteral("删除失败，资料没有任何改动。\n%1").arg(e.message()));
+        return failed(e);
     }
     Outcome done = outcome(Outcome::Deleted);
     ChangeNotices &n = notices();

@@ -18,7 +18,8 @@ struct [[nodiscard]] Outcome {
         Ignored, // not a list kind: nothing happens
         Refused, // a right is missing or the row is reserved: `message`, critical, "删除资料"
         NotFound, // "记录不存在,可能已经被删除": nothing changed, no reload
-        Failed, // the transaction rolled back: `message`, critical, "删除资料"; nothing changed
+        Failed, // the row could not be read, or the transaction rolled back: `message`, critical,
+                // "删除资料"; nothing changed
         Deleted, // gone with its dependants
     };
     Action action = Ignored;

@@ -147,6 +147,8 @@ Result<SavedDeliveryOrder> DeliveryOrderSave::save(const Operator &op, const Del
 Status DeliveryOrderSave::queueNotice(
     const QSqlDatabase &smsDb, const Operator &op, const SavedDeliveryOrder &saved) const
 {
-    return SmsQueue::QueueSmsMessage(
-        smsDb, op.name, m_clock.today(), SmsQueue::courierNumber(m_db, saved.deliveryPerson), saved.notice);
+    const Result<QString> number = SmsQueue::courierNumber(m_db, saved.deliveryPerson);
+    if (!number)
+        return Status::failure(number.error());
+    return SmsQueue::QueueSmsMessage(smsDb, op.name, m_clock.today(), *number, saved.notice);
 }

@@ -92,7 +92,7 @@ public:
 
     // Queues the notice for the delivery person of a saved order, in `smsDb`, at the
     // number of the first delivery-staff row of that name. Refused, with the warning to
-    // show, when there is no number or the queue cannot be written.
+    // show, when there is no number, the number cannot be read or the queue cannot be written.
     Status queueNotice(const QSqlDatabase &smsDb, const Operator &op, const SavedDeliveryOrder &saved) const;
 
 private:

@@ -65,7 +65,7 @@ Result<QList<QVariantList>> DishQuery::rows(const QSqlDatabase &db, const QStrin
     }
 }
 
-QStringList DishQuery::orderedBy(const QSqlDatabase &db, const QString &customerKey)
+Result<QStringList> DishQuery::orderedBy(const QSqlDatabase &db, const QString &customerKey)
 {
     QStringList names;
     try {
@@ -77,8 +77,8 @@ QStringList DishQuery::orderedBy(const QSqlDatabase &db, const QString &customer
         while (q.next())
             names.append(q.value(0).toString());
         Db::checkRead(q);
-    } catch (const DbError &) {
-        names.clear();
+    } catch (const DbError &e) {
+        return Result<QStringList>::failure(e.message());
     }
     return names;
 }

@@ -29,6 +29,6 @@ struct DishQuery {
     Result<QList<QVariantList>> rows(const QSqlDatabase &db, const QStringList &columns) const;
 
     // The dish names of a customer's stored order lines, each exact text once ("Coke" and
-    // "coke" are two); none when they cannot be read.
-    static QStringList orderedBy(const QSqlDatabase &db, const QString &customerKey);
+    // "coke" are two); the database's message when they cannot be read.
+    static Result<QStringList> orderedBy(const QSqlDatabase &db, const QString &customerKey);
 };

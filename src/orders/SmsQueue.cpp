@@ -69,13 +69,18 @@ QString SmsQueue::orderNotice(const TicketCustomer &customer, const QList<OrderL
     return notice;
 }
 
-QString SmsQueue::courierNumber(const QSqlDatabase &db, const QString &deliveryPerson)
+QString SmsQueue::courierNotReadMessage(const QString &reason)
+{
+    return QStringLiteral("短讯未能加入发送队列：配送员的手机号码没有读出。\n%1").arg(reason);
+}
+
+Result<QString> SmsQueue::courierNumber(const QSqlDatabase &db, const QString &deliveryPerson)
 {
     try {
         return Db::scalar(db, QStringLiteral("select py_code from industry where industry = ? order by id limit 1"),
             { deliveryPerson }, QString())
             .toString();
-    } catch (const DbError &) {
-        return {};
+    } catch (const DbError &e) {
+        return Result<QString>::failure(courierNotReadMessage(e.message()));
     }
 }

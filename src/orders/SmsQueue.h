@@ -32,9 +32,11 @@ public:
     // A scheduled send's SendTime.
     static QString sendTimeText(const QDateTime &moment);
     // The delivery person's mobile number (`py_code` of the first `industry` row of that
-    // name), empty when there is none.
-    static QString courierNumber(const QSqlDatabase &db, const QString &deliveryPerson);
+    // name), empty when there is none; when it cannot be read, the message to show
+    // (courierNotReadMessage), so that no row goes to the queue without its number.
+    static Result<QString> courierNumber(const QSqlDatabase &db, const QString &deliveryPerson);
 
     static QString emptyNumberMessage(); // "短讯未能加入发送队列：没有手机号码"
     static QString queueFailedMessage(); // "短讯未能加入发送队列：短讯数据库无法打开或写入"
+    static QString courierNotReadMessage(const QString &reason);
 };

@@ -86,7 +86,12 @@ SmsCustomerQuery selectAll(const Operator &op, const QString &fieldText, const Q
     return customerQuery(op, fieldText, searchText, bothGiven(fieldText, searchText));
 }
 
-QStringList mobileNumbers(
+QString numbersNotReadMessage(const QString &reason)
+{
+    return QStringLiteral("客户的手机号码没有读出，没有加入接收号码。\n%1").arg(reason);
+}
+
+Result<QStringList> mobileNumbers(
     const QSqlDatabase &db, const Operator &op, const QString &fieldText, const QString &searchText)
 {
     SmsCustomerQuery q = selectAll(op, fieldText, searchText);
@@ -104,8 +109,7 @@ QStringList mobileNumbers(
         }
         Db::checkRead(rows);
     } catch (const DbError &e) {
-        qWarning("mobile numbers not read: %s", qPrintable(e.message()));
-        return {};
+        return Result<QStringList>::failure(numbersNotReadMessage(e.message()));
     }
     return numbers;
 }

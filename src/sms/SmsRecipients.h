@@ -4,6 +4,7 @@
 // numbers of a whole query, and how numbers join the recipient text.
 
 #include "core/ListQuery.h"
+#include "core/Result.h"
 #include "core/Rights.h"
 
 #include <QSqlDatabase>
@@ -31,8 +32,9 @@ SmsCustomerQuery search(const Operator &op, const QString &fieldText, const QStr
 SmsCustomerQuery selectAll(const Operator &op, const QString &fieldText, const QString &searchText);
 
 // The mobile numbers of the select-all's rows in list order, blanks and empty cells left
-// out; empty when the query cannot run or stops part way.
-QStringList mobileNumbers(
+// out; none for boxes that select no list. When the numbers cannot be read whole, the
+// message to show (numbersNotReadMessage): a part is not all.
+Result<QStringList> mobileNumbers(
     const QSqlDatabase &db, const Operator &op, const QString &fieldText, const QString &searchText);
 
 // True for a mobile cell that holds a number to add.
@@ -49,4 +51,5 @@ inline QString notEnoughMessage()
     return QStringLiteral("查询条件不足");
 }
 QString unknownFieldMessage(const QString &fieldText);
+QString numbersNotReadMessage(const QString &reason);
 }

@@ -277,16 +277,20 @@ void TestFoundation::fillListFromTableKeepsStoredOrder()
     home.insert("industry", { { "industry", "小李" } });
     home.insert("industry", { { "industry", "老张" } });
     QComboBox box;
-    FillListFromTable("industry", &box);
+    QVERIFY(FillListFromTable("industry", &box));
     QCOMPARE(box.count(), 2);
     QCOMPARE(box.itemText(0), QString("小李"));
     QComboBox users;
-    FillListFromTable("sys_user", &users);
+    QVERIFY(FillListFromTable("sys_user", &users));
     QCOMPARE(users.itemText(0), QString("system"));
+    // A table that cannot be read leaves the list as it was and says why.
     QComboBox untouched;
     untouched.addItem("x");
-    FillListFromTable("no_such_table", &untouched);
-    FillListFromTable("industry; drop table company", &untouched);
+    const Status missing = FillListFromTable("no_such_table", &untouched);
+    QVERIFY(!missing);
+    QVERIFY2(missing.error().startsWith(listNotReadMessage(QString())) && missing.error().contains("no_such_table"),
+        qPrintable(missing.error()));
+    QVERIFY(!FillListFromTable("industry; drop table company", &untouched));
     QCOMPARE(untouched.count(), 1);
     QVERIFY(home.count("company") >= 1);
 }

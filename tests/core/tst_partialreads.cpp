@@ -1,28 +1,38 @@
 // A read that stops part way (a damaged page, a share that went away) fails the rule that
-// reads: the rows before the failure are never taken for the whole list. The failure is
-// made on purpose: a temporary view of the same name hides the table and raises
+// reads: the rows before the failure, or none, are never taken for the whole list. The
+// failure is made on purpose: a temporary view of the same name hides the table and raises
 // "integer overflow" when the scan reaches one row, after the rows before it were read.
+// Once the view is gone, the same rule reads the whole again.
 #include "TestHome.h"
 
 #include "callerid/CallLog.h"
 #include "core/Database.h"
+#include "core/RecordLists.h"
 #include "core/Result.h"
+#include "core/SharedHelpers.h"
 #include "customers/CustomerTabs.h"
+#include "followups/ServiceRecords.h"
+#include "mainwindow/RecordDelete.h"
+#include "orders/DishQuery.h"
 #include "orders/OrderRecords.h"
 #include "orders/PeriodDiscount.h"
+#include "orders/SmsQueue.h"
+#include "sms/SmsRecipients.h"
 
 #include <QSqlError>
 #include <QTest>
+#include <functional>
 #include <type_traits>
 
 namespace
 {
 const QDate kDay(2026, 12, 14);
 
-// From here on `table` reads as before up to the row `id`, which fails.
+// From here on `table` reads as before up to the row `id`, which fails. The view keeps the
+// table's rowid, by which some lists are read in stored order.
 void failAtRow(const TestHome &home, const QString &table, qint64 id)
 {
-    home.exec(QStringLiteral("create temp view %1 as select * from main.%1 "
+    home.exec(QStringLiteral("create temp view %1 as select main.%1.rowid as rowid, * from main.%1 "
                              "where case when id = %2 then abs(-9223372036854775808) else 1 end")
                   .arg(table)
                   .arg(id));
@@ -48,6 +58,14 @@ template <class Read> Outcome outcomeOf(Read read)
         return { e.detail(), {} };
     }
 }
+
+// A list a rule gave, or its failure.
+template <class T> Outcome listOutcome(const Result<T> &read)
+{
+    if (!read)
+        return { read.error(), {} };
+    return { {}, QStringList(*read).join(QLatin1Char(',')) };
+}
 }
 
 class TestPartialReads : public QObject
@@ -71,6 +89,18 @@ void TestPartialReads::readStoppedPartWayFailsTheRule_data()
                                             << "";
     QTest::newRow("discount of the hour") << "discount"
                                           << "100"; // not the 90 of a period read before
+    QTest::newRow("lookup list") << "lookup"
+                                 << "";
+    QTest::newRow("record to delete") << "delete"
+                                      << "";
+    QTest::newRow("mobile numbers of the customers") << "mobiles"
+                                                     << "";
+    QTest::newRow("number of the delivery person") << "courier"
+                                                   << "";
+    QTest::newRow("dishes a customer ordered") << "orderedBy"
+                                               << "";
+    QTest::newRow("dish names of a service") << "serviceDishes"
+                                             << "";
 }
 
 void TestPartialReads::readStoppedPartWayFailsTheRule()
@@ -79,6 +109,8 @@ void TestPartialReads::readStoppedPartWayFailsTheRule()
     QFETCH(QString, unread);
     TestHome home;
     Outcome whole, partial;
+    std::function<Outcome()> again; // the same read once the failure is gone
+    const Operator op { "system", TestHome::allRights() };
     if (rule == "dayCalls") {
         for (int i = 1; i <= 6; ++i)
             home.addCall(QDateTime(kDay, QTime(10, i)), QString::number(i));
@@ -113,9 +145,56 @@ void TestPartialReads::readStoppedPartWayFailsTheRule()
         QCOMPARE(whole.result, QString("70")); // the last matching period wins
         failAtRow(home, "programstate", 3);
         partial = outcomeOf(read);
+    } else if (rule == "lookup") {
+        for (int i = 1; i <= 6; ++i)
+            home.insert("industry", { { "industry", QString("staff %1").arg(i) } });
+        again = [] { return listOutcome(ListFromTable("industry")); };
+        whole = again();
+        failAtRow(home, "industry", 5);
+    } else if (rule == "delete") {
+        // Each time the newest customer goes; the failing row is the one after the first.
+        for (int i = 1; i <= 6; ++i)
+            home.addCustomer(QString("c%1").arg(i));
+        again = [&home, op] {
+            const QVariant newest = home.value("select max(id) from main.company");
+            const RecordDelete::Outcome out = RecordDelete::remove(home.db(), op, ListKind::Cust, newest);
+            if (out.action == RecordDelete::Outcome::Failed)
+                return Outcome { out.message, {} };
+            return Outcome { {}, QString("%1 %2").arg(int(out.action)).arg(out.message) };
+        };
+        whole = again();
+        failAtRow(home, "company", home.value("select max(id) from company").toLongLong());
+    } else if (rule == "mobiles") {
+        for (int i = 1; i <= 6; ++i)
+            home.addCustomer(QString("c%1").arg(i), { { "company_mobil", QString("1380000000%1").arg(i) } });
+        again = [&home, op] { return listOutcome(SmsRecipients::mobileNumbers(home.db(), op, {}, {})); };
+        whole = again();
+        failAtRow(home, "company", home.value("select min(id) from company where company_mobil <> ''").toLongLong());
+    } else if (rule == "courier") {
+        home.insert("industry", { { "industry", "小张" }, { "py_code", "13900000001" } });
+        home.insert("industry", { { "industry", "小王" }, { "py_code", "13900000002" } });
+        home.insert("industry", { { "industry", "小王" }, { "py_code", "13900000003" } });
+        again = [&home] { return outcomeOf([&home] { return SmsQueue::courierNumber(home.db(), "小王"); }); };
+        whole = again();
+        QCOMPARE(whole.result, QString("13900000002"));
+        failAtRow(home, "industry", 2);
+    } else if (rule == "orderedBy") {
+        for (int i = 1; i <= 6; ++i)
+            home.insert("SalesMX", { { "productname", QString("dish %1").arg(i) }, { "company_key", "k1" } });
+        again = [&home] { return listOutcome(DishQuery::orderedBy(home.db(), "k1")); };
+        whole = again();
+        failAtRow(home, "SalesMX", 5);
+    } else if (rule == "serviceDishes") {
+        for (int i = 1; i <= 6; ++i)
+            home.addProduct(QString("dish %1").arg(i), i);
+        again = [&home] { return listOutcome(ServiceRecords::dishNames(home.db())); };
+        whole = again();
+        failAtRow(home, "product", home.value("select max(id) from product").toLongLong() - 1);
     } else {
         QFAIL("no such rule");
     }
+    if (again)
+        partial = again();
     QVERIFY2(whole.thrown.isEmpty(), qPrintable(whole.thrown));
     QVERIFY(!whole.result.isEmpty());
     if (unread.isEmpty()) {
@@ -124,6 +203,13 @@ void TestPartialReads::readStoppedPartWayFailsTheRule()
     } else {
         QVERIFY2(partial.thrown.isEmpty(), qPrintable(partial.thrown));
         QCOMPARE(partial.result, unread);
+    }
+    if (again) {
+        home.exec(
+            QStringLiteral("drop view temp.%1").arg(home.value("select name from sqlite_temp_master").toString()));
+        const Outcome read = again();
+        QVERIFY2(read.thrown.isEmpty(), qPrintable(read.thrown));
+        QCOMPARE(read.result, whole.result);
     }
 }
 

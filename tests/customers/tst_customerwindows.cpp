@@ -7,7 +7,9 @@
 #include "TestHome.h"
 
 #include "core/AppState.h"
+#include "core/ChangeNotices.h"
 #include "core/Database.h"
+#include "ui/core/ListHelpers.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/customers/frmCustAdd.h"
@@ -79,6 +81,7 @@ private slots:
     void newCustomerRefusesBlankAddress();
     void newCustomerAsksAboutStoredTelephone();
     void newCustomerCheckThatCannotReadSaysWhy();
+    void listsThatCannotBeReadAreSaidOnceAndReadAgain();
     void newCustomerSaveStoresAndHeadsMainList();
     void saveAndNewKeepsRefusedInputAndStartsFreshAfterSave();
     void detailOpensByRowId();
@@ -208,6 +211,42 @@ void TestCustomerWindows::newCustomerCheckThatCannotReadSaysWhy()
     QCOMPARE(text(&w, "tel"), QString("5551234"));
     QCOMPARE(home.count("gone"), 1); // only the dine-in row
     QVERIFY(notices.seen.isEmpty());
+}
+
+void TestCustomerWindows::listsThatCannotBeReadAreSaidOnceAndReadAgain()
+{
+    TestHome home;
+    fillLookups(home);
+    home.exec("alter table client_type rename to client_type_gone");
+    home.exec("alter table chargetype rename to chargetype_gone");
+    const auto entries = [](QComboBox *box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    };
+    frmCustAdd w;
+    // One message for the window's lists, naming the first that could not be read; the
+    // lists that could be read are filled.
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const PromptRequest said = home.prompts->asked.first();
+    QVERIFY2(said.text.startsWith(listNotReadMessage(QString())) && said.text.contains("no such table: client_type"),
+        qPrintable(said.text));
+    QCOMPARE(said.icon, PromptIcon::Critical);
+    QCOMPARE(entries(child<QComboBox>(&w, "CustType")), QStringList());
+    QCOMPARE(entries(child<QComboBox>(&w, "Custhy")), QStringList({ "小李", "小张" }));
+    QCOMPARE(entries(child<QComboBox>(&w, "setadd")), QStringList());
+
+    // The table back and its editor's notice: the list is read again.
+    home.exec("alter table client_type_gone rename to client_type");
+    emit notices().lookupListChanged("client_type");
+    QCOMPARE(entries(child<QComboBox>(&w, "CustType")), QStringList({ "A类", "B类" }));
+    // A list that cannot be read again keeps what it offered, and says why.
+    home.exec("alter table industry rename to industry_gone");
+    emit notices().lookupListChanged("industry");
+    QCOMPARE(home.prompts->asked.size(), 2);
+    QVERIFY2(home.prompts->lastText().contains("no such table: industry"), qPrintable(home.prompts->lastText()));
+    QCOMPARE(entries(child<QComboBox>(&w, "Custhy")), QStringList({ "小李", "小张" }));
 }
 
 void TestCustomerWindows::newCustomerSaveStoresAndHeadsMainList()

@@ -29,6 +29,7 @@ private slots:
 
     void addWindowSavesThroughControls();
     void detailWindowShowsAndSaves();
+    void listsThatCannotBeReadAreSaid();
 };
 
 namespace
@@ -302,6 +303,27 @@ void TestServices::detailWindowShowsAndSaves()
                         " || '|' || service_CZZ from service")
                  .toString(),
         QStringLiteral("未完成|||老李"));
+}
+
+void TestServices::listsThatCannotBeReadAreSaid()
+{
+    TestHome home;
+    home.insert("servertype", { { "servertype", "投诉" } });
+    home.addProduct(QStringLiteral("可乐"), 3);
+    home.exec("alter table product rename to product_gone");
+    ServiceAdd w;
+    // The dish box is empty because the catalogue could not be read, and the operator is told.
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QVERIFY2(home.prompts->lastText().startsWith(QStringLiteral("可选项目的列表没有读出。\n"))
+            && home.prompts->lastText().contains("no such table: product"),
+        qPrintable(home.prompts->lastText()));
+    QCOMPARE(w.service_product->count(), 0);
+    QCOMPARE(w.service_type->count(), 1);
+
+    home.exec("alter table product_gone rename to product");
+    ServiceAdd again;
+    QCOMPARE(again.service_product->count(), 1);
+    QCOMPARE(home.prompts->asked.size(), 1);
 }
 
 QTEST_MAIN(TestServices)

@@ -15,6 +15,7 @@
 #include "core/Rights.h"
 #include "core/SingleInstance.h"
 #include "login/OperatorLogin.h"
+#include "ui/core/ListHelpers.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/login/frmLogin.h"
@@ -318,11 +319,19 @@ void TestLogin::goneShareOffersStandaloneForThisRun()
     home.prompts->answers.enqueue(PromptAnswer(answer));
     frmLogin *w = openLogin();
 
-    // One question, naming the folder.
-    QCOMPARE(home.prompts->asked.size(), 1);
-    QVERIFY2(home.prompts->lastText().contains(gone), qPrintable(home.prompts->lastText()));
-    QVERIFY(home.prompts->lastText().contains(QStringLiteral("本机运行")));
-    QCOMPARE(home.prompts->asked.last().buttons, PromptButtons::YesNo);
+    // One question, naming the folder. Kept, the share's operators cannot be read, and the
+    // empty list says why.
+    QCOMPARE(home.prompts->asked.size(), standalone ? 1 : 2);
+    const PromptRequest question = home.prompts->asked.first();
+    QVERIFY2(question.text.contains(gone), qPrintable(question.text));
+    QVERIFY(question.text.contains(QStringLiteral("本机运行")));
+    QCOMPARE(question.buttons, PromptButtons::YesNo);
+    if (!standalone) {
+        QVERIFY2(home.prompts->lastText().startsWith(listNotReadMessage(QString()))
+                && home.prompts->lastText().contains(QDir::toNativeSeparators(QDir(gone).filePath("tavio.tvd"))),
+            qPrintable(home.prompts->lastText()));
+        QCOMPARE(w->text1->count(), 0);
+    }
     const QString local = AppPaths::localMainDatabase();
     QCOMPARE(ConnectionText::dataSource(app().ConnectionString), standalone ? local : QDir(gone).filePath("tavio.tvd"));
     if (standalone) {

@@ -99,6 +99,7 @@ private slots:
     void binderColumnsAndKinds();
     void failedBindKeepsKindOfShownRows();
     void unreadablePageIsToldNotShownEmpty();
+    void nextPageThatCannotBeReadIsToldAndReadAgain();
     void customerSaveWhileOrdersShownSwitchesToCustomers();
     void doubleClickOpensDetailOfKind_data();
     void doubleClickOpensDetailOfKind();
@@ -455,6 +456,36 @@ void TestMainWindow::failedBindKeepsKindOfShownRows()
     QCOMPARE(w->DataGrid1->rowTotal(), 0);
     QVERIFY(w->DataGrid1->currentId().isNull());
     QCOMPARE(w->Label2->text(), QString("记录读取失败"));
+    QCOMPARE(home.prompts->texts().size(), 1);
+}
+
+void TestMainWindow::nextPageThatCannotBeReadIsToldAndReadAgain()
+{
+    TestHome home;
+    registerFakes();
+    home.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 450) "
+              "insert into company(company_key, company_name) select 'K' || i, '客户' || i from n");
+    ListGridModel::setCountBudget(0);
+    frmMain *w = openMain();
+    QVERIFY(w->DataGrid1->rowsCounting());
+    QCOMPARE(w->DataGrid1->rowTotal(), ListGridModel::kPageSize);
+    // While the count runs, the rows after the first page come as the grid scrolls to its
+    // end. The window's connection can no longer read the second page (the count's own
+    // connection still counts).
+    home.exec("create temp view company as select main.company.rowid as rowid, * from main.company "
+              "where case when company_name = '客户200' then abs(-9223372036854775808) else 1 end");
+    w->DataGrid1->rows()->fetchMore({});
+    QCOMPARE(w->DataGrid1->rowTotal(), ListGridModel::kPageSize);
+    QTRY_COMPARE(home.prompts->texts().size(), 1);
+    QVERIFY2(home.prompts->lastText().contains("integer overflow"), qPrintable(home.prompts->lastText()));
+    QCOMPARE(home.prompts->asked.last().icon, PromptIcon::Critical);
+    QCOMPARE(w->Label2->text(), QString("记录读取失败"));
+
+    // Once the rows can be read, the list reads on to its end.
+    home.exec("drop view temp.company");
+    QTRY_COMPARE(w->Label2->text(), QString("显示共 450 条记录"));
+    QCOMPARE(w->DataGrid1->cell(250, 1).toString(), QString("客户200"));
+    QCOMPARE(w->DataGrid1->cell(449, 1).toString(), QString("客户1"));
     QCOMPARE(home.prompts->texts().size(), 1);
 }
 

@@ -59,6 +59,7 @@ private slots:
     void categoryKeys_data();
     void categoryKeys();
     void categoryLeafListsItsCustomers();
+    void unreadableCategoriesAreSaid();
     void redemptionLeaf();
     void listLeavesRunTheirCommands_data();
     void listLeavesRunTheirCommands();
@@ -188,6 +189,20 @@ void TestNavTree::categoryLeafListsItsCustomers()
     clickNode(w, "未配送记录");
     QCOMPARE(w->selectFun(), QString("SalesList"));
     QCOMPARE(column(w->DataGrid1, 2), QStringList { "pending" });
+}
+
+void TestNavTree::unreadableCategoriesAreSaid()
+{
+    TestHome home;
+    addCategories(home, { "VIP" });
+    home.exec("alter table client_type rename to client_type_gone");
+    frmMain *w = openMain();
+    // The tree without the categories, and why they are missing.
+    QVERIFY(w->treeNode("客户分类"));
+    QVERIFY(!w->treeNode("VIP"));
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QVERIFY2(home.prompts->lastText().contains("no such table: client_type"), qPrintable(home.prompts->lastText()));
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
 }
 
 void TestNavTree::redemptionLeaf()

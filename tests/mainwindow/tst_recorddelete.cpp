@@ -73,6 +73,7 @@ private slots:
     void redemptionGoesWithItsLines();
     void failurePartWayChangesNothing_data();
     void failurePartWayChangesNothing();
+    void rowThatCannotBeReadIsNotTakenForGone();
     void addOpensTheWindowOfTheKind_data();
     void addOpensTheWindowOfTheKind();
     void reportsForTheCustomerListOnly_data();
@@ -345,6 +346,38 @@ void TestRecordDelete::failurePartWayChangesNothing()
     QCOMPARE(home.prompts->asked.last().title, QString("删除资料"));
     QCOMPARE(snapshot(home), before);
     QCOMPARE(column(w->DataGrid1, 0), shown);
+}
+
+void TestRecordDelete::rowThatCannotBeReadIsNotTakenForGone()
+{
+    TestHome home;
+    home.addCustomer("甲", { { "company_key", "K1" } });
+    addRecordsOf(home, "K1", "F1");
+    home.addCustomer("乙");
+    frmMain *w = openMain();
+    QCOMPARE(column(w->DataGrid1, 1), QStringList({ "乙", "甲" }));
+    clickRow(w, 1, "甲");
+    const QString before = snapshot(home);
+    // The row can no longer be read on the window's connection (a damaged page, a lost share).
+    home.exec("create temp view company as select * from main.company "
+              "where case when company_key = 'K1' then abs(-9223372036854775808) else 1 end");
+    QTest::mouseClick(w->Image16, Qt::LeftButton);
+    QCOMPARE(home.prompts->asked.size(), 2);
+    const PromptRequest said = home.prompts->asked.last();
+    QVERIFY2(said.text.startsWith("删除失败，资料没有任何改动。\n") && said.text.contains("integer overflow"),
+        qPrintable(said.text));
+    QCOMPARE(said.icon, PromptIcon::Critical);
+    QCOMPARE(said.title, QString("删除资料"));
+    home.exec("drop view temp.company");
+    QCOMPARE(snapshot(home), before);
+    QCOMPARE(column(w->DataGrid1, 1), QStringList({ "乙", "甲" }));
+
+    // Read again, it goes with its records.
+    QTest::mouseClick(w->Image16, Qt::LeftButton);
+    QCOMPARE(home.prompts->asked.size(), 3);
+    QCOMPARE(home.count("company", "company_key = 'K1'"), 0);
+    QCOMPARE(home.count("LXR", "company_key = 'K1'"), 0);
+    QVERIFY(!column(w->DataGrid1, 1).contains("甲"));
 }
 
 void TestRecordDelete::addOpensTheWindowOfTheKind_data()

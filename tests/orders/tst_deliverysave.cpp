@@ -20,6 +20,7 @@ private slots:
     void noticeAndItsQueueRow_data();
     void noticeAndItsQueueRow();
     void noticeWithoutNumberIsRefused();
+    void noticeWhoseNumberCannotBeReadQueuesNothing();
     void refusedSavesWriteNothing_data();
     void refusedSavesWriteNothing();
     void customerCreatedFromTheBoxes_data();
@@ -263,6 +264,33 @@ void TestDeliverySave::noticeWithoutNumberIsRefused()
     QVERIFY(q.exec("select count(*) from sms"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 0);
+}
+
+void TestDeliverySave::noticeWhoseNumberCannotBeReadQueuesNothing()
+{
+    TestHome home;
+    Shop shop(home);
+    DeliveryOrderInput order = zhangSansOrder();
+    order.notifyCourier = true;
+    DeliveryOrderSave saver(home.db(), *home.clock);
+    const auto saved = saver.save(Operator::current(), order);
+    QVERIFY2(saved, qPrintable(saved.error()));
+    const auto queued = [&home] {
+        QSqlQuery q(home.smsDb());
+        return q.exec("select group_concat(MobilNO) from sms") && q.next() ? q.value(0).toString() : QString("?");
+    };
+    // The staff list cannot be read: that is not a person without a number.
+    home.exec("alter table industry rename to industry_gone");
+    const Status refused = saver.queueNotice(home.smsDb(), Operator::current(), *saved);
+    QVERIFY(!refused);
+    QVERIFY2(refused.error().startsWith(SmsQueue::courierNotReadMessage(QString()))
+            && refused.error().contains("no such table: industry"),
+        qPrintable(refused.error()));
+    QCOMPARE(queued(), QString());
+
+    home.exec("alter table industry_gone rename to industry");
+    QVERIFY(saver.queueNotice(home.smsDb(), Operator::current(), *saved));
+    QCOMPARE(queued(), QString("13800000001"));
 }
 
 void TestDeliverySave::refusedSavesWriteNothing_data()

@@ -34,7 +34,7 @@ struct MenuHost {
         lines = new OrderLineEditor(&window, kind);
         menu = new DishMenu(&window, kind, lines);
         menu->setCustomerKeySource([this] { return customerKey; });
-        menu->fillCategoryList();
+        QVERIFY(menu->fillCategoryList());
         menu->showAll();
         window.show();
     }
@@ -96,6 +96,7 @@ private slots:
     void blankSearchChangesNothing();
     void categories();
     void shadingOfEarlierDishes();
+    void readsThatFailAreToldNotShownAsNone();
     void sortByHeader();
     void everyMouseButtonSorts_data();
     void everyMouseButtonSorts();
@@ -306,6 +307,58 @@ void TestDishMenu::shadingOfEarlierDishes()
     host.menu->showAll();
     QVERIFY(host.menu->isShaded(host.rowOf("coke")));
     QVERIFY(!host.menu->isShaded(host.rowOf("Coke")));
+}
+
+void TestDishMenu::readsThatFailAreToldNotShownAsNone()
+{
+    TestHome home;
+    addMenu(home);
+    home.insert("SalesMX", { { "company_key", "K1" }, { "productname", "可乐" } });
+    MenuHost host(OrderWindowKind::NewDelivery);
+    host.customerKey = "K1";
+    QTreeWidget *cats = host.window.findChild<QTreeWidget *>("ListView1");
+    const auto shaded = [&host] {
+        QStringList out;
+        for (int r = 1; r <= host.menu->dishCount(); ++r)
+            if (host.menu->isShaded(r))
+                out << host.menu->dishText(r, 2);
+        return out;
+    };
+    const auto said = [&home](const QString &opening, const QString &table) {
+        const QString text = home.prompts->lastText();
+        return home.prompts->asked.last().icon == PromptIcon::Critical && text.startsWith(opening)
+            && text.contains("no such table: " + table);
+    };
+
+    // The customer's earlier dishes cannot be read: the menu is shown, and the missing
+    // shading is told.
+    home.exec("alter table SalesMX rename to SalesMX_gone");
+    host.menu->showAll();
+    QCOMPARE(host.menu->dishCount(), 5);
+    QCOMPARE(shaded(), QStringList());
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QVERIFY2(said(DishMenu::historyNotReadMessage(QString()), "SalesMX"), qPrintable(home.prompts->lastText()));
+    home.exec("alter table SalesMX_gone rename to SalesMX");
+    host.menu->showAll();
+    QCOMPARE(shaded(), QStringList { "可乐" });
+
+    // The menu itself: no dishes, and why.
+    home.exec("alter table product rename to product_gone");
+    host.search("product", "鸡");
+    QCOMPARE(host.menu->dishCount(), 0);
+    QCOMPARE(home.prompts->asked.size(), 2);
+    QVERIFY2(said(DishMenu::menuNotReadMessage(QString()), "product"), qPrintable(home.prompts->lastText()));
+    home.exec("alter table product_gone rename to product");
+    host.search("product", "鸡");
+    QCOMPARE(host.names(), QStringList({ "宫保鸡丁", "鸡腿饭" }));
+
+    // The categories keep what they offered.
+    home.exec("alter table department rename to department_gone");
+    const Status categories = host.menu->fillCategoryList();
+    QVERIFY(!categories);
+    QVERIFY2(categories.error().contains("no such table: department"), qPrintable(categories.error()));
+    QCOMPARE(cats->topLevelItemCount(), 2);
+    QCOMPARE(home.prompts->asked.size(), 2);
 }
 
 void TestDishMenu::sortByHeader()

@@ -271,7 +271,7 @@ void TestOrderLineGrid::requestEditor()
     home.insert("Prestige", { { "Prestige", "少辣" } });
     home.insert("Prestige", { { "Prestige", "不要葱" } });
     OrderHost host(OrderWindowKind::NewDelivery);
-    host.lines->fillRequestList();
+    QVERIFY(host.lines->fillRequestList());
     QComboBox *combo = host.window.findChild<QComboBox *>("combo1");
     QCOMPARE(combo->count(), 2);
     host.pick("米饭", "10");
@@ -295,7 +295,7 @@ void TestOrderLineGrid::requestEditor()
     QCOMPARE(combo->count(), 2); // typed text does not join the list
 
     OrderHost detail(OrderWindowKind::Detail);
-    detail.lines->fillRequestList();
+    QVERIFY(detail.lines->fillRequestList());
     QComboBox *detailCombo = detail.window.findChild<QComboBox *>("combo1");
     QCOMPARE(detailCombo->count(), 3);
     QCOMPARE(detailCombo->itemText(0), QString());

@@ -110,9 +110,10 @@ void TestSmsQueue::noticeToCourierQueuedAtOnce()
         { line(QStringLiteral("宫保鸡丁"), "2", QStringLiteral("少辣")), line(QStringLiteral("可乐"), "3") },
         QStringLiteral("35.50"));
 
-    const QString number = SmsQueue::courierNumber(home.db(), QStringLiteral("李四"));
-    QCOMPARE(number, QStringLiteral("13800000001")); // the first row of that name
-    QVERIFY(queue(number, " " + notice + " ").ok());
+    const Result<QString> number = SmsQueue::courierNumber(home.db(), QStringLiteral("李四"));
+    QVERIFY2(number, qPrintable(number.error()));
+    QCOMPARE(*number, QStringLiteral("13800000001")); // the first row of that name
+    QVERIFY(queue(*number, " " + notice + " ").ok());
 
     QCOMPARE(smsCount(home.smsDb()), 1);
     const QVariantMap row = smsRow(home.smsDb());
@@ -124,7 +125,9 @@ void TestSmsQueue::noticeToCourierQueuedAtOnce()
     QCOMPARE(row.value("RecState").toString(), QStringLiteral("0"));
     QCOMPARE(row.value("SMSCZZ").toString(), QStringLiteral("王五"));
     QCOMPARE(row.value("RecTime").toString(), QStringLiteral("2026-12-14"));
-    QCOMPARE(SmsQueue::courierNumber(home.db(), QStringLiteral("无此人")), QString());
+    const Result<QString> nobody = SmsQueue::courierNumber(home.db(), QStringLiteral("无此人"));
+    QVERIFY(nobody);
+    QCOMPARE(*nobody, QString());
 }
 
 void TestSmsQueue::scheduledSendStoresItsTime()

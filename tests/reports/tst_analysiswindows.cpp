@@ -40,9 +40,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
@@ -165,6 +167,64 @@ void verifyToldDamaged(const TestHome &home)
         qPrintable(said.text));
 }
 
+// Another PC's write lock on the home's file, as a file that other PCs share keeps it (a
+// rollback journal): no reading can begin while it is held.
+class OtherPcLock
+{
+public:
+    OtherPcLock()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kName);
+        db.setDatabaseName(Db::mainPath());
+        m_held = db.open() && QSqlQuery(db).exec("begin exclusive");
+    }
+    ~OtherPcLock()
+    {
+        release();
+        QSqlDatabase::removeDatabase(kName);
+    }
+    bool held() const { return m_held; }
+    void release()
+    {
+        QSqlDatabase db = QSqlDatabase::database(kName, false);
+        if (m_held)
+            QSqlQuery(db).exec("rollback");
+        m_held = false;
+        db.close();
+    }
+
+private:
+    static constexpr const char *kName = "other-pc";
+    bool m_held = false;
+};
+
+// An analysis by customer of the seeded day that fails under another PC's lock, told as
+// such, and then, once the lock is gone, shows the day's figures.
+void analyseUnderLockThenAgain(const TestHome &home, AnalySalesGc *w, const std::function<void()> &whileTold = {})
+{
+    w->Option1[1]->click();
+    w->SSTab1->setCurrentIndex(0);
+    OtherPcLock lock;
+    QVERIFY(lock.held());
+    analyseFailing(w);
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const PromptRequest said = home.prompts->asked.first();
+    QCOMPARE(said.icon, PromptIcon::Critical);
+    QVERIFY2(said.text.startsWith(
+                 AnalysisChartFrame::readFailedMessage() + "\n" + DbErrorText::sentence(DbErrorText::Kind::Locked)),
+        qPrintable(said.text));
+    QCOMPARE(w->SSTab1->currentIndex(), 0);
+    if (whileTold)
+        whileTold();
+
+    lock.release();
+    analyse(w);
+    QCOMPARE(w->Label3->text(), QString("总金额：37.5"));
+    QCOMPARE(w->MSChart1->rowCount(), 1);
+    QCOMPARE(w->SSTab1->currentIndex(), 1);
+    QCOMPARE(home.prompts->asked.size(), 1);
+}
+
 QAction *menuAction(QMenu *menu, const QString &text)
 {
     for (QAction *a : menu->actions())
@@ -205,11 +265,13 @@ private slots:
     void cancelKeepsWhatWasShown();
     void failedReadKeepsWhatWasShownAndSaysWhy();
     void failedFirstReadShowsNoSalesText();
+    void anotherPcsLockIsNamedThenReadAgain();
     void dateBoxCalendarPick();
     void printHandsTextToDefaultPrinter();
     void printWithoutPrinterOrFailing();
     void screenshot();
     void failedReadScreenshot();
+    void lockedThenReadAgainScreenshot();
 };
 
 void TestAnalysisWindows::refusedWithoutReportRight_data()
@@ -992,6 +1054,21 @@ void TestAnalysisWindows::failedFirstReadShowsNoSalesText()
     QVERIFY(w->Label4->text().isEmpty());
 }
 
+void TestAnalysisWindows::anotherPcsLockIsNamedThenReadAgain()
+{
+    Db::setJournal(Db::Journal::Rollback);
+    const auto journal = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
+    TestHome home;
+    seedDishes(home);
+    AnalySalesGc *w = openAnalySalesGc();
+    analyseUnderLockThenAgain(home, w);
+    // And again, each on a reading of its own.
+    for (int i = 0; i < 3; ++i)
+        analyse(w);
+    QCOMPARE(w->Label3->text(), QString("总金额：37.5"));
+    QCOMPARE(home.prompts->asked.size(), 1);
+}
+
 void TestAnalysisWindows::dateBoxCalendarPick()
 {
     TestHome home;
@@ -1167,6 +1244,30 @@ void TestAnalysisWindows::failedReadScreenshot()
     QTest::qWait(400);
     QDir().mkpath(dir);
     QVERIFY(w->screen()->grabWindow(0).save(QDir(dir).filePath("report-failed.png")));
+}
+
+// Under another PC's lock: the message over the window; then, the lock gone, the figures.
+void TestAnalysisWindows::lockedThenReadAgainScreenshot()
+{
+    const QString dir = qEnvironmentVariable("TAVDESK_SHOTS");
+    if (dir.isEmpty())
+        QSKIP("TAVDESK_SHOTS not set");
+    QDir().mkpath(dir);
+    Db::setJournal(Db::Journal::Rollback);
+    const auto journal = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
+    TestHome home;
+    seedDishes(home);
+    AnalySalesGc *w = openAnalySalesGc();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    analyseUnderLockThenAgain(home, w, [&] {
+        const std::unique_ptr<QMessageBox> box = PromptBox::build(home.prompts->asked.first(), w);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QTest::qWait(400);
+        QVERIFY(w->screen()->grabWindow(0).save(QDir(dir).filePath("AnalySalesGc-locked.png")));
+    });
+    QTest::qWait(400);
+    QVERIFY(w->screen()->grabWindow(0).save(QDir(dir).filePath("AnalySalesGc-read-again.png")));
 }
 
 QTEST_MAIN(TestAnalysisWindows)

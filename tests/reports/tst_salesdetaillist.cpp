@@ -1,10 +1,12 @@
 // The delivery detail list: its load, the list with its serial numbers and totals row,
 // one filter shared by list and export (dates, dish, delivery person, a literal address
 // fragment), the joins that leave lines out, the list kept true to its reading while the
-// shop changes (a purge here, another program's writes), a read that fails told as such,
-// and the export into a new workbook.
+// shop changes (a purge here, another program's writes), a read that fails told as such
+// with its own reason (another program's lock) and read again once the cause is gone, and
+// the export into a new workbook.
 #include "Golden.h"
 #include "ReportFixture.h"
+#include "Shots.h"
 #include "XlsxReader.h"
 
 #include "core/HomeSetup.h"
@@ -13,6 +15,7 @@
 #include "orders/OrderPurge.h"
 #include "reports/DeliveryDetailModel.h"
 #include "reports/SpreadsheetExport.h"
+#include "ui/core/PromptBox.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/mainwindow/frmMain.h"
@@ -29,10 +32,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlError>
@@ -242,6 +247,47 @@ int writeAsAnotherProgram(const QString &database)
     QTextStream(stdout) << "written" << Qt::endl;
     return 0;
 }
+
+const char *const kLocker = "TAVDESK_TEST_DETAIL_LOCKER";
+
+// Another program that holds the file's write lock, as another PC does while it saves,
+// until its input ends.
+int holdLockAsAnotherProgram(const QString &database)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other program");
+    db.setDatabaseName(database);
+    QSqlQuery q(db);
+    if (!db.open() || !q.exec("begin exclusive")) {
+        QTextStream(stderr) << q.lastError().text() << Qt::endl;
+        return 1;
+    }
+    QTextStream(stdout) << "locked" << Qt::endl;
+    QTextStream(stdin).readLine();
+    return q.exec("rollback") ? 0 : 1;
+}
+
+// The program above, beside this one.
+struct OtherProgramsLock {
+    QProcess process;
+    explicit OtherProgramsLock(const QString &database)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kLocker, database);
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(), {});
+    }
+    bool held() { return process.waitForReadyRead(30000) && process.readAllStandardOutput().contains("locked"); }
+    bool release()
+    {
+        process.closeWriteChannel();
+        return process.waitForFinished(30000) && process.exitCode() == 0;
+    }
+    ~OtherProgramsLock()
+    {
+        if (process.state() != QProcess::NotRunning)
+            release();
+    }
+};
 }
 
 class TestSalesDetailList : public QObject
@@ -268,6 +314,7 @@ private slots:
     void listThatCannotBeReadSaysWhy_data();
     void listThatCannotBeReadSaysWhy();
     void pageThatCannotBeReadSaysSo();
+    void anotherProgramsLockIsNamedThenListRead();
     void screenshot();
 };
 
@@ -756,6 +803,46 @@ void TestSalesDetailList::listThatCannotBeReadSaysWhy()
     QVERIFY(w->command3->isEnabled());
 }
 
+void TestSalesDetailList::anotherProgramsLockIsNamedThenListRead()
+{
+    TestHome home;
+    // A file that other PCs share keeps a rollback journal: their write lock keeps every
+    // reading out.
+    Db::setJournal(Db::Journal::Rollback);
+    const auto standalone = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
+    Db::closeAll();
+    QCOMPARE(home.value("pragma journal_mode=DELETE").toString(), QString("delete"));
+    addShop(home);
+    repSalMx *w = openWindow();
+    OtherProgramsLock other(home.file("tavio/tavio.tvd"));
+    QVERIFY(other.held());
+    runList(w);
+
+    // The reading's own reason: the lock, not a file that cannot be opened.
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const PromptRequest said = home.prompts->asked.first();
+    QCOMPARE(said.icon, PromptIcon::Critical);
+    QVERIFY2(
+        said.text.startsWith(DeliveryDetailReading::failedMessage(DbErrorText::sentence(DbErrorText::Kind::Locked))),
+        qPrintable(said.text));
+    QCOMPARE(w->rows()->rowCount(), 0);
+    if (const QString dir = shotsFolder(); !dir.isEmpty()) {
+        const std::unique_ptr<QMessageBox> box = PromptBox::build(said, w);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QTest::qWait(400);
+        QVERIFY(w->screen()->grabWindow(0).save(QDir(dir).filePath("repSalMx-locked.png")));
+    }
+
+    // The other program done, the next click lists the day.
+    QVERIFY(other.release());
+    runList(w);
+    const QDate today = home.clock->today();
+    verifyShows(w, listedNow(home, today, today));
+    QVERIFY(w->rows()->rowCount() > 1);
+    QCOMPARE(home.prompts->asked.size(), 1);
+}
+
 void TestSalesDetailList::pageThatCannotBeReadSaysSo()
 {
     TestHome home;
@@ -825,6 +912,10 @@ int main(int argc, char **argv)
     if (const QString database = qEnvironmentVariable(kWriter); !database.isEmpty()) {
         QCoreApplication a(argc, argv);
         return writeAsAnotherProgram(database);
+    }
+    if (const QString database = qEnvironmentVariable(kLocker); !database.isEmpty()) {
+        QCoreApplication a(argc, argv);
+        return holdLockAsAnotherProgram(database);
     }
     QApplication a(argc, argv);
     a.setAttribute(Qt::AA_Use96Dpi, true);

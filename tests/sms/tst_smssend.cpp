@@ -42,6 +42,7 @@ private slots:
     void selectAll_data();
     void selectAll();
     void selectAllAgainAndFollowingTheSearchBoxes();
+    void selectAllThatCannotReadSaysSoAndAddsNothing();
     void messageWidthAndLimit_data();
     void messageWidthAndLimit();
     void sendAtOnce();
@@ -331,6 +332,34 @@ void TestSmsSend::selectAllAgainAndFollowingTheSearchBoxes()
     w->Check1->click();
     QCOMPARE(w->Text1->toPlainText(), QString("m2;"));
     QVERIFY(home.prompts->asked.isEmpty());
+}
+
+void TestSmsSend::selectAllThatCannotReadSaysSoAndAddsNothing()
+{
+    TestHome home;
+    home.addCustomer("甲", { { "company_mobil", "m2" } });
+    home.addCustomer("乙", { { "company_mobil", "m1" } });
+    SMSsend *w = openSend();
+    w->Text1->setPlainText("123");
+    // The numbers stop part way (a damaged page, a lost share): the newest is read, the
+    // next is not.
+    home.exec("create temp view company as select main.company.rowid as rowid, * from main.company "
+              "where case when company_name = '甲' then abs(-9223372036854775808) else 1 end");
+    w->Check1->click();
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const PromptRequest said = home.prompts->asked.first();
+    QVERIFY2(
+        said.text.startsWith(SmsRecipients::numbersNotReadMessage(QString())) && said.text.contains("integer overflow"),
+        qPrintable(said.text));
+    QCOMPARE(said.icon, PromptIcon::Critical);
+    QCOMPARE(w->Text1->toPlainText(), QString("123"));
+    QVERIFY(!w->Check1->isChecked());
+
+    // Once they can be read, a tick adds them all.
+    home.exec("drop view temp.company");
+    w->Check1->click();
+    QCOMPARE(w->Text1->toPlainText(), QString("123;m1;m2;"));
+    QCOMPARE(home.prompts->asked.size(), 1);
 }
 
 void TestSmsSend::messageWidthAndLimit_data()

@@ -10,11 +10,35 @@
 #include <QComboBox>
 #include <QHeaderView>
 
-void FillListFromTable(const QString &table, QComboBox *list)
+Status FillListFromTable(const QString &table, QComboBox *list)
 {
-    const QStringList items = ListFromTable(table);
+    const Result<QStringList> items = ListFromTable(table);
+    if (!items)
+        return Status::failure(listNotReadMessage(items.error()));
     if (list)
-        list->addItems(items);
+        list->addItems(*items);
+    return {};
+}
+
+QString listNotReadMessage(const QString &reason)
+{
+    return QStringLiteral("可选项目的列表没有读出。\n%1").arg(reason);
+}
+
+Status FirstListFailure(std::initializer_list<Status> fills)
+{
+    for (const Status &fill : fills)
+        if (!fill)
+            return fill;
+    return {};
+}
+
+bool TellListFailures(std::initializer_list<Status> fills)
+{
+    const Status read = FirstListFailure(fills);
+    if (!read)
+        prompts().critical(read.error());
+    return read.ok();
 }
 
 void FollowListTable(const QString &table, QComboBox *list)
@@ -25,11 +49,16 @@ void FollowListTable(const QString &table, QComboBox *list)
     QObject::connect(&notices(), &ChangeNotices::lookupListChanged, list, [table, list](const QString &changed) {
         if (changed.compare(table, Qt::CaseInsensitive) != 0)
             return;
+        const Result<QStringList> items = ListFromTable(table);
+        if (!items) {
+            prompts().critical(listNotReadMessage(items.error()));
+            return;
+        }
         const QSignalBlocker quiet(list);
         const QString chosen = list->currentIndex() >= 0 ? list->currentText() : QString();
         const QString typed = list->isEditable() ? list->currentText() : QString();
         list->clear();
-        list->addItems(ListFromTable(table));
+        list->addItems(*items);
         list->setCurrentIndex(
             chosen.isEmpty() ? -1 : list->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
         if (list->isEditable())

@@ -2,18 +2,29 @@
 // Lists that windows of several kinds fill the same way: drop-down lists from lookup
 // tables, and the main window's list of today's calls.
 
+#include "core/Result.h"
+
 #include <QDateTime>
 #include <QString>
+#include <initializer_list>
 
 class QComboBox;
 class CallListView;
 
 // Fills a drop-down list from a lookup table, in stored order (see ListFromTable). A
-// table that cannot be read leaves the list as it was.
-void FillListFromTable(const QString &table, QComboBox *list);
+// table that cannot be read leaves the list as it was and gives the message to show.
+[[nodiscard]] Status FillListFromTable(const QString &table, QComboBox *list);
+// What the operator reads when a list to choose from could not be read.
+QString listNotReadMessage(const QString &reason);
+// The first failure among a window's lists, as one: the lists it fills as it loads fail
+// together when the file cannot be read.
+Status FirstListFailure(std::initializer_list<Status> fills);
+// Shows the first failure among a window's lists in one message. True when every list was read.
+bool TellListFailures(std::initializer_list<Status> fills);
 // Keeps `list` filled from `table` for as long as it lives: when the lookup list changes
 // (its editor announces it), the entries are read again and the chosen one, or the typed
-// text of an editable list, stays.
+// text of an editable list, stays. Entries that cannot be read again stay as they were,
+// and the operator is told.
 void FollowListTable(const QString &table, QComboBox *list);
 
 // Today's calls into the main window's list: headers "时间" and "最近来电", newest first.

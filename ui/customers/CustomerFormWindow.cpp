@@ -90,18 +90,19 @@ void CustomerFormWindow::fillForm(const CustomerForm &f)
     GK->setChecked(f.GK);
 }
 
-void CustomerFormWindow::fillLists()
+Status CustomerFormWindow::fillLists()
 {
-    FillListFromTable(QStringLiteral("client_type"), CustType);
-    FillListFromTable(QStringLiteral("industry"), Custhy);
-    FillListFromTable(QStringLiteral("clientsource"), custLy);
-    FillListFromTable(QStringLiteral("client_status"), CustZt);
+    const Status read = FirstListFailure({ FillListFromTable(QStringLiteral("client_type"), CustType),
+        FillListFromTable(QStringLiteral("industry"), Custhy),
+        FillListFromTable(QStringLiteral("clientsource"), custLy),
+        FillListFromTable(QStringLiteral("client_status"), CustZt) });
     for (QComboBox *c : { CustType, Custhy, custLy, CustZt })
         c->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("client_type"), CustType);
     FollowListTable(QStringLiteral("industry"), Custhy);
     FollowListTable(QStringLiteral("clientsource"), custLy);
     FollowListTable(QStringLiteral("client_status"), CustZt);
+    return read;
 }
 
 void CustomerFormWindow::chooseEntry(QComboBox *list, const QString &value)

@@ -2,6 +2,7 @@
 // The customer form fields that the new-customer and detail windows share: the same
 // controls, names and labels; each window places them in its own layout.
 
+#include "core/Result.h"
 #include "customers/CustomerForm.h"
 
 #include "ui/core/FormSkin.h"
@@ -43,8 +44,9 @@ public:
     void fillForm(const CustomerForm &form);
 
 protected:
-    // Fills the four classification lists from their tables, nothing chosen.
-    void fillLists();
+    // Fills the four classification lists from their tables, nothing chosen; the message to
+    // show when any cannot be read.
+    [[nodiscard]] Status fillLists();
     // Positions in twips.
     QLabel *addLabel(
         const QString &text, int left, int top, int width = 735, int height = 255, QWidget *parent = nullptr);

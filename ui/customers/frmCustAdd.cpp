@@ -77,8 +77,7 @@ void frmCustAdd::load()
     custLy->clear();
     CustZt->clear();
     setadd->clear();
-    fillLists();
-    FillListFromTable(QStringLiteral("chargetype"), setadd);
+    TellListFailures({ fillLists(), FillListFromTable(QStringLiteral("chargetype"), setadd) });
     setadd->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("chargetype"), setadd);
     companyname->setText(app().PhoneID);

@@ -8,6 +8,7 @@
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
+#include "ui/core/ListHelpers.h"
 #include "ui/core/Twips.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
@@ -169,7 +170,7 @@ QString frmCustDetail::getCaption(const QWidget *window)
 
 void frmCustDetail::load()
 {
-    fillLists();
+    TellListFailures({ fillLists() });
     const Result<std::optional<StoredCustomer>> read = CustomerDetail(Db::main()).load(app().CurrentRecordId);
     if (!read)
         m_readFailure = read.error();

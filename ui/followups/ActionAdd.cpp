@@ -15,7 +15,7 @@ ActionAdd::ActionAdd(QWidget *parent)
     CustName->setToolTip(QStringLiteral("双击客户名称调出客户资料"));
 
     RecordWindowParts::takeOpenCustomer(KH_ID, CustName);
-    FillListFromTable(QStringLiteral("regarding"), ActionType);
+    TellListFailures({ FillListFromTable(QStringLiteral("regarding"), ActionType) });
     ActionType->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("regarding"), ActionType);
     BeginTime->setText(FollowUpDates::nowShown());

@@ -18,16 +18,17 @@ ActionDetal::ActionDetal(QWidget *parent)
     CustName->setToolTip(QStringLiteral("双击调出客户资料"));
 
     const qint64 id = app().CurrentRecordId;
-    FillListFromTable(QStringLiteral("regarding"), ActionType);
+    const Status kinds = FillListFromTable(QStringLiteral("regarding"), ActionType);
     ActionType->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("regarding"), ActionType);
     // A row that cannot be read is named as such, never shown as an empty record, and its
-    // empty boxes are never saved over it.
+    // empty boxes are never saved over it. The kind is written back with the row: without
+    // its list the box would stay empty and empty the stored kind.
     const Result<std::optional<InteractionForm>> loaded = InteractionRecords::load(Db::main(), id);
-    m_row = OpenedRow::after(id, loaded);
-    if (!loaded)
+    m_row = kinds ? OpenedRow::after(id, loaded) : OpenedRow::after(id, Result<bool>::failure(kinds.error()));
+    if (!loaded || !kinds)
         offerNoSaveOverUnreadRow(m_row, windowTitle(), { Command1 });
-    else if (const std::optional<InteractionForm> &f = *loaded) {
+    if (const InteractionForm *f = loaded && *loaded ? &**loaded : nullptr) {
         CustName->setText(f->customerName);
         KH_ID->setText(f->customerKey);
         pick(ActionType, f->kind);

@@ -87,11 +87,14 @@ ServiceWindow::ServiceWindow(bool editing, QWidget *parent)
 
 void ServiceWindow::fillLists()
 {
-    FillListFromTable(QStringLiteral("servertype"), service_type);
+    const Status types = FillListFromTable(QStringLiteral("servertype"), service_type);
     service_type->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("servertype"), service_type);
-    service_product->addItems(ServiceRecords::dishNames(Db::main()));
+    const Result<QStringList> dishes = ServiceRecords::dishNames(Db::main());
+    if (dishes)
+        service_product->addItems(*dishes);
     service_product->setCurrentIndex(-1);
+    TellListFailures({ types, dishes ? Status() : Status::failure(listNotReadMessage(dishes.error())) });
 }
 
 ServiceForm ServiceWindow::form() const

@@ -155,7 +155,7 @@ void frmLogin::load()
     if (const Status up = SchemaUpgrade::bringIndexesUpToDate(Db::main(), QStringLiteral(":/schema/main.sql")); !up)
         qWarning("indexes not brought up to date: %s", qPrintable(up.error()));
 
-    FillListFromTable(QStringLiteral("sys_user"), text1);
+    TellListFailures({ FillListFromTable(QStringLiteral("sys_user"), text1) });
     if (text1->count() > 0)
         text1->setCurrentIndex(0);
     // The purge reads the days from this PC's own row and the folder by the login's rule.

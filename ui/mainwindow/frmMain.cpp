@@ -879,7 +879,7 @@ void frmMain::DeleteCurrentRecord()
         return;
     const QString kind = selectFun();
     const QScopedValueRollback deleting(m_deleting, true);
-    // A database that cannot be opened has no such record.
+    // A database that cannot be opened or read says so; it is not taken for a record gone.
     const RecordDelete::Outcome out
         = RecordDelete::remove(Db::main(), Operator::current(), kind, DataGrid1->currentId());
     switch (out.action) {
@@ -977,8 +977,11 @@ bool frmMain::exporting() const
 
 void frmMain::BuildNavigationTree()
 {
-    // An unreadable category table leaves "客户分类" without children.
-    const QStringList categories = ListFromTable(QStringLiteral("client_type"));
+    // An unreadable category table leaves "客户分类" without children, and says so.
+    const Result<QStringList> read = ListFromTable(QStringLiteral("client_type"));
+    if (!read)
+        prompts().critical(listNotReadMessage(read.error()));
+    const QStringList categories = read ? *read : QStringList();
     tvTreeView->clear();
     m_treeNodes.clear();
     for (const NavigationTree::Node &n : NavigationTree::nodes(categories, HasRight(QStringLiteral("b_rept")))) {

@@ -6,8 +6,10 @@
 
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
+#include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/FormSkin.h"
+#include "ui/core/ListHelpers.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -170,30 +172,29 @@ void DishMenu::placeDefault()
     }
 }
 
-QStringList DishMenu::historyNames() const
+Result<QStringList> DishMenu::historyNames() const
 {
     if (m_kind != OrderWindowKind::NewDelivery || !m_customerKey)
-        return {};
+        return QStringList();
     const QString key = m_customerKey();
     if (key.trimmed().isEmpty())
-        return {};
-    return DishQuery::orderedBy(Db::main(), key); // none: no shading
+        return QStringList();
+    return DishQuery::orderedBy(Db::main(), key);
 }
 
 void DishMenu::LoadMenuGrid(const DishQuery &query)
 {
     QList<QStringList> rows;
-    // Unreadable: the menu shows its header and no dishes.
+    // Unreadable: the menu shows its header and no dishes, and says why.
     const Result<QList<QVariantList>> read = query.rows(Db::main(),
         { QStringLiteral("Product_no"), QStringLiteral("product"), QStringLiteral("price"), QStringLiteral("kcl"),
             QStringLiteral("dw") });
     if (read)
         for (const QVariantList &r : *read)
             rows.append({ cellText(r[0]), cellText(r[1]), cellText(r[2]), cellText(r[3]), cellText(r[4]) });
-    const QSet<QString> history = [this] {
-        const QStringList names = historyNames();
-        return QSet<QString>(names.begin(), names.end());
-    }();
+    // The customer's dishes that cannot be read are not taken for none ordered before.
+    const Result<QStringList> names = read ? historyNames() : Result<QStringList>(QStringList());
+    const QSet<QString> history = names ? QSet<QString>(names->begin(), names->end()) : QSet<QString>();
 
     datagrid3->setUpdatesEnabled(false);
     datagrid3->clearContents();
@@ -214,6 +215,10 @@ void DishMenu::LoadMenuGrid(const DishQuery &query)
     datagrid3->clearSelection();
     fitNumberColumns();
     datagrid3->setUpdatesEnabled(true);
+    if (!read)
+        prompts().critical(menuNotReadMessage(read.error()));
+    else if (!names)
+        prompts().critical(historyNotReadMessage(names.error()));
 }
 
 // A price or stock is never cut: its column grows to its longest number, and the name
@@ -263,21 +268,25 @@ void DishMenu::filterByCategory(const QString &category)
     LoadMenuGrid(DishQuery::categoryContains(category));
 }
 
-void DishMenu::fillCategoryList()
+Status DishMenu::fillCategoryList()
 {
     if (!ListView1)
-        return;
+        return {};
     // Categories added or renamed in their editor show at once.
     if (!m_followsCategories) {
         m_followsCategories = true;
         connect(&notices(), &ChangeNotices::lookupListChanged, this, [this](const QString &table) {
             if (table.compare(QStringLiteral("department"), Qt::CaseInsensitive) == 0)
-                fillCategoryList();
+                TellListFailures({ fillCategoryList() });
         });
     }
+    const Result<QStringList> names = ListFromTable(QStringLiteral("department"));
+    if (!names)
+        return Status::failure(listNotReadMessage(names.error()));
     ListView1->clear();
-    for (const QString &name : ListFromTable(QStringLiteral("department")))
+    for (const QString &name : *names)
         ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList { name }));
+    return {};
 }
 
 void DishMenu::setHeader(int column, const QString &text)

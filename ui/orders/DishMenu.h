@@ -56,7 +56,16 @@ public:
     void setCustomerKeySource(std::function<QString()> source) { m_customerKey = std::move(source); }
 
     // Shows the dishes of a query (with the shading in SalesAdd); removes any sort mark.
+    // A menu, or a customer's dishes, that cannot be read is told, never shown as none.
     void LoadMenuGrid(const DishQuery &query);
+    static QString menuNotReadMessage(const QString &reason)
+    {
+        return QStringLiteral("菜单没有读出。\n%1").arg(reason);
+    }
+    static QString historyNotReadMessage(const QString &reason)
+    {
+        return QStringLiteral("客户以前点过的菜没有读出，菜单上没有标出。\n%1").arg(reason);
+    }
     void showAll();
     // Enter in a search box: the box's trimmed text; nothing when it is blank.
     void searchByName();
@@ -64,8 +73,9 @@ public:
     void searchByPrice();
     // The dishes whose category contains the text (as clicked, untrimmed).
     void filterByCategory(const QString &category);
-    // The department list into ListView1 (window load).
-    void fillCategoryList();
+    // The department list into ListView1 (window load); a list that cannot be read stays
+    // as it was and gives the message to show.
+    [[nodiscard]] Status fillCategoryList();
     // A press on a header: sorts by that column, ascending first, then alternating.
     void sortByColumn(int column);
     // Image4 or a double click: the selected dish into the lines. Nothing when no dish row is selected.
@@ -86,7 +96,7 @@ private:
     void fitNumberColumns();
     bool m_followsCategories = false;
     bool sorts() const { return m_kind != OrderWindowKind::Detail; }
-    QStringList historyNames() const;
+    Result<QStringList> historyNames() const;
     void setHeader(int column, const QString &text);
 
     OrderWindowKind m_kind;

@@ -443,10 +443,10 @@ bool OrderLineEditor::pickDish(const PickedDish &dish, bool mayMerge)
     return written;
 }
 
-void OrderLineEditor::fillRequestList()
+Status OrderLineEditor::fillRequestList()
 {
     combo1->clear();
     if (m_kind == OrderWindowKind::Detail)
         combo1->addItem(QString());
-    FillListFromTable(QStringLiteral("Prestige"), combo1);
+    return FillListFromTable(QStringLiteral("Prestige"), combo1);
 }

@@ -19,6 +19,7 @@
 // grid always keeps row 1. A row whose name cell is empty is an empty row; readers skip
 // such rows as they need (lines() gives them all).
 
+#include "core/Result.h"
 #include "orders/OrderLine.h"
 
 #include <QList>
@@ -104,8 +105,9 @@ public:
     // appends a line. Then recalculates. False when nothing was written.
     bool pickDish(const PickedDish &dish, bool mayMerge);
 
-    // Fills combo1 from the Prestige list (SalesDetail: an empty item first).
-    void fillRequestList();
+    // Fills combo1 from the Prestige list (SalesDetail: an empty item first); the message to
+    // show when the list cannot be read.
+    [[nodiscard]] Status fillRequestList();
 
 signals:
     void totalsRecalculated(const QString &total);

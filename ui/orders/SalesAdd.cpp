@@ -178,15 +178,13 @@ SalesAdd *SalesAdd::openForCall()
 
 void SalesAdd::load()
 {
-    // Lists whose table cannot be read stay empty.
-    FillListFromTable(QStringLiteral("industry"), industry);
+    // Lists whose table cannot be read stay empty, and the operator is told.
+    TellListFailures({ FillListFromTable(QStringLiteral("industry"), industry), m_menu->fillCategoryList(),
+        FillListFromTable(QStringLiteral("chargetype"), setadd), m_lines->fillRequestList() });
     industry->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("industry"), industry);
-    m_menu->fillCategoryList();
-    FillListFromTable(QStringLiteral("chargetype"), setadd);
     setadd->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("chargetype"), setadd);
-    m_lines->fillRequestList();
     // No periods to read: no discount.
     Allzk->setText(PeriodDiscount::CurrentPeriodDiscount(Db::main(), appClock().now().time()));
 

@@ -86,8 +86,7 @@ SalesDetail::SalesDetail(QWidget *parent)
     setFixedDialog(13155, 8595);
 
     // The load: the lists, then the order.
-    m_lines->fillRequestList();
-    FillListFromTable(QStringLiteral("industry"), industry);
+    TellListFailures({ m_lines->fillRequestList(), FillListFromTable(QStringLiteral("industry"), industry) });
     industry->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("industry"), industry);
     load(app().CurrentRecordId);

@@ -10,6 +10,7 @@
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
+#include "ui/core/ListHelpers.h"
 #include "ui/core/Twips.h"
 
 #include <QCheckBox>
@@ -61,8 +62,7 @@ Tangchi::Tangchi(QWidget *parent)
 
 void Tangchi::load()
 {
-    m_menu->fillCategoryList();
-    m_lines->fillRequestList();
+    TellListFailures({ m_menu->fillCategoryList(), m_lines->fillRequestList() });
     Allzk->setText(QStringLiteral("100"));
     KH_ID->setText(DineInSave::kCustomerKey);
     app().CurrentCustomerKey.clear();

@@ -180,7 +180,7 @@ productmgr::productmgr(QWidget *parent)
             ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
             : QAbstractItemView::NoEditTriggers);
     command1->setVisible(isAdministrator());
-    FillListFromTable(QStringLiteral("department"), department);
+    TellListFailures({ FillListFromTable(QStringLiteral("department"), department) });
     department->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("department"), department);
 

@@ -72,7 +72,7 @@ void AnalySalesQs::scopeClicked()
     // The dish list is read again each time, so dishes added meanwhile are offered.
     Combo1->show();
     Combo1->clear();
-    FillListFromTable(QStringLiteral("product"), Combo1);
+    TellListFailures({ FillListFromTable(QStringLiteral("product"), Combo1) });
     Combo1->setCurrentIndex(-1);
 }
 

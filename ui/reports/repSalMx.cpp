@@ -125,9 +125,9 @@ void repSalMx::load()
     text1->setValue(today);
     text2->setValue(today);
     ywy->addItem(DeliveryDetailQuery::allEntry());
-    FillListFromTable(QStringLiteral("industry"), ywy);
     product->addItem(DeliveryDetailQuery::allEntry());
-    FillListFromTable(QStringLiteral("product"), product);
+    TellListFailures(
+        { FillListFromTable(QStringLiteral("industry"), ywy), FillListFromTable(QStringLiteral("product"), product) });
     // Neither list starts with a choice: the box shows nothing until the user picks.
     ywy->setCurrentIndex(-1);
     product->setCurrentIndex(-1);
@@ -196,8 +196,9 @@ void repSalMx::readingMade(std::optional<DeliveryDetailReading::Made> outcome)
     m_stop.reset();
     setBusy(false);
     if (!outcome) {
-        // The worker could not open the database: why, this thread's connection tells.
-        QString reason = Db::openFailure(Db::main());
+        // The reading's own connection could not be opened (another PC's lock, a lost
+        // share): its failure says why, not this thread's connection, which may be open.
+        QString reason = m_worker->failure();
         if (reason.isEmpty())
             reason = DbErrorText::sentence(DbErrorText::Kind::CannotOpen);
         listFailed(DeliveryDetailReading::failedMessage(reason));

@@ -203,11 +203,17 @@ void SMSsend::selectAll()
     // Unticking takes nothing out; ticking again adds every number once more.
     if (!Check1->isChecked())
         return;
-    const QStringList numbers
+    const Result<QStringList> numbers
         = SmsRecipients::mobileNumbers(Db::main(), Operator::current(), Combo1->currentText(), Text4->text());
-    if (numbers.isEmpty())
+    if (!numbers) {
+        // Nothing was added: the box is not left ticked as if all were, and a tick tries again.
+        Check1->setChecked(false);
+        prompts().critical(numbers.error());
         return;
-    Text1->setPlainText(SmsRecipients::addAll(Text1->toPlainText(), numbers));
+    }
+    if (numbers->isEmpty())
+        return;
+    Text1->setPlainText(SmsRecipients::addAll(Text1->toPlainText(), *numbers));
     Text1->moveCursor(QTextCursor::End);
 }
 
