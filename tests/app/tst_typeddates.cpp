@@ -1,9 +1,11 @@
 // Dates typed by keys into the date boxes of the real windows, as an operator types them:
 // a whole date over the selected text in its usual forms, one part (year, month, day)
-// typed over after a click on it, a whole date typed after such a click, a day picked from the calendar by keys, and
-// text that names no day. Each case then runs the window's own command and checks the date that command used: the
-// delivery detail list's lines, the analysis's range, the main window's since-date list.
+// typed over after a click on it, a whole date typed after such a click, a day picked
+// from the calendar by keys, and text that names no day. Each case then runs the
+// window's own command and checks the date that command used: the delivery detail
+// list's lines, the analysis's range, the main window's since-date list.
 #include "MainWindowSpy.h"
+#include "Shots.h"
 #include "TestHome.h"
 
 #include "core/SharedHelpers.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -216,6 +219,10 @@ void TestTypedDates::typedDateIsTheDateUsed()
         ReportDateBox *other = typedBox == w->text1 ? w->text2 : w->text1;
         other->setEmpty(); // the typed date alone bounds the list
         typeInto(typedBox, way, typed);
+        // The box as typed, before it is left (kept when screenshots are wanted).
+        saveShot(w,
+            QStringLiteral("typed-date-")
+                + QString::fromUtf8(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "-"));
         QSignalSpy done(w, &repSalMx::listed);
         QTest::mouseClick(w->command3, Qt::LeftButton);
         QVERIFY(done.count() == 1 || done.wait(10000));

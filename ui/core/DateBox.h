@@ -4,8 +4,9 @@
 // form readUserDateTime reads (2026/12/01, 2026/12/1, 2026-12-01, 20261201); a click
 // selects the year, month or day under it, so that what is typed next replaces that part
 // alone, and a separator (or a digit past a full part) goes on to the next part, so that
-// a whole date typed there is taken too; Up and Down step that part; Alt+Down or F4 opens the calendar. What a window
-// reads is the date as typed at that moment, also while the box still has the focus.
+// a whole date typed there is taken too; Up and Down step that part; Alt+Down or F4
+// opens the calendar. What a window reads is the date as typed at that moment, also
+// while the box still has the focus.
 
 #include <QDate>
 #include <QLineEdit>
