@@ -1,6 +1,7 @@
 #include "PartFile.h"
 
 #include "AppPaths.h"
+#include "Database.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace PartFile
@@ -113,6 +116,57 @@ namespace
         }
         return false;
     }
+
+    // Which file a path names on the disk (links followed); nullopt when there is none.
+    std::optional<std::pair<dev_t, ino_t>> fileId(const QString &path)
+    {
+        struct stat st {
+        };
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return std::nullopt;
+        return std::make_pair(st.st_dev, st.st_ino);
+    }
+
+    // Whether the folder's file system takes a name in either case for the same file:
+    // asked of it by finding `present`, a file in `folder`, under its name in the other case.
+    bool ignoresCase(const QString &folder, const QString &present)
+    {
+        QString other = present;
+        for (QChar &c : other)
+            c = c.isUpper() ? c.toLower() : c.toUpper();
+        if (other == present)
+            return false;
+        const auto found = fileId(QDir(folder).filePath(present));
+        return found && found == fileId(QDir(folder).filePath(other));
+    }
+}
+
+QString refusal(const QString &target)
+{
+    if (target.trimmed().isEmpty())
+        return {};
+    const QFileInfo chosen(target);
+    const auto folder = fileId(chosen.absolutePath());
+    if (!folder)
+        return {};
+    QStringList databases { Db::mainPath(), Db::smsPath(), Db::mobilPath(), AppPaths::localMainDatabase(),
+        AppPaths::localSmsDatabase(), AppPaths::mobilDatabase() };
+    databases.removeAll(QString());
+    databases.removeDuplicates();
+    for (const QString &database : std::as_const(databases)) {
+        const QFileInfo own(database);
+        if (fileId(own.absolutePath()) != folder)
+            continue;
+        const Qt::CaseSensitivity sensitivity
+            = ignoresCase(own.absolutePath(), own.fileName()) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        for (const char *beside : { "", "-wal", "-shm", "-journal" }) {
+            const QString name = own.fileName() + QLatin1String(beside);
+            if (chosen.fileName().compare(name, sensitivity) == 0)
+                return QStringLiteral("不能导出到 %1：这是本程序自己的文件，导出不能替换它。请另选文件名。")
+                    .arg(QDir::toNativeSeparators(QDir(own.absolutePath()).filePath(name)));
+        }
+    }
+    return {};
 }
 
 QString notesFolder()
@@ -123,6 +177,11 @@ QString notesFolder()
 
 QString create(const QString &target, QString *error)
 {
+    if (const QString refused = refusal(target); !refused.isEmpty()) {
+        if (error)
+            *error = refused;
+        return {};
+    }
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
     noteFolder(folder);
@@ -141,7 +200,14 @@ QString create(const QString &target, QString *error)
 QString commit(const QString &part, const QString &target, Existing existing, QString *error)
 {
     const QByteArray from = QFile::encodeName(part);
-    QString reason;
+    // Refused at the end too: the database in use may have changed since the start.
+    QString reason = refusal(target);
+    if (!reason.isEmpty()) {
+        QFile::remove(part);
+        if (error)
+            *error = reason;
+        return {};
+    }
     if (existing == Existing::Replace) {
         // rename() replaces an existing target in one step: a reader sees the old or the new file.
         if (std::rename(from.constData(), QFile::encodeName(target).constData()) == 0)

@@ -8,8 +8,14 @@
 
 namespace PartFile
 {
+// Why no export may take the name `target`: it is one of the program's own files (a
+// database in use or in the home, or the -wal, -shm or -journal beside one), which an
+// export would replace; "" when it may. The same folder however it is reached, and the
+// same name as the file system tells names apart (with or without regard to case).
+QString refusal(const QString &target);
+
 // A new empty file beside `target` (in its folder, which must be there), readable by its
-// owner alone; "" (and `error`) when it cannot be made.
+// owner alone; "" (and `error`) when it cannot be made or `target` is refused.
 QString create(const QString &target, QString *error = nullptr);
 
 enum class Existing {
@@ -17,7 +23,7 @@ enum class Existing {
     Keep, // a file already there stays: the finished one gets "-2", "-3", … before its suffix
 };
 // Moves the finished `part` onto `target`: the name it got, or "" (and `error`, with the
-// part removed) when it could not be moved.
+// part removed) when it could not be moved or `target` is refused.
 QString commit(const QString &part, const QString &target, Existing existing, QString *error = nullptr);
 
 // True for a name that create() gives.

@@ -1,5 +1,6 @@
 #include "DineInSave.h"
 
+#include "DeliveryOrderSave.h"
 #include "OrderNumbering.h"
 #include "OrderRecords.h"
 #include "TotalCheck.h"
@@ -36,7 +37,7 @@ Result<SavedDineIn> DineInSave::save(const Operator &op, const DineInOrder &orde
         Db::Transaction tx(m_db);
         Result<TakenOrderNumber> number = OrderNumbering(m_db, m_clock).take(order.shownNumber);
         if (!number)
-            return Result<SavedDineIn>::failure(number.error());
+            return Result<SavedDineIn>::failure(DeliveryOrderSave::kFailed + number.error());
         saved.orderNo = number->orderNumber;
 
         SalesHeader header;
@@ -57,7 +58,7 @@ Result<SavedDineIn> DineInSave::save(const Operator &op, const DineInOrder &orde
         written = OrderRecords::writeLinesTakingStock(m_db, header, order.lines);
         tx.commit();
     } catch (const DbError &e) {
-        return Result<SavedDineIn>::failure(QStringLiteral("订单保存失败：") + e.message());
+        return Result<SavedDineIn>::failure(DeliveryOrderSave::kFailed + e.message());
     }
     emit notices().orderSaved(saved.id);
 

@@ -95,14 +95,22 @@ Status OrderPurge::start()
 
 int OrderPurge::progress() const
 {
-    auto part = [](qint64 at, qint64 end) { return end <= 0 ? 1.0 : qBound(0.0, double(at) / double(end), 1.0); };
+    // A row read and due is done only once deleted: the rows before the first one still
+    // waiting are, so the bar moves with the deletes rather than with the reads.
+    const qint64 done = m_due.isEmpty() ? m_position : qMin(m_position, m_due.first().id - 1);
+    // The headers' deletes take their lines with them; the lines' own pass is mostly reading.
+    const double headers = double(m_headerEnd) + double(m_lineEnd);
+    const double whole = headers + double(m_lineEnd);
+    if (whole <= 0)
+        return m_phase == Phase::NotStarted ? 0 : 1000;
+    const auto part = [done](qint64 end) { return end <= 0 ? 1.0 : qBound(0.0, double(done) / double(end), 1.0); };
     switch (m_phase) {
     case Phase::NotStarted:
         return 0;
     case Phase::Headers:
-        return int(500 * part(m_position, m_headerEnd));
+        return int(1000 * headers * part(m_headerEnd) / whole);
     case Phase::Lines:
-        return 500 + int(500 * part(m_position, m_lineEnd));
+        return int(1000 * (headers + m_lineEnd * part(m_lineEnd)) / whole);
     case Phase::Done:
         break;
     }

@@ -1,5 +1,7 @@
 #include "DeliveryDetailQuery.h"
 
+#include "AnalysisRange.h"
+
 #include "core/Database.h"
 #include "core/ListPaging.h"
 #include "core/SharedHelpers.h"
@@ -26,17 +28,15 @@ Where filterClause(const DeliveryDetailFilter &f)
 {
     QStringList terms;
     Where w;
-    // The lower bound is the bare date: it sorts before every moment of that day, also
-    // before a line stored with its date alone. The upper bound is midnight at the end
-    // of the to-date, so the whole to-date counts and so does that very midnight.
-    if (f.from && f.from->isValid()) {
-        terms << QStringLiteral("m.salesdate >= ?");
-        w.values << isoDate(*f.from);
-    }
-    if (f.to && f.to->isValid()) {
-        terms << QStringLiteral("m.salesdate <= ?");
-        w.values << isoMoment(QDateTime(f.to->addDays(1), QTime(0, 0)));
-    }
+    // The analyses' range: the whole to-date and its closing midnight count, and a line
+    // whose date is no real date lies in no range with an end.
+    AnalysisRange range;
+    if (f.from && f.from->isValid())
+        range.from = *f.from;
+    if (f.to && f.to->isValid())
+        range.to = *f.to;
+    if (const QString dates = range.condition(QStringLiteral("m.salesdate"), w.values); !dates.isEmpty())
+        terms << dates;
     const QString dish = f.dish.trimmed();
     if (chosen(dish)) {
         terms << QStringLiteral("m.productname = ?");
@@ -153,6 +153,7 @@ DeliveryDetailLine DeliveryDetailQuery::lineOf(const QSqlQuery &row)
 void DeliveryDetailQuery::exportRows(
     const DeliveryDetailFilter &filter, const std::function<bool(const QVariantList &)> &sink) const
 {
+    AnalysisRange::prepare(m_db);
     const ListPaging p = paging(kExportFrom, filter);
     QVariantList key;
     for (;;) {

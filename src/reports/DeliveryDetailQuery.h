@@ -62,6 +62,8 @@ public:
 
     // The list's lines: joined with their order and the order's customer, newest first,
     // the line's shown columns in the order of DeliveryDetailLine (lineOf reads them).
+    // The dates are bounded as the analyses bound them (AnalysisRange): the connection
+    // that reads them is prepared with AnalysisRange::prepare().
     static DeliveryDetailStatement listLines(const DeliveryDetailFilter &filter);
     // The same lines read by key, a stretch at a time: each row carries its key after the
     // eight columns of listLines.

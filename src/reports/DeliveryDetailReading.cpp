@@ -1,5 +1,7 @@
 #include "DeliveryDetailReading.h"
 
+#include "AnalysisRange.h"
+
 #include "core/Database.h"
 #include "core/DbErrorText.h"
 
@@ -181,6 +183,7 @@ DeliveryDetailReading::Made DeliveryDetailReading::make(const QString &shopPath,
             Db::exec(db, QStringLiteral("pragma journal_mode=off"));
             Db::exec(db, QStringLiteral("pragma synchronous=off"));
             Db::exec(db, QStringLiteral("attach database ? as shop"), { shopUri(shopPath) });
+            AnalysisRange::prepare(db); // the list's date condition
             // The key of each line after its columns: where the next piece of a shared
             // file's copy begins.
             const ListPaging paging = DeliveryDetailQuery::listPaging(filter);

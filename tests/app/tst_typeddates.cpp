@@ -1,10 +1,11 @@
 // Dates typed by keys into the date boxes of the real windows, as an operator types them:
 // a whole date over the selected text in its usual forms, one part (year, month, day)
-// typed over after a click on it, a day picked from the calendar by keys, and text that
-// names no day. Each case then runs the window's own command and checks the date that
-// command used: the delivery detail list's lines, the analysis's range, the main
-// window's since-date list.
+// typed over after a click on it, a whole date typed after such a click, a day picked
+// from the calendar by keys, and text that names no day. Each case then runs the
+// window's own command and checks the date that command used: the delivery detail
+// list's lines, the analysis's range, the main window's since-date list.
 #include "MainWindowSpy.h"
+#include "Shots.h"
 #include "TestHome.h"
 
 #include "core/SharedHelpers.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -169,6 +171,12 @@ void TestTypedDates::typedDateIsTheDateUsed_data()
         row("day typed over, one digit", "day", "1", dec1);
         row("month typed over", "month", "11", QDate(2026, 11, 14));
         row("year typed over", "year", "2025", QDate(2025, 12, 14));
+        // A whole date after a click on one part: each separator goes on to the next part,
+        // and so does a digit past a full part.
+        row("whole after a click on the year", "year", "2026/12/01", dec1);
+        row("whole, ISO, after a click on the year", "year", "2025-12-14", QDate(2025, 12, 14));
+        row("whole, digits only, after a click on the year", "year", "20261201", dec1);
+        row("month and day after a click on the month", "month", "11/14", QDate(2026, 11, 14));
         row("calendar, a week back", "calendar", "<up> <enter>", QDate(2026, 12, 7));
         row("no such day", "all", "2026/13/45", kToday);
     };
@@ -211,6 +219,10 @@ void TestTypedDates::typedDateIsTheDateUsed()
         ReportDateBox *other = typedBox == w->text1 ? w->text2 : w->text1;
         other->setEmpty(); // the typed date alone bounds the list
         typeInto(typedBox, way, typed);
+        // The box as typed, before it is left (kept when screenshots are wanted).
+        saveShot(w,
+            QStringLiteral("typed-date-")
+                + QString::fromUtf8(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "-"));
         QSignalSpy done(w, &repSalMx::listed);
         QTest::mouseClick(w->command3, Qt::LeftButton);
         QVERIFY(done.count() == 1 || done.wait(10000));

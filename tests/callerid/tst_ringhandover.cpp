@@ -8,6 +8,7 @@
 #include "WaveCheck.h"
 
 #include "callerid/CallIntake.h"
+#include "callerid/CallJournal.h"
 #include "callerid/RingCommand.h"
 #include "callerid/TelephoneBoxMonitor.h"
 #include "core/AppState.h"
@@ -291,10 +292,14 @@ void TestRingHandover::ringShowsInTheRunningMainWindow()
     QCOMPARE(windowsOfClass("SalesAdd").last()->findChild<QLineEdit *>("mobil")->text(), QString("13900001111"));
     QTRY_VERIFY_WITH_TIMEOUT(qm->StatusGridV->item(3, 2)->text() == "Idle", 5000);
 
-    // A line the box does not have rings nowhere, and the caller hears so.
+    // A line the box does not have rings nowhere, and the caller hears so: the next call,
+    // rung after it, is the only one logged.
     QCOMPARE(runClient({ "--ring", "13900002222", "--line", "9" }, name).code, 3);
-    QTest::qWait(300);
-    QCOMPARE(home.count("Tv_Cidlist"), 2);
+    QCOMPARE(runClient({ "--ring", "13900003333" }, name).code, 0);
+    QTRY_COMPARE(RecTel->text(), QString("13900003333"));
+    QTRY_COMPARE(home.count("Tv_Cidlist"), 3);
+    QCOMPARE(home.count("Tv_Cidlist", "CallerID = ?", { "13900002222" }), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(qm->StatusGridV->item(1, 2)->text() == "Idle", 5000);
 }
 
 void TestRingHandover::refusedRingSaysWhyAndFails_data()
@@ -564,12 +569,17 @@ void TestRingHandover::takenCallsSurviveAKill()
     QVERIFY(start(second));
     const QMap<QString, int> all = once({ "13900000000", "13900000001", "13900000002", "13900000003" });
     QTRY_COMPARE_WITH_TIMEOUT(logged(), all, 30000);
-    // And nothing more after a while, nor after another call.
-    QTest::qWait(1500);
+    // And nothing more once every taken call is noted as logged (nothing is left to
+    // replay), nor after another call, which the log takes behind them.
+    const QString journal = QDir(home.path()).filePath("calls.journal");
+    QTRY_VERIFY_WITH_TIMEOUT(CallJournal::callsIn(journal).isEmpty(), 10000);
+    QCOMPARE(logged(), all);
     QCOMPARE(ring("13900000004", 0).first, 0);
     QMap<QString, int> more = all;
     more.insert("13900000004 " + today, 1);
     QTRY_COMPARE_WITH_TIMEOUT(logged(), more, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(CallJournal::callsIn(journal).isEmpty(), 10000);
+    QCOMPARE(logged(), more);
     second.kill();
     second.waitForFinished(10000);
 }

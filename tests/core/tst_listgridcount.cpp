@@ -3,12 +3,14 @@
 #include "TestHome.h"
 
 #include "core/Database.h"
+#include "core/ListCountThread.h"
 #include "core/ListGridModel.h"
 #include "ui/core/ListGrid.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 class TestListGridCount : public QObject
 {
@@ -44,6 +46,19 @@ QStringList ids(ListGrid &grid)
     for (int r = 0; r < grid.rowTotal(); ++r)
         out.append(grid.cell(r, 0).toString());
     return out;
+}
+
+// Every count posted so far has ended, and any answer it gave has reached the window's
+// thread: one more count is posted behind them, and its answer comes after theirs.
+bool countsSettled()
+{
+    const auto reached = std::make_shared<bool>(false);
+    ListCountThread::post({ Db::mainPath(), { QStringLiteral("select 1"), {} },
+        std::make_shared<std::atomic<bool>>(false), [reached](std::optional<qint64>) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [reached] { *reached = true; }, Qt::QueuedConnection);
+        } });
+    return QTest::qWaitFor([reached] { return *reached; }, 10000);
 }
 
 // The rows a list shows when its count ends at once.
@@ -128,8 +143,8 @@ void TestListGridCount::scrolledToTheEndBeforeTheCount()
     QVERIFY(!grid.rowsCounting());
     QVERIFY(!rows->canFetchMore({}));
     QCOMPARE(ids(grid), whole);
-    QCoreApplication::processEvents();
-    QTest::qWait(50);
+    // The count's answer, given or not, changes nothing once it has come.
+    QVERIFY(countsSettled());
     QCOMPARE(grid.rowTotal(), 450);
     QCOMPARE(changed.size(), 2);
     QCOMPARE(changed.last().at(0).toInt(), 450);
@@ -152,7 +167,7 @@ void TestListGridCount::rebindWhileCounting()
     QVERIFY(BindListGrid(&grid, few, {}, { { "编号", "id", 0 } }));
     const int expected = home.value("select count(*) from company where company_name like '客户1%'").toInt();
     QTRY_VERIFY(!grid.rowsCounting());
-    QTest::qWait(50);
+    QVERIFY(countsSettled()); // the first list's count too
     QCOMPARE(grid.rowTotal(), expected);
     QVERIFY(changed.isEmpty()); // the new list is shorter than a page: counted at once
     // A grid that goes while its count runs stops the count (no crash, no late answer).
@@ -161,7 +176,8 @@ void TestListGridCount::rebindWhileCounting()
         QVERIFY(BindListGrid(&gone, kByAddress, {}, { { "编号", "id", 0 } }));
         QVERIFY(gone.rowsCounting());
     }
-    QTest::qWait(50);
+    QVERIFY(countsSettled());
+    QCOMPARE(grid.rowTotal(), expected);
 }
 
 void TestListGridCount::countMatchesRows_data()

@@ -1,6 +1,7 @@
 // The spreadsheet writer: rows from A1 with number and text cells, the finished file
 // taking its name by a rename only (replacing an older one in one step, or beside it),
 // and a failed or abandoned write leaving the older file and no unfinished file behind.
+#include "TestHome.h"
 #include "XlsxReader.h"
 #include "core/SpreadsheetFile.h"
 
@@ -52,6 +53,8 @@ private slots:
     void failedMoveKeepsOlderFile();
     void longTextIsCut();
     void manyRowsStream();
+    void programsFilesAreNeverReplaced_data();
+    void programsFilesAreNeverReplaced();
 };
 
 void TestSpreadsheetFile::cellsAndRowsFromA1()
@@ -186,6 +189,53 @@ void TestSpreadsheetFile::manyRowsStream()
     const QList<QStringList> rows = XlsxReader::firstSheet(target);
     QCOMPARE(rows.size(), 50000);
     QCOMPARE(rows.last(), (QStringList { "n:49999", "客户49999", "东风路49999号" }));
+}
+
+void TestSpreadsheetFile::programsFilesAreNeverReplaced_data()
+{
+    QTest::addColumn<QString>("chosen"); // under the home; "linked" is a link to its folder "tavio"
+    QTest::addColumn<QString>("named"); // the program's file the refusal names
+    for (const char *file : { "tavio/tavio.tvd", "tavio/tavio.tvd-wal", "tavio/tavio.tvd-shm",
+             "tavio/tavio.tvd-journal", "tavio/SMS.mdb", "tavio/SMS.mdb-journal", "MobilDB.mdb", "MobilDB.mdb-wal" })
+        QTest::newRow(file) << QString::fromLatin1(file) << QString::fromLatin1(file);
+    QTest::newRow("a way round in the path") << "linked/../tavio/tavio.tvd"
+                                             << "tavio/tavio.tvd";
+    QTest::newRow("a linked folder") << "linked/SMS.mdb"
+                                     << "tavio/SMS.mdb";
+}
+
+// A workbook given the name of one of the program's own files is refused before anything
+// is written, with the message naming the file; an ordinary name beside it is written.
+void TestSpreadsheetFile::programsFilesAreNeverReplaced()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, named);
+    TestHome home;
+    QVERIFY(QFile::link(home.file("tavio"), home.file("linked")));
+    const QString target = home.file(named);
+    const QString folder = QFileInfo(target).absolutePath();
+    const quint64 before = inodeOf(target);
+    const QStringList entries = folderEntries(folder);
+
+    SpreadsheetFile refused(home.file(chosen));
+    QVERIFY(!refused.open());
+    QCOMPARE(refused.error(),
+        QStringLiteral("不能导出到 %1：这是本程序自己的文件，导出不能替换它。请另选文件名。")
+            .arg(QDir::toNativeSeparators(target)));
+    QVERIFY(!refused.appendRow({ 1 }));
+    QVERIFY(!refused.finish());
+    QCOMPARE(inodeOf(target), before);
+    QCOMPARE(folderEntries(folder), entries);
+
+    const QString ordinary = QDir(folder).filePath(QStringLiteral("Export2excel.xlsx"));
+    SpreadsheetFile written(ordinary);
+    QVERIFY2(written.open(), qPrintable(written.error()));
+    QVERIFY(written.appendRow({ QStringLiteral("张三"), 12.5 }));
+    QVERIFY2(written.finish(), qPrintable(written.error()));
+    bool ok = false;
+    QCOMPARE(XlsxReader::firstSheet(ordinary, &ok), (QList<QStringList> { { QStringLiteral("张三"), "n:12.5" } }));
+    QVERIFY(ok);
+    QCOMPARE(inodeOf(target), before);
 }
 
 QTEST_GUILESS_MAIN(TestSpreadsheetFile)

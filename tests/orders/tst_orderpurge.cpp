@@ -34,6 +34,7 @@ private slots:
     void headersAndLinesGoTogether();
     void storedDatesAreReadAsDates();
     void stoppedBetweenStepsLeavesWholeOrders();
+    void barMovesWithTheDeletes();
     void waitingCallEndsTheBatch();
     void windowServesEventsWhilePurging();
     void purgesBesideTheWindow();
@@ -290,6 +291,38 @@ void TestOrderPurge::stoppedBetweenStepsLeavesWholeOrders()
         }
         QVERIFY(purge.progress() >= 0 && purge.progress() <= 1000);
     }
+}
+
+void TestOrderPurge::barMovesWithTheDeletes()
+{
+    // One read finds every due order; the writes then delete one order each. Each write
+    // moves the bar on, and the bar never goes back.
+    TestHome home;
+    {
+        Db::Transaction tx(home.db());
+        for (int i = 0; i < 40; ++i)
+            order(home, "2020-01-01 10:00:00", QStringLiteral("o%1").arg(i));
+        order(home, "2029-01-01 10:00:00", "kept");
+        tx.commit();
+    }
+    OrderPurge purge(home.db(), Operator::current(), QDate(2025, 12, 13), { 20000, 1, 0 });
+    QVERIFY(purge.start().ok());
+    int last = purge.progress();
+    QStringList stood; // progress of each write that did not move the bar
+    for (;;) {
+        const qint64 before = purge.outcome().orders;
+        if (!purge.step())
+            break;
+        const int at = purge.progress();
+        QVERIFY2(at >= last, qPrintable(QStringLiteral("%1 after %2").arg(at).arg(last)));
+        if (purge.outcome().orders > before && at == last)
+            stood << QString::number(at);
+        last = at;
+    }
+    QVERIFY2(purge.finished(), qPrintable(purge.error()));
+    QCOMPARE(purge.outcome().orders, qint64(40));
+    QCOMPARE(purge.progress(), 1000);
+    QCOMPARE(stood, QStringList());
 }
 
 void TestOrderPurge::waitingCallEndsTheBatch()

@@ -7,6 +7,7 @@
 #include "TestHome.h"
 
 #include "core/AppState.h"
+#include "orders/DeliveryOrderSave.h"
 #include "orders/TicketComposer.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
@@ -97,6 +98,8 @@ private slots:
     void printBoxAndPrinters();
     void invoiceRemark();
     void failingWriteRollsBack();
+    void unreadableCounterSaysTheSaveFailed_data();
+    void unreadableCounterSaysTheSaveFailed();
 };
 
 void TestTangchi::opensEmptyForATable()
@@ -423,6 +426,50 @@ void TestTangchi::failingWriteRollsBack()
     QVERIFY(spy.untouched());
     QVERIFY(w && w->isVisible());
     QCOMPARE(w->Text3->text(), QString());
+}
+
+void TestTangchi::unreadableCounterSaysTheSaveFailed_data()
+{
+    QTest::addColumn<QString>("spoil");
+    QTest::addColumn<QString>("mend");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no counter row") << "create table JSQ_kept as select * from JSQ; delete from JSQ"
+                                    << "insert into JSQ select * from JSQ_kept"
+                                    << "订单计数器(JSQ)不存在，无法生成流水号";
+    QTest::newRow("counter table unreadable") << "alter table JSQ rename to JSQ_kept"
+                                              << "alter table JSQ_kept rename to JSQ"
+                                              << "no such table: JSQ";
+}
+
+// The order number cannot be taken: the message opens as the delivery save's does, and
+// nothing is stored; once the counter is back the same order saves.
+void TestTangchi::unreadableCounterSaysTheSaveFailed()
+{
+    QFETCH(QString, spoil);
+    QFETCH(QString, mend);
+    QFETCH(QString, reason);
+    TestHome home;
+    seedMenu(home);
+    QPointer<Tangchi> w = openTangchi();
+    enterOrder(w);
+    for (const QString &sql : spoil.split(QStringLiteral("; ")))
+        home.exec(sql);
+    w->command1->click();
+
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const QString said = home.prompts->asked[0].text;
+    QVERIFY2(
+        said.startsWith(QStringLiteral("订单保存失败，未写入任何数据：")) && said.contains(reason), qPrintable(said));
+    QCOMPARE(home.prompts->asked[0].icon, PromptIcon::Critical);
+    QCOMPARE(home.count("sales"), 0);
+    QCOMPARE(home.count("SalesMX"), 0);
+    QCOMPARE(stockOf(home, "宫保鸡丁"), 10);
+    QVERIFY(w && w->isVisible());
+
+    home.exec(mend);
+    w->command1->click();
+    QCOMPARE(home.prompts->lastText(), DeliveryOrderSave::kSaved);
+    QCOMPARE(home.count("sales"), 1);
 }
 
 QTEST_MAIN(TestTangchi)

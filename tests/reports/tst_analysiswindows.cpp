@@ -17,6 +17,7 @@
 #include "ui/reports/AnalysisTextBox.h"
 #include "ui/reports/AnalysisWindows.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractSeries>
 #include <QAction>
 #include <QApplication>
@@ -728,6 +729,14 @@ void TestAnalysisWindows::dragPastTheBottomScrollsOn()
     AnalysisTextBox *box = w->Text3;
     QTest::qWait(20);
     QWidget *port = box->viewport();
+    // The timers that run for the box, the one that scrolls on while the button is held among them.
+    const auto timers = [box] {
+        QList<int> ids;
+        for (const QAbstractEventDispatcher::TimerInfo &t : QAbstractEventDispatcher::instance()->registeredTimers(box))
+            ids << t.timerId;
+        return ids;
+    };
+    const QList<int> before = timers();
     QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, box->lineRect(3).center());
     // Held below the box: the lines run on and the selection with them, to the last shown.
     const QPoint below(20, port->height() + 10);
@@ -735,12 +744,18 @@ void TestAnalysisWindows::dragPastTheBottomScrollsOn()
         Qt::NoModifier);
     QCoreApplication::sendEvent(port, &move);
     QTRY_VERIFY(box->firstVisibleLine() >= 3);
+    QList<int> scrolling = timers();
+    for (int id : before)
+        scrolling.removeAll(id);
+    QVERIFY(!scrolling.isEmpty());
     QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, below);
     QCOMPARE(box->selectionFirst(), 3);
     QCOMPARE(box->selectionLast(), box->lastVisibleLine());
-    // Let go, it stops.
+    // Let go, it stops: no timer is left to scroll on, and what was pending moves nothing.
     const int stopped = box->firstVisibleLine();
-    QTest::qWait(200);
+    for (int id : std::as_const(scrolling))
+        QVERIFY(!timers().contains(id));
+    QCoreApplication::processEvents();
     QCOMPARE(box->firstVisibleLine(), stopped);
 }
 

@@ -32,6 +32,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -159,6 +161,8 @@ private slots:
     void printSendsThePages();
     void printedOnAPrinterPageByPage();
     void exportWritesAPdf();
+    void exportNeverReplacesTheProgramsFiles_data();
+    void exportNeverReplacesTheProgramsFiles();
     void screenshot();
 };
 
@@ -777,6 +781,59 @@ void TestCustomerReports::exportWritesAPdf()
     home.fileDialogs->answers.enqueue(home.file("no such folder/labels.pdf"));
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(home.prompts->lastText().startsWith("报表没有导出"));
+}
+
+void TestCustomerReports::exportNeverReplacesTheProgramsFiles_data()
+{
+    QTest::addColumn<QString>("chosen"); // under the home; "linked" is a link to its folder "tavio"
+    QTest::addColumn<QString>("named"); // the program's file the refusal names
+    for (const char *file : { "tavio/tavio.tvd", "tavio/tavio.tvd-wal", "tavio/tavio.tvd-shm",
+             "tavio/tavio.tvd-journal", "tavio/SMS.mdb", "tavio/SMS.mdb-wal", "tavio/SMS.mdb-shm",
+             "tavio/SMS.mdb-journal", "MobilDB.mdb", "MobilDB.mdb-wal", "MobilDB.mdb-shm", "MobilDB.mdb-journal" })
+        QTest::newRow(file) << QString::fromLatin1(file) << QString::fromLatin1(file);
+    QTest::newRow("a way round in the path") << "tavio/../tavio/./tavio.tvd"
+                                             << "tavio/tavio.tvd";
+    QTest::newRow("a linked folder") << "linked/tavio.tvd-wal"
+                                     << "tavio/tavio.tvd-wal";
+}
+
+// A PDF given the name of one of the program's own files (a database, or a file SQLite
+// keeps beside it) is refused with a message naming it, and nothing there changes; an
+// ordinary name in the same folder is still written.
+void TestCustomerReports::exportNeverReplacesTheProgramsFiles()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, named);
+    TestHome home;
+    addManyCustomers(home, 20); // 21 labels: three pages
+    QVERIFY(QFile::link(home.file("tavio"), home.file("linked")));
+    const QString target = home.file(named);
+    const auto inode = [](const QString &path) {
+        struct stat st {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : quint64(0);
+    };
+    DataReport1 *w = CustomerReports::openMailLabels("CustList");
+    auto *button = child<QToolButton>(w, "exportButton");
+    const quint64 before = inode(target);
+    const QString folder = QFileInfo(target).absolutePath();
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    home.fileDialogs->answers.enqueue(home.file(chosen));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QCOMPARE(home.prompts->lastText(),
+        QStringLiteral(
+            "报表没有导出，没有写入文件。\n不能导出到 %1：这是本程序自己的文件，导出不能替换它。请另选文件名。")
+            .arg(QDir::toNativeSeparators(target)));
+    QCOMPARE(inode(target), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), entries);
+    QCOMPARE(home.count("company"), 21);
+
+    home.fileDialogs->answers.enqueue(QDir(folder).filePath("labels.pdf"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QCOMPARE(pdfPages(QDir(folder).filePath("labels.pdf")), 3);
+    QCOMPARE(inode(target), before);
 }
 
 void TestCustomerReports::screenshot()

@@ -301,6 +301,9 @@ private slots:
     void filter_data();
     void filter();
     void reversedDatesGiveTotalsRowAlone();
+    void undatedLinesOnlyWithBothEndsOpen_data();
+    void undatedLinesOnlyWithBothEndsOpen();
+    void serialNumbersWholeAtThirtyThousandLines();
     void linesWithoutOrderOrCustomerAreLeftOut();
     void exportWritesTheFilteredLines();
     void exportJoinsOnTheLinesCustomer();
@@ -556,6 +559,90 @@ void TestSalesDetailList::reversedDatesGiveTotalsRowAlone()
     QCOMPARE(w->rows()->rowCount(), 1);
     QCOMPARE(row(w, 0), (QStringList { "1", "", "", "", "", "  总计:", "0", "0", "" }));
     QVERIFY(home.prompts->asked.isEmpty());
+}
+
+void TestSalesDetailList::undatedLinesOnlyWithBothEndsOpen_data()
+{
+    QTest::addColumn<QDate>("from"); // invalid: the picker left empty
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<bool>("undatedListed");
+    const QDate d13(2026, 12, 13), d14(2026, 12, 14);
+    QTest::newRow("both ends open") << QDate() << QDate() << true;
+    QTest::newRow("no from-date") << QDate() << d14 << false;
+    QTest::newRow("no to-date") << d13 << QDate() << false;
+    QTest::newRow("both ends") << d13 << d14 << false;
+}
+
+// A line whose date is no real date is in no range with an end, as in every analysis;
+// with both ends open every line counts. The list, its totals and the export alike.
+void TestSalesDetailList::undatedLinesOnlyWithBothEndsOpen()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(bool, undatedListed);
+    TestHome home;
+    addShop(home);
+    const QList<QVariant> undated { QVariant(QMetaType(QMetaType::QString)), "", "soon", "2026-12-14 25:00:00",
+        "2026-13-14", "2026-12-14 10:00:00.000", "2026-12-14x" };
+    for (int i = 0; i < undated.size(); ++i) {
+        const QString flag = QStringLiteral("U%1").arg(i);
+        home.insert("sales",
+            { { "indexflag", flag }, { "company_key", "K1" }, { "salesdate", undated.at(i) },
+                { "orderno", QStringLiteral("U-%1").arg(i) }, { "sales_connect", "小王" } });
+        home.insert("SalesMX",
+            { { "indexflag", flag }, { "company_key", "K1" }, { "salesdate", undated.at(i) }, { "productname", "米饭" },
+                { "price", 1 }, { "num", 100 }, { "unitprice", 100 } });
+    }
+    repSalMx *w = openWindow();
+    from.isValid() ? w->text1->setValue(from) : w->text1->setEmpty();
+    to.isValid() ? w->text2->setValue(to) : w->text2->setEmpty();
+    runList(w);
+    const int n = w->rows()->rowCount() - 1;
+    int undatedShown = 0;
+    Money quantity;
+    for (int r = 0; r < n; ++r) {
+        undatedShown += row(w, r).at(2).startsWith(QLatin1String("U-")) ? 1 : 0;
+        quantity = quantity.plus(*Money::parse(row(w, r).at(6))).value();
+    }
+    QCOMPARE(undatedShown, undatedListed ? int(undated.size()) : 0);
+    QCOMPARE(row(w, n).at(6), quantity.toText());
+
+    exportSheet(w);
+    const auto sheets = takeExports(home);
+    QCOMPARE(sheets.size(), 1);
+    int undatedExported = 0;
+    for (const QStringList &r : sheets.first())
+        undatedExported += r.value(0).startsWith(QLatin1String("U-")) ? 1 : 0;
+    QCOMPARE(undatedExported, undatedShown);
+}
+
+void TestSalesDetailList::serialNumbersWholeAtThirtyThousandLines()
+{
+    TestHome home;
+    for (const char *key : { "K1", "K2", "K3" })
+        home.addCustomer(QString::fromLatin1(key),
+            { { "company_key", QString::fromLatin1(key) }, { "company_address", "东风路350号" } });
+    addManyOrders(home, 10000); // 30,000 lines
+    addOrder(home, "F1", "K1", "2026-12-14 09:00:00", "261214-00001", "小王", { { "米饭", 1, 2, 2 } });
+    repSalMx *w = openWindow();
+    w->text1->setValue(QDate(2026, 12, 10));
+    runList(w);
+    QCOMPARE(w->rows()->rowCount(), 30002);
+
+    // The widest serial number, the totals row's, whole in the list's font; every column
+    // still within the list.
+    QTreeView *list = w->ListView1;
+    const QHeaderView *header = list->header();
+    const int cellMargin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    for (const QString &serial : { QStringLiteral("30001"), QStringLiteral("30002") })
+        QVERIFY2(list->fontMetrics().horizontalAdvance(serial) + cellMargin <= header->sectionSize(0),
+            qPrintable(QStringLiteral("%1 in %2 px").arg(serial).arg(header->sectionSize(0))));
+    QApplication::processEvents();
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    list->scrollToBottom();
+    QApplication::processEvents();
+    QCOMPARE(row(w, 30001).first(), QStringLiteral("30002"));
+    shoot(w, QStringLiteral("repSalMx-30001-lines"));
 }
 
 void TestSalesDetailList::linesWithoutOrderOrCustomerAreLeftOut()

@@ -18,6 +18,12 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// What an operator types between the parts of a date: 2026/12/01, 2026-12-01, 2026.12.01.
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.');
+}
+
 // The order of year, month and day in the short date: "yMd" for 2026/12/14.
 QString partOrder()
 {
@@ -133,7 +139,47 @@ void DateBox::keyPressEvent(QKeyEvent *event)
         step(event->key() == Qt::Key_Up ? 1 : -1);
         return;
     }
+    // As a date picker takes a whole date typed into one part: a separator goes on to the
+    // next part, and so does a digit typed into a part that is full.
+    const QString typed = event->text();
+    if (typed.size() == 1 && (mods & ~Qt::ShiftModifier) == Qt::NoModifier) {
+        const QChar c = typed.at(0);
+        const int at = hasSelectedText() ? selectionEnd() : cursorPosition();
+        if (isSeparator(c) && selectNextPart(at))
+            return;
+        if (isDigit(c) && !hasSelectedText() && partFullAt(at))
+            selectNextPart(at); // the digit then replaces it
+    }
     QLineEdit::keyPressEvent(event);
+}
+
+bool DateBox::partFullAt(int at) const
+{
+    const auto [start, length] = partAt(at);
+    if (length == 0 || start + length != at)
+        return false;
+    const QString t = text();
+    int index = 0;
+    for (int i = 0; i < start; ++i)
+        if (isDigit(t.at(i)) && (i == 0 || !isDigit(t.at(i - 1))))
+            ++index;
+    if (index > 2)
+        return false;
+    return length >= (partOrder().at(index) == QLatin1Char('y') ? 4 : 2);
+}
+
+bool DateBox::selectNextPart(int at)
+{
+    const QString t = text();
+    int next = at;
+    while (next < t.size() && isDigit(t.at(next)))
+        ++next;
+    while (next < t.size() && !isDigit(t.at(next)))
+        ++next;
+    if (next >= t.size())
+        return false;
+    setSelection(next, partAt(next).second);
+    return true;
 }
 
 std::pair<int, int> DateBox::partAt(int at) const

@@ -3,8 +3,10 @@
 // or picked from a calendar. A whole date typed over the selected text is read in every
 // form readUserDateTime reads (2026/12/01, 2026/12/1, 2026-12-01, 20261201); a click
 // selects the year, month or day under it, so that what is typed next replaces that part
-// alone; Up and Down step that part; Alt+Down or F4 opens the calendar. What a window
-// reads is the date as typed at that moment, also while the box still has the focus.
+// alone, and a separator (or a digit past a full part) goes on to the next part, so that
+// a whole date typed there is taken too; Up and Down step that part; Alt+Down or F4
+// opens the calendar. What a window reads is the date as typed at that moment, also
+// while the box still has the focus.
 
 #include <QDate>
 #include <QLineEdit>
@@ -47,6 +49,10 @@ private:
     // The run of digits at text position `at`: its start and length (length 0: none).
     std::pair<int, int> partAt(int at) const;
     void selectPart(int index);
+    // Whether the cursor at `at` ends a year of four digits or a month or day of two.
+    bool partFullAt(int at) const;
+    // Selects the part after the one at `at`; false when there is none.
+    bool selectNextPart(int at);
 
     Holds m_holds;
     QDate m_last; // the date set or left in the box last; invalid when none

@@ -2,6 +2,7 @@
 
 #include "BandPainter.h"
 #include "BandPrintDocument.h"
+#include "core/PartFile.h"
 #include "core/Seams.h"
 #include "ui/core/DocumentPrinter.h"
 
@@ -337,6 +338,10 @@ void ReportPreview::exportClicked()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
+    if (const QString refused = PartFile::refusal(path); !refused.isEmpty()) {
+        prompts().warning(QStringLiteral("报表没有导出，没有写入文件。\n") + refused);
+        return;
+    }
     bool cancelled = false;
     QString failure;
     if (exportPdf(path, &cancelled, &failure) || cancelled)

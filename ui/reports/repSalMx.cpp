@@ -227,6 +227,10 @@ void repSalMx::sizeColumns()
         header->resizeSection(c, px(cols.at(c).widthTwips));
         if (cols.at(c).usual != FormSkin::Usual::None)
             FormSkin::fitColumn(ListView1, c, cols.at(c).usual);
+        // The serial numbers run to the totals row's, which the design's width holds
+        // only up to three digits.
+        if (c == 0)
+            FormSkin::fitColumn(ListView1, c, QString::number(m_rows->rowCount()));
         if (c != DeliveryDetailModel::kAddressColumn)
             others += header->sectionSize(c);
     }
