@@ -52,6 +52,8 @@ private slots:
     void detailWindowTellsUnreadableFromGone();
     void unreadRowIsNeverSavedOver_data();
     void unreadRowIsNeverSavedOver();
+    void rowWhoseListCannotBeReadIsNeverSavedOver_data();
+    void rowWhoseListCannotBeReadIsNeverSavedOver();
     void openCustomerDetail();
     void recordWindowsStayOutOfTheTaskbar_data();
     void recordWindowsStayOutOfTheTaskbar();
@@ -581,6 +583,96 @@ void TestInteractions::unreadRowIsNeverSavedOver()
     QCOMPARE(home.prompts->lastText(), saved);
     QCOMPARE(home.value(QStringLiteral("select %1 from %2 where id = ?").arg(titleColumn, table), { id }).toString(),
         QStringLiteral("新主题"));
+}
+
+void TestInteractions::rowWhoseListCannotBeReadIsNeverSavedOver_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("list"); // the lookup table whose read fails
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("titleColumn");
+    QTest::addColumn<QString>("listColumn"); // the stored value the list would have shown
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("interaction, its kinds") << "ActionDetal"
+                                            << "regarding"
+                                            << "KH_ACT"
+                                            << "ActionTitle"
+                                            << "ActionType"
+                                            << "交往已成功修改";
+    QTest::newRow("service record, its dishes") << "ServiceDetal"
+                                                << "product"
+                                                << "service"
+                                                << "service_title"
+                                                << "service_product"
+                                                << "服务反馈已成功修改";
+}
+
+void TestInteractions::rowWhoseListCannotBeReadIsNeverSavedOver()
+{
+    // The row reads but a list the window writes back with it does not: its box stays
+    // empty, and a save would empty the stored value.
+    QFETCH(QString, window);
+    QFETCH(QString, list);
+    QFETCH(QString, table);
+    QFETCH(QString, titleColumn);
+    QFETCH(QString, listColumn);
+    QFETCH(QString, saved);
+    TestHome home;
+    home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" } });
+    home.insert("regarding", { { "regarding", "电话" } });
+    home.insert("servertype", { { "servertype", "投诉" } });
+    home.addProduct(QStringLiteral("宫保鸡丁"), 18);
+    const qint64 id = table == QLatin1String("KH_ACT")
+        ? home.insert(table,
+            { { "company_key", "K1" }, { "ActionTitle", "回访" }, { "ActionType", "电话" },
+                { "BeginTime", "2026-12-01 10:00:00" }, { "Action_CZZ", "老李" } })
+        : home.insert(table,
+            { { "company_key", "K1" }, { "service_title", "送晚了" }, { "service_connect", "王" },
+                { "service_type", "投诉" }, { "service_product", "宫保鸡丁" },
+                { "service_Begintime", "2026-12-01 10:00:00" }, { "service_CZZ", "老李" } });
+    const QString rowSql = QStringLiteral("select * from %1 where id = %2").arg(table).arg(id);
+    const QStringList stored = tableRows(home.db(), rowSql);
+    app().CurrentRecordId = int(id);
+
+    home.exec(QStringLiteral("alter table %1 rename to %1_away").arg(list));
+    QPointer<QWidget> w = WindowOpeners::open(window);
+    QVERIFY(w);
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QVERIFY2(home.prompts->asked.first().text.contains(list), qPrintable(home.prompts->asked.first().text));
+    auto *title = w->findChild<QLineEdit *>(titleColumn);
+    auto *save = w->findChild<QPushButton *>(QStringLiteral("Command1"));
+    QVERIFY(title && save);
+    QCOMPARE(title->text(),
+        tableRows(home.db(), QStringLiteral("select %1 from %2 where id = %3").arg(titleColumn, table).arg(id))
+            .first());
+    QVERIFY(!save->isEnabled());
+    title->setText(QStringLiteral("新主题"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    if (auto *interaction = qobject_cast<ActionDetal *>(w))
+        interaction->save();
+    else
+        qobject_cast<ServiceDetal *>(w)->save();
+    QVERIFY2(home.prompts->asked.last().text.startsWith(QStringLiteral("这条记录没有读出，不能保存。")),
+        qPrintable(home.prompts->asked.last().text));
+    QCOMPARE(tableRows(home.db(), rowSql), stored);
+
+    // With its list back, the window opened again saves, and the stored value stays.
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    home.exec(QStringLiteral("alter table %1_away rename to %1").arg(list));
+    QWidget *again = WindowOpeners::open(window);
+    QVERIFY(again);
+    title = again->findChild<QLineEdit *>(titleColumn);
+    save = again->findChild<QPushButton *>(QStringLiteral("Command1"));
+    QVERIFY(save->isEnabled());
+    const QString before
+        = home.value(QStringLiteral("select %1 from %2 where id = ?").arg(listColumn, table), { id }).toString();
+    title->setText(QStringLiteral("新主题"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(home.prompts->lastText(), saved);
+    QCOMPARE(
+        home.value(QStringLiteral("select %1 from %2 where id = ?").arg(listColumn, table), { id }).toString(), before);
+    QVERIFY(!before.isEmpty());
 }
 
 void TestInteractions::openCustomerDetail()

@@ -170,10 +170,13 @@ QString frmCustDetail::getCaption(const QWidget *window)
 
 void frmCustDetail::load()
 {
-    TellListFailures({ fillLists() });
+    const Status lists = fillLists();
     const Result<std::optional<StoredCustomer>> read = CustomerDetail(Db::main()).load(app().CurrentRecordId);
+    // A customer that cannot be read is told by the opener; the lists failed with it.
     if (!read)
         m_readFailure = read.error();
+    else
+        TellListFailures({ lists });
     if (!read || !*read)
         return;
     const std::optional<StoredCustomer> &found = *read;

@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "followups/FollowUpDates.h"
+#include "ui/core/ListHelpers.h"
 
 ServiceAdd::ServiceAdd(QWidget *parent)
     : ServiceWindow(false, parent)
@@ -13,7 +14,7 @@ ServiceAdd::ServiceAdd(QWidget *parent)
     CustName->setToolTip(QStringLiteral("双击调出客户资料"));
 
     RecordWindowParts::takeOpenCustomer(KH_ID, CustName);
-    fillLists();
+    TellListFailures({ fillLists() });
     service_Begintime->setText(FollowUpDates::nowShown());
 
     connect(service_end, &QCheckBox::toggled, this,

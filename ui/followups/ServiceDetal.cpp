@@ -16,14 +16,15 @@ ServiceDetal::ServiceDetal(QWidget *parent)
     CustName->setToolTip(QStringLiteral("双击弹出客户资料"));
 
     const qint64 id = app().CurrentRecordId;
-    fillLists();
+    const Status lists = fillLists();
     // A row that cannot be read is named as such, never shown as an empty record, and its
-    // empty boxes are never saved over it.
+    // empty boxes are never saved over it. The type and the dish are written back with the
+    // row: without their lists the boxes would stay empty and empty the stored ones.
     const Result<std::optional<ServiceForm>> loaded = ServiceRecords::load(Db::main(), id);
-    m_row = OpenedRow::after(id, loaded);
-    if (!loaded)
+    m_row = lists ? OpenedRow::after(id, loaded) : OpenedRow::after(id, Result<bool>::failure(lists.error()));
+    if (!loaded || !lists)
         offerNoSaveOverUnreadRow(m_row, windowTitle(), { Command1 });
-    else if (const std::optional<ServiceForm> &f = *loaded) {
+    if (const ServiceForm *f = loaded && *loaded ? &**loaded : nullptr) {
         CustName->setText(f->customerName);
         KH_ID->setText(f->customerKey);
         pick(service_type, f->kind);

@@ -85,7 +85,7 @@ ServiceWindow::ServiceWindow(bool editing, QWidget *parent)
     connect(Command3, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void ServiceWindow::fillLists()
+Status ServiceWindow::fillLists()
 {
     const Status types = FillListFromTable(QStringLiteral("servertype"), service_type);
     service_type->setCurrentIndex(-1);
@@ -94,7 +94,7 @@ void ServiceWindow::fillLists()
     if (dishes)
         service_product->addItems(*dishes);
     service_product->setCurrentIndex(-1);
-    TellListFailures({ types, dishes ? Status() : Status::failure(listNotReadMessage(dishes.error())) });
+    return FirstListFailure({ types, dishes ? Status() : Status::failure(listNotReadMessage(dishes.error())) });
 }
 
 ServiceForm ServiceWindow::form() const

@@ -2,6 +2,7 @@
 // The controls the new and edit service feedback windows share.
 
 #include "RecordWindowParts.h"
+#include "core/Result.h"
 #include "followups/ServiceRecords.h"
 #include "ui/core/FormSkin.h"
 
@@ -37,7 +38,8 @@ public:
 protected:
     explicit ServiceWindow(bool editing, QWidget *parent);
     // Fills the kind and dish lists, nothing selected.
-    void fillLists();
+    // The service types and the dishes; the first list that could not be read.
+    [[nodiscard]] Status fillLists();
     static void pick(QComboBox *list, const QString &text);
     virtual void save() = 0;
 };

@@ -85,11 +85,14 @@ SalesDetail::SalesDetail(QWidget *parent)
 
     setFixedDialog(13155, 8595);
 
-    // The load: the lists, then the order.
-    TellListFailures({ m_lines->fillRequestList(), FillListFromTable(QStringLiteral("industry"), industry) });
+    // The load: the lists, then the order. An order that cannot be read is told by the
+    // opener, and a list that failed beside it failed for the same reason: one message.
+    const Status lists
+        = FirstListFailure({ m_lines->fillRequestList(), FillListFromTable(QStringLiteral("industry"), industry) });
     industry->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("industry"), industry);
-    load(app().CurrentRecordId);
+    if (load(app().CurrentRecordId) || m_readFailure.isEmpty())
+        TellListFailures({ lists });
 }
 
 bool SalesDetail::load(qint64 orderId)
