@@ -310,9 +310,15 @@ void ListGridModel::fetchMore(const QModelIndex &parent)
         rows = readRows(m_keys.value(m_rows - 1), false, kPageSize, keys);
     } catch (const DbError &e) {
         // Not the end of the list: the grid is told, and the next scroll to the end reads
-        // the page again.
+        // the page again. A count that came in meanwhile has added the rows, each page
+        // read (and a failure told) as it is shown: this failure is no longer the list's.
         QMetaObject::invokeMethod(
-            this, [this, message = e.message()] { emit readFailed(message); }, Qt::QueuedConnection);
+            this,
+            [this, message = e.message()] {
+                if (m_counting)
+                    emit readFailed(message);
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (!rows.isEmpty()) {
