@@ -400,13 +400,16 @@ int reportStartup(const BenchContext &ctx)
 {
     // The program started beside the benchmark must find the benchmark's connections on
     // the shop's file as it would find another copy's: without their locks it takes the
-    // file for unused, and deletes its log under them when it ends.
-    if (Db::scalar(Db::main(), QStringLiteral("pragma journal_mode"))
-                .toString()
-                .compare(QLatin1String("wal"), Qt::CaseInsensitive)
-            == 0
-        && !holdsSharedLock(ctx.databasePath)) {
-        std::fprintf(stderr, "the benchmark's connections have lost their locks on %s\n", qPrintable(ctx.databasePath));
+    // file for unused, and deletes its log under them when it ends. (In WAL a connection
+    // holds its shared lock from its first read on.)
+    const QSqlDatabase db = Db::main();
+    (void)Db::scalar(db, QStringLiteral("select count(*) from sqlite_master"));
+    const bool wal = Db::scalar(db, QStringLiteral("pragma journal_mode"))
+                         .toString()
+                         .compare(QLatin1String("wal"), Qt::CaseInsensitive)
+        == 0;
+    if (wal && !holdsSharedLock(ctx.databasePath)) {
+        std::fprintf(stderr, "the benchmark's connections lost their locks on %s\n", qPrintable(ctx.databasePath));
         return -1;
     }
     // A separate process, so its memory is its own, with a runtime folder of its own, so

@@ -58,10 +58,10 @@ double labelNumber(const QLabel *label)
 void compare(const QString &path, const char *what, double program, double floor)
 {
     if (qAbs(program - floor) > 0.01 + 1e-9 * qAbs(floor))
-        figureDiffers(QStringLiteral("%1: the program shows %2 %3, its floor %4")
-                          .arg(path, QString::fromUtf8(what))
-                          .arg(program, 0, 'f', 2)
-                          .arg(floor, 0, 'f', 2));
+        failRun(QStringLiteral("%1: the program shows %2 %3, its floor %4")
+                    .arg(path, QString::fromUtf8(what))
+                    .arg(program, 0, 'f', 2)
+                    .arg(floor, 0, 'f', 2));
 }
 
 // Serves the events until `done`: a report that reads beside the window shows its rows

@@ -56,6 +56,10 @@ void settle(const BenchContext &ctx)
 {
     ctx.bare->exec("pragma wal_checkpoint(TRUNCATE)");
     syncToDisk({ ctx.databasePath, ctx.databasePath + QStringLiteral("-wal") });
+    // The floor's connection is open (in WAL it holds its shared lock from its first read
+    // on): a sync that had dropped it would show here.
+    if (!holdsSharedLock(ctx.databasePath))
+        failRun(QStringLiteral("the benchmark's connections lost their locks on %1").arg(ctx.databasePath));
 }
 
 // The figures of a long write seen from beside it: how many are over their targets (the
@@ -375,8 +379,8 @@ int reportImport(const BenchContext &ctx, Cache cache)
         const QList<qint64> added = takeBack(bare, start);
         const bool same = added == floorAdded;
         if (!same)
-            figureDiffers(QStringLiteral("11 import: the program wrote %1, its floor %2")
-                              .arg(addedText(added), addedText(floorAdded)));
+            failRun(QStringLiteral("11 import: the program wrote %1, its floor %2")
+                        .arg(addedText(added), addedText(floorAdded)));
         printRow(pathName("11 import of a 10k shop with its orders", cache),
             { during.workMs, during.workMs, during.workMs }, &floor, 1, during.peakMb,
             addedText(added) + (same ? QString() : QStringLiteral("; the floor wrote ") + addedText(floorAdded))

@@ -277,7 +277,7 @@ void syncEach(const QStringList &files, bool drop)
     });
 }
 
-int figuresThatDiffer = 0;
+int failures = 0;
 }
 
 void dropFromOsCache(const QStringList &files)
@@ -351,16 +351,16 @@ bool holdsSharedLock(const QString &path)
     }) == 0;
 }
 
-void figureDiffers(const QString &text)
+void failRun(const QString &why)
 {
-    ++figuresThatDiffer;
-    std::fprintf(stderr, "%s\n", qPrintable(text));
+    ++failures;
+    std::fprintf(stderr, "%s\n", qPrintable(why));
     std::fflush(stderr);
 }
 
-int figuresDiffering()
+int runFailures()
 {
-    return figuresThatDiffer;
+    return failures;
 }
 
 Bare::Bare(const QString &path)

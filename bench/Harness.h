@@ -99,10 +99,11 @@ bool copyInChild(const QString &from, const QString &to);
 // process, to which this process's locks are another's).
 bool holdsSharedLock(const QString &path);
 
-// A figure of the program that differs from its floor's: printed, and counted so that
-// the run fails (the smoke run too).
-void figureDiffers(const QString &text);
-int figuresDiffering();
+// What makes the run fail, the smoke run too, though every path ran: a figure of the
+// program that differs from its floor's, or the benchmark's own locks on the shop's file
+// lost. Printed, and counted.
+void failRun(const QString &why);
+int runFailures();
 
 // The floor's connection: the C API on the same file, with the same pragmas, opened
 // when first used (so a cold floor opens its file as the program does).

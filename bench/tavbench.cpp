@@ -765,8 +765,8 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     // The smoke run checks that every path runs and shows what its floor finds; the
     // times are the full run's business.
-    if (const int differ = figuresDiffering(); differ > 0) {
-        std::fprintf(stderr, "%d figure(s) of the program differ from their floors'\n", differ);
+    if (const int failed = runFailures(); failed > 0) {
+        std::fprintf(stderr, "the run failed: %d figure(s) unlike their floors' or locks lost (above)\n", failed);
         return 1;
     }
     return 0;
