@@ -20,6 +20,7 @@
 #include "ui/login/frmLogin.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -28,8 +29,10 @@
 
 // The large-shop benchmark starts the program with TAVDESK_BENCH set: "login-shown"
 // ends once the login window is up; "after-login" logs in as the chosen operator with an
-// empty password and prints the process's memory figures once the main window is up;
-// "logged-in" logs in so and goes on running (tests of the whole program).
+// empty password and prints the process's memory figures once the main window is up and
+// the background check of the files has ended (it reads them whole, and what the program
+// holds meanwhile is its memory too); "logged-in" logs in so and goes on running (tests
+// of the whole program).
 static void benchmarkHook(frmLogin *login)
 {
     const QByteArray mode = qgetenv("TAVDESK_BENCH");
@@ -47,13 +50,23 @@ static void benchmarkHook(frmLogin *login)
         login->logIn();
         if (mode == "logged-in")
             return;
-        QTimer::singleShot(200, [] {
+        QElapsedTimer sinceLogin;
+        sinceLogin.start();
+        const auto report = [sinceLogin] {
             QFile status(QStringLiteral("/proc/self/status"));
             QTextStream out(stdout);
+            out << "check-ended-ms: " << sinceLogin.elapsed() << '\n';
             if (status.open(QIODevice::ReadOnly))
                 out << status.readAll();
             out.flush();
             ProgramExit::endNow();
+        };
+        QTimer::singleShot(200, [report] {
+            IntegrityWatch &watch = IntegrityWatch::instance();
+            if (!watch.running())
+                report();
+            else
+                QObject::connect(&watch, &IntegrityWatch::finished, qApp, report, Qt::SingleShotConnection);
         });
     });
 }
