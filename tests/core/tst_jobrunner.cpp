@@ -184,10 +184,10 @@ void TestJobRunner::jobNoticesReachTheWindowThreadBeforeTheEnd()
     }
 
     QStringList heard;
-    QList<QThread *> threads;
-    const auto hear = [&](const QString &what) {
-        heard << what;
-        threads << QThread::currentThread();
+    const auto hear = [&heard](const QString &what) {
+        heard << (QThread::currentThread() == QCoreApplication::instance()->thread()
+                ? what
+                : what + " off the window's thread");
     };
     const QList<QMetaObject::Connection> connections {
         connect(&notices(), &ChangeNotices::orderDeleted, [&] { hear("orderDeleted"); }),
@@ -208,8 +208,6 @@ void TestJobRunner::jobNoticesReachTheWindowThreadBeforeTheEnd()
     QTRY_VERIFY_WITH_TIMEOUT(end.has_value(), 30000);
     QVERIFY2(end->result.ok(), qPrintable(end->result.error()));
     QCOMPARE(heard, (QStringList { notice, "end" }));
-    for (QThread *t : std::as_const(threads))
-        QCOMPARE(t, QThread::currentThread());
 }
 
 void TestJobRunner::cancelLeavesWholeBatches_data()

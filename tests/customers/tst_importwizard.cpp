@@ -690,6 +690,8 @@ void TestImportWizard::cancelUnderAnotherPcsLock()
     };
     const QStringList before = shopNow();
     const int customers = home.count("company");
+    const int sourceCustomers = ImportFixture::rowOf(old, "select count(*) from company").value(0).toInt();
+    QVERIFY(sourceCustomers > 3000);
 
     QProcess otherPc;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -718,8 +720,9 @@ void TestImportWizard::cancelUnderAnotherPcsLock()
         QTRY_VERIFY_WITH_TIMEOUT(home.count("company") > customers, 30000);
         takeLock();
     }
-    // The run has counted what it copies and waits for the lock to write.
-    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 30000);
+    // The run has counted the customers it copies, just before it writes the first: it
+    // waits for the lock.
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() == sourceCustomers, 30000);
     QVERIFY(s2->running());
     const int told = int(home.prompts->asked.size());
 
