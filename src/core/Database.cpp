@@ -236,6 +236,7 @@ QSqlDatabase open(const QString &path, Wait wait)
         if (sqlite3 *h = handleOf(db))
             sqlite3_busy_handler(h, briefBusy, nullptr);
     }
+    // Before the first statement, which may wait for another connection's lock.
     if (openHook()) {
         if (sqlite3 *h = handleOf(db))
             openHook()(h);

@@ -66,7 +66,6 @@ public:
     // Its window gone, or the program's end: a stop that also stops what the work finishes
     // after a stop. That is left as after a kill, for the next start.
     void abandon();
-    bool abandoned() const { return m_state->abandoned.load(std::memory_order_relaxed); }
 
     // A connection the work runs on, until detach(): stop() reaches it. Its wait for
     // another PC's lock is the job's from now on: as long as SQLite's busy timeout

@@ -95,8 +95,8 @@ public:
         qint64 noted() const;
     };
     struct Control {
-        // The job the run is (JobRunner): its stop cancels the run, which then takes back
-        // what it wrote.
+        // The job the run belongs to (JobRunner): its stop cancels the run, which then
+        // takes back what it wrote.
         JobControl *job = nullptr;
         ImportRuns::Limits limits;
         // After each committed transaction, with their number so far.

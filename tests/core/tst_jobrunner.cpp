@@ -9,6 +9,7 @@
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/JobRunner.h"
+#include "core/ListCountThread.h"
 #include "core/PasswordHash.h"
 #include "core/ProgramExit.h"
 #include "core/Rights.h"
@@ -405,8 +406,9 @@ void TestJobRunner::ownerGoesMidJob()
 
 void TestJobRunner::programEndStopsAndEndsEveryJob()
 {
-    // Two windows' work, one in a long statement, one waiting for another PC's lock: the
-    // program's end stops both and waits for them before it goes on (here: the handler).
+    // Two windows' work, one in a long statement, one waiting for another PC's lock, and a
+    // list's count in a long statement: the program's end stops them all and waits for
+    // them before it goes on (here: the handler).
     TestHome home;
     home.exec("create table batch_row(batch integer, n integer)");
     const auto removed = qScopeGuard([] { QSqlDatabase::removeDatabase("other-pc"); });
@@ -441,6 +443,14 @@ void TestJobRunner::programEndStopsAndEndsEveryJob()
     QVERIFY(reading.run<int>(Db::mainPath(), work(true), [&ended](JobEnd<int>) { ++ended; }));
     QVERIFY(writing.run<int>(Db::mainPath(), work(false), [&ended](JobEnd<int>) { ++ended; }));
     QVERIFY(started->tryAcquire(2, 10000));
+    bool counted = false;
+    JobControl count;
+    ListCountThread::post({ Db::mainPath(),
+        { "with recursive n(i) as (select 1 union all select i + 1 from n where i < 400000000) "
+          "select count(*) from n",
+            {} },
+        count, [&counted](std::optional<qint64>) { counted = true; } });
+    QCOMPARE(WorkThreads::count(), 3);
 
     int stillRunning = -1, stillKnown = -1;
     ProgramExit::setHandler([&] {
@@ -454,6 +464,7 @@ void TestJobRunner::programEndStopsAndEndsEveryJob()
     QVERIFY(!reading.busy() && !writing.busy());
     drainEvents();
     QCOMPARE(ended, 0);
+    QVERIFY(!counted);
     lock.exec("rollback");
 }
 
