@@ -91,7 +91,7 @@ public:
     private:
         std::shared_ptr<State> m_state;
     };
-    static constexpr int kFinishingWaitMs = 200;
+    static constexpr int kFinishingWaitMs = 150;
 
 private:
     std::shared_ptr<State> m_state;
