@@ -7,12 +7,12 @@
 #include "core/AppState.h"
 #include "core/Database.h"
 #include "core/HomeSetup.h"
-#include "core/IntegrityWatch.h"
+#include "core/JobRunner.h"
 #include "core/ProgramExit.h"
 #include "core/Seams.h"
 #include "core/SingleInstance.h"
+#include "core/WorkThreads.h"
 #include "reports/DeliveryDetailReading.h"
-#include "reports/ReportWorker.h"
 #include "settings/OperatorRename.h"
 #include "ui/core/DesktopSetup.h"
 #include "ui/core/RealServices.h"
@@ -131,23 +131,24 @@ int main(int argc, char **argv)
         dayMark = marked.value();
     else
         qWarning("today's calls not read ahead: %s", qPrintable(marked.error()));
-    ReportWorker warmCalls;
-    warmCalls.start<int>(
+    JobRunner warmCalls;
+    warmCalls.run<int>(
         Db::mainPath(),
-        [today, dayMark](const QSqlDatabase &db) {
+        [today, dayMark](const QSqlDatabase &db, JobControl &job) {
             // Only a head start: a day not read ahead is read when its window opens.
             const Status read = dayMark > 0 ? CallLog::readDayAhead(db, dayMark) : CallLog::warmDay(db, today);
-            if (!read)
+            if (!read && !job.stopped())
                 qWarning("today's calls not read ahead: %s", qPrintable(read.error()));
             return 0;
         },
-        [](int) {});
+        [](JobEnd<int>) {});
 
     benchmarkHook(login);
     const int code = a.exec();
-    warmCalls.cancel(); // a program ended before it was done does not wait for it
-    // The background check of the database files ends within milliseconds, unfinished.
-    IntegrityWatch::instance().stop();
+    // The work beside the windows (a reading ahead not done yet, reports, jobs, counts, the
+    // background check, the fill) stops where it stands and ends before the connections
+    // close; none of it is waited for to its end.
+    WorkThreads::endAll();
     // Calls still waiting for the log get a last attempt; the operator notes any left.
     const QStringList lost = CallIntake::instance().finish();
     if (!lost.isEmpty())
