@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "core/Database.h"
 #include "core/HomeSetup.h"
+#include "core/IntegrityWatch.h"
 #include "core/JobRunner.h"
 #include "core/ProgramExit.h"
 #include "core/Seams.h"
