@@ -2,6 +2,7 @@
 // order counter: its number box is empty. Its save numbers the order from the counter,
 // in the save's own transaction, or refuses while the file is still held; an order is
 // never stored without a number, and no serial is skipped.
+#include "OtherPcLock.h"
 #include "TestHome.h"
 
 #include "callerid/CallIntake.h"
@@ -40,38 +41,6 @@ QLineEdit *box(QWidget *w, const char *name)
     return w->findChild<QLineEdit *>(QString::fromLatin1(name));
 }
 
-// Another PC in the middle of its own save: the write lock of the shared file is taken.
-class OtherPc
-{
-public:
-    explicit OtherPc(const TestHome &home)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
-        db.setDatabaseName(home.file(QStringLiteral("tavio/tavio.tvd")));
-        QVERIFY(db.open());
-        QSqlQuery begin(db);
-        QVERIFY(begin.exec(QStringLiteral("begin immediate")));
-        // This PC gives up at once instead of after the busy timeout.
-        home.exec(QStringLiteral("pragma busy_timeout = 20"));
-    }
-    ~OtherPc() { done(); }
-    void done()
-    {
-        if (!QSqlDatabase::contains(kName))
-            return;
-        {
-            QSqlDatabase db = QSqlDatabase::database(kName);
-            QSqlQuery(db).exec(QStringLiteral("rollback"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(kName);
-        QSqlQuery(Db::main()).exec(QStringLiteral("pragma busy_timeout = %1").arg(Db::kBusyMs));
-    }
-
-private:
-    static inline const QString kName = QStringLiteral("other-pc");
-};
-
 QStringList storedNumbers(const TestHome &home)
 {
     QStringList out;
@@ -107,7 +76,7 @@ void TestOrderNumberAtSave::saveNumbersTheOrderFromTheCounter()
     home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" }, { "company_address", "东风路1号" } });
     home.exec("update JSQ set Today = '2026-12-14', LSH = 6");
 
-    OtherPc other(home);
+    OtherPcLock other(home, OtherPcLock::Hold::Write);
     app().CurrentCustomerKey = QStringLiteral("K1");
     QPointer<QWidget> w = openWindow(how);
     QVERIFY(w);
@@ -126,7 +95,7 @@ void TestOrderNumberAtSave::saveNumbersTheOrderFromTheCounter()
     QVERIFY(w->isVisible());
 
     // Released: the save takes the counter's next number, as the window would have shown it.
-    other.done();
+    other.release();
     save->click();
     QCOMPARE(home.prompts->lastText(), QStringLiteral("订单录入操作成功！"));
     QCOMPARE(storedNumbers(home), QStringList { "261214-00007" });

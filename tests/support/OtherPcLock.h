@@ -4,6 +4,8 @@
 // rollback journal (under WAL readers are never locked out): the test sets
 // Db::setJournal(Db::Journal::Rollback) before it makes its home. While the lock is held
 // this PC's window connection gives up at once instead of after its busy timeout.
+// With Hold::Write the other PC holds only the write lock: this PC still reads, and
+// waits to write.
 
 #include "TestHome.h"
 
@@ -17,14 +19,18 @@
 class OtherPcLock
 {
 public:
-    explicit OtherPcLock(const TestHome &home)
+    enum class Hold { Exclusive, Write };
+
+    explicit OtherPcLock(const TestHome &home, Hold hold = Hold::Exclusive)
     {
         home.exec(QStringLiteral("pragma busy_timeout = 20"));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
         db.setDatabaseName(home.file(QStringLiteral("tavio/tavio.tvd")));
         QVERIFY(db.open());
         QSqlQuery begin(db);
-        QVERIFY2(begin.exec(QStringLiteral("begin exclusive")), qPrintable(begin.lastError().text()));
+        const QString sql
+            = hold == Hold::Exclusive ? QStringLiteral("begin exclusive") : QStringLiteral("begin immediate");
+        QVERIFY2(begin.exec(sql), qPrintable(begin.lastError().text()));
     }
     ~OtherPcLock() { release(); }
     OtherPcLock(const OtherPcLock &) = delete;
