@@ -53,11 +53,11 @@ QStringList ids(ListGrid &grid)
 bool countsSettled()
 {
     const auto reached = std::make_shared<bool>(false);
-    ListCountThread::post({ Db::mainPath(), { QStringLiteral("select 1"), {} },
-        JobControl(), [reached](std::optional<qint64>) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [reached] { *reached = true; }, Qt::QueuedConnection);
-        } });
+    ListCountThread::post(
+        { Db::mainPath(), { QStringLiteral("select 1"), {} }, JobControl(), [reached](std::optional<qint64>) {
+             QMetaObject::invokeMethod(
+                 QCoreApplication::instance(), [reached] { *reached = true; }, Qt::QueuedConnection);
+         } });
     return QTest::qWaitFor([reached] { return *reached; }, 10000);
 }
 
