@@ -237,7 +237,9 @@ void TestSettingsWindows::mailCloseStoresNothing()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(home.prompts->asked.isEmpty());
     QCOMPARE(home.value("select frommail || '|' || password from smtp").toString(), QString("x@y.cn|old"));
-    QCOMPARE(MailSettings::load(home.db()).frommail, QString("x@y.cn"));
+    const Result<std::optional<MailAccount>> stored = MailSettings::load(home.db());
+    QVERIFY(stored && *stored);
+    QCOMPARE((*stored)->frommail, QString("x@y.cn"));
 }
 
 void TestSettingsWindows::screenshot()

@@ -34,6 +34,24 @@ namespace
 
 const QString kNoCustomer = QStringLiteral("找不到客户记录");
 
+QString customerNotReadMessage(const QString &reason)
+{
+    return QStringLiteral("这张订单的客户资料没有读出，客户名、电话和送餐地址都没有显示。"
+                          "保存时订单仍记在这位客户名下，不会新建或改动客户资料。\n%1")
+        .arg(reason);
+}
+
+QString discountNotReadLine()
+{
+    return QStringLiteral("时段折扣也没有读出，折扣框显示100（不打折）；如有折扣，请在“时段折扣”框中输入。");
+}
+
+QString discountNotReadMessage(const QString &reason)
+{
+    return QStringLiteral("时段折扣没有读出，折扣框显示100（不打折）；如有折扣，请在“时段折扣”框中输入。\n%1")
+        .arg(reason);
+}
+
 QToolButton *picture(QWidget *parent, const char *name, const QString &tip, QStyle::StandardPixmap icon)
 {
     auto *b = new QToolButton(parent);
@@ -179,21 +197,27 @@ SalesAdd *SalesAdd::openForCall()
 void SalesAdd::load()
 {
     // Lists whose table cannot be read stay empty, and the operator is told.
-    TellListFailures({ FillListFromTable(QStringLiteral("industry"), industry), m_menu->fillCategoryList(),
-        FillListFromTable(QStringLiteral("chargetype"), setadd), m_lines->fillRequestList() });
+    const Status lists = FirstListFailure({ FillListFromTable(QStringLiteral("industry"), industry),
+        m_menu->fillCategoryList(), FillListFromTable(QStringLiteral("chargetype"), setadd),
+        m_lines->fillRequestList() });
     industry->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("industry"), industry);
     setadd->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("chargetype"), setadd);
-    // No periods to read: no discount.
-    Allzk->setText(PeriodDiscount::CurrentPeriodDiscount(Db::main(), appClock().now().time()));
+    // Periods that cannot be read: no discount shown, which the operator may change.
+    const Result<QString> discount = PeriodDiscount::CurrentPeriodDiscount(Db::main(), appClock().now().time());
+    Allzk->setText(discount ? *discount : PeriodDiscount::noDiscount());
 
     KH_ID->setText(m_handedKey.value_or(app().CurrentCustomerKey));
     app().CurrentCustomerKey.clear();
 
     if (!KH_ID->text().isEmpty()) {
-        // A customer that cannot be read opens the window as for a key without a customer.
-        if (const std::optional<OrderCustomer> customer = OrderCustomer::load(Db::main(), KH_ID->text())) {
+        // A customer that cannot be read keeps its key: the save finds the stored customer
+        // in its transaction, so the empty boxes neither make a new customer nor change it.
+        const Result<std::optional<OrderCustomer>> read = OrderCustomer::load(Db::main(), KH_ID->text());
+        if (!read)
+            m_customerReadFailure = customerNotReadMessage(read.error());
+        if (const OrderCustomer *customer = read && *read ? &**read : nullptr) {
             setWindowTitle(customer->caption());
             companyname->setText(customer->name);
             Custadd->addItems(customer->addresses);
@@ -216,6 +240,16 @@ void SalesAdd::load()
     m_menu->setCustomerKeySource([this] { return KH_ID->text(); });
     m_menu->showAll();
     m_lines->buildEmptyGrid();
+
+    // One message: what failed beside another read failed for the same reason.
+    if (!m_customerReadFailure.isEmpty())
+        prompts().critical(
+            discount ? m_customerReadFailure : m_customerReadFailure + QLatin1Char('\n') + discountNotReadLine(),
+            DeliveryOrderSave::kTitle);
+    else if (!discount)
+        prompts().critical(discountNotReadMessage(discount.error()), DeliveryOrderSave::kTitle);
+    else
+        TellListFailures({ lists });
 }
 
 void SalesAdd::invoiceClicked()
@@ -240,6 +274,7 @@ void SalesAdd::presetAddressPicked(int index)
 void SalesAdd::takeCustomer(const QString &key, const QString &deliveryPerson)
 {
     KH_ID->setText(key);
+    m_customerReadFailure.clear(); // another customer now
     const int i = industry->findText(deliveryPerson, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (i >= 0)
         industry->setCurrentIndex(i);
@@ -247,6 +282,11 @@ void SalesAdd::takeCustomer(const QString &key, const QString &deliveryPerson)
 
 void SalesAdd::customerIconClicked()
 {
+    if (!m_customerReadFailure.isEmpty()) {
+        // Not "no customer": there is one, which could not be read.
+        prompts().critical(m_customerReadFailure, DeliveryOrderSave::kTitle);
+        return;
+    }
     app().CurrentRecordId = khid->text().toInt();
     if (app().CurrentRecordId == 0) {
         prompts().message(kNoCustomer);
