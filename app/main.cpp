@@ -8,11 +8,12 @@
 #include "core/Database.h"
 #include "core/HomeSetup.h"
 #include "core/IntegrityWatch.h"
+#include "core/JobRunner.h"
 #include "core/ProgramExit.h"
 #include "core/Seams.h"
 #include "core/SingleInstance.h"
+#include "core/WorkThreads.h"
 #include "reports/DeliveryDetailReading.h"
-#include "reports/ReportWorker.h"
 #include "settings/OperatorRename.h"
 #include "ui/core/DesktopSetup.h"
 #include "ui/core/RealServices.h"
@@ -20,6 +21,7 @@
 #include "ui/login/frmLogin.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -28,8 +30,10 @@
 
 // The large-shop benchmark starts the program with TAVDESK_BENCH set: "login-shown"
 // ends once the login window is up; "after-login" logs in as the chosen operator with an
-// empty password and prints the process's memory figures once the main window is up;
-// "logged-in" logs in so and goes on running (tests of the whole program).
+// empty password and prints the process's memory figures once the main window is up and
+// the background check of the files has ended (it reads them whole, and what the program
+// holds meanwhile is its memory too); "logged-in" logs in so and goes on running (tests
+// of the whole program).
 static void benchmarkHook(frmLogin *login)
 {
     const QByteArray mode = qgetenv("TAVDESK_BENCH");
@@ -47,13 +51,23 @@ static void benchmarkHook(frmLogin *login)
         login->logIn();
         if (mode == "logged-in")
             return;
-        QTimer::singleShot(200, [] {
+        QElapsedTimer sinceLogin;
+        sinceLogin.start();
+        const auto report = [sinceLogin] {
             QFile status(QStringLiteral("/proc/self/status"));
             QTextStream out(stdout);
+            out << "check-ended-ms: " << sinceLogin.elapsed() << '\n';
             if (status.open(QIODevice::ReadOnly))
                 out << status.readAll();
             out.flush();
             ProgramExit::endNow();
+        };
+        QTimer::singleShot(200, [report] {
+            IntegrityWatch &watch = IntegrityWatch::instance();
+            if (!watch.running())
+                report();
+            else
+                QObject::connect(&watch, &IntegrityWatch::finished, qApp, report, Qt::SingleShotConnection);
         });
     });
 }
@@ -118,23 +132,24 @@ int main(int argc, char **argv)
         dayMark = marked.value();
     else
         qWarning("today's calls not read ahead: %s", qPrintable(marked.error()));
-    ReportWorker warmCalls;
-    warmCalls.start<int>(
+    JobRunner warmCalls;
+    warmCalls.run<int>(
         Db::mainPath(),
-        [today, dayMark](const QSqlDatabase &db) {
+        [today, dayMark](const QSqlDatabase &db, JobControl &job) {
             // Only a head start: a day not read ahead is read when its window opens.
             const Status read = dayMark > 0 ? CallLog::readDayAhead(db, dayMark) : CallLog::warmDay(db, today);
-            if (!read)
+            if (!read && !job.stopped())
                 qWarning("today's calls not read ahead: %s", qPrintable(read.error()));
             return 0;
         },
-        [](int) {});
+        [](JobEnd<int>) {});
 
     benchmarkHook(login);
     const int code = a.exec();
-    warmCalls.cancel(); // a program ended before it was done does not wait for it
-    // The background check of the database files ends within milliseconds, unfinished.
-    IntegrityWatch::instance().stop();
+    // The work beside the windows (a reading ahead not done yet, reports, jobs, counts, the
+    // background check, the fill) stops where it stands and ends before the connections
+    // close; none of it is waited for to its end.
+    WorkThreads::endAll();
     // Calls still waiting for the log get a last attempt; the operator notes any left.
     const QStringList lost = CallIntake::instance().finish();
     if (!lost.isEmpty())

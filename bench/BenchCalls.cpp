@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTreeWidget>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <deque>
 #include <sqlite3.h>
@@ -121,6 +123,15 @@ QmMain *callWindow(const BenchContext &ctx)
     else
         std::fprintf(stderr, "the call-record window was not loaded\n");
     return calls;
+}
+
+frmMain *mainWindow(const BenchContext &ctx)
+{
+    callWindow(ctx);
+    // The newest: an older one may have lost its call-record window to a path that
+    // loads the main window anew.
+    const QList<frmMain *> windows = ctx.owner->findChildren<frmMain *>(QString(), Qt::FindDirectChildrenOnly);
+    return windows.isEmpty() ? nullptr : windows.last();
 }
 
 void takeCall(const BenchContext &ctx)
@@ -364,13 +375,49 @@ void addMainWindowCase(const BenchContext &ctx, QVector<BenchCase> &cases)
         200, 0 });
 }
 
+namespace
+{
+// A home's files as a start of the program reads them (the program's own binary and
+// libraries are left in the OS cache).
+QStringList homeFiles(const QString &home)
+{
+    const QDir dir(home);
+    QStringList files;
+    for (const QString &db :
+        { dir.filePath(QStringLiteral("tavio/tavio.tvd")), dir.filePath(QStringLiteral("tavio/SMS.mdb")) })
+        files << db << db + QStringLiteral("-wal") << db + QStringLiteral("-shm");
+    return files << dir.filePath(QStringLiteral("MobilDB.mdb")) << dir.filePath(QStringLiteral("tavdesk.ini"));
+}
+
+double medianOf(QVector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? -1 : v.at(v.size() / 2);
+}
+}
+
 int reportStartup(const BenchContext &ctx)
 {
+    // The program started beside the benchmark must find the benchmark's connections on
+    // the shop's file as it would find another copy's: without their locks it takes the
+    // file for unused, and deletes its log under them when it ends. (In WAL a connection
+    // holds its shared lock from its first read on.)
+    const QSqlDatabase db = Db::main();
+    (void)Db::scalar(db, QStringLiteral("select count(*) from sqlite_master"));
+    const bool wal = Db::scalar(db, QStringLiteral("pragma journal_mode"))
+                         .toString()
+                         .compare(QLatin1String("wal"), Qt::CaseInsensitive)
+        == 0;
+    if (wal && !holdsSharedLock(ctx.databasePath)) {
+        std::fprintf(stderr, "the benchmark's connections lost their locks on %s\n", qPrintable(ctx.databasePath));
+        return -1;
+    }
     // A separate process, so its memory is its own, with a runtime folder of its own, so
     // that no other copy of the program holds its single-instance socket.
     QTemporaryDir runtime;
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    auto runOnce = [&](const QString &home, const QString &mode, QString *errors) -> QString {
+    QString errors;
+    auto runOnce = [&](const QString &home, const QString &mode) -> QString {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAVDESK_BENCH"), mode);
@@ -379,33 +426,11 @@ int reportStartup(const BenchContext &ctx)
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(TAVDESK_EXE), { QStringLiteral("--home"), home });
-        if (!p.waitForFinished(300000))
+        // After login it waits for the check of the files, which reads them whole.
+        if (!p.waitForFinished(900000))
             p.kill();
-        if (errors)
-            *errors = QString::fromUtf8(p.readAllStandardError());
+        errors = QString::fromUtf8(p.readAllStandardError());
         return QString::fromUtf8(p.readAllStandardOutput());
-    };
-    // The shop's files; the program's own binary and libraries stay in the OS cache.
-    const QDir home(ctx.home);
-    const QStringList files { ctx.databasePath, ctx.databasePath + QStringLiteral("-wal"),
-        home.filePath(QStringLiteral("tavio/SMS.mdb")), home.filePath(QStringLiteral("tavio/SMS.mdb-wal")),
-        home.filePath(QStringLiteral("MobilDB.mdb")) };
-    QString errors;
-    // Starts to the login window: the median of `runs` in ms, or -1.
-    auto starts = [&](const QString &at, int runs, bool cold) -> double {
-        QVector<double> ms;
-        for (int i = 0; i < runs; ++i) {
-            if (cold)
-                dropFromOsCache(files);
-            QElapsedTimer t;
-            t.start();
-            if (runOnce(at, QStringLiteral("login-shown"), &errors).contains(QLatin1String("login-shown")))
-                ms.append(t.nsecsElapsed() / 1e6);
-        }
-        if (ms.size() != runs)
-            return -1;
-        std::sort(ms.begin(), ms.end());
-        return ms.at(ms.size() / 2);
     };
     // An empty home, made as a first start makes it, to start against.
     QTemporaryDir emptyHome;
@@ -416,30 +441,74 @@ int reportStartup(const BenchContext &ctx)
         std::fprintf(stderr, "could not make an empty home\n");
         return -1;
     }
-    const int runs = ctx.smoke ? 1 : 7;
+    const QString homes[2] = { emptyHome.path(), ctx.home };
+    // Starts to the login window, the two homes in turn (cold: each home's files dropped
+    // before its start): the median of each in ms, or -1.
+    auto starts = [&](int runs, bool cold) -> std::array<double, 2> {
+        std::array<QVector<double>, 2> ms;
+        for (int i = 0; i < runs; ++i)
+            for (int h = 0; h < 2; ++h) {
+                if (cold)
+                    dropFromOsCache(homeFiles(homes[h]));
+                QElapsedTimer t;
+                t.start();
+                if (runOnce(homes[h], QStringLiteral("login-shown")).contains(QLatin1String("login-shown")))
+                    ms[h].append(t.nsecsElapsed() / 1e6);
+            }
+        return { ms[0].size() == runs ? medianOf(ms[0]) : -1, ms[1].size() == runs ? medianOf(ms[1]) : -1 };
+    };
+    // Memory after login once the check of the files has ended, the two homes in turn:
+    // the medians of the peak and of the resident size then (MB), and of the check's end
+    // after the login (ms); -1 when not read.
+    struct Memory {
+        double peakMb = -1, residentMb = -1, checkMs = -1;
+    };
+    auto memory = [&](int runs) -> std::array<Memory, 2> {
+        std::array<QVector<double>, 2> peak, resident, check;
+        for (int i = 0; i < runs; ++i)
+            for (int h = 0; h < 2; ++h) {
+                const QString out = runOnce(homes[h], QStringLiteral("after-login"));
+                const long hwm = statusKilobytes(out, "VmHWM:"), rss = statusKilobytes(out, "VmRSS:");
+                const long ended = statusKilobytes(out, "check-ended-ms:");
+                if (hwm < 0 || rss < 0 || ended < 0)
+                    continue;
+                peak[h].append(hwm / 1024.0);
+                resident[h].append(rss / 1024.0);
+                check[h].append(double(ended));
+            }
+        std::array<Memory, 2> m;
+        for (int h = 0; h < 2; ++h)
+            if (peak[h].size() == runs)
+                m[h] = { medianOf(peak[h]), medianOf(resident[h]), medianOf(check[h]) };
+        return m;
+    };
+    const int runs = ctx.smoke ? 1 : 7, coldRuns = ctx.smoke ? 1 : 5, memoryRuns = ctx.smoke ? 1 : 3;
     // Untimed first starts: the program's own files into the OS cache, and each home's
     // number-to-place file made as a first start makes it.
-    (void)starts(emptyHome.path(), 1, false);
-    (void)starts(ctx.home, 1, false);
-    const double empty = starts(emptyHome.path(), runs, false);
-    const double warm = starts(ctx.home, runs, false);
-    const double cold = starts(ctx.home, ctx.smoke ? 1 : 3, true);
-    const QString after = runOnce(ctx.home, QStringLiteral("after-login"), &errors);
-    const long peak = statusKilobytes(after, "VmHWM:");
-    if (empty < 0 || warm < 0 || cold < 0 || peak < 0) {
+    (void)starts(1, false);
+    const std::array<double, 2> warm = starts(runs, false);
+    const std::array<double, 2> cold = starts(coldRuns, true);
+    const std::array<Memory, 2> after = memory(memoryRuns);
+    if (warm[0] < 0 || warm[1] < 0 || cold[0] < 0 || cold[1] < 0 || after[0].peakMb < 0 || after[1].peakMb < 0) {
         // Not measured: said plainly, and the run fails.
         std::fprintf(stderr, "start-up could not be measured (%s)\n%s\n",
-            peak < 0 ? "no memory figures after login" : "a start did not reach the login window",
+            after[0].peakMb < 0 || after[1].peakMb < 0 ? "no memory figures after login"
+                                                       : "a start did not reach the login window",
             qPrintable(errors.left(2000)));
         return -1;
     }
-    const bool slow = warm > 1.3 * empty, slowCold = cold >= 2000, large = peak / 1024.0 >= 200;
-    const Timing emptyTiming { empty, empty, empty };
-    printRow(QStringLiteral("8 start-up to the login window"), { warm, warm, warm }, &emptyTiming, runs, 0,
+    const bool slow = warm[1] > 1.3 * warm[0], slowCold = cold[1] >= 2000, large = after[1].peakMb >= 200;
+    const Timing emptyWarm { warm[0], warm[0], warm[0] }, emptyCold { cold[0], cold[0], cold[0] };
+    printRow(QStringLiteral("8 start-up to the login window"), { warm[1], warm[1], warm[1] }, &emptyWarm, runs, 0,
         QStringLiteral("<= 1.3x an empty home's (the floor column)  %1").arg(slow ? "OVER" : "ok"));
-    printRow(QStringLiteral("8 start-up to the login window (cold)"), { cold, cold, cold }, &emptyTiming,
-        ctx.smoke ? 1 : 3, 0, QStringLiteral("< 2000 ms  %1").arg(slowCold ? "OVER" : "ok"));
-    std::printf(
-        "%-50s %9.1f MB  target < 200 MB  %s\n", "8 peak memory after login", peak / 1024.0, large ? "OVER" : "ok");
+    printRow(QStringLiteral("8 start-up to the login window (cold)"), { cold[1], cold[1], cold[1] }, &emptyCold,
+        coldRuns, 0,
+        QStringLiteral("< 2000 ms  %1  (the floor column: an empty home's, its files dropped too)")
+            .arg(slowCold ? "OVER" : "ok"));
+    std::printf("%-50s %9.1f MB  (an empty home's %.1f MB), resident then %.1f MB (%.1f MB); the check ended %.0f ms "
+                "after the login (%.0f ms)  target < 200 MB  %s\n",
+        "8 peak memory after login, the check done", after[1].peakMb, after[0].peakMb, after[1].residentMb,
+        after[0].residentMb, after[1].checkMs, after[0].checkMs, large ? "OVER" : "ok");
+    std::fflush(stdout);
     return int(slow) + int(slowCold) + int(large);
 }

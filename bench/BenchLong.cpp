@@ -4,9 +4,7 @@
 
 #include "core/Database.h"
 #include "core/IntegrityWatch.h"
-#include "core/Rights.h"
-#include "customers/CustomerList.h"
-#include "mainwindow/CustomerExport.h"
+#include "ui/mainwindow/frmMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,19 +13,29 @@
 
 int reportIntakeDuringExport(const BenchContext &ctx, Cache cache)
 {
-    // As the main window's export runs it: on the window's thread, the events served
-    // between its pages.
-    const QString target = QDir(ctx.home).filePath(QStringLiteral("Export2excel.xlsx"));
-    return reportIntakeDuring(
+    // As the main window's export runs: its command started, the spreadsheet written by
+    // the window's job runner on a worker with a connection of its own, done when the
+    // runner is idle again (a failure is told by a message).
+    frmMain *main = mainWindow(ctx);
+    if (!main) {
+        std::fprintf(stderr, "17: the main window did not open\n");
+        return 1;
+    }
+    const int prompts = promptsShown();
+    bool started = false;
+    const int over = reportIntakeDuring(
         ctx, cache, QStringLiteral("17"), QStringLiteral("customer export to a spreadsheet"),
-        [target] {
-            const ListQuery q = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
-            (void)CustomerExport::write(Db::main(), q, target, [](qint64, qint64) {
-                QApplication::processEvents();
-                return true;
-            });
+        [main, &started] {
+            main->Exporttoexcel();
+            started = main->exporting();
         },
-        [] { return true; }, 10);
+        [main] { return !main->exporting(); }, 10);
+    if (!started || promptsShown() > prompts) {
+        std::fprintf(stderr, "17: the export %s\n",
+            started ? qPrintable(QStringLiteral("failed: ") + lastPrompt()) : "did not start");
+        return over + 1;
+    }
+    return over;
 }
 
 int reportIntakeDuringCheck(const BenchContext &ctx, Cache cache)

@@ -58,7 +58,10 @@ double labelNumber(const QLabel *label)
 void compare(const QString &path, const char *what, double program, double floor)
 {
     if (qAbs(program - floor) > 0.01 + 1e-9 * qAbs(floor))
-        std::fprintf(stderr, "%s: the program shows %s %.2f, its floor %.2f\n", qPrintable(path), what, program, floor);
+        failRun(QStringLiteral("%1: the program shows %2 %3, its floor %4")
+                    .arg(path, QString::fromUtf8(what))
+                    .arg(program, 0, 'f', 2)
+                    .arg(floor, 0, 'f', 2));
 }
 
 // Serves the events until `done`: a report that reads beside the window shows its rows
@@ -85,10 +88,15 @@ template <class Window> void setRange(Window *w, const Range &r)
     w->text2->setDate(r.to);
 }
 
-// The kept amounts are in ten-thousandths.
-double keptAmount(const QVariant &units)
+// The kept amounts are in ten-thousandths: an order's of its money; a line's of its
+// price times its quantity times its discount, a percent (100 is the full price).
+double keptOrderAmount(const QVariant &units)
 {
     return units.toLongLong() / 10000.0;
+}
+double keptLineAmount(const QVariant &units)
+{
+    return units.toLongLong() / 1000000.0;
 }
 
 // The days the kept sales cover (the range's first day up to its last) and the moments
@@ -114,7 +122,7 @@ Figures bareByDish(Bare &bare, const Range &r)
         keptDays(r) + closingMidnight(r));
     double amount = 0;
     for (const QVariantList &row : rows)
-        amount += keptAmount(row.value(1));
+        amount += keptLineAmount(row.value(1));
     return { amount, sumColumn(rows, 2), rows.size() };
 }
 
@@ -150,10 +158,10 @@ Figures bareTrend(Bare &bare, const Range &r)
               .value(0);
     (void)bare.values(QStringLiteral("select count(*) from SalesLineUnits where salesdate >= ? and salesdate <= ?"),
         closingMidnight(r));
-    double amount = keptAmount(edge.value(0)), unpaid = keptAmount(edge.value(1));
+    double amount = keptOrderAmount(edge.value(0)), unpaid = keptOrderAmount(edge.value(1));
     for (const QVariantList &m : months) {
-        amount += keptAmount(m.value(1));
-        unpaid += keptAmount(m.value(2));
+        amount += keptOrderAmount(m.value(1));
+        unpaid += keptOrderAmount(m.value(2));
     }
     return { amount, unpaid, months.size() };
 }

@@ -13,6 +13,7 @@
 class Clock;
 class QWidget;
 class QmMain;
+class frmMain;
 struct ListQuery;
 struct GridColumn;
 
@@ -44,8 +45,10 @@ QString lastPrompt();
 void addCallCases(const BenchContext &ctx, QVector<BenchCase> &cases);
 void addMainWindowCase(const BenchContext &ctx, QVector<BenchCase> &cases);
 
-// The call-record window that takes the calls (loaded with a main window when none is).
+// The call-record window that takes the calls (loaded with a main window when none is),
+// and that main window.
 QmMain *callWindow(const BenchContext &ctx);
+frmMain *mainWindow(const BenchContext &ctx);
 // One incoming call as the intake takes it, from the next caller in turn.
 void takeCall(const BenchContext &ctx);
 // The floor of one call (the intake's statements made bare): the median of a few runs.

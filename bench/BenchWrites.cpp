@@ -18,17 +18,14 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
-#include <fcntl.h>
 #include <optional>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace
 {
@@ -58,13 +55,11 @@ void printLine(const QString &name, const QString &text)
 void settle(const BenchContext &ctx)
 {
     ctx.bare->exec("pragma wal_checkpoint(TRUNCATE)");
-    for (const QString &file : { ctx.databasePath, ctx.databasePath + QStringLiteral("-wal") }) {
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
-    }
+    syncToDisk({ ctx.databasePath, ctx.databasePath + QStringLiteral("-wal") });
+    // The floor's connection is open (in WAL it holds its shared lock from its first read
+    // on): a sync that had dropped it would show here.
+    if (!holdsSharedLock(ctx.databasePath))
+        failRun(QStringLiteral("the benchmark's connections lost their locks on %1").arg(ctx.databasePath));
 }
 
 // The figures of a long write seen from beside it: how many are over their targets (the
@@ -383,6 +378,9 @@ int reportImport(const BenchContext &ctx, Cache cache)
         const QString outcome = lastPrompt();
         const QList<qint64> added = takeBack(bare, start);
         const bool same = added == floorAdded;
+        if (!same)
+            failRun(QStringLiteral("11 import: the program wrote %1, its floor %2")
+                        .arg(addedText(added), addedText(floorAdded)));
         printRow(pathName("11 import of a 10k shop with its orders", cache),
             { during.workMs, during.workMs, during.workMs }, &floor, 1, during.peakMb,
             addedText(added) + (same ? QString() : QStringLiteral("; the floor wrote ") + addedText(floorAdded))

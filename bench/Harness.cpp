@@ -3,8 +3,10 @@
 #include "core/Database.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -231,27 +233,134 @@ double PeakMemory::growthMb() const
     return qMax(0L, ownStatusKb("VmHWM:") - m_startKb) / 1024.0;
 }
 
-void dropFromOsCache(const QStringList &files)
+namespace
 {
-    // In a child process: closing a descriptor of a file drops every POSIX lock this
-    // process holds on it, the locks of SQLite's own connections to it included.
+// Runs `work` in a child process: its exit code, or -1 when it did not end normally.
+// The child of a process with threads may make system calls and no more: names are
+// encoded before, and nothing in `work` allocates.
+int inChild(const std::function<int()> &work)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(work());
+    if (child < 0)
+        return -1;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<QByteArray> encoded(const QStringList &files)
+{
     std::vector<QByteArray> names;
     for (const QString &path : files)
-        names.push_back(path.toLocal8Bit());
-    const pid_t child = ::fork();
-    if (child == 0) {
+        names.push_back(QFile::encodeName(path));
+    return names;
+}
+
+void syncEach(const QStringList &files, bool drop)
+{
+    const std::vector<QByteArray> names = encoded(files);
+    (void)inChild([&names, drop] {
         for (const QByteArray &name : names) {
             const int fd = ::open(name.constData(), O_RDONLY);
             if (fd < 0)
                 continue;
             ::fsync(fd);
-            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            if (drop)
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
             ::close(fd);
         }
-        ::_exit(0);
-    }
-    if (child > 0)
-        ::waitpid(child, nullptr, 0);
+        return 0;
+    });
+}
+
+int failures = 0;
+}
+
+void dropFromOsCache(const QStringList &files)
+{
+    syncEach(files, true);
+}
+
+void syncToDisk(const QStringList &files)
+{
+    syncEach(files, false);
+}
+
+bool copyInChild(const QString &from, const QString &to)
+{
+    // Written beside the target and renamed over it: a connection still open on a file of
+    // that name keeps the file it has, and never sees a half copy.
+    const QByteArray source = QFile::encodeName(from), part = QFile::encodeName(to + QStringLiteral(".copying")),
+                     target = QFile::encodeName(to);
+    return inChild([&] {
+        static char buffer[1 << 20];
+        const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+        if (in < 0)
+            return 1;
+        ::unlink(part.constData());
+        const int out = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0)
+            return 1;
+        for (;;) {
+            const ssize_t n = ::read(in, buffer, sizeof buffer);
+            if (n == 0)
+                break;
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return 1;
+            }
+            for (ssize_t done = 0; done < n;) {
+                const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+                if (w < 0 && errno != EINTR)
+                    return 1;
+                done += w > 0 ? w : 0;
+            }
+        }
+        if (::close(out) != 0 || ::rename(part.constData(), target.constData()) != 0)
+            return 1;
+        ::close(in);
+        return 0;
+    }) == 0;
+}
+
+bool holdsSharedLock(const QString &path)
+{
+    // SQLite's shared lock: a read lock on these bytes of the file (os_unix.c).
+    constexpr off_t kSharedFirst = 0x40000000 + 2;
+    constexpr off_t kSharedSize = 510;
+    const QByteArray name = QFile::encodeName(path);
+    const pid_t self = ::getpid();
+    return inChild([&] {
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return 2;
+        struct flock lock {
+        };
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = kSharedFirst;
+        lock.l_len = kSharedSize;
+        const int rc = ::fcntl(fd, F_GETLK, &lock);
+        ::close(fd);
+        return rc == 0 && lock.l_type != F_UNLCK && lock.l_pid == self ? 0 : 1;
+    }) == 0;
+}
+
+void failRun(const QString &why)
+{
+    ++failures;
+    std::fprintf(stderr, "%s\n", qPrintable(why));
+    std::fflush(stderr);
+}
+
+int runFailures()
+{
+    return failures;
 }
 
 Bare::Bare(const QString &path)

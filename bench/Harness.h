@@ -82,10 +82,28 @@ private:
 };
 long statusKilobytes(const QString &statusText, const char *key);
 
+// The shop's files are touched outside SQLite only in a child process of their own:
+// closing any descriptor of a file drops every POSIX lock this process holds on it, the
+// locks of SQLite's own connections included, and a program started beside the
+// benchmark would then take the file for unused (and delete its log under it).
+//
 // Drops files from the OS cache: written to disk first (fsync), then
-// posix_fadvise(POSIX_FADV_DONTNEED), in a child process of its own. A missing file is
-// passed over.
+// posix_fadvise(POSIX_FADV_DONTNEED). A missing file is passed over.
 void dropFromOsCache(const QStringList &files);
+// Writes files out to the disk (fsync). A missing file is passed over.
+void syncToDisk(const QStringList &files);
+// A copy of `from` as a new file `to` (one there is replaced); false when it failed.
+bool copyInChild(const QString &from, const QString &to);
+// Whether this process still holds a shared lock on the database file at `path`, as
+// every connection to a file in WAL mode does while it is open (seen from a child
+// process, to which this process's locks are another's).
+bool holdsSharedLock(const QString &path);
+
+// What makes the run fail, the smoke run too, though every path ran: a figure of the
+// program that differs from its floor's, or the benchmark's own locks on the shop's file
+// lost. Printed, and counted.
+void failRun(const QString &why);
+int runFailures();
 
 // The floor's connection: the C API on the same file, with the same pragmas, opened
 // when first used (so a cold floor opens its file as the program does).

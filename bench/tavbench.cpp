@@ -90,6 +90,14 @@ public:
 private:
     QString m_text;
 };
+// A file the program would open for the user (the export's spreadsheet) stays unopened.
+class NullLauncher : public Launcher
+{
+public:
+    bool startProgram(const QString &, const QStringList &) override { return true; }
+    bool openFile(const QString &) override { return true; }
+    bool openUrl(const QUrl &) override { return true; }
+};
 // Answers every prompt at once (yes, or OK) and keeps what it was asked.
 int shownPrompts = 0;
 QString lastPromptText;
@@ -105,12 +113,14 @@ public:
     }
 };
 
+// A database file copied outside SQLite, so in a child process (see copyInChild); the
+// target's log and shared memory go with the file they belonged to.
 bool copyFile(const QString &from, const QString &to)
 {
-    QFile::remove(to);
     QFile::remove(to + QStringLiteral("-wal"));
     QFile::remove(to + QStringLiteral("-shm"));
-    return QFile::copy(from, to);
+    QFile::remove(to + QStringLiteral("-journal"));
+    return copyInChild(from, to);
 }
 
 // The generated shop of this size in `dir`, made when missing or of another shape.
@@ -733,6 +743,7 @@ int main(int argc, char **argv)
     installDocumentPrinter(nullPrinters);
     services().clipboard = std::make_shared<NullClipboard>();
     services().prompts = std::make_shared<SilentPrompts>();
+    services().launcher = std::make_shared<NullLauncher>();
     AppWiring::registerWindows();
 
     int over = 0;
@@ -752,6 +763,11 @@ int main(int argc, char **argv)
     // The windows the paths opened go before the end, as they would in the program.
     WindowRegistry::instance().deleteAllNewestFirst();
     QApplication::processEvents();
-    // The smoke run checks that every path runs; the figures are the full run's business.
+    // The smoke run checks that every path runs and shows what its floor finds; the
+    // times are the full run's business.
+    if (const int failed = runFailures(); failed > 0) {
+        std::fprintf(stderr, "the run failed: %d figure(s) unlike their floors' or locks lost (above)\n", failed);
+        return 1;
+    }
     return 0;
 }

@@ -3,12 +3,15 @@
 // change has committed, and never when it fails; every window that shows such rows
 // connects and refreshes what it shows. So no caller of a rule has to remember a refresh,
 // no window has to find another window to keep it current, and a list that nobody shows
-// costs nothing. The notifier lives on the interface thread: a rule run on another thread
-// may emit too, and its receivers hear of it queued, on their own thread.
+// costs nothing. The notifier lives on the interface thread, whichever thread asks for it
+// first; a rule that may run on another thread (a job beside the window) tells its notices
+// through tell(), so that every receiver hears them on the notifier's thread, in order with
+// the job's end.
 
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 // One call the intake took: what the windows show of it. rowId is 0 when the call could
 // not be written to the log (the number is still shown).
@@ -31,6 +34,9 @@ class ChangeNotices : public QObject
     Q_OBJECT
 public:
     static ChangeNotices &instance();
+    // Runs `emitting` (which emits notices) on the notifier's thread: at once when called
+    // there, else queued.
+    static void tell(const std::function<void(ChangeNotices &)> &emitting);
 
 signals:
     // A key of "" (an id of 0) stands for many rows at once, as added by an import or
@@ -67,7 +73,7 @@ signals:
     void reminderSettingsChanged();
 
 private:
-    ChangeNotices() = default;
+    ChangeNotices();
 };
 
 Q_DECLARE_METATYPE(LoggedCall)

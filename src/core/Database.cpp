@@ -129,6 +129,12 @@ namespace
         return mine().seenGeneration;
     }
 
+    std::function<void(sqlite3 *)> &openHook()
+    {
+        thread_local std::function<void(sqlite3 *)> hook;
+        return hook;
+    }
+
     // Read-only from now on, also for the write-ahead log: no checkpoint copies it into the
     // damaged file, neither after a commit nor when the connection closes.
     void makeReadOnly(const QSqlDatabase &db)
@@ -225,6 +231,16 @@ QSqlDatabase open(const QString &path, Wait wait)
     if (!db.open())
         throw DbError(db.lastError());
     QSqlQuery q(db);
+    q.exec(QStringLiteral("pragma busy_timeout=%1").arg(busyMs));
+    if (wait == Wait::Brief) {
+        if (sqlite3 *h = handleOf(db))
+            sqlite3_busy_handler(h, briefBusy, nullptr);
+    }
+    // Before the first statement, which may wait for another connection's lock.
+    if (openHook()) {
+        if (sqlite3 *h = handleOf(db))
+            openHook()(h);
+    }
     // A file that is not a database fails here, before anything is written to it.
     if (!q.exec(QStringLiteral("select count(*) from sqlite_master"))) {
         const QSqlError why = q.lastError();
@@ -240,12 +256,7 @@ QSqlDatabase open(const QString &path, Wait wait)
     else if (mode == Journal::Rollback)
         q.exec(QStringLiteral("pragma journal_mode=DELETE"));
     q.exec(QStringLiteral("pragma synchronous=FULL"));
-    q.exec(QStringLiteral("pragma busy_timeout=%1").arg(busyMs));
     q.exec(QString::fromLatin1(kPageCachePragma));
-    if (wait == Wait::Brief) {
-        if (sqlite3 *h = handleOf(db))
-            sqlite3_busy_handler(h, briefBusy, nullptr);
-    }
     SqlFunctions::add(db);
     seenGeneration().remove(name);
     followStoppedWrites(name, db);
@@ -266,6 +277,11 @@ QSqlDatabase connection(const QString &path, Wait wait)
             closed.setDatabaseName(QFileInfo(path).absoluteFilePath());
         return closed;
     }
+}
+
+void setOpenHook(std::function<void(sqlite3 *)> hook)
+{
+    openHook() = std::move(hook);
 }
 
 QString openFailure(const QSqlDatabase &db)

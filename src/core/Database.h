@@ -81,6 +81,10 @@ QSqlDatabase open(const QString &path, Wait wait = Wait::Normal);
 QSqlDatabase connection(const QString &path, Wait wait = Wait::Normal);
 // Why a connection that connection() gave is closed; "" for one that opened.
 QString openFailure(const QSqlDatabase &db);
+// Called with each connection that this thread opens from now on, once it is open and
+// before its first statement: a job's control takes it, so that a stop also ends a wait for
+// another PC's lock in the open itself. An empty one ends that.
+void setOpenHook(std::function<void(sqlite3 *)> hook);
 // The files in use, as connection() gives them.
 QSqlDatabase main();
 QSqlDatabase sms();

@@ -442,9 +442,11 @@ void IntegrityWatch::start(const QStringList &paths)
         if (m_thread != thread)
             return;
         m_thread = nullptr;
+        m_known.reset();
         thread->deleteLater();
         emit finished();
     });
+    m_known.emplace([control] { control->requestStop(); }, [this] { stop(); });
     thread->start();
 }
 
@@ -467,6 +469,7 @@ void IntegrityWatch::stop()
     m_control->requestStop();
     thread->wait();
     delete thread;
+    m_known.reset();
     // The findings the window thread has not heard of yet are not told any more.
     m_findings = m_control->found();
     m_control.reset();

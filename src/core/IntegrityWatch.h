@@ -19,12 +19,15 @@
 // thread turns read-only, and a write fails with a clear message), and damageFound gives
 // the operator's message that names it.
 
+#include "WorkThreads.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QThread;
 
@@ -84,5 +87,6 @@ private:
 
     QThread *m_thread = nullptr;
     std::shared_ptr<Control> m_control;
+    std::optional<WorkThreads::Entry> m_known; // while m_thread
     QList<Finding> m_findings;
 };

@@ -9,20 +9,40 @@
 
 namespace
 {
+// How long a wait for another PC's lock may last now.
+int waitLimitMs(const JobControl::State &state)
+{
+    if (state.interrupting())
+        return 0;
+    if (state.stop.load(std::memory_order_relaxed))
+        return JobControl::kFinishingWaitMs;
+    return Db::kBusyMs;
+}
+
 // SQLite's own busy wait (the same sleeps, the same timeout), which a stop ends: a batch
 // waiting for another PC's write would otherwise hold the stop up to the busy timeout.
-int busyUnlessStopped(void *flag, int count)
+int busyUnlessStopped(void *state, int count)
 {
     thread_local QElapsedTimer waited;
     if (count == 0)
         waited.start();
-    const auto *stop = static_cast<const std::atomic_bool *>(flag);
+    const auto &s = *static_cast<const JobControl::State *>(state);
     const double ms = waited.nsecsElapsed() / 1e6;
-    if (stop->load() || ms >= Db::kBusyMs)
+    const int limit = waitLimitMs(s);
+    if (ms >= limit)
         return 0;
-    QThread::msleep(ulong(qMin(Db::WriterRest::busySleepAfter(ms), int(Db::kBusyMs - ms) + 1)));
-    return stop->load() ? 0 : 1;
+    QThread::msleep(ulong(qMin(Db::WriterRest::busySleepAfter(ms), int(limit - ms) + 1)));
+    return waitLimitMs(s) > 0 ? 1 : 0;
 }
+
+// Checked every few thousand steps of a statement: an interrupt reaches only the
+// statements running when it comes, this one every statement while the job is stopped.
+int stopWhenStopped(void *state)
+{
+    return static_cast<const JobControl::State *>(state)->interrupting() ? 1 : 0;
+}
+
+constexpr int kStepsBetweenChecks = 1000;
 }
 
 JobControl::JobControl()
@@ -51,15 +71,60 @@ void JobControl::stop()
 {
     m_state->stop.store(true);
     QMutexLocker locked(&m_state->lock);
-    if (m_state->connection)
-        sqlite3_interrupt(m_state->connection);
+    if (m_state->interrupting())
+        for (sqlite3 *c : std::as_const(m_state->connections))
+            sqlite3_interrupt(c);
+}
+
+void JobControl::abandon()
+{
+    m_state->abandoned.store(true);
+    stop();
 }
 
 void JobControl::attach(sqlite3 *connection)
 {
-    // The handler is set before the connection is known to stop(), on the work's thread.
-    if (connection)
-        sqlite3_busy_handler(connection, busyUnlessStopped, &m_state->stop);
+    if (!connection)
+        return;
+    // Set before the connection is known to stop(), on the work's thread.
+    sqlite3_busy_handler(connection, busyUnlessStopped, m_state.get());
+    sqlite3_progress_handler(connection, kStepsBetweenChecks, stopWhenStopped, m_state.get());
     QMutexLocker locked(&m_state->lock);
-    m_state->connection = connection;
+    if (!m_state->connections.contains(connection))
+        m_state->connections.append(connection);
+}
+
+void JobControl::detach(sqlite3 *connection)
+{
+    if (!connection)
+        return;
+    {
+        QMutexLocker locked(&m_state->lock);
+        if (!m_state->connections.removeOne(connection))
+            return;
+    }
+    sqlite3_progress_handler(connection, 0, nullptr, nullptr);
+    sqlite3_busy_timeout(connection, Db::kBusyMs);
+}
+
+void JobControl::detachAll()
+{
+    QList<sqlite3 *> all;
+    {
+        QMutexLocker locked(&m_state->lock);
+        all = m_state->connections;
+    }
+    for (sqlite3 *c : std::as_const(all))
+        detach(c);
+}
+
+JobControl::Finishing::Finishing(JobControl &job)
+    : m_state(job.m_state)
+{
+    m_state->finishing.fetch_add(1);
+}
+
+JobControl::Finishing::~Finishing()
+{
+    m_state->finishing.fetch_sub(1);
 }

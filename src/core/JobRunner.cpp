@@ -15,12 +15,7 @@ JobRunner::JobRunner(QObject *parent)
 
 JobRunner::~JobRunner()
 {
-    if (!m_thread)
-        return;
-    // The window goes: its work stops after the statement or batch it is in.
-    m_control.stop();
-    m_thread->wait();
-    delete m_thread;
+    letGo();
 }
 
 void JobRunner::cancel()
@@ -29,6 +24,19 @@ void JobRunner::cancel()
         return;
     m_cancelled = true;
     m_control.stop();
+}
+
+void JobRunner::letGo()
+{
+    if (!m_thread)
+        return;
+    m_control.abandon();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    ++m_serial; // the end the thread has posted is no longer this runner's work
+    m_progressTimer.stop();
+    m_known.reset();
 }
 
 void JobRunner::tellProgress()
@@ -40,29 +48,27 @@ void JobRunner::tellProgress()
     emit progressed(p.done, p.total, p.stage);
 }
 
-void JobRunner::launch(const QString &databasePath, bool always,
-    std::function<void(const QSqlDatabase &, JobControl &)> work, std::function<void()> done)
+void JobRunner::launch(const QString &databasePath, std::function<void(const QSqlDatabase &, JobControl &)> work,
+    std::function<void(const QString &failure)> done)
 {
     m_cancelled = false;
-    m_failure.clear();
     m_control = JobControl();
     m_progressTold = 0;
+    const quint64 serial = ++m_serial;
     auto failure = std::make_shared<QString>(); // written by the work's thread before it finishes
     JobControl control = m_control;
-    m_thread = QThread::create([databasePath, always, work, control, failure]() mutable {
+    m_thread = QThread::create([databasePath, work, control, failure]() mutable {
+        // Every connection of this thread is the job's, from its open on.
+        Db::setOpenHook([control](sqlite3 *connection) mutable { control.attach(connection); });
         try {
-            // A reading that cannot open the file fails with the reason. A rule that has
-            // something to finish or announce gets a connection on which every statement
-            // fails with the reason instead, and says so as it says any failure.
-            const QSqlDatabase db = always ? Db::connection(databasePath) : Db::open(databasePath);
-            control.attach(Db::handleOf(db));
-            if (always || !control.stopped())
-                work(db, control);
+            const QSqlDatabase db = databasePath.isEmpty() ? QSqlDatabase() : Db::connection(databasePath);
+            work(db, control);
         } catch (const DbError &e) {
             // Told to the window, which shows it rather than an empty result.
             *failure = e.message();
         }
-        control.attach(nullptr);
+        Db::setOpenHook({});
+        control.detachAll();
         Db::closeAll();
 #ifdef __GLIBC__
         // The connection's page cache and the statement's sorting went back to this thread's
@@ -71,15 +77,17 @@ void JobRunner::launch(const QString &databasePath, bool always,
         malloc_trim(0);
 #endif
     });
-    connect(m_thread, &QThread::finished, this, [this, done, failure] {
+    connect(m_thread, &QThread::finished, this, [this, serial, done, failure] {
+        if (serial != m_serial)
+            return;
         m_progressTimer.stop();
         tellProgress();
         m_thread->deleteLater();
         m_thread = nullptr;
-        // A statement stopped by a cancel fails too: that is no failure of the work.
-        m_failure = m_cancelled ? QString() : *failure;
-        done();
+        m_known.reset();
+        done(*failure);
     });
+    m_known.emplace([control]() mutable { control.abandon(); }, [this] { letGo(); });
     m_progressTimer.start();
     m_thread->start();
 }

@@ -10,10 +10,10 @@
 // count comes for another file, and is opened again at the next count. One count at a
 // time, in the order they come; a count stopped before or while it runs ends at once.
 
+#include "JobControl.h"
 #include "ListPaging.h"
 
 #include <QString>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,7 +23,7 @@ namespace ListCountThread
 struct Job {
     QString path; // the database file
     ListPaging::Statement count;
-    std::shared_ptr<std::atomic<bool>> stopped; // set by the list that no longer wants it
+    JobControl control; // stopped by the list that no longer wants it
     // On the counting thread: the total, or nothing when the count failed. Not called
     // for a count that was stopped.
     std::function<void(std::optional<qint64> total)> done;

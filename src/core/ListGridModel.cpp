@@ -1,6 +1,7 @@
 #include "ListGridModel.h"
 
 #include "Database.h"
+#include "JobControl.h"
 #include "ListCountThread.h"
 #include "RecordLists.h"
 #include "SharedHelpers.h"
@@ -144,20 +145,11 @@ ListGridModel::ListGridModel(
 }
 
 struct ListGridModel::CountJob {
-    // Set when the list no longer wants its count or keys: a statement running for them
-    // stops at its next step (checked by SQLite's progress handler, which unlike an
-    // interrupt cannot fall between two statements and be lost).
-    std::shared_ptr<std::atomic<bool>> stopped = std::make_shared<std::atomic<bool>>(false);
-    bool isStopped() const { return stopped->load(std::memory_order_acquire); }
+    // Stopped when the list no longer wants its count or keys: a statement running for
+    // them, or a wait for the lock, stops at once.
+    JobControl control;
+    bool isStopped() const { return control.stopped(); }
 };
-
-namespace
-{
-int stopWhenAsked(void *stopped)
-{
-    return static_cast<std::atomic<bool> *>(stopped)->load(std::memory_order_acquire) ? 1 : 0;
-}
-}
 
 void ListGridModel::countInThread(const ListPaging::Statement &count, qint64 known)
 {
@@ -172,7 +164,7 @@ void ListGridModel::countInThread(const ListPaging::Statement &count, qint64 kno
     // still there.
     const QPointer<ListGridModel> self(this);
     const std::shared_ptr<CountJob> job = m_job;
-    ListCountThread::post({ Db::mainPath(), count, job->stopped, [self, job](std::optional<qint64> total) {
+    ListCountThread::post({ Db::mainPath(), count, job->control, [self, job](std::optional<qint64> total) {
                                if (QCoreApplication *app = QCoreApplication::instance())
                                    QMetaObject::invokeMethod(
                                        app,
@@ -194,10 +186,10 @@ void ListGridModel::readKeys()
     m_counter = QThread::create([job, path, keys, keyCount, self] {
         qint64 keyRows = -1;
         QMap<int, QVariantList> ladder; // the key of each page's last row, by its row
+        JobControl control = job->control;
+        Db::setOpenHook([&control](sqlite3 *h) { control.attach(h); });
         try {
             const QSqlDatabase db = Db::open(path);
-            if (sqlite3 *h = Db::handleOf(db))
-                sqlite3_progress_handler(h, 1000, stopWhenAsked, job->stopped.get());
             if (!job->isStopped()) {
                 QSqlQuery q = Db::run(db, keys.sql, keys.values);
                 qint64 rows = 0;
@@ -220,11 +212,14 @@ void ListGridModel::readKeys()
             if (!job->isStopped())
                 qWarning("list keys not read: %s", qPrintable(e.message()));
         }
+        Db::setOpenHook({});
+        control.detachAll();
         Db::closeAll(); // (a read left open ends with its connection)
         // The model waits for this thread before it goes, so it is still there to post to.
         QMetaObject::invokeMethod(
             self, [self, keyRows, ladder] { self->keyed(int(keyRows), ladder); }, Qt::QueuedConnection);
     });
+    m_counterKnown.emplace([job]() mutable { job->control.abandon(); }, [this] { stopCount(); });
     m_counter->start();
 }
 
@@ -236,12 +231,13 @@ bool ListGridModel::readingKeys() const
 void ListGridModel::stopCount()
 {
     if (m_job)
-        m_job->stopped->store(true, std::memory_order_release);
+        m_job->control.stop();
     if (!m_counter)
         return;
     m_counter->wait();
     delete m_counter;
     m_counter = nullptr;
+    m_counterKnown.reset();
 }
 
 ListGridModel::~ListGridModel()
@@ -310,9 +306,15 @@ void ListGridModel::fetchMore(const QModelIndex &parent)
         rows = readRows(m_keys.value(m_rows - 1), false, kPageSize, keys);
     } catch (const DbError &e) {
         // Not the end of the list: the grid is told, and the next scroll to the end reads
-        // the page again.
+        // the page again. A count that came in meanwhile has added the rows, each page
+        // read (and a failure told) as it is shown: this failure is no longer the list's.
         QMetaObject::invokeMethod(
-            this, [this, message = e.message()] { emit readFailed(message); }, Qt::QueuedConnection);
+            this,
+            [this, message = e.message()] {
+                if (m_counting)
+                    emit readFailed(message);
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (!rows.isEmpty()) {

@@ -14,6 +14,7 @@
 
 #include "ListPaging.h"
 #include "Result.h"
+#include "WorkThreads.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -23,6 +24,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QThread;
 
@@ -115,4 +117,5 @@ private:
     struct CountJob;
     std::shared_ptr<CountJob> m_job;
     QThread *m_counter = nullptr; // reads the keys
+    std::optional<WorkThreads::Entry> m_counterKnown; // while m_counter
 };

@@ -1,5 +1,7 @@
 #include "ProgramExit.h"
 
+#include "WorkThreads.h"
+
 #include <QCoreApplication>
 
 namespace ProgramExit
@@ -15,6 +17,9 @@ namespace
 
 void endNow(int code)
 {
+    // No window closes, so none stops its work: every job, count and check stops here and
+    // ends before the connections close.
+    WorkThreads::endAll();
     if (handler()) {
         handler()();
         return;

@@ -6,8 +6,11 @@
 
 namespace ProgramExit
 {
-// Ends the program now (by default: leaves the event loop with `code`; no window is closed).
+// Ends the program now: the work beside the windows stopped and ended first
+// (WorkThreads::endAll), then by default it leaves the event loop with `code`; no window
+// is closed.
 void endNow(int code = 0);
-// Replaces what endNow() does; an empty handler restores the default.
+// Replaces what endNow() does after the work has ended; an empty handler restores the
+// default.
 void setHandler(std::function<void()> handler);
 }

@@ -31,21 +31,23 @@ void SchemaFillRun::start(const QString &path)
     } catch (const DbError &) {
         return;
     }
-    auto stopping = std::make_shared<std::atomic<bool>>(false);
-    m_stop = stopping;
+    m_control = JobControl();
     m_longestLockMs = std::make_shared<std::atomic<double>>(0);
     m_batches = std::make_shared<std::atomic<int>>(0);
-    m_thread = QThread::create([path, stopping, longest = m_longestLockMs, batches = m_batches] {
+    m_thread = QThread::create([path, job = m_control, longest = m_longestLockMs, batches = m_batches]() mutable {
         try {
             const QSqlDatabase db = Db::open(path);
+            job.attach(Db::handleOf(db));
             Db::WriterRest rest;
-            while (!stopping->load()) {
+            while (!job.stopped()) {
                 double heldMs = 0;
                 const Result<bool> more = SchemaUpgrade::fillBatch(db, &heldMs);
                 if (!more.ok()) {
+                    if (job.stopped())
+                        break;
                     // Another PC holding the file: tried again after a while, else at the next start.
                     qWarning("kept totals not filled: %s", qPrintable(more.error()));
-                    for (int i = 0; i < 50 && !stopping->load(); ++i)
+                    for (int i = 0; i < 50 && !job.stopped(); ++i)
                         QThread::msleep(100);
                     continue;
                 }
@@ -59,8 +61,10 @@ void SchemaFillRun::start(const QString &path)
         } catch (const DbError &e) {
             qWarning("kept totals not filled: %s", qPrintable(e.message()));
         }
+        job.detachAll();
         Db::closeAll();
     });
+    m_known.emplace([job = m_control]() mutable { job.stop(); }, [this] { stop(); });
     m_thread->start(QThread::LowPriority);
 }
 
@@ -68,9 +72,9 @@ void SchemaFillRun::stop()
 {
     if (!m_thread)
         return;
-    m_stop->store(true);
+    m_control.stop();
     m_thread->wait();
     delete m_thread;
     m_thread = nullptr;
-    m_stop.reset();
+    m_known.reset();
 }

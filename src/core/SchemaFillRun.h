@@ -4,9 +4,13 @@
 // transaction, with a pause between so that the window's saves and other PCs take the
 // lock. Stopped at the program's end; what is left goes on at the next start.
 
+#include "JobControl.h"
+#include "WorkThreads.h"
+
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QThread;
 
@@ -20,7 +24,8 @@ public:
     // Fills the file at `path` until nothing is left to fill (a run still going is
     // stopped first). Does nothing when nothing is to fill.
     void start(const QString &path);
-    // Asks the run to stop after its batch and waits for it.
+    // Stops the run where it stands (its batch rolls back whole, a wait for the lock ends)
+    // and waits for it.
     void stop();
     bool running() const;
     // The longest any batch of the last run held the write lock, and how many batches it
@@ -30,7 +35,8 @@ public:
 
 private:
     QThread *m_thread = nullptr;
-    std::shared_ptr<std::atomic<bool>> m_stop;
+    JobControl m_control; // of the run going
+    std::optional<WorkThreads::Entry> m_known; // while m_thread
     std::shared_ptr<std::atomic<double>> m_longestLockMs = std::make_shared<std::atomic<double>>(0);
     std::shared_ptr<std::atomic<int>> m_batches = std::make_shared<std::atomic<int>>(0);
 };

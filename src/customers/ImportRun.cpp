@@ -16,7 +16,6 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -399,27 +398,21 @@ QString sourceFailure(const ImportSource &source, ImportCursor *cursor, const QS
 struct Cancelled {
 };
 
-// Tells the notices on the notifier's own thread, which the run's may not be.
-void announce(const std::function<void(ChangeNotices *)> &tell)
+bool stopped(const ImportRun::Control &control)
 {
-    ChangeNotices *n = &notices();
-    if (QThread::currentThread() == n->thread())
-        tell(n);
-    else
-        QMetaObject::invokeMethod(
-            n, [n, tell] { tell(n); }, Qt::QueuedConnection);
+    return control.job && control.job->stopped();
 }
 
 // Rows of a run taken back were committed, and may be shown: the lists read again.
 void announceUndone(const ImportRuns::Undone &undone)
 {
-    announce([undone](ChangeNotices *n) {
+    ChangeNotices::tell([undone](ChangeNotices &n) {
         if (undone.removed.value(QStringLiteral("company")) > 0)
-            emit n->customerDeleted(QString());
+            emit n.customerDeleted(QString());
         if (undone.removed.value(QStringLiteral("sales")) + undone.removed.value(QStringLiteral("SalesMX")) > 0)
-            emit n->orderDeleted(0);
+            emit n.orderDeleted(0);
         if (undone.removed.value(QStringLiteral("client_type")) > 0)
-            emit n->lookupListChanged(QStringLiteral("client_type"));
+            emit n.lookupListChanged(QStringLiteral("client_type"));
     });
 }
 
@@ -491,7 +484,7 @@ private:
     // Each source row is read and written in one of the run's short transactions.
     void rowBegins()
     {
-        if (m_control.cancel && m_control.cancel->load())
+        if (stopped(m_control))
             throw Cancelled {};
         m_runs.write();
     }
@@ -817,8 +810,13 @@ Result<ImportRun::Outcome> ImportRun::run(const QSqlDatabase &target, ImportSour
         ImportRuns runs(target, control.limits);
         runs.committed = control.committed;
         // What the run wrote goes again, whatever stopped it, but what others built on
-        // meanwhile; should that fail, the next start takes it back.
+        // meanwhile; should that fail, the next start takes it back. After a cancel too,
+        // though the job is stopped: a lock that another PC holds longer than a moment
+        // leaves it to the next start rather than hold up the cancel.
         const auto undo = [&](const QString &head, const QString &tail) {
+            std::optional<JobControl::Finishing> finishing;
+            if (control.job)
+                finishing.emplace(*control.job);
             try {
                 const ImportRuns::Undone undone = runs.undo([&progress](qint64 done, qint64 total) {
                     if (progress)
@@ -839,21 +837,26 @@ Result<ImportRun::Outcome> ImportRun::run(const QSqlDatabase &target, ImportSour
             const QString told = undo(QStringLiteral("导入已取消"), QString());
             return Result<Outcome>::failure(told.isEmpty() ? cancelledText() : told);
         } catch (const DbError &e) {
+            // A statement or a wait for the lock that the cancel ended is the cancel.
+            if (stopped(control)) {
+                const QString told = undo(QStringLiteral("导入已取消"), QString());
+                return Result<Outcome>::failure(told.isEmpty() ? cancelledText() : told);
+            }
             const QString told = undo(QStringLiteral("导入失败"), QStringLiteral("\n") + e.message());
             return Result<Outcome>::failure(told.isEmpty() ? failedText(e.message()) : told);
         }
     } catch (const DbError &e) {
-        return Result<Outcome>::failure(failedText(e.message()));
+        return Result<Outcome>::failure(stopped(control) ? cancelledText() : failedText(e.message()));
     }
     // Once for the whole run: the open lists read again once, not once a row. The lists
     // live on the window's thread, which may not be this one.
-    announce([out](ChangeNotices *n) {
+    ChangeNotices::tell([out](ChangeNotices &n) {
         if (out.customers > 0)
-            emit n->customerAdded(QString());
+            emit n.customerAdded(QString());
         if (out.orders > 0)
-            emit n->orderSaved(0);
+            emit n.orderSaved(0);
         if (out.categories > 0)
-            emit n->lookupListChanged(QStringLiteral("client_type"));
+            emit n.lookupListChanged(QStringLiteral("client_type"));
     });
     return out;
 }

@@ -15,6 +15,7 @@
 #include "ImportSource.h"
 
 #include "core/ImportRuns.h"
+#include "core/JobControl.h"
 #include "core/Result.h"
 
 #include <QList>
@@ -22,7 +23,6 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -95,8 +95,9 @@ public:
         qint64 noted() const;
     };
     struct Control {
-        // Set from another thread to stop the run; it then leaves nothing.
-        const std::atomic_bool *cancel = nullptr;
+        // The job the run belongs to (JobRunner): its stop cancels the run, which then
+        // takes back what it wrote.
+        JobControl *job = nullptr;
         ImportRuns::Limits limits;
         // After each committed transaction, with their number so far.
         std::function<void(int)> committed;

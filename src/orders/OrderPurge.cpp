@@ -63,9 +63,9 @@ void OrderPurge::announce()
     if (m_announced)
         return;
     m_announced = true;
-    // Run beside the window, the notice reaches the lists queued, on their own thread.
+    // Run beside the window, the notice reaches the lists on their own thread.
     if (m_outcome.orders + m_outcome.lines > 0)
-        emit notices().orderDeleted(0);
+        ChangeNotices::tell([](ChangeNotices &n) { emit n.orderDeleted(0); });
 }
 
 qint64 OrderPurge::maxId(const char *table) const

@@ -129,30 +129,8 @@ QSqlDatabase openCopy(const QString &name, const QString &file, const QString &o
 
 }
 
-void DeliveryDetailReading::Stop::stop()
-{
-    QMutexLocker locked(&m_lock);
-    m_stopped = true;
-    if (m_handle)
-        sqlite3_interrupt(m_handle);
-}
-
-bool DeliveryDetailReading::Stop::stopped()
-{
-    QMutexLocker locked(&m_lock);
-    return m_stopped;
-}
-
-void DeliveryDetailReading::Stop::running(sqlite3 *handle)
-{
-    QMutexLocker locked(&m_lock);
-    m_handle = handle;
-    if (handle && m_stopped)
-        sqlite3_interrupt(handle);
-}
-
 DeliveryDetailReading::Made DeliveryDetailReading::make(const QString &shopPath, const DeliveryDetailFilter &filter,
-    int firstPageSize, const std::function<void(const QList<DeliveryDetailLine> &)> &firstPage, Stop &stop)
+    int firstPageSize, const std::function<void(const QList<DeliveryDetailLine> &)> &firstPage, JobControl &job)
 {
     std::shared_ptr<DeliveryDetailReading> reading(new DeliveryDetailReading);
     // The lines hold the customers' addresses: a folder only this user may enter.
@@ -172,10 +150,11 @@ DeliveryDetailReading::Made DeliveryDetailReading::make(const QString &shopPath,
     try {
         const QSqlDatabase db = openCopy(
             writer, reading->m_file, QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(Db::kBusyMs));
-        stop.running(Db::handleOf(db));
-        // An interrupt reaches only a statement that runs: a stop between two is seen here.
-        const auto goOn = [&stop] {
-            if (stop.stopped())
+        sqlite3 *handle = Db::handleOf(db);
+        job.attach(handle);
+        // Between two pieces, a stop is seen before the next is begun.
+        const auto goOn = [&job] {
+            if (job.stopped())
                 throw DbError(QStringLiteral("已停止。"));
         };
         try {
@@ -236,12 +215,12 @@ DeliveryDetailReading::Made DeliveryDetailReading::make(const QString &shopPath,
         } catch (const DbError &e) {
             failure = e.message();
         }
-        stop.running(nullptr);
+        job.detach(handle);
     } catch (const DbError &e) {
         failure = e.message();
     }
     QSqlDatabase::removeDatabase(writer); // closes it: the file is whole for its readers
-    if (stop.stopped())
+    if (job.stopped())
         return Made::failure(failedMessage(QStringLiteral("已停止。")));
     if (!failure.isEmpty())
         return Made::failure(failedMessage(failure));

@@ -11,6 +11,7 @@
 // The copy is kept on disk, not in memory: a year of a large shop is a million lines.
 
 #include "DeliveryDetailQuery.h"
+#include "core/JobControl.h"
 #include "core/Result.h"
 
 #include <QMutex>
@@ -19,35 +20,18 @@
 #include <functional>
 #include <memory>
 
-struct sqlite3;
-
 class DeliveryDetailReading
 {
 public:
-    // Stops a reading being made (its window closes): the statement running ends where it
-    // stands and make() gives up.
-    class Stop
-    {
-    public:
-        void stop();
-        bool stopped();
-
-    private:
-        friend class DeliveryDetailReading;
-        void running(sqlite3 *handle);
-        QMutex m_lock;
-        sqlite3 *m_handle = nullptr;
-        bool m_stopped = false;
-    };
-
     using Made = Result<std::shared_ptr<DeliveryDetailReading>>;
 
     // Reads the lines of `filter` from the database file at `shopPath` on the calling
-    // thread (a worker's). `firstPage` gets the first `firstPageSize` lines of the same
+    // thread (a job's). `firstPage` gets the first `firstPageSize` lines of the same
     // reading as soon as they are read, before the rest is copied, on this thread. Gives
-    // the reading, or the operator's message.
+    // the reading, or the operator's message. A stop of `job` (its window closes, the
+    // program ends) ends the reading where it stands, also a wait for another PC's lock.
     static Made make(const QString &shopPath, const DeliveryDetailFilter &filter, int firstPageSize,
-        const std::function<void(const QList<DeliveryDetailLine> &)> &firstPage, Stop &stop);
+        const std::function<void(const QList<DeliveryDetailLine> &)> &firstPage, JobControl &job);
 
     // The copies of readings whose program is gone (killed while a list was open): removed
     // at the start, before any reading of this run. Gives how many went.

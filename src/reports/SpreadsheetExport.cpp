@@ -72,13 +72,6 @@ Result<QString> SpreadsheetExport::write(const QString &title, const std::functi
     return done;
 }
 
-Result<QString> SpreadsheetExport::workbook(const std::optional<Result<QString>> &outcome)
-{
-    if (!outcome)
-        return Result<QString>::failure(failedMessage(DbErrorText::sentence(DbErrorText::Kind::CannotOpen)));
-    return *outcome;
-}
-
 Status SpreadsheetExport::open(const QString &path)
 {
     return WrittenFile::open(path);

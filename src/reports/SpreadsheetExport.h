@@ -12,7 +12,6 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class SpreadsheetExport
 {
@@ -44,10 +43,6 @@ public:
     // A whole export: `rows` hands every row to the sink and may throw DbError. The new
     // workbook's path, or failedMessage() with the reason: nothing is left then.
     static Result<QString> write(const QString &title, const std::function<void(const RowSink &)> &rows);
-    // What a report's worker made of write() (nothing when it could not reach the
-    // database): the workbook's path, or the message that tells the operator why there is
-    // none.
-    static Result<QString> workbook(const std::optional<Result<QString>> &outcome);
     // What the operator reads when an export failed.
     static QString failedMessage(const QString &reason)
     {

@@ -49,9 +49,10 @@ PasswordChange::Outcome PasswordChange::carryRecords(
         done.critical = true;
     }
     // Every list that shows an owner column, or is narrowed to an operator, follows. Run
-    // beside the window, the notice reaches the lists queued, on their own thread.
+    // beside the window, the notice reaches the lists on their own thread.
     if (done.renamed)
-        emit notices().operatorRenamed(done.oldName, done.newName);
+        ChangeNotices::tell(
+            [from = done.oldName, to = done.newName](ChangeNotices &n) { emit n.operatorRenamed(from, to); });
     return done;
 }
 

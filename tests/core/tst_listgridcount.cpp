@@ -54,7 +54,7 @@ bool countsSettled()
 {
     const auto reached = std::make_shared<bool>(false);
     ListCountThread::post({ Db::mainPath(), { QStringLiteral("select 1"), {} },
-        std::make_shared<std::atomic<bool>>(false), [reached](std::optional<qint64>) {
+        JobControl(), [reached](std::optional<qint64>) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [reached] { *reached = true; }, Qt::QueuedConnection);
         } });

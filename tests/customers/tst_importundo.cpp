@@ -311,9 +311,9 @@ void TestImportUndo::stoppedRunLeavesNothing()
     ImportFixture::makeOwnFormatSource(dir.path(), path);
     const QStringList before = shopState(home.db());
 
-    std::atomic_bool stop = false;
+    JobControl stop;
     ImportRun::Control control;
-    control.cancel = &stop;
+    control.job = &stop;
     control.limits.rows = 1; // a transaction a row: much is committed before the stop
     int commits = 0;
     control.committed = [&](int n) { commits = n; };
@@ -331,7 +331,7 @@ void TestImportUndo::stoppedRunLeavesNothing()
         home.db(), **source, ownFormat(),
         [&](ImportRun::Stage stage, qint64 done, qint64 total) {
             if (how == "cancel" && stage == ImportRun::Stage::Orders && done == 2)
-                stop = true;
+                stop.stop();
             if (stage == ImportRun::Stage::Undo) {
                 QVERIFY(done >= undoDone && done <= total);
                 undoDone = done;
@@ -358,7 +358,7 @@ void TestImportUndo::stoppedRunLeavesNothing()
     // The next run, unhindered, writes all of it; a finished run is left by the start.
     home.exec("drop trigger if exists no_lines");
     home.exec("drop trigger if exists no_finish");
-    stop = false;
+    stop = JobControl();
     const auto again = ImportSource::open(path);
     const auto done = ImportRun::run(home.db(), **again, ownFormat(), {}, control);
     QVERIFY2(done.ok(), qPrintable(done.ok() ? QString() : done.error()));
@@ -418,16 +418,16 @@ void TestImportUndo::undoKeepsWhatOthersBuiltOn()
     ImportRun::Control control;
     control.limits.rows = 1;
     control.limits.rest = false;
-    std::atomic_bool stop = false;
-    control.cancel = &stop;
+    JobControl stop;
+    control.job = &stop;
     std::optional<ImportRun::Stage> stage;
     qint64 row = 0;
     QString other = QStringLiteral("not asked");
     control.committed = [&](int) {
-        if (stop || stage != ImportRun::Stage::Lines || row != 3)
+        if (stop.stopped() || stage != ImportRun::Stage::Lines || row != 3)
             return;
         other = otherPc(home.db().databaseName(), actions);
-        stop = true;
+        stop.stop();
     };
     const auto source = ImportSource::open(path);
     QVERIFY(source.ok());
@@ -670,15 +670,15 @@ void TestImportUndo::otherPcWritesBetweenTransactions()
         if (sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             refused.append(QStringLiteral("after transaction %1: %2").arg(n).arg(sqlite3_errmsg(other)));
     };
-    std::atomic_bool stop = false;
-    control.cancel = &stop;
+    JobControl stop;
+    control.job = &stop;
     const auto source = ImportSource::open(path);
     QVERIFY(source.ok());
     const auto done = ImportRun::run(
         home.db(), **source, ownFormat(),
         [&](ImportRun::Stage stage, qint64 n, qint64) {
             if (cancel && stage == ImportRun::Stage::Lines && n == 2)
-                stop = true;
+                stop.stop();
         },
         control);
     QCOMPARE(done.ok(), !cancel);

@@ -6,6 +6,7 @@
 #include "TestHome.h"
 
 #include "core/Database.h"
+#include "core/ImportRuns.h"
 #include "customers/ImportRun.h"
 #include "ui/core/FormSkin.h"
 #include "ui/core/PromptBox.h"
@@ -25,12 +26,41 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
+#include <sqlite3.h>
 
 namespace
 {
+
+const char *const kLockHolder = "TAVDESK_TEST_LOCK_HOLDER";
+
+// Another PC, a process of its own: holds the write lock of `database` from the line
+// "locked" on, until its input closes.
+int holdWriteLock(const QString &database)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return 2;
+    }
+    sqlite3_busy_timeout(db, 60000);
+    if (sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "no lock: %s\n", sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return 3;
+    }
+    std::fputs("locked\n", stdout);
+    std::fflush(stdout);
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin)) { }
+    sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return 0;
+}
 
 // File dialogs that also keep the filter they were shown with.
 class FilterDialogs : public ScriptedFileDialogs
@@ -214,6 +244,8 @@ private slots:
     void importFromTheWindow();
     void refusalAndFailureKeepTheWindow();
     void cancelShowsTheUndoGoingOn();
+    void cancelUnderAnotherPcsLock_data();
+    void cancelUnderAnotherPcsLock();
     void ordersWithoutCustomerTable();
     void unreadableSourceReturnsToStep1();
     void backAndClose();
@@ -619,6 +651,111 @@ void TestImportWizard::cancelShowsTheUndoGoingOn()
     QCOMPARE(log.of("customerAdded"), QStringList());
 }
 
+void TestImportWizard::cancelUnderAnotherPcsLock_data()
+{
+    QTest::addColumn<bool>("afterWrites");
+    QTest::newRow("before its first write") << false;
+    QTest::newRow("after some of its writes") << true;
+}
+
+void TestImportWizard::cancelUnderAnotherPcsLock()
+{
+    // Another PC holds the write lock, however long, while the run waits for it: "关闭"
+    // ends the run within half a second, and the shop's data stays whole: what the run
+    // committed, whole transactions only, is its own and taken back, now or at the next
+    // start.
+    QFETCH(bool, afterWrites);
+    TestHome home;
+    QTemporaryDir dir;
+    const QString old = dir.filePath("old.mdb");
+    ImportFixture::makeOwnFormatSource(dir.path(), old);
+    QList<QPair<QString, QVariantList>> more;
+    for (int i = 0; i < 3000; ++i)
+        more.append({ "insert into company(company_key, company_name) values(?, ?)",
+            { QString("M-%1").arg(i), QString("客户%1").arg(i) } });
+    ImportFixture::runOn(old, more);
+    // Each customer written costs a moment, so the run still writes when the lock is taken.
+    home.exec("create table slow_down(x integer)");
+    home.exec("with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000) "
+              "insert into slow_down select x from c");
+    home.exec("create trigger slow_customers before insert on company begin "
+              "select count(*) from slow_down a, slow_down b where a.x <= 10; end");
+    const auto shopNow = [&home] {
+        return QStringList { home.value("select group_concat(company_key || ':' || company_name, ',') "
+                                        "from (select * from company order by id)")
+                                 .toString(),
+            home.value("select count(*) || '/' || (select count(*) from SalesMX) || '/' || "
+                       "(select count(*) from product) || '/' || (select count(*) from client_type) from sales")
+                .toString() };
+    };
+    const QStringList before = shopNow();
+    const int customers = home.count("company");
+    const int sourceCustomers = ImportFixture::rowOf(old, "select count(*) from company").value(0).toInt();
+    QVERIFY(sourceCustomers > 3000);
+
+    QProcess otherPc;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kLockHolder, home.file("tavio/tavio.tvd"));
+    otherPc.setProcessEnvironment(env);
+    const auto takeLock = [&otherPc] {
+        otherPc.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(otherPc.waitForStarted(10000));
+        QVERIFY2(otherPc.waitForReadyRead(60000), otherPc.readAllStandardError().constData());
+        QCOMPARE(otherPc.readLine().trimmed(), QByteArray("locked"));
+    };
+    const auto letGo = qScopeGuard([&otherPc] {
+        otherPc.closeWriteChannel();
+        otherPc.waitForFinished(30000);
+    });
+
+    inpordatnex *s2 = forward(openStep1(), old);
+    QVERIFY(s2);
+    child<QCheckBox>(s2, "Check2")->click();
+    auto *bar = child<QProgressBar>(s2, "ProgressBar1");
+    if (!afterWrites)
+        takeLock();
+    child<QPushButton>(s2, "command1")->click();
+    if (afterWrites) {
+        // Some of its transactions committed, to be seen from another connection.
+        QTRY_VERIFY_WITH_TIMEOUT(home.count("company") > customers, 30000);
+        takeLock();
+    }
+    // The run has counted the customers it copies, just before it writes the first: it
+    // waits for the lock.
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() == sourceCustomers, 30000);
+    QVERIFY(s2->running());
+    const int told = int(home.prompts->asked.size());
+
+    child<QPushButton>(s2, "command3")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!s2->running(), 500);
+    QCOMPARE(home.prompts->asked.size(), told + 1);
+    const PromptRequest said = home.prompts->asked.last();
+    QCOMPARE(said.icon, PromptIcon::None);
+    if (afterWrites)
+        QVERIFY2(said.text.startsWith("导入已取消，已导入的数据未能撤销，程序下次启动时会自动撤销。"),
+            qPrintable(said.text));
+    else
+        QCOMPARE(said.text, QString("导入已取消，没有导入任何数据。"));
+    QVERIFY(s2->isVisible());
+
+    otherPc.closeWriteChannel();
+    QVERIFY(otherPc.waitForFinished(30000));
+    QCOMPARE(otherPc.exitCode(), 0);
+    if (afterWrites) {
+        // Every row the run left is one of its committed transactions', each whole.
+        QCOMPARE(home.count("import_run", "finished is null"), 1);
+        const qint64 recorded
+            = home.value("select sum(last_id - first_id + 1) from import_run_rows where tbl = 'company'").toLongLong();
+        QCOMPARE(qint64(home.count("company") - customers), recorded);
+        QVERIFY(recorded > 0);
+        const Result<ImportRuns::Undone> undone = ImportRuns::undoUnfinished(home.db());
+        QVERIFY2(undone.ok(), qPrintable(undone.error()));
+        QCOMPARE(undone->runs, 1);
+    }
+    QCOMPARE(shopNow(), before);
+    QCOMPARE(home.count("import_run"), 0);
+}
+
 void TestImportWizard::ordersWithoutCustomerTable()
 {
     TestHome home;
@@ -787,5 +924,14 @@ void TestImportWizard::screenshots()
     waitForRun(s2);
 }
 
-QTEST_MAIN(TestImportWizard)
+int main(int argc, char **argv)
+{
+    if (const QString database = qEnvironmentVariable(kLockHolder); !database.isEmpty())
+        return holdWriteLock(database);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestImportWizard test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_importwizard.moc"

@@ -349,9 +349,9 @@ void TestListCounts::customerCountsEqualTheListsAfterEveryKindOfWrite()
     {
         const auto source = ImportSource::open(file);
         QVERIFY(source.ok());
-        std::atomic_bool stop = false;
+        JobControl stop;
         ImportRun::Control control;
-        control.cancel = &stop;
+        control.job = &stop;
         control.limits.rows = 1;
         bool customersIn = false;
         const auto undone = ImportRun::run(
@@ -359,7 +359,7 @@ void TestListCounts::customerCountsEqualTheListsAfterEveryKindOfWrite()
             [&](ImportRun::Stage stage, qint64, qint64) {
                 if (stage != ImportRun::Stage::Customers) {
                     customersIn = customersIn || home.count("company") > customers;
-                    stop = true;
+                    stop.stop();
                 }
             },
             control);

@@ -469,9 +469,10 @@ void TestMainWindow::nextPageThatCannotBeReadIsToldAndReadAgain()
     frmMain *w = openMain();
     QVERIFY(w->DataGrid1->rowsCounting());
     QCOMPARE(w->DataGrid1->rowTotal(), ListGridModel::kPageSize);
-    // While the count runs, the rows after the first page come as the grid scrolls to its
-    // end. The window's connection can no longer read the second page (the count's own
-    // connection still counts).
+    // Without the count (stopped here, so that its answer cannot come first), the rows
+    // after the first page come as the grid scrolls to its end. The window's connection
+    // can no longer read the second page.
+    w->DataGrid1->rows()->stopCount();
     home.exec("create temp view company as select main.company.rowid as rowid, * from main.company "
               "where case when company_name = '客户200' then abs(-9223372036854775808) else 1 end");
     w->DataGrid1->rows()->fetchMore({});
@@ -481,8 +482,10 @@ void TestMainWindow::nextPageThatCannotBeReadIsToldAndReadAgain()
     QCOMPARE(home.prompts->asked.last().icon, PromptIcon::Critical);
     QCOMPARE(w->Label2->text(), QString("记录读取失败"));
 
-    // Once the rows can be read, the list reads on to its end.
+    // Once the rows can be read, the next scrolls read on to the list's end.
     home.exec("drop view temp.company");
+    w->DataGrid1->rows()->fetchMore({});
+    w->DataGrid1->rows()->fetchMore({});
     QTRY_COMPARE(w->Label2->text(), QString("显示共 450 条记录"));
     QCOMPARE(w->DataGrid1->cell(250, 1).toString(), QString("客户200"));
     QCOMPARE(w->DataGrid1->cell(449, 1).toString(), QString("客户1"));

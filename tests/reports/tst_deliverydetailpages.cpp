@@ -218,7 +218,7 @@ struct Taken {
 Taken makeReading(const QSqlDatabase &db, const DeliveryDetailFilter &f, int firstPageSize)
 {
     Taken out;
-    DeliveryDetailReading::Stop stop;
+    JobControl stop;
     DeliveryDetailReading::Made made = DeliveryDetailReading::make(
         db.databaseName(), f, firstPageSize,
         [&out](const QList<DeliveryDetailLine> &first) {
@@ -321,7 +321,7 @@ void TestDeliveryDetailPages::modelShowsEveryLineWhereverItIsScrolled()
     const DeliveryDetailFilter f = filter(std::nullopt, std::nullopt);
     const Reference want = oldList(db, f);
     QList<DeliveryDetailLine> first;
-    DeliveryDetailReading::Stop stop;
+    JobControl stop;
     DeliveryDetailReading::Made made = DeliveryDetailReading::make(
         db.databaseName(), f, DeliveryDetailModel::kPageSize,
         [&first](const QList<DeliveryDetailLine> &page) { first = page; }, stop);

@@ -10,7 +10,9 @@
 #include "XlsxReader.h"
 
 #include "core/HomeSetup.h"
+#include "core/ProgramExit.h"
 #include "core/SharedHelpers.h"
+#include "core/WorkThreads.h"
 #include "mainwindow/CustomerExport.h"
 #include "orders/OrderPurge.h"
 #include "reports/DeliveryDetailModel.h"
@@ -41,8 +43,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace ReportFixture;
@@ -312,6 +316,7 @@ private slots:
     void exportGoesWhereTheCustomerExportGoes();
     void exportThatCannotReadSaysSoAndOpensNothing();
     void closingWhileListingIsSafe();
+    void quitWhileListingStopsAndEndsTheReading();
     void listStaysTrueToItsReadingAfterAPurge();
     void listStaysTrueWhileAnotherProgramWrites();
     void listThatCannotBeReadSaysWhy_data();
@@ -787,6 +792,56 @@ void TestSalesDetailList::closingWhileListingIsSafe()
     w->close(); // waits for the reading thread, then goes
     QTRY_VERIFY(guard.isNull());
     QVERIFY(home.launcher->opened.isEmpty());
+}
+
+void TestSalesDetailList::quitWhileListingStopsAndEndsTheReading()
+{
+    // "退出系统" closes no window, so no window stops its work: the reading, waiting for
+    // another PC that holds the file, is stopped and ended by the program's end itself,
+    // before it goes on to close the connections; nothing of it is told afterwards.
+    TestHome home;
+    Db::setJournal(Db::Journal::Rollback);
+    const auto standalone = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
+    Db::closeAll();
+    QCOMPARE(home.value("pragma journal_mode=DELETE").toString(), QString("delete"));
+    addShop(home);
+    registerDetailReportWindows();
+    frmMain *main = WindowRegistry::instance().open<frmMain>();
+    repSalMx *w = openWindow();
+    int ends = 0, stillKnown = -1;
+    ProgramExit::setHandler([&] {
+        ++ends;
+        stillKnown = WorkThreads::count();
+    });
+    const auto restored = qScopeGuard([] { ProgramExit::setHandler({}); });
+    const QDir temp(QDir::tempPath());
+    const QStringList readingFolders {
+        QStringLiteral("%1%2-*").arg(DeliveryDetailReading::kFolderPrefix).arg(QCoreApplication::applicationPid())
+    };
+    const QStringList foldersBefore = temp.entryList(readingFolders, QDir::Dirs);
+
+    const auto removed = qScopeGuard([] { QSqlDatabase::removeDatabase("other-pc"); });
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-pc");
+    other.setDatabaseName(home.file("tavio/tavio.tvd"));
+    QVERIFY(other.open());
+    QSqlQuery lock(other);
+    QVERIFY(lock.exec("begin exclusive"));
+    w->command3->click();
+    QVERIFY(w->busy());
+
+    main->nududsfsadfasdf->trigger();
+    QCOMPARE(ends, 1);
+    QCOMPARE(stillKnown, 0);
+    QVERIFY(!w->busy());
+    lock.exec("rollback");
+    // What would have come by now had the reading gone on: its message, its list.
+    bool marked = false;
+    QTimer::singleShot(0, [&marked] { marked = true; });
+    QTRY_VERIFY(marked);
+    QVERIFY(home.prompts->asked.isEmpty());
+    QCOMPARE(w->rows()->rowCount(), 0);
+    // Its private copy of the lines went with it.
+    QCOMPARE(temp.entryList(readingFolders, QDir::Dirs), foldersBefore);
 }
 
 void TestSalesDetailList::listStaysTrueToItsReadingAfterAPurge()

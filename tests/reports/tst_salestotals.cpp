@@ -6,6 +6,7 @@
 
 #include "core/AppState.h"
 #include "core/Database.h"
+#include "core/JobRunner.h"
 #include "core/ListQuery.h"
 #include "core/SchemaScript.h"
 #include "core/SchemaUpgrade.h"
@@ -17,7 +18,6 @@
 #include "orders/OrderEditSave.h"
 #include "orders/OrderLine.h"
 #include "orders/OrderPurge.h"
-#include "reports/ReportWorker.h"
 #include "reports/SalesComposition.h"
 #include "reports/SalesTrend.h"
 
@@ -368,9 +368,9 @@ void TestSalesTotals::keptTotalsEqualRecountAfterEveryWrite()
     // The same source again: its keys, now the shop's, are replaced by fresh ones.
     for (int i = 1; i <= 50; ++i)
         home.random->values.enqueue(1000 + i * 7);
-    std::atomic_bool stop = false;
+    JobControl stop;
     ImportRun::Control control;
-    control.cancel = &stop;
+    control.job = &stop;
     control.limits.rows = 1;
     int commits = 0;
     control.committed = [&](int n) { commits = n; };
@@ -378,7 +378,7 @@ void TestSalesTotals::keptTotalsEqualRecountAfterEveryWrite()
         home.db(), **source, request,
         [&](ImportRun::Stage stage, qint64 done, qint64) {
             if (stage == ImportRun::Stage::Lines && done == 1)
-                stop = true;
+                stop.stop();
         },
         control);
     QVERIFY(!undone);
@@ -515,13 +515,14 @@ void TestSalesTotals::anInterruptedFillResumes()
 void TestSalesTotals::cancelStopsTheWork()
 {
     TestHome home;
-    ReportWorker worker;
+    JobRunner worker;
     bool done = false;
     qint64 counted = -1;
+    bool cancelled = false;
     // A count that would run for hours.
-    const bool started = worker.start<qint64>(
+    const bool started = worker.run<qint64>(
         Db::mainPath(),
-        [](const QSqlDatabase &db) {
+        [](const QSqlDatabase &db, JobControl &) {
             try {
                 return Db::scalar(db,
                     "with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000000000) "
@@ -531,31 +532,33 @@ void TestSalesTotals::cancelStopsTheWork()
                 return qint64(-2);
             }
         },
-        [&](qint64 result) {
+        [&](JobEnd<qint64> end) {
             done = true;
-            counted = result;
+            counted = end.result ? *end.result : -3;
+            cancelled = end.cancelled;
         });
     QVERIFY(started);
     QVERIFY(worker.busy());
-    QVERIFY(!worker.start<int>(
-        Db::mainPath(), [](const QSqlDatabase &) { return 0; }, [](int) {}));
+    QVERIFY(!worker.run<int>(
+        Db::mainPath(), [](const QSqlDatabase &, JobControl &) { return 0; }, [](JobEnd<int>) {}));
     QTest::qWait(100);
     worker.cancel();
     QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
-    QVERIFY(worker.cancelled());
+    QVERIFY(cancelled);
     QCOMPARE(counted, qint64(-2));
     QVERIFY(!worker.busy());
 
     // The next piece of work runs whole.
     done = false;
-    QVERIFY(worker.start<qint64>(
-        Db::mainPath(), [](const QSqlDatabase &db) { return Db::scalar(db, "select 42").toLongLong(); },
-        [&](qint64 result) {
+    QVERIFY(worker.run<qint64>(
+        Db::mainPath(), [](const QSqlDatabase &db, JobControl &) { return Db::scalar(db, "select 42").toLongLong(); },
+        [&](JobEnd<qint64> end) {
             done = true;
-            counted = result;
+            counted = end.result ? *end.result : -3;
+            cancelled = end.cancelled;
         }));
     QTRY_VERIFY(done);
-    QVERIFY(!worker.cancelled());
+    QVERIFY(!cancelled);
     QCOMPARE(counted, qint64(42));
 }
 

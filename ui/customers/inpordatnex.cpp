@@ -1,6 +1,6 @@
 #include "inpordatnex.h"
 
-#include "customers/ImportJob.h"
+#include "core/JobRunner.h"
 #include "customers/ImportRun.h"
 #include "customers/ImportSource.h"
 #include "inpordat.h"
@@ -403,20 +403,37 @@ void inpordatnex::startImport()
     ProgressBar1->show();
 
     // The run goes on its own thread; the window's thread serves the telephone meanwhile.
-    auto shown = std::make_shared<std::optional<ImportRun::Stage>>();
-    const auto progress = [this, shown](ImportRun::Stage stage, qint64 done, qint64 total) {
-        const int maximum = int(qBound(qint64(0), total, qint64(std::numeric_limits<int>::max())));
-        if (*shown != stage) {
-            *shown = stage;
-            Label15->setText(ImportRun::stageText(stage));
-            ProgressBar1->setMaximum(maximum);
-        }
-        ProgressBar1->setValue(int(qMin<qint64>(done, maximum)));
-    };
-    if (!m_job)
-        m_job = new ImportJob(this);
-    m_job->start(Db::mainPath(), sourcePath(), request, progress,
-        [this](const Result<ImportRun::Outcome> &done) { finishImport(done); });
+    if (!m_job) {
+        m_job = new JobRunner(this);
+        connect(m_job, &JobRunner::progressed, this, [this](qint64 done, qint64 total, const QString &stage) {
+            const int maximum = int(qBound(qint64(0), total, qint64(std::numeric_limits<int>::max())));
+            if (m_shownStage != stage) {
+                m_shownStage = stage;
+                Label15->setText(stage);
+                ProgressBar1->setMaximum(maximum);
+            }
+            ProgressBar1->setValue(int(qMin<qint64>(done, maximum)));
+        });
+    }
+    m_shownStage.clear();
+    const bool started = m_job->run<ImportRun::Outcome>(
+        Db::mainPath(),
+        [path = sourcePath(), request](const QSqlDatabase &db, JobControl &job) -> Result<ImportRun::Outcome> {
+            const auto source = ImportSource::open(path);
+            if (!source)
+                return Result<ImportRun::Outcome>::failure(source.error());
+            ImportRun::Control control;
+            control.job = &job;
+            return ImportRun::run(
+                db, **source, request,
+                [&job](ImportRun::Stage stage, qint64 done, qint64 total) {
+                    job.report(done, total, ImportRun::stageText(stage));
+                },
+                control);
+        },
+        [this](JobEnd<ImportRun::Outcome> end) { finishImport(end.result); });
+    Q_ASSERT(started); // nothing else runs: checked above
+    Q_UNUSED(started);
 }
 
 void inpordatnex::finishImport(const Result<ImportRun::Outcome> &done)

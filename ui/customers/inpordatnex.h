@@ -15,7 +15,7 @@ class QComboBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class ImportJob;
+class JobRunner;
 class inpordat;
 
 class inpordatnex : public SkinnedWindow
@@ -87,6 +87,7 @@ private:
     QPointer<inpordat> m_step1;
     QPointer<QLineEdit> m_covered; // the mapping box the picker stands on
     QString m_path; // the path this step was opened with, should the first step be gone
-    ImportJob *m_job = nullptr;
+    JobRunner *m_job = nullptr;
+    QString m_shownStage; // the stage the label shows, whose count the bar follows
     bool m_closeWhenDone = false;
 };

@@ -4,9 +4,9 @@
 #include "AnalysisDateBox.h"
 #include "AnalysisTextBox.h"
 #include "core/Database.h"
+#include "core/JobRunner.h"
 #include "core/Seams.h"
 #include "reports/AnalysisRights.h"
-#include "reports/ReportWorker.h"
 #include "ui/core/FormSkin.h"
 
 #include <QGridLayout>
@@ -141,7 +141,7 @@ AnalysisChartFrame::AnalysisChartFrame(const QString &caption, const QString &an
     for (QWidget *page : { basic, graph, data })
         page->setAutoFillBackground(true);
 
-    m_worker = new ReportWorker(this);
+    m_worker = new JobRunner(this);
     connect(command3, &QPushButton::clicked, this, [this] { analyse(); });
     connect(command1, &QPushButton::clicked, this, &AnalysisChartFrame::print);
     for (QPushButton *close : { command4, Command6 })
@@ -205,23 +205,24 @@ void AnalysisChartFrame::cancelAnalysis()
 void AnalysisChartFrame::runAnalysis(
     const AnalysisRange &range, std::function<Result<AnalysisResult>(const QSqlDatabase &)> work)
 {
-    const bool started
-        = m_worker->read<AnalysisResult>(Db::mainPath(), std::move(work), [this, range](Result<AnalysisResult> result) {
-              delete m_progress;
-              m_progress = nullptr;
-              command3->setEnabled(true);
-              unsetCursor();
-              if (m_worker->cancelled())
-                  return;
-              if (!result) {
-                  // Neither "no sales" nor a part of them: the figures shown before stay.
-                  prompts().critical(readFailedMessage() + QLatin1Char('\n') + result.error());
-                  emit analysisFailed();
-                  return;
-              }
-              showResult(*result, range);
-              emit analysed();
-          });
+    const bool started = m_worker->run<AnalysisResult>(
+        Db::mainPath(), [work = std::move(work)](const QSqlDatabase &db, JobControl &) { return work(db); },
+        [this, range](JobEnd<AnalysisResult> end) {
+            delete m_progress;
+            m_progress = nullptr;
+            command3->setEnabled(true);
+            unsetCursor();
+            if (end.cancelled)
+                return;
+            if (!end.result) {
+                // Neither "no sales" nor a part of them: the figures shown before stay.
+                prompts().critical(readFailedMessage() + QLatin1Char('\n') + end.result.error());
+                emit analysisFailed();
+                return;
+            }
+            showResult(*end.result, range);
+            emit analysed();
+        });
     if (!started)
         return;
     command3->setEnabled(false);

@@ -22,7 +22,7 @@ class QPushButton;
 class QRadioButton;
 class QProgressDialog;
 class QTabWidget;
-class ReportWorker;
+class JobRunner;
 
 class AnalysisChartFrame : public QWidget
 {
@@ -92,6 +92,6 @@ private:
 
     QBoxLayout *m_choices;
     QBoxLayout *m_dataButtons;
-    ReportWorker *m_worker;
+    JobRunner *m_worker;
     QProgressDialog *m_progress = nullptr;
 };

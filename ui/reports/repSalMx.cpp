@@ -3,12 +3,11 @@
 #include "ReportDateBox.h"
 #include "SpreadsheetIcon.h"
 #include "core/Database.h"
-#include "core/DbErrorText.h"
+#include "core/JobRunner.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "reports/DeliveryDetailModel.h"
 #include "reports/DeliveryDetailQuery.h"
-#include "reports/ReportWorker.h"
 #include "reports/SpreadsheetExport.h"
 #include "ui/core/ListHelpers.h"
 #include "ui/core/WindowRegistry.h"
@@ -84,7 +83,7 @@ repSalMx::repSalMx(QWidget *parent)
     Label3->setGeometry(px(9660), px(1170), px(2400), px(300));
 
     m_rows = new DeliveryDetailModel(this);
-    m_worker = new ReportWorker(this);
+    m_worker = new JobRunner(this);
     ListView1 = new QTreeView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setFont(FormSkin::songTi(9));
@@ -108,10 +107,9 @@ repSalMx::repSalMx(QWidget *parent)
 
 repSalMx::~repSalMx()
 {
-    // A reading still being made stops where it stands: the window does not wait for a year.
-    if (m_stop)
-        m_stop->stop();
-    m_worker->cancel();
+    // A reading still being made stops where it stands: the window does not wait for a
+    // year. It ends before the window it hands its first page to goes.
+    delete m_worker;
 }
 
 repSalMx *repSalMx::open()
@@ -163,23 +161,22 @@ void repSalMx::listClicked()
 {
     const QString path = Db::mainPath();
     const DeliveryDetailFilter f = filter();
-    auto stop = std::make_shared<DeliveryDetailReading::Stop>();
-    m_stop = stop;
-    using Outcome = std::optional<DeliveryDetailReading::Made>;
+    using Reading = std::shared_ptr<DeliveryDetailReading>;
     // The reading is made beside the window: its first page shows as soon as it is read,
-    // the count and the totals row once every line of the same reading is copied.
-    const bool started = m_worker->start<Outcome>(
-        path,
-        [this, path, f, stop](const QSqlDatabase &) -> Outcome {
+    // the count and the totals row once every line of the same reading is copied. It opens
+    // the shop's file itself.
+    const bool started = m_worker->run<Reading>(
+        QString(),
+        [this, path, f](const QSqlDatabase &, JobControl &job) {
             return DeliveryDetailReading::make(
                 path, f, DeliveryDetailModel::kPageSize,
                 [this](const QList<DeliveryDetailLine> &first) {
                     QMetaObject::invokeMethod(
                         this, [this, first] { firstPageRead(first); }, Qt::QueuedConnection);
                 },
-                *stop);
+                job);
         },
-        [this](Outcome outcome) { readingMade(std::move(outcome)); });
+        [this](JobEnd<Reading> end) { readingMade(end.result); });
     if (started)
         setBusy(true);
 }
@@ -191,21 +188,13 @@ void repSalMx::firstPageRead(const QList<DeliveryDetailLine> &first)
     emit firstPageShown();
 }
 
-void repSalMx::readingMade(std::optional<DeliveryDetailReading::Made> outcome)
+void repSalMx::readingMade(const DeliveryDetailReading::Made &made)
 {
-    m_stop.reset();
     setBusy(false);
-    if (!outcome) {
-        // The reading's own connection could not be opened (another PC's lock, a lost
-        // share): its failure says why, not this thread's connection, which may be open.
-        QString reason = m_worker->failure();
-        if (reason.isEmpty())
-            reason = DbErrorText::sentence(DbErrorText::Kind::CannotOpen);
-        listFailed(DeliveryDetailReading::failedMessage(reason));
-    } else if (!*outcome) {
-        listFailed(outcome->error());
+    if (!made) {
+        listFailed(made.error());
     } else {
-        m_rows->setReading(outcome->value());
+        m_rows->setReading(made.value());
         sizeColumns();
     }
     emit listed();
@@ -250,15 +239,15 @@ void repSalMx::exportClicked()
     const QString path = Db::mainPath();
     const DeliveryDetailFilter f = filter();
     const QString title = windowTitle();
-    const bool started = m_worker->start<std::optional<Result<QString>>>(
+    const bool started = m_worker->run<QString>(
         path,
-        [f, title](const QSqlDatabase &db) -> std::optional<Result<QString>> {
+        [f, title](const QSqlDatabase &db, JobControl &) {
             return SpreadsheetExport::write(
                 title, [&](const SpreadsheetExport::RowSink &sink) { DeliveryDetailQuery(db).exportRows(f, sink); });
         },
-        [this](std::optional<Result<QString>> outcome) {
+        [this](JobEnd<QString> end) {
             // A workbook that could not be written says so and shows nothing.
-            const Result<QString> workbook = SpreadsheetExport::workbook(outcome);
+            const Result<QString> &workbook = end.result;
             if (workbook)
                 showWhereWritten(*workbook);
             else

@@ -7,7 +7,6 @@
 #include "ui/core/FormSkin.h"
 
 #include <memory>
-#include <optional>
 
 class DeliveryDetailModel;
 class ReportDateBox;
@@ -16,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeView;
-class ReportWorker;
+class JobRunner;
 
 class repSalMx : public SkinnedWindow
 {
@@ -52,13 +51,12 @@ private:
     DeliveryDetailFilter filter() const;
     void listClicked();
     void firstPageRead(const QList<DeliveryDetailLine> &first);
-    void readingMade(std::optional<DeliveryDetailReading::Made> outcome);
+    void readingMade(const DeliveryDetailReading::Made &made);
     void listFailed(const QString &message);
     void sizeColumns();
     void exportClicked();
     void setBusy(bool busy);
 
     DeliveryDetailModel *m_rows;
-    ReportWorker *m_worker;
-    std::shared_ptr<DeliveryDetailReading::Stop> m_stop; // of the reading being made
+    JobRunner *m_worker;
 };

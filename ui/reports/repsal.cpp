@@ -3,8 +3,8 @@
 #include "ReportDateBox.h"
 #include "SpreadsheetIcon.h"
 #include "core/Database.h"
+#include "core/JobRunner.h"
 #include "core/Seams.h"
-#include "reports/ReportWorker.h"
 #include "reports/SpreadsheetExport.h"
 #include "ui/core/Twips.h"
 #include "ui/core/WindowRegistry.h"
@@ -85,8 +85,8 @@ repsal::repsal(QWidget *parent)
     setWindowTitle(QStringLiteral("销售统计表"));
     setFont(FormSkin::songTi(10.5));
     resize(px(kDesignWidthTwips), px(kDesignHeightTwips));
-    m_statistics = new ReportWorker(this);
-    m_export = new ReportWorker(this);
+    m_statistics = new JobRunner(this);
+    m_export = new JobRunner(this);
 
     // Dates and the run button across the top, the list at the left with its totals
     // under it, the options in a column at the right with the export below them.
@@ -211,9 +211,11 @@ void repsal::RunStatistics()
     const QDate from = *text1->value();
     const QDate to = *text2->value();
     setCursor(Qt::BusyCursor);
-    m_statistics->read<SalesStatisticResult>(
-        Db::mainPath(), [kind, from, to](const QSqlDatabase &db) { return SalesStatistics(db).run(*kind, from, to); },
-        [this](Result<SalesStatisticResult> result) {
+    m_statistics->run<SalesStatisticResult>(
+        Db::mainPath(),
+        [kind, from, to](const QSqlDatabase &db, JobControl &) { return SalesStatistics(db).run(*kind, from, to); },
+        [this](JobEnd<SalesStatisticResult> end) {
+            const Result<SalesStatisticResult> &result = end.result;
             unsetCursor();
             if (result) {
                 showResult(*result);
@@ -264,18 +266,18 @@ void repsal::exportClicked()
     const auto to = text2->value();
     const auto kind = chosen();
     const QString title = windowTitle();
-    m_export->start<std::optional<Result<QString>>>(
+    m_export->run<QString>(
         Db::mainPath(),
-        [from, to, kind, title](const QSqlDatabase &db) -> std::optional<Result<QString>> {
+        [from, to, kind, title](const QSqlDatabase &db, JobControl &) {
             return SpreadsheetExport::write(title, [&](const SpreadsheetExport::RowSink &sink) {
                 // Without both dates or a statistic there is nothing to total: the sheet stays empty.
                 if (from && to && kind)
                     SalesStatistics(db).exportRows(*kind, *from, *to, sink);
             });
         },
-        [this](std::optional<Result<QString>> outcome) {
+        [this](JobEnd<QString> end) {
             // A workbook that could not be written says so and shows nothing.
-            const Result<QString> workbook = SpreadsheetExport::workbook(outcome);
+            const Result<QString> &workbook = end.result;
             if (workbook)
                 showWhereWritten(*workbook);
             else

@@ -14,7 +14,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
-class ReportWorker;
+class JobRunner;
 
 class repsal : public SkinnedWindow
 {
@@ -73,7 +73,7 @@ private:
     bool m_sorted = false;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    ReportWorker *m_statistics;
-    ReportWorker *m_export;
+    JobRunner *m_statistics;
+    JobRunner *m_export;
     bool m_runAgain = false; // a run was asked for while one was reading
 };
