@@ -34,22 +34,24 @@ namespace
 
 const QString kNoCustomer = QStringLiteral("找不到客户记录");
 
-QString customerNotReadMessage(const QString &reason)
-{
-    return QStringLiteral("这张订单的客户资料没有读出，客户名、电话和送餐地址都没有显示。"
-                          "保存时订单仍记在这位客户名下，不会新建或改动客户资料。\n%1")
-        .arg(reason);
-}
+// The first line of what the operator reads when the order's customer could not be read.
+const QString kCustomerNotRead = QStringLiteral(
+    "这张订单的客户资料没有读出，客户名、电话和送餐地址都没有显示。保存时订单仍记在这位客户名下，客户资料不会被改动。");
+const QString kDiscountNotRead
+    = QStringLiteral("时段折扣没有读出，折扣框显示100（不打折）；如有折扣，请在“时段折扣”框中输入。");
 
-QString discountNotReadLine()
+// One message for the reads of the load that failed: each one's line, then each reason
+// once (they fail together, for one reason, when the file cannot be read).
+QString loadFailures(const QList<std::pair<QString, QString>> &failed)
 {
-    return QStringLiteral("时段折扣也没有读出，折扣框显示100（不打折）；如有折扣，请在“时段折扣”框中输入。");
-}
-
-QString discountNotReadMessage(const QString &reason)
-{
-    return QStringLiteral("时段折扣没有读出，折扣框显示100（不打折）；如有折扣，请在“时段折扣”框中输入。\n%1")
-        .arg(reason);
+    QStringList lines;
+    QStringList reasons;
+    for (const auto &[line, reason] : failed) {
+        lines.append(line);
+        if (!reasons.contains(reason))
+            reasons.append(reason);
+    }
+    return (lines + reasons).join(QLatin1Char('\n'));
 }
 
 QToolButton *picture(QWidget *parent, const char *name, const QString &tip, QStyle::StandardPixmap icon)
@@ -197,9 +199,9 @@ SalesAdd *SalesAdd::openForCall()
 void SalesAdd::load()
 {
     // Lists whose table cannot be read stay empty, and the operator is told.
-    const Status lists = FirstListFailure({ FillListFromTable(QStringLiteral("industry"), industry),
-        m_menu->fillCategoryList(), FillListFromTable(QStringLiteral("chargetype"), setadd),
-        m_lines->fillRequestList() });
+    const Status lists
+        = FirstListFailure({ FillListFromTable(QStringLiteral("industry"), industry), m_menu->fillCategoryList(),
+            FillListFromTable(QStringLiteral("chargetype"), setadd), m_lines->fillRequestList() });
     industry->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("industry"), industry);
     setadd->setCurrentIndex(-1);
@@ -211,22 +213,21 @@ void SalesAdd::load()
     KH_ID->setText(m_handedKey.value_or(app().CurrentCustomerKey));
     app().CurrentCustomerKey.clear();
 
+    Result<std::optional<OrderCustomer>> customer { std::nullopt };
     if (!KH_ID->text().isEmpty()) {
-        // A customer that cannot be read keeps its key: the save finds the stored customer
-        // in its transaction, so the empty boxes neither make a new customer nor change it.
-        const Result<std::optional<OrderCustomer>> read = OrderCustomer::load(Db::main(), KH_ID->text());
-        if (!read)
-            m_customerReadFailure = customerNotReadMessage(read.error());
-        if (const OrderCustomer *customer = read && *read ? &**read : nullptr) {
-            setWindowTitle(customer->caption());
-            companyname->setText(customer->name);
-            Custadd->addItems(customer->addresses);
-            Custadd->setEditText(customer->address1);
-            tel->setText(customer->tel);
-            mobil->setText(customer->mobil);
-            industry->setCurrentIndex(
-                industry->findText(customer->industry, Qt::MatchExactly | Qt::MatchCaseSensitive));
-            khid->setText(QString::number(customer->id));
+        // A customer that cannot be read keeps its key: the save looks the key up in its
+        // own transaction, so the empty boxes neither stand for the customer nor change it.
+        customer = OrderCustomer::load(Db::main(), KH_ID->text());
+        if (customer && *customer) {
+            const OrderCustomer &c = **customer;
+            setWindowTitle(c.caption());
+            companyname->setText(c.name);
+            Custadd->addItems(c.addresses);
+            Custadd->setEditText(c.address1);
+            tel->setText(c.tel);
+            mobil->setText(c.mobil);
+            industry->setCurrentIndex(industry->findText(c.industry, Qt::MatchExactly | Qt::MatchCaseSensitive));
+            khid->setText(QString::number(c.id));
         }
     } else {
         const QString caller = app().PhoneID;
@@ -241,15 +242,23 @@ void SalesAdd::load()
     m_menu->showAll();
     m_lines->buildEmptyGrid();
 
-    // One message: what failed beside another read failed for the same reason.
-    if (!m_customerReadFailure.isEmpty())
-        prompts().critical(
-            discount ? m_customerReadFailure : m_customerReadFailure + QLatin1Char('\n') + discountNotReadLine(),
-            DeliveryOrderSave::kTitle);
-    else if (!discount)
-        prompts().critical(discountNotReadMessage(discount.error()), DeliveryOrderSave::kTitle);
-    else
+    // One message for all that failed: a failed list alone is told as the other windows tell it.
+    QList<std::pair<QString, QString>> failed;
+    if (!customer)
+        failed.append({ kCustomerNotRead, customer.error() });
+    if (!discount)
+        failed.append({ kDiscountNotRead, discount.error() });
+    if (failed.isEmpty()) {
         TellListFailures({ lists });
+        return;
+    }
+    if (!lists) {
+        // The list's message is its line, then its reason, which may be one told already.
+        const QString listText = lists.error();
+        failed.append({ listText.section(QLatin1Char('\n'), 0, 0), listText.section(QLatin1Char('\n'), 1) });
+    }
+    m_customerReadFailure = customer ? QString() : loadFailures({ failed.first() });
+    prompts().critical(loadFailures(failed), DeliveryOrderSave::kTitle);
 }
 
 void SalesAdd::invoiceClicked()
