@@ -110,8 +110,9 @@ void sysOther::save()
 {
     const RecordingSettings::Values typed { Text1->text(), Text2->text(), Check1->isChecked(), Text3->text(),
         Text4->text() };
-    // The checks are plain messages; a row that could not be written (or read) is a failure.
-    if (const Status checked = RecordingSettings::check(typed); !checked) {
+    // The checks are plain messages; a row that could not be written (or read) is a failure,
+    // told before any check of what was typed over it.
+    if (const Status checked = RecordingSettings::check(typed); !checked && m_row.wasRead()) {
         prompts().message(checked.error());
         return;
     }
