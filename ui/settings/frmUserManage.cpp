@@ -3,9 +3,9 @@
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "settings/OperatorAdmin.h"
-#include "ui/core/UnreadRow.h"
 #include "ui/core/ListGrid.h"
 #include "ui/core/Twips.h"
+#include "ui/core/UnreadRow.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
