@@ -22,8 +22,9 @@ namespace
     const QString kFirstRow = QStringLiteral("(select id from DriveInfo order by id limit 1)");
 }
 
-std::optional<Values> read(const QSqlDatabase &db)
+Result<std::optional<Values>> load(const QSqlDatabase &db)
 {
+    using Read = Result<std::optional<Values>>;
     // The columns in the order of the struct's members (read with every call).
     static const QString kSql = QStringLiteral(
         "select Workmodel, WorkPath, DelRecDay, RecPath, RecordFlag, OutLine, FlterChar, isPop, kh_name, kh_add, "
@@ -47,10 +48,16 @@ std::optional<Values> read(const QSqlDatabase &db)
             read = std::move(v);
             return false; // the first row
         });
-        return read;
-    } catch (const DbError &) {
-        return std::nullopt;
+        return Read(std::move(read));
+    } catch (const DbError &e) {
+        return Read::failure(e.message());
     }
+}
+
+std::optional<Values> read(const QSqlDatabase &db)
+{
+    const Result<std::optional<Values>> row = load(db);
+    return row ? *row : std::nullopt;
 }
 
 Status write(const QSqlDatabase &db, const QVariantMap &values)

@@ -23,15 +23,16 @@ QString text(const QSqlRecord &row, int column)
 
 }
 
-std::optional<OrderCustomer> OrderCustomer::load(const QSqlDatabase &db, const QString &key)
+Result<std::optional<OrderCustomer>> OrderCustomer::load(const QSqlDatabase &db, const QString &key)
 {
+    using Read = Result<std::optional<OrderCustomer>>;
     try {
         const std::optional<QSqlRecord> q = CustomerRecords::byKey(db, key,
             { QStringLiteral("id"), QStringLiteral("company_name"), QStringLiteral("company_client_type"),
                 QStringLiteral("company_tel"), QStringLiteral("company_mobil"), QStringLiteral("company_industry"),
                 QStringLiteral("company_address"), QStringLiteral("company_fax") });
         if (!q)
-            return std::nullopt;
+            return Read(std::nullopt);
         OrderCustomer c;
         c.id = q->value(0).toLongLong();
         c.name = text(*q, 1);
@@ -43,9 +44,9 @@ std::optional<OrderCustomer> OrderCustomer::load(const QSqlDatabase &db, const Q
         for (int column : { 6, 7 })
             if (!q->value(column).isNull())
                 c.addresses.append(text(*q, column));
-        return c;
-    } catch (const DbError &) {
-        return std::nullopt;
+        return Read(c);
+    } catch (const DbError &e) {
+        return Read::failure(e.message());
     }
 }
 

@@ -69,8 +69,9 @@ struct OrderCustomer {
     QStringList addresses;
     QString address1; // company_address ("" when it has no value)
 
-    // The first row with the key; nothing when none has it or it cannot be read.
-    static std::optional<OrderCustomer> load(const QSqlDatabase &db, const QString &key);
+    // The first row with the key; nothing when none has it; the database's message when it
+    // cannot be read.
+    static Result<std::optional<OrderCustomer>> load(const QSqlDatabase &db, const QString &key);
     // "新建张三--VIP 订餐记录"
     QString caption() const;
 };

@@ -1,7 +1,6 @@
 #include "PeriodDiscount.h"
 
 #include "core/Database.h"
-#include "core/Seams.h"
 
 #include <QDateTime>
 
@@ -22,7 +21,7 @@ QTime readTime(const QString &text)
     return {};
 }
 
-QString CurrentPeriodDiscount(const QSqlDatabase &db, const QTime &now)
+Result<QString> CurrentPeriodDiscount(const QSqlDatabase &db, const QTime &now)
 {
     const QString nowText = now.toString(QStringLiteral("HH:mm"));
     QString result;
@@ -38,11 +37,9 @@ QString CurrentPeriodDiscount(const QSqlDatabase &db, const QTime &now)
         }
         Db::checkRead(q);
     } catch (const DbError &e) {
-        // No periods to read: no discount, rather than a period of a list read in part.
-        qWarning("discount periods not read: %s", qPrintable(e.message()));
-        result.clear();
+        return Result<QString>::failure(e.message());
     }
-    return result.isEmpty() ? QStringLiteral("100") : result;
+    return result.isEmpty() ? noDiscount() : result;
 }
 
 }

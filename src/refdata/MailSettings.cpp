@@ -5,28 +5,31 @@
 namespace MailSettings
 {
 
-MailAccount load(const QSqlDatabase &db)
+Result<std::optional<MailAccount>> load(const QSqlDatabase &db)
 {
-    MailAccount a;
+    using Read = Result<std::optional<MailAccount>>;
     try {
         QSqlQuery q
             = Db::run(db, QStringLiteral("select frommail, username, password, smtp from smtp order by id limit 1"));
-        if (q.next()) {
-            a.frommail = q.value(0).toString();
-            a.username = q.value(1).toString();
-            a.password = q.value(2).toString();
-            a.smtp = q.value(3).toString();
+        if (!q.next()) {
+            Db::checkRead(q); // a step that failed is no missing row
+            return Read(std::nullopt);
         }
+        MailAccount a;
+        a.frommail = q.value(0).toString();
+        a.username = q.value(1).toString();
+        a.password = q.value(2).toString();
+        a.smtp = q.value(3).toString();
+        return Read(a);
     } catch (const DbError &e) {
-        // Unreadable: the boxes open empty.
-        qWarning("mail account not read: %s", qPrintable(e.message()));
-        a = MailAccount();
+        return Read::failure(e.message());
     }
-    return a;
 }
 
-Status save(const QSqlDatabase &db, const MailAccount &a)
+Status save(const QSqlDatabase &db, const OpenedRow &row, const MailAccount &a)
 {
+    if (!row.wasRead())
+        return Status::failure(row.refusal());
     try {
         Db::Transaction tx(db);
         const QVariant id = Db::scalar(db, QStringLiteral("select id from smtp order by id limit 1"));

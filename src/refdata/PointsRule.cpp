@@ -7,26 +7,29 @@
 namespace PointsRule
 {
 
-PointsRuleValues load(const QSqlDatabase &db)
+Result<std::optional<PointsRuleValues>> load(const QSqlDatabase &db)
 {
-    PointsRuleValues rule;
+    using Read = Result<std::optional<PointsRuleValues>>;
     try {
         QSqlQuery q = Db::run(db, QStringLiteral("select isJiFen, JFDW from JSQ order by id limit 1"));
-        if (!q.next())
-            return rule;
+        if (!q.next()) {
+            Db::checkRead(q); // a step that failed is no missing row
+            return Read(std::nullopt);
+        }
+        PointsRuleValues rule;
         rule.on = q.value(0).toString() == QLatin1String("1");
         if (!q.value(1).isNull())
             rule.moneyPerPoint = q.value(1).toString();
+        return Read(rule);
     } catch (const DbError &e) {
-        // Unreadable: the window opens with the defaults.
-        qWarning("points rule not read: %s", qPrintable(e.message()));
-        rule = PointsRuleValues();
+        return Read::failure(e.message());
     }
-    return rule;
 }
 
-Status save(const QSqlDatabase &db, const PointsRuleValues &rule)
+Status save(const QSqlDatabase &db, const OpenedRow &row, const PointsRuleValues &rule)
 {
+    if (!row.wasRead())
+        return Status::failure(row.refusal());
     if (rule.on) {
         static const QRegularExpression digits(QStringLiteral("^\\d{1,15}$"));
         if (!digits.match(rule.moneyPerPoint).hasMatch() || rule.moneyPerPoint.toLongLong() <= 0)

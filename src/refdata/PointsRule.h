@@ -3,10 +3,12 @@
 // the money amount that earns one point (JFDW). The order counter columns of that row
 // belong to the order save and are never touched here.
 
+#include "core/OpenedRow.h"
 #include "core/Result.h"
 
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 struct PointsRuleValues {
     bool on = true; // a missing row reads as on
@@ -15,11 +17,13 @@ struct PointsRuleValues {
 
 namespace PointsRule
 {
-// The stored rule; the defaults where there is no row or no value.
-PointsRuleValues load(const QSqlDatabase &db);
+// The stored rule, with the defaults where a value is null; nothing when there is no row;
+// the database's message when it cannot be read.
+Result<std::optional<PointsRuleValues>> load(const QSqlDatabase &db);
 // Stores the rule into the first row. With points on, the amount must be a whole number
-// above zero: any other text would make every later order silently earn nothing.
-Status save(const QSqlDatabase &db, const PointsRuleValues &rule);
+// above zero: any other text would make every later order silently earn nothing. Refused
+// for a rule the window could not read: it shows the defaults, not the stored rule.
+Status save(const QSqlDatabase &db, const OpenedRow &row, const PointsRuleValues &rule);
 
 inline QString savedMessage()
 {

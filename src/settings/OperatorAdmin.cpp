@@ -63,15 +63,18 @@ const QList<GridColumn> &OperatorAdmin::listColumns()
     return columns;
 }
 
-std::optional<OperatorAdmin::Shown> OperatorAdmin::fetch(const QSqlDatabase &db, qint64 userId)
+Result<std::optional<OperatorAdmin::Shown>> OperatorAdmin::fetch(const QSqlDatabase &db, qint64 userId)
 {
+    using Read = Result<std::optional<Shown>>;
     try {
         QSqlQuery q = Db::run(db,
             QStringLiteral("select user_name, Uright, %1 from sys_user where User_id = ?")
                 .arg(flagKeys().join(QStringLiteral(", "))),
             { userId });
-        if (!q.next())
-            return std::nullopt;
+        if (!q.next()) {
+            Db::checkRead(q); // a step that failed is no missing row
+            return Read(std::nullopt);
+        }
         Shown s;
         s.name = q.value(0).toString();
         s.uright = q.value(1).toString();
@@ -83,9 +86,9 @@ std::optional<OperatorAdmin::Shown> OperatorAdmin::fetch(const QSqlDatabase &db,
                 flag = n == 1;
             s.flags.insert(flagKeys().at(i), flag);
         }
-        return s;
-    } catch (const DbError &) {
-        return std::nullopt;
+        return Read(s);
+    } catch (const DbError &e) {
+        return Read::failure(e.message());
     }
 }
 

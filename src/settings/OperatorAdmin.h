@@ -3,6 +3,7 @@
 // protection from deletion. Passwords are stored only as hashes and never read back.
 
 #include "core/GridColumn.h"
+#include "core/Result.h"
 #include "core/Rights.h"
 
 #include <QMap>
@@ -30,7 +31,8 @@ public:
         QMap<QString, std::optional<bool>> flags;
         QString uright;
     };
-    static std::optional<Shown> fetch(const QSqlDatabase &db, qint64 userId);
+    // Nothing when no operator has this id; the database's message when it cannot be read.
+    static Result<std::optional<Shown>> fetch(const QSqlDatabase &db, qint64 userId);
 
     struct [[nodiscard]] Outcome {
         bool ok = false;

@@ -19,11 +19,15 @@ bool digitsOrEmpty(const QString &text)
 }
 }
 
-std::optional<RecordingSettings::Stored> RecordingSettings::load(const QSqlDatabase &db)
+Result<std::optional<RecordingSettings::Stored>> RecordingSettings::load(const QSqlDatabase &db)
 {
-    const std::optional<SettingsRow::Values> row = SettingsRow::read(db);
+    using Read = Result<std::optional<Stored>>;
+    const Result<std::optional<SettingsRow::Values>> read = SettingsRow::load(db);
+    if (!read)
+        return Read::failure(read.error());
+    const std::optional<SettingsRow::Values> &row = *read;
     if (!row)
-        return std::nullopt;
+        return Read(std::nullopt);
     // A column with no value gives nothing, so the window keeps its design text.
     auto stored = [](const QString &text) { return text.isNull() ? std::nullopt : std::optional<QString>(text); };
     Stored s;
@@ -32,7 +36,7 @@ std::optional<RecordingSettings::Stored> RecordingSettings::load(const QSqlDatab
     s.delRecDay = stored(row->DelRecDay);
     s.recPath = stored(row->RecPath);
     s.recordFlag = ReadsAsOne(row->RecordFlag);
-    return s;
+    return Read(s);
 }
 
 Status RecordingSettings::check(const Values &typed)
@@ -53,8 +57,10 @@ Status RecordingSettings::check(const Values &typed)
     return {};
 }
 
-Status RecordingSettings::save(const QSqlDatabase &db, const Values &typed)
+Status RecordingSettings::save(const QSqlDatabase &db, const OpenedRow &row, const Values &typed)
 {
+    if (!row.wasRead())
+        return Status::failure(row.refusal());
     if (Status checked = check(typed); !checked)
         return checked;
     QVariantMap values;

@@ -3,6 +3,7 @@
 // digits, the number filter, the recording switch, the days a recording is kept and
 // the recordings folder.
 
+#include "core/OpenedRow.h"
 #include "core/Result.h"
 
 #include <QSqlDatabase>
@@ -24,13 +25,15 @@ public:
         std::optional<QString> outLine, filterChar, delRecDay, recPath;
         bool recordFlag = false;
     };
-    static std::optional<Stored> load(const QSqlDatabase &db);
+    // Nothing when there is no row; the database's message when it cannot be read.
+    static Result<std::optional<Stored>> load(const QSqlDatabase &db);
 
     // The check of the save: a box that is not empty must hold digits (blanks around them
     // allowed); the days must also fit the purge's range; the folder must be given.
     static Status check(const Values &typed);
-    // Checks, then stores the trimmed texts and "1"/"0" for the flag.
-    static Status save(const QSqlDatabase &db, const Values &typed);
+    // Checks, then stores the trimmed texts and "1"/"0" for the flag. Refused for a row the
+    // window could not read: its boxes hold design texts, not the stored ones.
+    static Status save(const QSqlDatabase &db, const OpenedRow &row, const Values &typed);
 
     // The text a chosen folder puts into the folder box: no trailing separator but the root's.
     static QString folderText(const QString &chosenFolder);

@@ -2,16 +2,22 @@
 
 #include "core/SettingsRow.h"
 
-std::optional<TicketPrintSettings::Values> TicketPrintSettings::load(const QSqlDatabase &db)
+Result<std::optional<TicketPrintSettings::Values>> TicketPrintSettings::load(const QSqlDatabase &db)
 {
-    const std::optional<SettingsRow::Values> row = SettingsRow::read(db);
+    using Read = Result<std::optional<Values>>;
+    const Result<std::optional<SettingsRow::Values>> read = SettingsRow::load(db);
+    if (!read)
+        return Read::failure(read.error());
+    const std::optional<SettingsRow::Values> &row = *read;
     if (!row)
-        return std::nullopt;
-    return Values { row->kh_name, row->kh_add, row->kh_tel, row->des1, row->des2, row->Prtfontsize, row->Serno };
+        return Read(std::nullopt);
+    return Read(Values { row->kh_name, row->kh_add, row->kh_tel, row->des1, row->des2, row->Prtfontsize, row->Serno });
 }
 
-Status TicketPrintSettings::save(const QSqlDatabase &db, const Values &typed)
+Status TicketPrintSettings::save(const QSqlDatabase &db, const OpenedRow &row, const Values &typed)
 {
+    if (!row.wasRead())
+        return Status::failure(row.refusal());
     QVariantMap values;
     values.insert(QStringLiteral("kh_name"), typed.shopName.trimmed());
     values.insert(QStringLiteral("kh_add"), typed.shopAddress.trimmed());

@@ -2,6 +2,7 @@
 // The order ticket's settings in the settings row in use: the shop's name, address and
 // telephone at the head, two footer lines, the font size and the copies per printer.
 
+#include "core/OpenedRow.h"
 #include "core/Result.h"
 
 #include <QSqlDatabase>
@@ -20,10 +21,12 @@ public:
         QString fontSize; // Prtfontsize
         QString copies; // Serno
     };
-    // NULL columns come back empty; nullopt when the row cannot be read.
-    static std::optional<Values> load(const QSqlDatabase &db);
-    // The three head texts trimmed, the others as typed; nothing is checked.
-    static Status save(const QSqlDatabase &db, const Values &typed);
+    // NULL columns come back empty; nothing when there is no row; the database's message
+    // when it cannot be read.
+    static Result<std::optional<Values>> load(const QSqlDatabase &db);
+    // The three head texts trimmed, the others as typed; nothing is checked. Refused for a
+    // row the window could not read: its boxes hold design texts, not the stored ones.
+    static Status save(const QSqlDatabase &db, const OpenedRow &row, const Values &typed);
 
     static QString savedMessage() { return QStringLiteral("设置已生效"); }
 };

@@ -5,15 +5,15 @@
 #include <QDir>
 #include <QFileInfo>
 
-WorkModeSetting::Stored WorkModeSetting::load(const QSqlDatabase &localDb)
+Result<std::optional<WorkModeSetting::Stored>> WorkModeSetting::load(const QSqlDatabase &localDb)
 {
-    Stored s;
-    if (const std::optional<SettingsRow::Values> row = SettingsRow::read(localDb)) {
-        s.read = true;
-        s.workModel = row->Workmodel;
-        s.workPath = row->WorkPath;
-    }
-    return s;
+    using Read = Result<std::optional<Stored>>;
+    const Result<std::optional<SettingsRow::Values>> read = SettingsRow::load(localDb);
+    if (!read)
+        return Read::failure(read.error());
+    if (!*read)
+        return Read(std::nullopt);
+    return Read(Stored { (*read)->Workmodel, (*read)->WorkPath });
 }
 
 QString WorkModeSetting::sharedFile(const QString &shareText)
@@ -40,8 +40,11 @@ QString WorkModeSetting::missingShareMessage(const QString &folder)
         .arg(shown);
 }
 
-Status WorkModeSetting::save(const QSqlDatabase &localDb, const QString &workModel, const QString &shareText)
+Status WorkModeSetting::save(
+    const QSqlDatabase &localDb, const OpenedRow &row, const QString &workModel, const QString &shareText)
 {
+    if (!row.wasRead())
+        return Status::failure(row.refusal());
     QVariantMap values;
     if (workModel == QLatin1String("1")) {
         const QString share = shareText.trimmed();

@@ -3,20 +3,23 @@
 // PC's own settings row (the local main file, `localDb` below), whatever database the run
 // uses.
 
+#include "core/OpenedRow.h"
 #include "core/Result.h"
 
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 class WorkModeSetting
 {
 public:
-    struct [[nodiscard]] Stored {
-        bool read = false; // false: the local file or its row could not be read
+    struct Stored {
         QString workModel;
         QString workPath;
     };
-    static Stored load(const QSqlDatabase &localDb);
+    // Nothing when the file has no settings row; the database's message when the file or
+    // its row cannot be read.
+    static Result<std::optional<Stored>> load(const QSqlDatabase &localDb);
 
     // The share's main file, as the next start will open it.
     static QString sharedFile(const QString &shareText);
@@ -25,7 +28,9 @@ public:
 
     // Stores the mode ("1", "2" or "3"; empty when no option is on, which stores nothing).
     // Workstation needs a share folder that exists; the other modes keep the stored share.
-    static Status save(const QSqlDatabase &localDb, const QString &workModel, const QString &shareText);
+    // Refused for a row the window could not read: the mode it shows is not the stored one.
+    static Status save(
+        const QSqlDatabase &localDb, const OpenedRow &row, const QString &workModel, const QString &shareText);
 
     static QString title() { return QStringLiteral("连接测试"); }
     static QString emptyShareMessage() { return QStringLiteral("共享目录名称不能为空"); }

@@ -33,22 +33,27 @@ QSqlDatabase homeMainDatabase()
     return openOrInvalid(AppPaths::localMainDatabase());
 }
 
-std::optional<Account> read(const QSqlDatabase &smsDb)
+Result<std::optional<Account>> read(const QSqlDatabase &smsDb)
 {
+    using Read = Result<std::optional<Account>>;
     try {
         QSqlQuery q = Db::run(smsDb, QStringLiteral("select RegNO, RegPass from SMSSET order by id limit 1"));
-        if (!q.next())
-            return std::nullopt;
-        return Account { q.value(0).toString(), q.value(1).toString() };
-    } catch (const DbError &) {
-        return std::nullopt;
+        if (!q.next()) {
+            Db::checkRead(q); // a step that failed is no missing row
+            return Read(std::nullopt);
+        }
+        return Read(Account { q.value(0).toString(), q.value(1).toString() });
+    } catch (const DbError &e) {
+        return Read::failure(e.message());
     }
 }
 
-bool startFlag(const QSqlDatabase &mainDb)
+Result<bool> startFlag(const QSqlDatabase &mainDb)
 {
-    const auto row = SettingsRow::read(mainDb);
-    return row && row->StarSMS == QLatin1String("1");
+    const Result<std::optional<SettingsRow::Values>> row = SettingsRow::load(mainDb);
+    if (!row)
+        return Result<bool>::failure(row.error());
+    return *row && (*row)->StarSMS == QLatin1String("1");
 }
 
 Status storeAccount(const QSqlDatabase &smsDb, const QString &account, const QString &password)
@@ -90,8 +95,10 @@ Status storeStartFlag(const QSqlDatabase &mainDb, bool on)
 }
 
 Outcome setUp(SmsGatewayClient &gateway, const QString &address, const QSqlDatabase &smsDb, const QSqlDatabase &mainDb,
-    const QString &account, const QString &password, bool startSender)
+    const OpenedRow &opened, const QString &account, const QString &password, bool startSender)
 {
+    if (!opened.wasRead())
+        return { opened.refusal(), true, false };
     const QString regNo = account.trimmed();
     const QString regPass = password.trimmed();
     if (regNo.isEmpty())
@@ -122,7 +129,10 @@ Outcome changePassword(SmsGatewayClient &gateway, const QString &address, const 
     const QString newPass = newPassword.trimmed();
     if (newPass != confirmation.trimmed())
         return { QStringLiteral("新密码和确认密码不一致！") };
-    const auto stored = read(smsDb);
+    const Result<std::optional<Account>> read = SmsAccount::read(smsDb);
+    if (!read)
+        return { accountNotReadMessage(read.error()) };
+    const std::optional<Account> &stored = *read;
     if (!stored || stored->RegPass != oldPass)
         return { QStringLiteral("旧密码不正确") };
     gateway.setWebService(address);
@@ -177,7 +187,10 @@ std::optional<QString> gatewayFault(const SmsGatewayClient &gateway)
 
 QString balanceText(SmsGatewayClient &gateway, const QString &address, const QSqlDatabase &smsDb)
 {
-    const Account account = read(smsDb).value_or(Account {});
+    const Result<std::optional<Account>> read = SmsAccount::read(smsDb);
+    if (!read)
+        return balancePrefix() + balanceUnavailable() + QLatin1Char('\n') + accountNotReadMessage(read.error());
+    const Account account = read->value_or(Account {});
     gateway.setWebService(address);
     QString info;
     gateway.getUserInfo(account.RegNO, account.RegPass, info);

@@ -5,6 +5,7 @@
 // pass the home's files, whatever the work mode; the password stays as the gateway
 // needs it and is never shown other than masked, nor logged.
 
+#include "core/OpenedRow.h"
 #include "core/Result.h"
 
 #include <QSqlDatabase>
@@ -26,11 +27,12 @@ struct Account {
 QSqlDatabase homeSmsDatabase();
 QSqlDatabase homeMainDatabase();
 
-// The account row (the first); nullopt when there is none or it cannot be read.
-// A null value reads as "".
-std::optional<Account> read(const QSqlDatabase &smsDb);
-// True only for a start flag stored as exactly "1".
-bool startFlag(const QSqlDatabase &mainDb);
+// The account row (the first); nothing when there is none; the database's message when it
+// cannot be read. A null value reads as "".
+Result<std::optional<Account>> read(const QSqlDatabase &smsDb);
+// True only for a start flag stored as exactly "1"; false without a settings row; the
+// database's message when the row cannot be read.
+Result<bool> startFlag(const QSqlDatabase &mainDb);
 
 // Stores account and password in the first row, making the row in a file that has none.
 Status storeAccount(const QSqlDatabase &smsDb, const QString &account, const QString &password);
@@ -48,16 +50,20 @@ struct [[nodiscard]] Outcome {
 
 // Validates the trimmed account and password at `address` and stores them with the
 // start flag. Blank entries are refused before the gateway is asked; nothing is stored
-// unless the gateway answers 1; success is reported only after both writes.
+// unless the gateway answers 1; success is reported only after both writes. Refused
+// before anything is asked when the window could not read what it shows (`opened`): the
+// start flag it shows is then no stored one.
 Outcome setUp(SmsGatewayClient &gateway, const QString &address, const QSqlDatabase &smsDb, const QSqlDatabase &mainDb,
-    const QString &account, const QString &password, bool startSender);
+    const OpenedRow &opened, const QString &account, const QString &password, bool startSender);
 
-// Changes the password at the gateway, then the stored one.
+// Changes the password at the gateway, then the stored one. A stored account that cannot
+// be read is told as such, not as a wrong old password.
 Outcome changePassword(SmsGatewayClient &gateway, const QString &address, const QSqlDatabase &smsDb,
     const QString &oldPassword, const QString &newPassword, const QString &confirmation);
 
 // The balance line of the top-up window, from the stored account. A gateway that is not
-// set or does not answer is named, with where its address is set.
+// set or does not answer is named, with where its address is set; an account that cannot
+// be read is named, and the gateway is not asked.
 QString balanceText(SmsGatewayClient &gateway, const QString &address, const QSqlDatabase &smsDb);
 // The text between the first "<remainFee>" and the first "</remainFee>" after it, blanks
 // at both ends removed; nullopt when either tag is missing.
@@ -79,6 +85,10 @@ inline QString balancePrefix()
 inline QString balanceUnavailable()
 {
     return QStringLiteral("查询失败");
+}
+inline QString accountNotReadMessage(const QString &reason)
+{
+    return QStringLiteral("本机保存的网关帐户没有读出。\n%1").arg(reason);
 }
 inline QString accountNotStoredMessage()
 {

@@ -32,6 +32,7 @@ private slots:
     void readUserDateTime_data();
     void readUserDateTime();
     void loadTodayCallsTwice();
+    void todayCallsNotReadAreNoEmptyDay();
     void fillListFromTableKeepsStoredOrder();
     void likeEscapeMatchesLiterally();
     void rowsReadStraightAsRunReadsThem();
@@ -269,6 +270,29 @@ void TestFoundation::loadTodayCallsTwice()
     QCOMPARE(list.topLevelItem(0)->text(0), QString("11:40"));
     QCOMPARE(list.topLevelItem(0)->text(1), QString("13800000002"));
     QCOMPARE(list.topLevelItem(1)->text(1), QString("13800000001"));
+}
+
+void TestFoundation::todayCallsNotReadAreNoEmptyDay()
+{
+    TestHome home;
+    const QDate today = home.clock->today();
+    home.addCall(QDateTime(today, QTime(9, 5)), "13800000001");
+    home.addCall(QDateTime(today, QTime(11, 40)), "13800000002");
+    CallListView list;
+    home.exec("alter table Tv_Cidlist rename to Tv_Cidlist_away");
+    LoadTodayCalls(&list);
+    QCOMPARE(list.topLevelItemCount(), 0);
+    QVERIFY2(list.failureText().startsWith(callsNotReadText(QString())) && list.failureText().contains("Tv_Cidlist"),
+        qPrintable(list.failureText()));
+
+    // The next call, once the log reads again, brings the whole day, not itself alone.
+    home.exec("alter table Tv_Cidlist_away rename to Tv_Cidlist");
+    const qint64 next = home.addCall(QDateTime(today, QTime(12, 10)), "13800000004");
+    AddTodayCall(&list, next, QDateTime(today, QTime(12, 10)), "13800000004");
+    QCOMPARE(list.topLevelItemCount(), 3);
+    QCOMPARE(list.topLevelItem(0)->text(1), QString("13800000004"));
+    QCOMPARE(list.topLevelItem(2)->text(1), QString("13800000001"));
+    QCOMPARE(list.failureText(), QString());
 }
 
 void TestFoundation::fillListFromTableKeepsStoredOrder()

@@ -88,7 +88,7 @@ void TestPartialReads::readStoppedPartWayFailsTheRule_data()
     QTest::newRow("spending of a customer") << "spending"
                                             << "";
     QTest::newRow("discount of the hour") << "discount"
-                                          << "100"; // not the 90 of a period read before
+                                          << ""; // not the 90 of a period read before, nor "100"
     QTest::newRow("lookup list") << "lookup"
                                  << "";
     QTest::newRow("record to delete") << "delete"
@@ -140,11 +140,12 @@ void TestPartialReads::readStoppedPartWayFailsTheRule()
         home.insert("programstate", { { "fromtime", "12:00" }, { "totime", "14:00" }, { "ZK", "90" } });
         home.insert("programstate", { { "fromtime", "8:00" }, { "totime", "9:00" }, { "ZK", "60" } });
         home.insert("programstate", { { "fromtime", "12:00" }, { "totime", "12:45" }, { "ZK", "70" } });
-        const auto read = [&] { return PeriodDiscount::CurrentPeriodDiscount(home.db(), QTime(12, 30)); };
-        whole = outcomeOf(read);
+        again = [&home] {
+            return outcomeOf([&home] { return PeriodDiscount::CurrentPeriodDiscount(home.db(), QTime(12, 30)); });
+        };
+        whole = again();
         QCOMPARE(whole.result, QString("70")); // the last matching period wins
         failAtRow(home, "programstate", 3);
-        partial = outcomeOf(read);
     } else if (rule == "lookup") {
         for (int i = 1; i <= 6; ++i)
             home.insert("industry", { { "industry", QString("staff %1").arg(i) } });

@@ -464,7 +464,9 @@ void TestOrderRules::periodDiscount()
     home.insert("programstate", { { "fromtime", "22:00" }, { "totime", "2:00" }, { "ZK", "50" } });
     home.insert("programstate", { { "fromtime", "15:00" }, { "totime", "17:00:00" }, { "ZK", "70" } });
     home.insert("programstate", { { "fromtime", "16:00" }, { "totime", "16:30" }, { "ZK", "" } });
-    QCOMPARE(PeriodDiscount::CurrentPeriodDiscount(home.db(), now), expected);
+    const Result<QString> discount = PeriodDiscount::CurrentPeriodDiscount(home.db(), now);
+    QVERIFY2(discount, qPrintable(discount.error()));
+    QCOMPARE(*discount, expected);
 }
 
 void TestOrderRules::money_data()

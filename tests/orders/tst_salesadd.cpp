@@ -4,10 +4,13 @@
 #include "Golden.h"
 #include "MainWindowSpy.h"
 #include "NoticeLog.h"
+#include "OtherPcLock.h"
 #include "Shots.h"
+#include "TableRows.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
+#include "core/Database.h"
 #include "orders/DeliveryOrderSave.h"
 #include "orders/SmsQueue.h"
 #include "orders/TicketComposer.h"
@@ -26,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTableWidget>
@@ -42,6 +46,8 @@ private slots:
     void callerNumberWithoutCustomer_data();
     void callerNumberWithoutCustomer();
     void keyOfNoCustomer();
+    void unreadCustomerOrDiscountIsTold_data();
+    void unreadCustomerOrDiscountIsTold();
     void remarkAddressAndInvoiceHandlers();
     void pickerHandsOverKeyAndCourier();
     void refusedSavesKeepWindowAndWriteNothing();
@@ -345,6 +351,82 @@ void TestSalesAdd::keyOfNoCustomer()
     QCOMPARE(home.count("company", "company_key = 'K-GONE'"), 0);
     deleteClosed();
     QVERIFY(!guard);
+}
+
+void TestSalesAdd::unreadCustomerOrDiscountIsTold_data()
+{
+    QTest::addColumn<QString>("cause"); // a table made unreadable, or "lock": another PC's save
+    QTest::addColumn<bool>("customerTold");
+    QTest::addColumn<bool>("discountTold");
+    QTest::addColumn<QString>("shownDiscount");
+    QTest::newRow("customer") << "company" << true << false << "90";
+    QTest::newRow("discount periods") << "programstate" << false << true << "100";
+    QTest::newRow("another PC's lock") << "lock" << true << true << "100";
+}
+
+void TestSalesAdd::unreadCustomerOrDiscountIsTold()
+{
+    // A customer or the discount periods that cannot be read are not "no customer" and
+    // "no discount": the operator is told, in one message; the order saved once the file
+    // reads again is the customer's, and the stored customer stays as it was.
+    QFETCH(QString, cause);
+    QFETCH(bool, customerTold);
+    QFETCH(bool, discountTold);
+    QFETCH(QString, shownDiscount);
+    Db::setJournal(Db::Journal::Rollback);
+    const auto journal = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
+    TestHome home;
+    addShop(home);
+    home.insert("programstate", { { "fromtime", "12:00" }, { "totime", "13:00" }, { "ZK", "90" } });
+    // What the window's boxes would hold (the order itself moves the balance and points).
+    const QString customerSql = QStringLiteral("select id, company_key, company_name, company_address, company_fax, "
+                                               "company_tel, company_mobil, company_client_type, company_industry "
+                                               "from company order by id");
+    const QStringList customers = tableRows(home.db(), customerSql);
+
+    std::optional<OtherPcLock> otherPc;
+    if (cause == QLatin1String("lock"))
+        otherPc.emplace(home);
+    else
+        home.exec(QStringLiteral("alter table %1 rename to %1_away").arg(cause));
+    app().CurrentCustomerKey = kKey;
+    QPointer<SalesAdd> w = openOrder();
+    QVERIFY(w);
+    // Under the lock the dish menu tells its own failure first.
+    QVERIFY2(home.prompts->asked.size() == (otherPc ? 2 : 1), qPrintable(home.prompts->texts().join("\n---\n")));
+    const QString told = home.prompts->lastText();
+    QCOMPARE(home.prompts->asked.last().icon, PromptIcon::Critical);
+    QCOMPARE(told.contains(QStringLiteral("客户资料没有读出")), customerTold);
+    QCOMPARE(told.contains(QStringLiteral("时段折扣没有读出")), discountTold);
+    if (otherPc) // each read failed for this one reason, told once
+        QCOMPARE(told.count(QStringLiteral("另一台电脑使用（已锁定）")), 1);
+    else
+        QVERIFY2(told.contains(cause), qPrintable(told));
+    QCOMPARE(text(w, "KH_ID"), kKey);
+    QCOMPARE(text(w, "Allzk"), shownDiscount);
+    QVERIFY(!w->Allzk->isReadOnly()); // a discount can still be typed
+
+    // The customer icon tells the failed read, not that there is no customer.
+    if (customerTold) {
+        home.prompts->clear();
+        w->Image7->click();
+        QCOMPARE(home.prompts->asked.size(), 1);
+        QVERIFY2(home.prompts->lastText().startsWith(QStringLiteral("这张订单的客户资料没有读出")),
+            qPrintable(home.prompts->lastText()));
+    }
+
+    if (otherPc)
+        otherPc->release();
+    else
+        home.exec(QStringLiteral("alter table %1_away rename to %1").arg(cause));
+    home.prompts->clear();
+    fillTwoLines(w);
+    w->command1->click();
+    QCOMPARE(home.prompts->texts(), QStringList { "订单录入操作成功！" });
+    QCOMPARE(home.value("select company_key from sales").toString(), kKey);
+    QCOMPARE(tableRows(home.db(), customerSql), customers);
+    deleteClosed();
+    QVERIFY(!w);
 }
 
 void TestSalesAdd::remarkAddressAndInvoiceHandlers()

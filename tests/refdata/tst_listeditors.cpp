@@ -407,8 +407,12 @@ void TestListEditors::addedPeriodDrivesTheOrderDiscount()
     ReferenceListEditor *w = openEditor("setprogramstate");
     type(w, { "11:00", "13:00", "80" });
     w->command3->click();
-    QCOMPARE(PeriodDiscount::CurrentPeriodDiscount(home.db(), QTime(12, 30)), QString("80"));
-    QCOMPARE(PeriodDiscount::CurrentPeriodDiscount(home.db(), QTime(13, 1)), QString("100"));
+    const auto discountAt = [&home](const QTime &time) {
+        const Result<QString> discount = PeriodDiscount::CurrentPeriodDiscount(home.db(), time);
+        return discount ? *discount : discount.error();
+    };
+    QCOMPARE(discountAt(QTime(12, 30)), QString("80"));
+    QCOMPARE(discountAt(QTime(13, 1)), QString("100"));
 }
 
 void TestListEditors::renamedDishCategoryTakesItsDishes_data()

@@ -1,6 +1,7 @@
 // The points rule window and the outgoing mail settings window.
 #include "Shots.h"
 #include "TestHome.h"
+#include "UnreadSettingsRow.h"
 
 #include "orders/OrderNumbering.h"
 #include "refdata/MailSettings.h"
@@ -30,6 +31,8 @@ private slots:
     void mailShowsRowMasked();
     void mailSaveCreatesThenUpdatesRow();
     void mailCloseStoresNothing();
+    void unreadRowIsNeverSavedOver_data();
+    void unreadRowIsNeverSavedOver();
     void screenshot();
 };
 
@@ -237,7 +240,44 @@ void TestSettingsWindows::mailCloseStoresNothing()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(home.prompts->asked.isEmpty());
     QCOMPARE(home.value("select frommail || '|' || password from smtp").toString(), QString("x@y.cn|old"));
-    QCOMPARE(MailSettings::load(home.db()).frommail, QString("x@y.cn"));
+    const Result<std::optional<MailAccount>> stored = MailSettings::load(home.db());
+    QVERIFY(stored && *stored);
+    QCOMPARE((*stored)->frommail, QString("x@y.cn"));
+}
+
+void TestSettingsWindows::unreadRowIsNeverSavedOver_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("column");
+    // Unread, the points rule shows its defaults and the mail account empty boxes: either
+    // saved would replace the stored rule, or empty the account with its password.
+    QTest::newRow("points rule") << "SetJiFen"
+                                 << "JSQ"
+                                 << "Text1"
+                                 << "25"
+                                 << "JFDW";
+    QTest::newRow("mail account") << "SetMoneyType"
+                                  << "smtp"
+                                  << "frommail"
+                                  << "new@y.cn"
+                                  << "frommail";
+}
+
+void TestSettingsWindows::unreadRowIsNeverSavedOver()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, table);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, column);
+    TestHome home;
+    home.exec("update JSQ set isJiFen = '1', JFDW = '8'");
+    home.insert(
+        "smtp", { { "frommail", "x@y.cn" }, { "username", "x" }, { "password", "old" }, { "smtp", "mail.y.cn" } });
+    checkNoSaveOverUnreadRow(home, { window, table, box, typed, column, "command1", "设置成功" });
 }
 
 void TestSettingsWindows::screenshot()

@@ -2,6 +2,7 @@
 // outside line, and the ticket's print settings.
 #include "Shots.h"
 #include "TestHome.h"
+#include "UnreadSettingsRow.h"
 
 #include "core/AppPaths.h"
 #include "core/AppState.h"
@@ -49,6 +50,8 @@ private slots:
     void sysOtherFailingWriteIsNotReportedAsDone();
     void companySetSaveAndClose();
     void companySetMissingRow();
+    void unreadRowIsNeverSavedOver_data();
+    void unreadRowIsNeverSavedOver();
     void screenshot();
 };
 
@@ -484,6 +487,51 @@ void TestSettingsWindows::companySetMissingRow()
     QCOMPARE(home.prompts->texts(), QStringList { "设置保存失败，原设置未改变" });
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
     QVERIFY(w->isVisible()); // not closed as if it had worked
+}
+
+void TestSettingsWindows::unreadRowIsNeverSavedOver_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("saveButton");
+    QTest::addColumn<QString>("savedText");
+    // Unread, each shows texts that are not the stored ones: design texts, or standalone
+    // for a workstation.
+    QTest::newRow("ticket print") << "CompanySet"
+                                  << "kh_name"
+                                  << "新店"
+                                  << "kh_name"
+                                  << "command2"
+                                  << "设置已生效";
+    QTest::newRow("recording") << "sysOther"
+                               << "Text3"
+                               << "15"
+                               << "DelRecDay"
+                               << "command1"
+                               << "设置已生效";
+    QTest::newRow("work mode") << "frmNetSet"
+                               << "Option2"
+                               << "2"
+                               << "Workmodel"
+                               << "command2"
+                               << "设置成功,重新启动程序后生效！";
+}
+
+void TestSettingsWindows::unreadRowIsNeverSavedOver()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, column);
+    QFETCH(QString, saveButton);
+    QFETCH(QString, savedText);
+    TestHome home;
+    home.exec("update DriveInfo set kh_name='旧店', DelRecDay='20', RecPath='/rec', OutLine='9', Workmodel='1', "
+              "WorkPath=?",
+        { QDir::tempPath() });
+    checkNoSaveOverUnreadRow(home, { window, "DriveInfo", box, typed, column, saveButton, savedText });
 }
 
 void TestSettingsWindows::screenshot()

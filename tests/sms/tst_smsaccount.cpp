@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +36,8 @@ private slots:
     void setUpRefused();
     void setUpStores_data();
     void setUpStores();
+    void setUpOfUnreadAccountStoresNothing_data();
+    void setUpOfUnreadAccountStoresNothing();
     void setUpWriteFailureIsNamed_data();
     void setUpWriteFailureIsNamed();
     void homeFilesWhateverTheWorkMode();
@@ -240,6 +243,70 @@ void TestSmsAccount::setUpStores()
     QCOMPARE(smsValue("select RegNO || '/' || RegPass from SMSSET"), QString("acc/pw"));
     QCOMPARE(home.value("select StarSMS from DriveInfo").toString(), QString(start ? "1" : "0"));
     QVERIFY(!WindowRegistry::instance().find<SMSSet>());
+}
+
+void TestSmsAccount::setUpOfUnreadAccountStoresNothing_data()
+{
+    QTest::addColumn<bool>("smsFile"); // the account's table, else the start flag's
+    QTest::addColumn<QString>("table");
+    QTest::newRow("account") << true << "SMSSET";
+    QTest::newRow("start flag") << false << "DriveInfo";
+}
+
+void TestSmsAccount::setUpOfUnreadAccountStoresNothing()
+{
+    // Unread, the boxes and the tick are no stored values: the set-up neither asks the
+    // gateway nor stores them; opened again once the tables read, it sets up as usual.
+    QFETCH(bool, smsFile);
+    QFETCH(QString, table);
+    TestHome home;
+    LocalGateway server;
+    server.configureHome(AppPaths::settingsFile());
+    server.body = "1";
+    home.exec("update DriveInfo set StarSMS = '1'");
+    storeAccount("old", "oldpw");
+    const QString rename = QStringLiteral("alter table %1 rename to %2");
+    const auto exec = [&](const QString &sql) {
+        if (smsFile)
+            smsExec(sql);
+        else
+            home.exec(sql);
+    };
+    exec(rename.arg(table, table + "_away"));
+    QPointer<SMSSet> w = openWindow<SMSSet>("SMSSet");
+    QVERIFY(w);
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QVERIFY2(
+        home.prompts->lastText().startsWith("这条记录没有读出，不能保存。") && home.prompts->lastText().contains(table),
+        qPrintable(home.prompts->lastText()));
+    QVERIFY(!w->command1->isEnabled());
+
+    exec(rename.arg(table + "_away", table));
+    w->Text1->setText("acc");
+    w->Text2->setText("pw");
+    w->StarSMS->setChecked(false);
+    w->command1->setEnabled(true); // the set-up behind the button refuses as well
+    w->command1->click();
+    settle();
+    QCOMPARE(home.prompts->asked.size(), 2);
+    QVERIFY(home.prompts->lastText().startsWith("这条记录没有读出，不能保存。"));
+    QVERIFY(server.requests.isEmpty());
+    QCOMPARE(smsValue("select RegNO || '/' || RegPass from SMSSET"), QString("old/oldpw"));
+    QCOMPARE(home.value("select StarSMS from DriveInfo").toString(), QString("1"));
+    QVERIFY(w);
+
+    w->close();
+    settle();
+    home.prompts->clear();
+    w = openWindow<SMSSet>("SMSSet");
+    QVERIFY(home.prompts->asked.isEmpty());
+    QCOMPARE(w->Text1->text(), QString("old"));
+    QVERIFY(w->StarSMS->isChecked());
+    w->Text1->setText("acc");
+    w->command1->click();
+    settle();
+    QCOMPARE(home.prompts->texts(), QStringList { "网关设置成功" });
+    QCOMPARE(smsValue("select RegNO from SMSSET"), QString("acc"));
 }
 
 void TestSmsAccount::setUpWriteFailureIsNamed_data()

@@ -14,6 +14,7 @@
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/FormSkin.h"
+#include "ui/core/ListHelpers.h"
 #include "ui/core/WindowRegistry.h"
 
 #include <QCloseEvent>
@@ -645,10 +646,18 @@ void QmMain::LoadDayCalls(const QString &dayText)
     m_keys.clear();
     m_rows.clear();
     QList<DayCall> calls;
-    if (Result<QList<DayCall>> read = CallLog::dayCalls(Db::main(), Operator::current(), parseShownDay(dayText)))
+    if (Result<QList<DayCall>> read = CallLog::dayCalls(Db::main(), Operator::current(), parseShownDay(dayText))) {
         calls = std::move(read.value());
-    else // a log that cannot be read shows an empty day
-        qWarning("day's calls not read: %s", qPrintable(read.error()));
+        ListView3->setFailureText(QString());
+    } else {
+        // Not an empty day: the list says why it holds no rows, the count stays empty, and
+        // the day is read whole again when the next call comes or the window is shown.
+        ListView3->setFailureText(callsNotReadText(read.error()));
+        ldian->clear();
+        m_countStale = false;
+        m_dayListStale = true;
+        return;
+    }
     const bool withRecordings = ListView3->columnCount() > 7;
     const MomentText moment;
     QList<CallRow *> items;

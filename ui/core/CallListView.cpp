@@ -690,4 +690,19 @@ void CallListView::paintEvent(QPaintEvent *event)
     m_paintRegion = event->region();
     QTreeView::paintEvent(event);
     m_paintRegion = QRegion();
+    if (!m_failureText.isEmpty() && topLevelItemCount() == 0) {
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::Text));
+        const int margin = fontMetrics().averageCharWidth();
+        painter.drawText(viewport()->rect().adjusted(margin, margin, -margin, -margin),
+            Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_failureText);
+    }
+}
+
+void CallListView::setFailureText(const QString &text)
+{
+    if (text == m_failureText)
+        return;
+    m_failureText = text;
+    viewport()->update();
 }

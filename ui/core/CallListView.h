@@ -101,6 +101,11 @@ public:
     // where they are while the rows move.
     void setPlaceColumns(const QList<int> &columns) { m_placeColumns = columns; }
 
+    // Why the list holds no rows when it could not read them, shown across the list in
+    // place of rows (an empty day reads otherwise); "" for a list that was read.
+    void setFailureText(const QString &text);
+    QString failureText() const { return m_failureText; }
+
 signals:
     void itemClicked(CallRow *row, int column);
     void itemPressed(CallRow *row, int column);
@@ -119,6 +124,7 @@ private:
     mutable QHash<qint64, CallRow *> m_byRow;
     mutable bool m_byRowKept = false;
     QList<int> m_placeColumns;
+    QString m_failureText;
     bool m_quietLayout = false;
     bool m_sizedToContents = false; // a column sized to its contents, when the quiet layout began
 };

@@ -78,6 +78,11 @@ CallRow *todayCallItem(qint64 rowId, const QDateTime &when, const QString &numbe
 }
 }
 
+QString callsNotReadText(const QString &reason)
+{
+    return QStringLiteral("记录读取失败\n%1").arg(reason);
+}
+
 void LoadTodayCalls(CallListView *list)
 {
     if (!list)
@@ -92,13 +97,16 @@ void LoadTodayCalls(CallListView *list)
     list->setAlternatingRowColors(false);
     list->header()->setStretchLastSection(true);
     const QDate today = appClock().today();
-    list->setProperty("tavCallsDay", today);
     const Result<QList<TodayCall>> calls = ReadTodayCalls(today);
     if (!calls) {
-        // No database: the list keeps its two headers and no items.
-        qWarning("today's calls not read: %s", qPrintable(calls.error()));
+        // Not an empty day: the list says so, and holds no day, so the next call reads it
+        // whole instead of standing alone in it.
+        list->setProperty("tavCallsDay", QDate());
+        list->setFailureText(callsNotReadText(calls.error()));
         return;
     }
+    list->setProperty("tavCallsDay", today);
+    list->setFailureText(QString());
     QList<CallRow *> items;
     for (const TodayCall &call : calls.value()) {
         CallRow *item = todayCallItem(call.rowId, call.moment, call.number);

@@ -28,8 +28,11 @@ bool TellListFailures(std::initializer_list<Status> fills);
 void FollowListTable(const QString &table, QComboBox *list);
 
 // Today's calls into the main window's list: headers "时间" and "最近来电", newest first.
-// Each item keeps its call's row id in column 0 under Qt::UserRole.
+// Each item keeps its call's row id in column 0 under Qt::UserRole. A log that cannot be
+// read leaves the list without rows and with its failure text.
 void LoadTodayCalls(CallListView *list);
+// What a list of calls shows in place of its rows when they could not be read.
+QString callsNotReadText(const QString &reason);
 // A call just logged, at the top of that list: the list is read again only when it holds
 // another day's calls (the program ran past midnight).
 void AddTodayCall(CallListView *list, qint64 rowId, const QDateTime &moment, const QString &number);

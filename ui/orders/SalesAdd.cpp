@@ -34,6 +34,26 @@ namespace
 
 const QString kNoCustomer = QStringLiteral("找不到客户记录");
 
+// The first line of what the operator reads when the order's customer could not be read.
+const QString kCustomerNotRead = QStringLiteral(
+    "这张订单的客户资料没有读出，客户名、电话和送餐地址都没有显示。保存时订单仍记在这位客户名下，客户资料不会被改动。");
+const QString kDiscountNotRead
+    = QStringLiteral("时段折扣没有读出，折扣框显示100（不打折）；如有折扣，请在“时段折扣”框中输入。");
+
+// One message for the reads of the load that failed: each one's line, then each reason
+// once (they fail together, for one reason, when the file cannot be read).
+QString loadFailures(const QList<std::pair<QString, QString>> &failed)
+{
+    QStringList lines;
+    QStringList reasons;
+    for (const auto &[line, reason] : failed) {
+        lines.append(line);
+        if (!reasons.contains(reason))
+            reasons.append(reason);
+    }
+    return (lines + reasons).join(QLatin1Char('\n'));
+}
+
 QToolButton *picture(QWidget *parent, const char *name, const QString &tip, QStyle::StandardPixmap icon)
 {
     auto *b = new QToolButton(parent);
@@ -179,30 +199,35 @@ SalesAdd *SalesAdd::openForCall()
 void SalesAdd::load()
 {
     // Lists whose table cannot be read stay empty, and the operator is told.
-    TellListFailures({ FillListFromTable(QStringLiteral("industry"), industry), m_menu->fillCategoryList(),
-        FillListFromTable(QStringLiteral("chargetype"), setadd), m_lines->fillRequestList() });
+    const Status lists
+        = FirstListFailure({ FillListFromTable(QStringLiteral("industry"), industry), m_menu->fillCategoryList(),
+            FillListFromTable(QStringLiteral("chargetype"), setadd), m_lines->fillRequestList() });
     industry->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("industry"), industry);
     setadd->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("chargetype"), setadd);
-    // No periods to read: no discount.
-    Allzk->setText(PeriodDiscount::CurrentPeriodDiscount(Db::main(), appClock().now().time()));
+    // Periods that cannot be read: no discount shown, which the operator may change.
+    const Result<QString> discount = PeriodDiscount::CurrentPeriodDiscount(Db::main(), appClock().now().time());
+    Allzk->setText(discount ? *discount : PeriodDiscount::noDiscount());
 
     KH_ID->setText(m_handedKey.value_or(app().CurrentCustomerKey));
     app().CurrentCustomerKey.clear();
 
+    Result<std::optional<OrderCustomer>> customer { std::nullopt };
     if (!KH_ID->text().isEmpty()) {
-        // A customer that cannot be read opens the window as for a key without a customer.
-        if (const std::optional<OrderCustomer> customer = OrderCustomer::load(Db::main(), KH_ID->text())) {
-            setWindowTitle(customer->caption());
-            companyname->setText(customer->name);
-            Custadd->addItems(customer->addresses);
-            Custadd->setEditText(customer->address1);
-            tel->setText(customer->tel);
-            mobil->setText(customer->mobil);
-            industry->setCurrentIndex(
-                industry->findText(customer->industry, Qt::MatchExactly | Qt::MatchCaseSensitive));
-            khid->setText(QString::number(customer->id));
+        // A customer that cannot be read keeps its key: the save looks the key up in its
+        // own transaction, so the empty boxes neither stand for the customer nor change it.
+        customer = OrderCustomer::load(Db::main(), KH_ID->text());
+        if (customer && *customer) {
+            const OrderCustomer &c = **customer;
+            setWindowTitle(c.caption());
+            companyname->setText(c.name);
+            Custadd->addItems(c.addresses);
+            Custadd->setEditText(c.address1);
+            tel->setText(c.tel);
+            mobil->setText(c.mobil);
+            industry->setCurrentIndex(industry->findText(c.industry, Qt::MatchExactly | Qt::MatchCaseSensitive));
+            khid->setText(QString::number(c.id));
         }
     } else {
         const QString caller = app().PhoneID;
@@ -216,6 +241,24 @@ void SalesAdd::load()
     m_menu->setCustomerKeySource([this] { return KH_ID->text(); });
     m_menu->showAll();
     m_lines->buildEmptyGrid();
+
+    // One message for all that failed: a failed list alone is told as the other windows tell it.
+    QList<std::pair<QString, QString>> failed;
+    if (!customer)
+        failed.append({ kCustomerNotRead, customer.error() });
+    if (!discount)
+        failed.append({ kDiscountNotRead, discount.error() });
+    if (failed.isEmpty()) {
+        TellListFailures({ lists });
+        return;
+    }
+    if (!lists) {
+        // The list's message is its line, then its reason, which may be one told already.
+        const QString listText = lists.error();
+        failed.append({ listText.section(QLatin1Char('\n'), 0, 0), listText.section(QLatin1Char('\n'), 1) });
+    }
+    m_customerReadFailure = customer ? QString() : loadFailures({ failed.first() });
+    prompts().critical(loadFailures(failed), DeliveryOrderSave::kTitle);
 }
 
 void SalesAdd::invoiceClicked()
@@ -240,6 +283,7 @@ void SalesAdd::presetAddressPicked(int index)
 void SalesAdd::takeCustomer(const QString &key, const QString &deliveryPerson)
 {
     KH_ID->setText(key);
+    m_customerReadFailure.clear(); // another customer now
     const int i = industry->findText(deliveryPerson, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (i >= 0)
         industry->setCurrentIndex(i);
@@ -247,6 +291,11 @@ void SalesAdd::takeCustomer(const QString &key, const QString &deliveryPerson)
 
 void SalesAdd::customerIconClicked()
 {
+    if (!m_customerReadFailure.isEmpty()) {
+        // Not "no customer": there is one, which could not be read.
+        prompts().critical(m_customerReadFailure, DeliveryOrderSave::kTitle);
+        return;
+    }
     app().CurrentRecordId = khid->text().toInt();
     if (app().CurrentRecordId == 0) {
         prompts().message(kNoCustomer);

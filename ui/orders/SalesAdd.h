@@ -74,6 +74,8 @@ private:
     void load();
 
     std::optional<QString> m_handedKey;
+    // Why the order's customer could not be read at load ("" when it was, or when there is none).
+    QString m_customerReadFailure;
     bool m_callInstance = false;
     bool m_ordinary = false;
 };

@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "refdata/PointsRule.h"
+#include "ui/core/UnreadRow.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -53,14 +54,18 @@ SetJiFen::SetJiFen(QWidget *parent)
 
 void SetJiFen::load()
 {
-    const PointsRuleValues rule = PointsRule::load(Db::main()); // the defaults when unreadable
+    const Result<std::optional<PointsRuleValues>> read = PointsRule::load(Db::main());
+    m_row = OpenedRow::after(0, read);
+    // Unreadable: the defaults show, and are never saved over the stored rule.
+    offerNoSaveOverUnreadRow(m_row, windowTitle(), { command1 });
+    const PointsRuleValues rule = read ? read->value_or(PointsRuleValues()) : PointsRuleValues();
     Check1->setChecked(rule.on);
     Text1->setText(rule.moneyPerPoint);
 }
 
 void SetJiFen::save()
 {
-    const Status saved = PointsRule::save(Db::main(), { Check1->isChecked(), Text1->text() });
+    const Status saved = PointsRule::save(Db::main(), m_row, { Check1->isChecked(), Text1->text() });
     if (!saved) {
         prompts().message(saved.error());
         return; // open with what was typed, so it can be put right

@@ -1,6 +1,7 @@
 #pragma once
 // The points rule window: whether delivery orders earn points and how much money earns one.
 
+#include "core/OpenedRow.h"
 #include "ui/core/FormSkin.h"
 
 class QCheckBox;
@@ -25,4 +26,6 @@ public:
 private:
     void load();
     void save();
+
+    OpenedRow m_row; // the rule as read at load
 };

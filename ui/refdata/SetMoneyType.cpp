@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "refdata/MailSettings.h"
+#include "ui/core/UnreadRow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -52,7 +53,11 @@ SetMoneyType::SetMoneyType(QWidget *parent)
 
 void SetMoneyType::load()
 {
-    const MailAccount a = MailSettings::load(Db::main()); // empty when unreadable
+    const Result<std::optional<MailAccount>> read = MailSettings::load(Db::main());
+    m_row = OpenedRow::after(0, read);
+    // Unreadable: the boxes stay empty, and are never saved over the stored account.
+    offerNoSaveOverUnreadRow(m_row, windowTitle(), { command1 });
+    const MailAccount a = read ? read->value_or(MailAccount()) : MailAccount();
     frommail->setText(a.frommail);
     username->setText(a.username);
     password->setText(a.password);
@@ -62,7 +67,7 @@ void SetMoneyType::load()
 void SetMoneyType::save()
 {
     const Status saved
-        = MailSettings::save(Db::main(), { frommail->text(), username->text(), password->text(), smtp->text() });
+        = MailSettings::save(Db::main(), m_row, { frommail->text(), username->text(), password->text(), smtp->text() });
     // The window stays open either way, with what was typed.
     prompts().message(saved ? MailSettings::savedMessage() : saved.error());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The outgoing mail settings window: sender address, account, password (masked) and server.
 
+#include "core/OpenedRow.h"
 #include "ui/core/FormSkin.h"
 
 class QLabel;
@@ -23,4 +24,6 @@ public:
 private:
     void load();
     void save();
+
+    OpenedRow m_row; // the account as read at load
 };

@@ -4,6 +4,7 @@
 #include "core/Seams.h"
 #include "core/SettingsRow.h"
 #include "settings/TicketPrintSettings.h"
+#include "ui/core/UnreadRow.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -69,10 +70,13 @@ CompanySet::CompanySet(QWidget *parent)
 
 void CompanySet::load()
 {
-    // Unreadable: the boxes keep their design texts.
-    const std::optional<TicketPrintSettings::Values> stored = TicketPrintSettings::load(Db::main());
-    if (!stored)
+    const Result<std::optional<TicketPrintSettings::Values>> read = TicketPrintSettings::load(Db::main());
+    m_row = OpenedRow::after(0, read);
+    // Unreadable: the boxes keep their design texts, which are never saved over the row.
+    offerNoSaveOverUnreadRow(m_row, windowTitle(), { command2 });
+    if (!read || !*read)
         return;
+    const std::optional<TicketPrintSettings::Values> &stored = *read;
     kh_name->setText(stored->shopName);
     KH_add->setText(stored->shopAddress);
     kh_tel->setText(stored->shopTel);
@@ -84,7 +88,7 @@ void CompanySet::load()
 
 void CompanySet::save()
 {
-    const Status saved = TicketPrintSettings::save(Db::main(),
+    const Status saved = TicketPrintSettings::save(Db::main(), m_row,
         { kh_name->text(), KH_add->text(), kh_tel->text(), des1->text(), des2->text(), Prtfontsize->text(),
             Serno->text() });
     if (!saved) {

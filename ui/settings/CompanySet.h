@@ -2,6 +2,7 @@
 // The order ticket's settings: shop name, address and telephone, footer lines, font size
 // and copies per printer.
 
+#include "core/OpenedRow.h"
 #include "ui/core/FormSkin.h"
 
 class QGroupBox;
@@ -29,4 +30,6 @@ public:
 
 private:
     void load();
+
+    OpenedRow m_row; // the settings row as read at load
 };

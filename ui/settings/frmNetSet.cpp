@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "settings/WorkModeSetting.h"
+#include "ui/core/UnreadRow.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -115,9 +116,13 @@ QSqlDatabase localFile()
 
 void frmNetSet::load()
 {
-    const WorkModeSetting::Stored stored = WorkModeSetting::load(localFile());
-    // An unreadable local file shows standalone.
-    const QString mode = stored.read ? stored.workModel : QStringLiteral("3");
+    const Result<std::optional<WorkModeSetting::Stored>> read = WorkModeSetting::load(localFile());
+    m_row = OpenedRow::after(0, read);
+    // A file without its row, or one that cannot be read, shows standalone; the mode shown
+    // then is no stored one, and is not saved over a row that was not read.
+    const WorkModeSetting::Stored stored
+        = read && *read ? **read : WorkModeSetting::Stored { QStringLiteral("3"), QString() };
+    const QString mode = stored.workModel;
     if (mode == QLatin1String("1")) {
         Option1->setChecked(true);
         Text1->setText(stored.workPath);
@@ -130,6 +135,7 @@ void frmNetSet::load()
     Text1->setEnabled(share);
     command1->setEnabled(share);
     cmdBrowse->setEnabled(share);
+    offerNoSaveOverUnreadRow(m_row, windowTitle(), { command2 });
 }
 
 void frmNetSet::optionClicked()
@@ -169,7 +175,7 @@ void frmNetSet::testConnection()
 
 void frmNetSet::save()
 {
-    const Status saved = WorkModeSetting::save(localFile(), chosenMode(), Text1->text());
+    const Status saved = WorkModeSetting::save(localFile(), m_row, chosenMode(), Text1->text());
     if (!saved) {
         if (saved.error() == WorkModeSetting::emptyShareMessage())
             prompts().message(saved.error());

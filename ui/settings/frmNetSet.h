@@ -2,6 +2,7 @@
 // How this PC runs: standalone, server, or workstation on a server's share. Edits the
 // PC's own settings row; the new mode holds from the next start.
 
+#include "core/OpenedRow.h"
 #include "ui/core/FormSkin.h"
 
 class QGroupBox;
@@ -39,4 +40,6 @@ private:
     void load();
     void optionClicked();
     QString chosenMode() const;
+
+    OpenedRow m_row; // the PC's own settings row as read at load
 };

@@ -5,6 +5,7 @@
 #include "settings/OperatorAdmin.h"
 #include "ui/core/ListGrid.h"
 #include "ui/core/Twips.h"
+#include "ui/core/UnreadRow.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -127,8 +128,16 @@ void frmUserManage::showCurrentRow()
     const qint64 id = DataGrid1->currentId().toString().toLongLong(&isNumber);
     if (!isNumber)
         return;
-    // Unreadable: the boxes stay as they are.
-    const std::optional<OperatorAdmin::Shown> shown = OperatorAdmin::fetch(Db::main(), id);
+    const Result<std::optional<OperatorAdmin::Shown>> read = OperatorAdmin::fetch(Db::main(), id);
+    if (!read) {
+        m_unread = OpenedRow::after(id, read);
+        offerNoSaveOverUnreadRow(*m_unread, OperatorAdmin::title(), { command3 });
+        return;
+    }
+    m_unread.reset();
+    command3->setEnabled(true);
+    command3->setToolTip(QString());
+    const std::optional<OperatorAdmin::Shown> &shown = *read;
     if (!shown)
         return;
     User_name->setText(shown->name);
@@ -170,6 +179,10 @@ void frmUserManage::add()
 
 void frmUserManage::change()
 {
+    if (m_unread) {
+        prompts().critical(m_unread->refusal(), OperatorAdmin::title());
+        return;
+    }
     OperatorAdmin::Rights rights;
     for (const QString &key : OperatorAdmin::flagKeys())
         rights.flags.insert(key, flagBox(key)->isChecked());

@@ -2,9 +2,11 @@
 // The operators: list, add with rights and record scope, change of rights, delete.
 // Names and passwords of existing operators change in the password window.
 
+#include "core/OpenedRow.h"
 #include "ui/core/FormSkin.h"
 
 #include <array>
+#include <optional>
 
 class ListGrid;
 class QCheckBox;
@@ -43,4 +45,8 @@ public:
 private:
     QCheckBox *flagBox(const QString &key) const;
     QString chosenScope() const;
+
+    // A row of the grid whose read failed: the boxes still show the operator before while
+    // the grid points at another, so 修改 is refused until a row is read again.
+    std::optional<OpenedRow> m_unread;
 };

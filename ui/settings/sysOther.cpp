@@ -2,8 +2,8 @@
 
 #include "core/Database.h"
 #include "core/Seams.h"
-#include "core/SettingsRow.h"
 #include "settings/RecordingSettings.h"
+#include "ui/core/UnreadRow.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -80,10 +80,13 @@ sysOther::sysOther(QWidget *parent)
 
 void sysOther::load()
 {
-    // Unreadable: the boxes keep their design texts.
-    const std::optional<RecordingSettings::Stored> stored = RecordingSettings::load(Db::main());
-    if (!stored)
+    const Result<std::optional<RecordingSettings::Stored>> read = RecordingSettings::load(Db::main());
+    m_row = OpenedRow::after(0, read);
+    // Unreadable: the boxes keep their design texts, which are never saved over the row.
+    offerNoSaveOverUnreadRow(m_row, windowTitle(), { command1 });
+    if (!read || !*read)
         return;
+    const std::optional<RecordingSettings::Stored> &stored = *read;
     // A column with no value leaves the box's design text.
     if (stored->filterChar)
         Text2->setText(*stored->filterChar);
@@ -107,15 +110,14 @@ void sysOther::save()
 {
     const RecordingSettings::Values typed { Text1->text(), Text2->text(), Check1->isChecked(), Text3->text(),
         Text4->text() };
-    Status saved = RecordingSettings::check(typed);
-    if (saved)
-        saved = RecordingSettings::save(Db::main(), typed);
-    if (!saved) {
-        // The checks are plain messages; a row that could not be written is a failure.
-        if (saved.error() == SettingsRow::saveFailedMessage())
-            prompts().critical(saved.error());
-        else
-            prompts().message(saved.error());
+    // The checks are plain messages; a row that could not be written (or read) is a failure,
+    // told before any check of what was typed over it.
+    if (const Status checked = RecordingSettings::check(typed); !checked && m_row.wasRead()) {
+        prompts().message(checked.error());
+        return;
+    }
+    if (const Status saved = RecordingSettings::save(Db::main(), m_row, typed); !saved) {
+        prompts().critical(saved.error());
         return;
     }
     prompts().message(RecordingSettings::savedMessage());

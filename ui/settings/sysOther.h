@@ -1,6 +1,7 @@
 #pragma once
 // Recording and outside-line settings of the settings row in use.
 
+#include "core/OpenedRow.h"
 #include "ui/core/FormSkin.h"
 
 class QCheckBox;
@@ -29,4 +30,6 @@ public:
 
 private:
     void load();
+
+    OpenedRow m_row; // the settings row as read at load
 };

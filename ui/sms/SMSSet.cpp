@@ -2,6 +2,7 @@
 
 #include "sms/SmsAccount.h"
 #include "ui/core/BusyCursor.h"
+#include "ui/core/UnreadRow.h"
 
 #include "core/Seams.h"
 
@@ -86,11 +87,16 @@ SMSSet::SMSSet(QWidget *parent)
 
 void SMSSet::load()
 {
-    const SmsAccount::Account account
-        = SmsAccount::read(SmsAccount::homeSmsDatabase()).value_or(SmsAccount::Account {});
-    Text1->setText(account.RegNO);
-    Text2->setText(account.RegPass);
-    StarSMS->setChecked(SmsAccount::startFlag(SmsAccount::homeMainDatabase()));
+    const Result<std::optional<SmsAccount::Account>> account = SmsAccount::read(SmsAccount::homeSmsDatabase());
+    const Result<bool> start = SmsAccount::startFlag(SmsAccount::homeMainDatabase());
+    // Either read failing leaves a box that is no stored value: nothing is saved over them.
+    m_opened = account ? OpenedRow::after(0, start) : OpenedRow::after(0, account);
+    offerNoSaveOverUnreadRow(m_opened, windowTitle(), { command1 });
+    if (account && *account) {
+        Text1->setText((*account)->RegNO);
+        Text2->setText((*account)->RegPass);
+    }
+    StarSMS->setChecked(start && *start);
 }
 
 void SMSSet::save()
@@ -98,7 +104,7 @@ void SMSSet::save()
     const SmsAccount::Outcome outcome = [&] {
         const BusyCursor busy;
         return SmsAccount::setUp(m_gateway, TextURL->text(), SmsAccount::homeSmsDatabase(),
-            SmsAccount::homeMainDatabase(), Text1->text(), Text2->text(), StarSMS->isChecked());
+            SmsAccount::homeMainDatabase(), m_opened, Text1->text(), Text2->text(), StarSMS->isChecked());
     }();
     if (outcome.critical)
         prompts().critical(outcome.message, SmsAccount::settingsTitle());

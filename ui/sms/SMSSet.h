@@ -4,6 +4,8 @@
 
 #include "sms/SmsGatewayClient.h"
 
+#include "core/OpenedRow.h"
+
 #include "ui/core/FormSkin.h"
 
 class QCheckBox;
@@ -32,4 +34,5 @@ private:
     void save();
 
     SmsGatewayClient m_gateway;
+    OpenedRow m_opened; // the account and the start flag as read at load
 };
