@@ -405,6 +405,8 @@ void TestSalesAdd::unreadCustomerOrDiscountIsTold()
     QCOMPARE(text(w, "KH_ID"), kKey);
     QCOMPARE(text(w, "Allzk"), shownDiscount);
     QVERIFY(!w->Allzk->isReadOnly()); // a discount can still be typed
+    if (otherPc)
+        saveShot(w, "SalesAdd-unread-under-lock", ShotShow::ShowFirst);
 
     // The customer icon tells the failed read, not that there is no customer.
     if (customerTold) {

@@ -5,6 +5,7 @@
 // row as usual. For a table of such windows: a failure returns early, so the caller's
 // test ends with it.
 
+#include "Shots.h"
 #include "TableRows.h"
 #include "TestHome.h"
 
@@ -53,6 +54,7 @@ inline void checkNoSaveOverUnreadRow(const TestHome &home, const UnreadSettingsR
     auto *save = w->findChild<QAbstractButton *>(c.saveButton);
     QVERIFY(save);
     QVERIFY(!save->isEnabled());
+    saveShot(w, QStringLiteral("unread-%1").arg(c.window), ShotShow::ShowFirst);
 
     // The cause is gone before the save is tried, so a save would be written.
     home.exec(QStringLiteral("alter table %1_away rename to %1").arg(c.table));
