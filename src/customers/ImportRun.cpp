@@ -209,38 +209,7 @@ Converted convert(Kind kind, const QVariant &v)
     return { {}, Why::NotANumber };
 }
 
-// One prepared statement, run again and again with new values.
-class Statement
-{
-public:
-    Statement(const QSqlDatabase &db, const QString &sql)
-        : m_query(db)
-    {
-        m_query.setForwardOnly(true);
-        if (!m_query.prepare(sql))
-            throw DbError(m_query.lastError().text());
-    }
-    void exec(const QVariantList &values)
-    {
-        for (int i = 0; i < values.size(); ++i)
-            m_query.bindValue(i, values.at(i));
-        if (!m_query.exec())
-            throw DbError(m_query.lastError().text());
-    }
-    // The first column of the first row, when there is a row.
-    std::optional<QVariant> first(const QVariantList &values)
-    {
-        exec(values);
-        std::optional<QVariant> out;
-        if (m_query.next())
-            out = m_query.value(0);
-        m_query.finish();
-        return out;
-    }
-
-private:
-    QSqlQuery m_query;
-};
+using Db::Statement;
 
 // The values written into one table's columns, each taken from `source(i)`. A NULL value
 // leaves a column with a default at that default, as if it had not been written.

@@ -18,6 +18,17 @@ namespace
 const char *const kStoredForm = "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*";
 }
 
+struct OrderPurge::Writes {
+    explicit Writes(const QSqlDatabase &db)
+        : header(db, QStringLiteral("delete from sales where id = ? and salesdate is ?"))
+        , datedLine(db, QStringLiteral("delete from SalesMX where id = ? and salesdate is ?"))
+        , linesOf(db, QStringLiteral("select id, salesdate from SalesMX where indexflag = ?"))
+        , line(db, QStringLiteral("delete from SalesMX where id = ?"))
+    {
+    }
+    Db::Statement header, datedLine, linesOf, line;
+};
+
 QDate OrderPurge::defaultDay(const QDate &today)
 {
     return today.addYears(-1);
@@ -179,6 +190,8 @@ void OrderPurge::write()
     Outcome done;
     QElapsedTimer held;
     Db::yieldToUrgentWrites();
+    if (!m_writes)
+        m_writes = std::make_unique<Writes>(m_db);
     {
         Db::Transaction tx(m_db);
         const Db::LongWriteBatch batch;
@@ -192,11 +205,8 @@ void OrderPurge::write()
             count < planned && (count == 0 || (held.elapsed() < m_steps.commitAfterMs && !Db::urgentWriteWaiting()))) {
             const Due &row = m_due.at(count++);
             // The date is checked again: a row changed since it was read stays.
-            const int gone = Db::run(m_db,
-                headers ? QStringLiteral("delete from sales where id = ? and salesdate is ?")
-                        : QStringLiteral("delete from SalesMX where id = ? and salesdate is ?"),
-                { row.id, row.date })
-                                 .numRowsAffected();
+            const int gone
+                = (headers ? m_writes->header : m_writes->datedLine).exec({ row.id, row.date }).numRowsAffected();
             if (gone <= 0)
                 continue;
             if (!headers) {
@@ -205,8 +215,7 @@ void OrderPurge::write()
             }
             ++done.orders;
             // The order's lines that are due go with it.
-            QSqlQuery lines = Db::run(
-                m_db, QStringLiteral("select id, salesdate from SalesMX where indexflag = ?"), { row.indexflag });
+            QSqlQuery &lines = m_writes->linesOf.exec({ row.indexflag });
             QList<qint64> dueLines;
             while (lines.next())
                 if (due(lines.value(1), m_day))
@@ -214,8 +223,7 @@ void OrderPurge::write()
             Db::checkRead(lines);
             lines.finish();
             for (qint64 line : std::as_const(dueLines))
-                done.lines
-                    += Db::run(m_db, QStringLiteral("delete from SalesMX where id = ?"), { line }).numRowsAffected();
+                done.lines += m_writes->line.exec({ line }).numRowsAffected();
         }
         tx.commit();
     }
