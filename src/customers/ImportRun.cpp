@@ -269,10 +269,14 @@ public:
         Db::exec(db, QStringLiteral("drop table if exists temp.import_customers"));
         Db::exec(db, QStringLiteral("create temp table import_customers(%1)").arg(held.join(',')));
         m_add.emplace(db, QStringLiteral("insert into temp.import_customers values(%1)").arg(marks.join(',')));
-        m_write = QStringLiteral("insert into company(%1) select %2 from temp.import_customers order by rowid")
-                      .arg(columns.join(','), writtenValues(db, QStringLiteral("company"), columns, [](int i) {
-                          return QStringLiteral("c%1").arg(i);
-                      }).join(','));
+        // Prepared here, outside the batches' lock: the insert compiles the customer table's
+        // triggers (its search indexes, the counts per owner), which costs more than a batch.
+        m_write.emplace(db,
+            QStringLiteral("insert into company(%1) select %2 from temp.import_customers order by rowid")
+                .arg(columns.join(','), writtenValues(db, QStringLiteral("company"), columns, [](int i) {
+                    return QStringLiteral("c%1").arg(i);
+                }).join(',')));
+        m_clear.emplace(db, QStringLiteral("delete from temp.import_customers"));
     }
 
     void add(const QVariantList &values, const QString &key)
@@ -288,20 +292,22 @@ public:
     {
         if (m_keys.isEmpty())
             return;
-        Db::exec(m_db, m_write);
-        Db::exec(m_db, QStringLiteral("delete from temp.import_customers"));
+        m_write->exec({});
+        m_clear->exec({});
         m_keys.clear();
     }
     void drop()
     {
         m_add.reset();
+        m_write.reset();
+        m_clear.reset();
         Db::exec(m_db, QStringLiteral("drop table temp.import_customers"));
     }
 
 private:
     QSqlDatabase m_db;
     std::optional<Statement> m_add;
-    QString m_write;
+    std::optional<Statement> m_write, m_clear;
     QSet<QString> m_keys;
 };
 
