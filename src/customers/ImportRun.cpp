@@ -10,6 +10,7 @@
 #include "core/RecordKey.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
+#include "core/WriterRest.h"
 
 #include <QDateTime>
 #include <QScopeGuard>
@@ -768,20 +769,17 @@ Result<ImportRun::Outcome> ImportRun::run(const QSqlDatabase &target, ImportSour
         // Each insert into `company` also fills the phone index through its trigger, and
         // the undo copy SQLite keeps for such a statement would go to a temporary file
         // every time; kept in memory it is dropped when the statement ends.
-        // The log is copied back after each commit, outside the lock (ImportRuns), not
-        // within the commit.
         const QVariant cache = Db::scalar(target, QStringLiteral("pragma cache_size"));
         const QVariant temp = Db::scalar(target, QStringLiteral("pragma temp_store"));
-        const QVariant copyBack = Db::scalar(target, QStringLiteral("pragma wal_autocheckpoint"));
         Db::exec(target, QStringLiteral("pragma cache_size = -16384"));
         Db::exec(target, QStringLiteral("pragma temp_store = memory"));
-        Db::exec(target, QStringLiteral("pragma wal_autocheckpoint = 0"));
         const auto restore = qScopeGuard([&] {
             QSqlQuery q(target);
             q.exec(QStringLiteral("pragma cache_size = %1").arg(cache.toLongLong()));
             q.exec(QStringLiteral("pragma temp_store = %1").arg(temp.toLongLong()));
-            q.exec(QStringLiteral("pragma wal_autocheckpoint = %1").arg(copyBack.toLongLong()));
         });
+        // A batch that a power cut takes back takes its undo marks with it.
+        const Db::BatchWrites writes(target);
         ImportRuns runs(target, control.limits);
         runs.committed = control.committed;
         // What the run wrote goes again, whatever stopped it, but what others built on

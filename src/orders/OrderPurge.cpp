@@ -18,6 +18,21 @@ namespace
 const char *const kStoredForm = "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*";
 }
 
+namespace
+{
+// A purge batch taken back by a power cut leaves its orders for the next purge, so its
+// commits need not wait for the disk; a connection that cannot be read fails in the
+// purge's first statement, with its reason.
+std::optional<Db::BatchWrites> batchWrites(const QSqlDatabase &db)
+{
+    try {
+        return std::optional<Db::BatchWrites>(std::in_place, db);
+    } catch (const DbError &) {
+        return std::nullopt;
+    }
+}
+}
+
 struct OrderPurge::Writes {
     explicit Writes(const QSqlDatabase &db)
         : header(db, QStringLiteral("delete from sales where id = ? and salesdate is ?"))
@@ -251,6 +266,7 @@ Result<OrderPurge::Outcome> OrderPurge::run(const QSqlDatabase &db, const Operat
     OrderPurge purge(db, op, day, steps);
     if (const Status s = purge.start(); !s)
         return Result<Outcome>::failure(s.error());
+    const std::optional<Db::BatchWrites> writes = batchWrites(db);
     while (purge.step()) { }
     if (!purge.error().isEmpty())
         return Result<Outcome>::failure(purge.error());
@@ -264,6 +280,7 @@ Result<OrderPurge::Ended> OrderPurge::runJob(
     OrderPurge purge(db, op, day, steps);
     if (const Status s = purge.start(); !s)
         return Result<Ended>::failure(s.error());
+    const std::optional<Db::BatchWrites> writes = batchWrites(db);
     Db::WriterRest rest;
     job.report(0, 1000);
     while (!job.stopped() && purge.step()) {
