@@ -204,6 +204,16 @@ Figures bareStatistic(Bare &bare, const Range &r, bool byCustomer)
 void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases)
 {
     Bare *bare = ctx.bare;
+    // The reports read on a job's own connection, opened for the reading and closed after it
+    // (JobRunner), so each starts with an empty page cache: their floors open a fresh
+    // connection too, and the file's pages come from the OS cache on both sides.
+    const auto onFreshConnection = [bare](BenchCase k) {
+        k.baseline = [bare, floor = k.baseline] {
+            bare->close();
+            floor();
+        };
+        return k;
+    };
     const Range day { ctx.today, ctx.today };
     const Range year { ctx.today.addDays(-364), ctx.today };
 
@@ -239,7 +249,7 @@ void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases)
                 compare(c.name, "the total", labelNumber(gc->Label3), floor->amount);
                 compare(c.name, c.byCustomer ? "the unpaid" : "the quantity", labelNumber(gc->Label4), floor->second);
             };
-            cases.append(k);
+            cases.append(onFreshConnection(k));
         }
         auto floor = std::make_shared<Figures>();
         BenchCase trend { QStringLiteral("12d trend by month, a year"), [qs] { analyseInWindow(qs); },
@@ -255,7 +265,7 @@ void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases)
             compare(QStringLiteral("12d trend"), "the total", labelNumber(qs->Label3), floor->amount);
             compare(QStringLiteral("12d trend"), "the unpaid", labelNumber(qs->Label4), floor->second);
         };
-        cases.append(trend);
+        cases.append(onFreshConnection(trend));
     }
 
     // 13. The delivery detail over a year: its first page, and its totals (the whole
@@ -300,7 +310,7 @@ void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases)
             0, 0 };
         first.reportScreen = true;
         first.after = [w] { waitUntil([w] { return !w->busy(); }); };
-        cases.append(first);
+        cases.append(onFreshConnection(first));
         auto floor = std::make_shared<Figures>();
         BenchCase totals { QStringLiteral("   its totals"),
             [w, list] {
@@ -316,7 +326,7 @@ void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases)
                 QStringLiteral("13 delivery detail"), "the quantity", m->cellText(last, 6).toDouble(), floor->second);
             compare(QStringLiteral("13 delivery detail"), "the amount", m->cellText(last, 7).toDouble(), floor->amount);
         };
-        cases.append(totals);
+        cases.append(onFreshConnection(totals));
     }
 
     // 14. The envelope labels' preview (打印信封标签): opened on its first page.
@@ -371,7 +381,7 @@ void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases)
                 compare(name, "the total", labelNumber(w->Label3), floor->amount);
                 compare(name, "the quantity", w->Label4->text().trimmed().toDouble(), floor->second);
             };
-            cases.append(k);
+            cases.append(onFreshConnection(k));
         }
     }
 }

@@ -371,6 +371,19 @@ Journal journalForWorkMode(const QString &workModel)
     return m == QLatin1String("1") || m == QLatin1String("2") ? Journal::Rollback : Journal::Wal;
 }
 
+namespace
+{
+    [[noreturn]] void throwRunFailure(const QSqlDatabase &db, const QSqlError &error)
+    {
+        // The refusal of a read-only connection to a damaged file says why it is read-only.
+        if (DbErrorText::classify(error) == DbErrorText::Kind::ReadOnly) {
+            if (const QString stopped = writesStopped(db.databaseName()); !stopped.isEmpty())
+                throw DbError(stopped, DbErrorText::Kind::Damaged);
+        }
+        throw DbError(error);
+    }
+}
+
 QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     if (!db.isOpen()) {
@@ -384,16 +397,38 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &va
         throw DbError(q.lastError());
     for (const QVariant &v : values)
         q.addBindValue(v);
-    if (!q.exec()) {
-        const QSqlError error = q.lastError();
-        // The refusal of a read-only connection to a damaged file says why it is read-only.
-        if (DbErrorText::classify(error) == DbErrorText::Kind::ReadOnly) {
-            if (const QString stopped = writesStopped(db.databaseName()); !stopped.isEmpty())
-                throw DbError(stopped, DbErrorText::Kind::Damaged);
-        }
-        throw DbError(error);
-    }
+    if (!q.exec())
+        throwRunFailure(db, q.lastError());
     return q;
+}
+
+Statement::Statement(const QSqlDatabase &db, const QString &sql)
+    : m_db(db)
+    , m_query(db)
+{
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(sql))
+        throw DbError(m_query.lastError());
+}
+
+QSqlQuery &Statement::exec(const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        m_query.bindValue(i, values.at(i));
+    if (!m_query.exec())
+        throwRunFailure(m_db, m_query.lastError());
+    return m_query;
+}
+
+std::optional<QVariant> Statement::first(const QVariantList &values)
+{
+    exec(values);
+    std::optional<QVariant> out;
+    if (m_query.next())
+        out = m_query.value(0);
+    checkRead(m_query);
+    m_query.finish();
+    return out;
 }
 
 bool RawRow::isNull(int column) const

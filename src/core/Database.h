@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 // Thrown by the statements below and by the helpers that run inside another rule's
@@ -123,6 +124,23 @@ Journal journalForWorkMode(const QString &workModel);
 
 // Runs one statement with bound values; throws DbError on failure.
 [[nodiscard]] QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+// One statement prepared once and run again and again with new values, as run() runs it
+// (throws DbError on failure). A statement that fires triggers compiles them at its
+// prepare, which can cost far more than a run: a long writer keeps its statements.
+class Statement
+{
+public:
+    Statement(const QSqlDatabase &db, const QString &sql);
+    // The query, run with `values`; a read loop over it is checked with checkRead() and
+    // ended with finish() before the next run.
+    QSqlQuery &exec(const QVariantList &values);
+    // The first column of the first row, when there is a row.
+    std::optional<QVariant> first(const QVariantList &values);
+
+private:
+    QSqlDatabase m_db;
+    QSqlQuery m_query;
+};
 // One row of a statement read by readRows: its values as run() gives them (a whole number
 // as qint64, a real as double, a text as QString, a blob as QByteArray, NULL as a null
 // QString).

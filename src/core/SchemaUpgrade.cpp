@@ -213,52 +213,6 @@ namespace
         return r;
     }
 
-    // What a batch changes at the connection, as long as it lives. In WAL its commit does
-    // not wait for the disk (synchronous=NORMAL): the log is still written whole, the next
-    // commit of any other writer or the checkpoint after the batch syncs it, and a batch
-    // that a power cut takes back is written again from its mark, which went with it. Nor
-    // is the log copied back into the file within its commit (wal_autocheckpoint=0), but
-    // after it, outside the lock (copyBack). Under a rollback journal nothing changes.
-    class BatchWrites
-    {
-    public:
-        explicit BatchWrites(const QSqlDatabase &db)
-            : m_db(db)
-            , m_wal(Db::scalar(db, QStringLiteral("pragma journal_mode"))
-                        .toString()
-                        .compare(QLatin1String("wal"), Qt::CaseInsensitive)
-                  == 0)
-        {
-            if (!m_wal)
-                return;
-            m_sync = Db::scalar(db, QStringLiteral("pragma synchronous")).toLongLong();
-            m_copyBack = Db::scalar(db, QStringLiteral("pragma wal_autocheckpoint")).toLongLong();
-            Db::exec(db, QStringLiteral("pragma synchronous = NORMAL"));
-            Db::exec(db, QStringLiteral("pragma wal_autocheckpoint = 0"));
-        }
-        ~BatchWrites()
-        {
-            if (!m_wal)
-                return;
-            QSqlQuery q(m_db);
-            q.exec(QStringLiteral("pragma synchronous = %1").arg(m_sync));
-            q.exec(QStringLiteral("pragma wal_autocheckpoint = %1").arg(m_copyBack));
-        }
-        BatchWrites(const BatchWrites &) = delete;
-        BatchWrites &operator=(const BatchWrites &) = delete;
-        void copyBack() const
-        {
-            if (m_wal)
-                Db::copyLogBack(m_db);
-        }
-
-    private:
-        QSqlDatabase m_db;
-        bool m_wal = false;
-        qint64 m_sync = 2;
-        qint64 m_copyBack = 1000;
-    };
-
     // The customers of ids after `lo` up to `hi` added to the counts of their groups; the
     // triggers keep them from then on. A group is found as the triggers find it (IS, the
     // owner without letter case), so each customer counts in exactly one kept row.
@@ -419,7 +373,7 @@ Result<bool> fillBatch(const QSqlDatabase &db, double *lockHeldMs)
         }
         // A batch is one statement: a call waiting to be logged goes first.
         Db::yieldToUrgentWrites();
-        const BatchWrites writes(db);
+        const Db::BatchWrites writes(db);
         QElapsedTimer held;
         bool more = true;
         std::atomic<int> *size = nullptr;

@@ -1,5 +1,6 @@
 #include "WriterRest.h"
 
+#include "Database.h"
 #include "UrgentWrite.h"
 
 #include <QSqlQuery>
@@ -22,6 +23,36 @@ void copyLogBack(const QSqlDatabase &db)
     QSqlQuery checkpoint(db);
     checkpoint.exec(QStringLiteral("pragma wal_checkpoint(PASSIVE)"));
     checkpoint.finish();
+}
+
+BatchWrites::BatchWrites(const QSqlDatabase &db)
+    : m_db(db)
+    , m_wal(scalar(db, QStringLiteral("pragma journal_mode"))
+                .toString()
+                .compare(QLatin1String("wal"), Qt::CaseInsensitive)
+          == 0)
+{
+    if (!m_wal)
+        return;
+    m_sync = scalar(db, QStringLiteral("pragma synchronous")).toLongLong();
+    m_copyBack = scalar(db, QStringLiteral("pragma wal_autocheckpoint")).toLongLong();
+    exec(db, QStringLiteral("pragma synchronous = NORMAL"));
+    exec(db, QStringLiteral("pragma wal_autocheckpoint = 0"));
+}
+
+BatchWrites::~BatchWrites()
+{
+    if (!m_wal)
+        return;
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("pragma synchronous = %1").arg(m_sync));
+    q.exec(QStringLiteral("pragma wal_autocheckpoint = %1").arg(m_copyBack));
+}
+
+void BatchWrites::copyBack() const
+{
+    if (m_wal)
+        copyLogBack(m_db);
 }
 
 int WriterRest::busySleepAfter(double waitedMs)

@@ -4,7 +4,7 @@
 // tries again only when it wakes: a rest shorter than its sleep may pass unseen, and
 // then it waits through the next transaction too, and the next, up to its busy timeout.
 
-class QSqlDatabase;
+#include <QSqlDatabase>
 
 namespace Db
 {
@@ -12,6 +12,29 @@ namespace Db
 // that the log stays short and no later commit (another PC's call among them) has to copy
 // a long run of batches back first. Nothing to do under a rollback journal.
 void copyLogBack(const QSqlDatabase &db);
+
+// What a long writer's batches change at the connection, as long as it lives. In WAL a
+// batch's commit does not wait for the disk (synchronous=NORMAL): the log is still written
+// whole, the next commit of any other writer or the copy back after the batch syncs it, and
+// a batch that a power cut takes back is as if it had not run (the writers mark their
+// progress in the batch itself). Nor is the log copied back into the file within the
+// commit (wal_autocheckpoint=0), but after it, outside the lock (copyBack). Under a
+// rollback journal nothing changes.
+class BatchWrites
+{
+public:
+    explicit BatchWrites(const QSqlDatabase &db);
+    ~BatchWrites();
+    BatchWrites(const BatchWrites &) = delete;
+    BatchWrites &operator=(const BatchWrites &) = delete;
+    void copyBack() const;
+
+private:
+    QSqlDatabase m_db;
+    bool m_wal = false;
+    qint64 m_sync = 2;
+    qint64 m_copyBack = 1000;
+};
 
 class WriterRest
 {

@@ -10,6 +10,7 @@
 #include "core/RecordKey.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
+#include "core/WriterRest.h"
 
 #include <QDateTime>
 #include <QScopeGuard>
@@ -209,38 +210,7 @@ Converted convert(Kind kind, const QVariant &v)
     return { {}, Why::NotANumber };
 }
 
-// One prepared statement, run again and again with new values.
-class Statement
-{
-public:
-    Statement(const QSqlDatabase &db, const QString &sql)
-        : m_query(db)
-    {
-        m_query.setForwardOnly(true);
-        if (!m_query.prepare(sql))
-            throw DbError(m_query.lastError().text());
-    }
-    void exec(const QVariantList &values)
-    {
-        for (int i = 0; i < values.size(); ++i)
-            m_query.bindValue(i, values.at(i));
-        if (!m_query.exec())
-            throw DbError(m_query.lastError().text());
-    }
-    // The first column of the first row, when there is a row.
-    std::optional<QVariant> first(const QVariantList &values)
-    {
-        exec(values);
-        std::optional<QVariant> out;
-        if (m_query.next())
-            out = m_query.value(0);
-        m_query.finish();
-        return out;
-    }
-
-private:
-    QSqlQuery m_query;
-};
+using Db::Statement;
 
 // The values written into one table's columns, each taken from `source(i)`. A NULL value
 // leaves a column with a default at that default, as if it had not been written.
@@ -300,10 +270,14 @@ public:
         Db::exec(db, QStringLiteral("drop table if exists temp.import_customers"));
         Db::exec(db, QStringLiteral("create temp table import_customers(%1)").arg(held.join(',')));
         m_add.emplace(db, QStringLiteral("insert into temp.import_customers values(%1)").arg(marks.join(',')));
-        m_write = QStringLiteral("insert into company(%1) select %2 from temp.import_customers order by rowid")
-                      .arg(columns.join(','), writtenValues(db, QStringLiteral("company"), columns, [](int i) {
-                          return QStringLiteral("c%1").arg(i);
-                      }).join(','));
+        // Prepared here, outside the batches' lock: the insert compiles the customer table's
+        // triggers (its search indexes, the counts per owner), which costs more than a batch.
+        m_write.emplace(db,
+            QStringLiteral("insert into company(%1) select %2 from temp.import_customers order by rowid")
+                .arg(columns.join(','), writtenValues(db, QStringLiteral("company"), columns, [](int i) {
+                    return QStringLiteral("c%1").arg(i);
+                }).join(',')));
+        m_clear.emplace(db, QStringLiteral("delete from temp.import_customers"));
     }
 
     void add(const QVariantList &values, const QString &key)
@@ -319,20 +293,22 @@ public:
     {
         if (m_keys.isEmpty())
             return;
-        Db::exec(m_db, m_write);
-        Db::exec(m_db, QStringLiteral("delete from temp.import_customers"));
+        m_write->exec({});
+        m_clear->exec({});
         m_keys.clear();
     }
     void drop()
     {
         m_add.reset();
+        m_write.reset();
+        m_clear.reset();
         Db::exec(m_db, QStringLiteral("drop table temp.import_customers"));
     }
 
 private:
     QSqlDatabase m_db;
     std::optional<Statement> m_add;
-    QString m_write;
+    std::optional<Statement> m_write, m_clear;
     QSet<QString> m_keys;
 };
 
@@ -793,20 +769,17 @@ Result<ImportRun::Outcome> ImportRun::run(const QSqlDatabase &target, ImportSour
         // Each insert into `company` also fills the phone index through its trigger, and
         // the undo copy SQLite keeps for such a statement would go to a temporary file
         // every time; kept in memory it is dropped when the statement ends.
-        // The log is copied back after each commit, outside the lock (ImportRuns), not
-        // within the commit.
         const QVariant cache = Db::scalar(target, QStringLiteral("pragma cache_size"));
         const QVariant temp = Db::scalar(target, QStringLiteral("pragma temp_store"));
-        const QVariant copyBack = Db::scalar(target, QStringLiteral("pragma wal_autocheckpoint"));
         Db::exec(target, QStringLiteral("pragma cache_size = -16384"));
         Db::exec(target, QStringLiteral("pragma temp_store = memory"));
-        Db::exec(target, QStringLiteral("pragma wal_autocheckpoint = 0"));
         const auto restore = qScopeGuard([&] {
             QSqlQuery q(target);
             q.exec(QStringLiteral("pragma cache_size = %1").arg(cache.toLongLong()));
             q.exec(QStringLiteral("pragma temp_store = %1").arg(temp.toLongLong()));
-            q.exec(QStringLiteral("pragma wal_autocheckpoint = %1").arg(copyBack.toLongLong()));
         });
+        // A batch that a power cut takes back takes its undo marks with it.
+        const Db::BatchWrites writes(target);
         ImportRuns runs(target, control.limits);
         runs.committed = control.committed;
         // What the run wrote goes again, whatever stopped it, but what others built on

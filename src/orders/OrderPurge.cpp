@@ -18,6 +18,32 @@ namespace
 const char *const kStoredForm = "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*";
 }
 
+namespace
+{
+// A purge batch taken back by a power cut leaves its orders for the next purge, so its
+// commits need not wait for the disk; a connection that cannot be read fails in the
+// purge's first statement, with its reason.
+std::optional<Db::BatchWrites> batchWrites(const QSqlDatabase &db)
+{
+    try {
+        return std::optional<Db::BatchWrites>(std::in_place, db);
+    } catch (const DbError &) {
+        return std::nullopt;
+    }
+}
+}
+
+struct OrderPurge::Writes {
+    explicit Writes(const QSqlDatabase &db)
+        : header(db, QStringLiteral("delete from sales where id = ? and salesdate is ?"))
+        , datedLine(db, QStringLiteral("delete from SalesMX where id = ? and salesdate is ?"))
+        , linesOf(db, QStringLiteral("select id, salesdate from SalesMX where indexflag = ?"))
+        , line(db, QStringLiteral("delete from SalesMX where id = ?"))
+    {
+    }
+    Db::Statement header, datedLine, linesOf, line;
+};
+
 QDate OrderPurge::defaultDay(const QDate &today)
 {
     return today.addYears(-1);
@@ -179,6 +205,8 @@ void OrderPurge::write()
     Outcome done;
     QElapsedTimer held;
     Db::yieldToUrgentWrites();
+    if (!m_writes)
+        m_writes = std::make_unique<Writes>(m_db);
     {
         Db::Transaction tx(m_db);
         const Db::LongWriteBatch batch;
@@ -192,11 +220,8 @@ void OrderPurge::write()
             count < planned && (count == 0 || (held.elapsed() < m_steps.commitAfterMs && !Db::urgentWriteWaiting()))) {
             const Due &row = m_due.at(count++);
             // The date is checked again: a row changed since it was read stays.
-            const int gone = Db::run(m_db,
-                headers ? QStringLiteral("delete from sales where id = ? and salesdate is ?")
-                        : QStringLiteral("delete from SalesMX where id = ? and salesdate is ?"),
-                { row.id, row.date })
-                                 .numRowsAffected();
+            const int gone
+                = (headers ? m_writes->header : m_writes->datedLine).exec({ row.id, row.date }).numRowsAffected();
             if (gone <= 0)
                 continue;
             if (!headers) {
@@ -205,8 +230,7 @@ void OrderPurge::write()
             }
             ++done.orders;
             // The order's lines that are due go with it.
-            QSqlQuery lines = Db::run(
-                m_db, QStringLiteral("select id, salesdate from SalesMX where indexflag = ?"), { row.indexflag });
+            QSqlQuery &lines = m_writes->linesOf.exec({ row.indexflag });
             QList<qint64> dueLines;
             while (lines.next())
                 if (due(lines.value(1), m_day))
@@ -214,8 +238,7 @@ void OrderPurge::write()
             Db::checkRead(lines);
             lines.finish();
             for (qint64 line : std::as_const(dueLines))
-                done.lines
-                    += Db::run(m_db, QStringLiteral("delete from SalesMX where id = ?"), { line }).numRowsAffected();
+                done.lines += m_writes->line.exec({ line }).numRowsAffected();
         }
         tx.commit();
     }
@@ -243,6 +266,7 @@ Result<OrderPurge::Outcome> OrderPurge::run(const QSqlDatabase &db, const Operat
     OrderPurge purge(db, op, day, steps);
     if (const Status s = purge.start(); !s)
         return Result<Outcome>::failure(s.error());
+    const std::optional<Db::BatchWrites> writes = batchWrites(db);
     while (purge.step()) { }
     if (!purge.error().isEmpty())
         return Result<Outcome>::failure(purge.error());
@@ -256,6 +280,7 @@ Result<OrderPurge::Ended> OrderPurge::runJob(
     OrderPurge purge(db, op, day, steps);
     if (const Status s = purge.start(); !s)
         return Result<Ended>::failure(s.error());
+    const std::optional<Db::BatchWrites> writes = batchWrites(db);
     Db::WriterRest rest;
     job.report(0, 1000);
     while (!job.stopped() && purge.step()) {

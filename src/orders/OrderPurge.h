@@ -22,7 +22,13 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <optional>
+
+namespace Db
+{
+class Statement;
+}
 
 // How much one step of the purge does (tests make them small; the window keeps the defaults).
 struct OrderPurgeSteps {
@@ -133,4 +139,8 @@ private:
     double m_longestCheckpointMs = 0;
     double m_lastLockMs = 0; // the last step's write, 0 after a read
     bool m_announced = false;
+    // The writes' statements, prepared at the first write: each compiles the triggers that
+    // keep the sales per day, which costs many times the delete itself.
+    struct Writes;
+    std::unique_ptr<Writes> m_writes;
 };

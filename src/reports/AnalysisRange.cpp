@@ -156,9 +156,11 @@ QString AnalysisRange::endCondition(const QString &column, QVariantList &values)
 {
     if (!to)
         return {};
-    const QString within = condition(column, values);
-    values << isoDate(to->addDays(1));
-    return within + QStringLiteral(" and ") + column + QStringLiteral(" >= ?");
+    // One lower bound, the later of the range's start and the closing day: given both, the
+    // planner may walk the index from the start and read the whole range to find one day.
+    const QDate closing = to->addDays(1);
+    values << isoDate(from && *from > closing ? *from : closing) << isoMoment(QDateTime(closing, QTime(0, 0)));
+    return column + QStringLiteral(" >= ? and ") + column + QStringLiteral(" <= ? and ") + datedCondition(column);
 }
 
 namespace

@@ -346,7 +346,10 @@ namespace
         QSqlQuery days = byDay(db, range,
             QStringLiteral("sum(amount), sum(unpaid), sum(quantity), sum(matched), sum(lines)"),
             { QStringLiteral("select day, orders as n, amount, unpaid, quantity, matched, 0 as lines from SalesDay"),
-                QStringLiteral("select day, 0, 0, 0, 0, 0, lines from SalesDayDish") },
+                // A day's lines summed over its dishes first, along the table's key: the union
+                // then sorts a row a day rather than one a dish and day.
+                QStringLiteral("select day, 0, 0, 0, 0, 0, lines from (select day, sum(lines) as lines from "
+                               "SalesDayDish group by day)") },
             { QStringLiteral("select o.day, 1 as n, o.amount, o.unpaid, (select coalesce(sum(l.quantity), 0) %1), "
                              "(select count(*) %1), 0 as lines from SalesOrderUnits o")
                     .arg(matched),

@@ -129,7 +129,11 @@ void OperatorRename::readAhead()
 void OperatorRename::write()
 {
     const auto &[table, column] = PasswordChange::ownerColumns().at(m_table);
-    const QString sql = QStringLiteral("update %1 set %2 = ? where rowid = ? and %2 = ?").arg(table, column);
+    if (m_updateTable != m_table) {
+        m_update = std::make_shared<Db::Statement>(
+            m_db, QStringLiteral("update %1 set %2 = ? where rowid = ? and %2 = ?").arg(table, column));
+        m_updateTable = m_table;
+    }
     int done = 0;
     qint64 renamed = 0;
     QElapsedTimer held;
@@ -143,7 +147,7 @@ void OperatorRename::write()
         // logged.
         while (done < m_ahead.size()) {
             // A row whose owner changed since it was read stays as it is.
-            renamed += Db::run(m_db, sql, { m_rename.to, m_ahead.at(done), m_rename.from }).numRowsAffected();
+            renamed += m_update->exec({ m_rename.to, m_ahead.at(done), m_rename.from }).numRowsAffected();
             ++done;
             if (held.elapsed() >= m_steps.lockTargetMs || Db::urgentWriteWaiting())
                 break;

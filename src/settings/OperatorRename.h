@@ -17,6 +17,12 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
+
+namespace Db
+{
+class Statement;
+}
 
 struct OperatorRenameSteps {
     int readSpan = 2000; // row ids read ahead by one read of an owner column
@@ -78,4 +84,8 @@ private:
     qint64 m_rows = 0;
     double m_longestLockMs = 0;
     double m_lastLockMs = 0;
+    // The update of the table being renamed, prepared once: it compiles the table's
+    // triggers, which costs many times the update of one row.
+    std::shared_ptr<Db::Statement> m_update;
+    int m_updateTable = -1;
 };

@@ -412,6 +412,8 @@ void TestSalesTotals::analysesEqualTheCountFromOrders_data()
                                                     << "2026-01-04";
     QTest::newRow("only the closing midnight") << "2026-01-05"
                                                << "2026-01-04";
+    QTest::newRow("starting after the closing midnight") << "2026-01-06"
+                                                         << "2026-01-04";
     QTest::newRow("after every order") << "2027-01-01"
                                        << "2027-12-31";
     QTest::newRow("start cleared, past every order") << ""
