@@ -101,7 +101,7 @@ CallJournal::~CallJournal()
 
 QString CallJournal::defaultPath()
 {
-    return AppPaths::join(AppPaths::programFolder(), QStringLiteral("calls.journal"));
+    return AppPaths::callJournal();
 }
 
 bool CallJournal::fail(const QString &what)

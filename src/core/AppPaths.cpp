@@ -61,6 +61,10 @@ QString settingsFile()
 {
     return join(programFolder(), QStringLiteral("tavdesk.ini"));
 }
+QString callJournal()
+{
+    return join(programFolder(), QStringLiteral("calls.journal"));
+}
 
 QString browseStart(const QString &current)
 {

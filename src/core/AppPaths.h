@@ -17,6 +17,7 @@ QString mobilDatabase(); // <home>/MobilDB.mdb
 QString defaultRecordingFolder(); // <home>/WavFile
 QString pictureFolder(); // <home>/bmp
 QString settingsFile(); // <home>/tavdesk.ini: installation and per-user settings
+QString callJournal(); // <home>/calls.journal: the calls taken and not yet logged
 // Where every export is written (the customer list's Export2excel.xlsx and the reports'
 // workbooks): the home itself, private and kept across restarts.
 QString exportFolder();

@@ -1,7 +1,7 @@
 #include "PartFile.h"
 
 #include "AppPaths.h"
-#include "Database.h"
+#include "OwnFiles.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -16,8 +16,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace PartFile
@@ -116,57 +114,11 @@ namespace
         }
         return false;
     }
-
-    // Which file a path names on the disk (links followed); nullopt when there is none.
-    std::optional<std::pair<dev_t, ino_t>> fileId(const QString &path)
-    {
-        struct stat st {
-        };
-        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-            return std::nullopt;
-        return std::make_pair(st.st_dev, st.st_ino);
-    }
-
-    // Whether the folder's file system takes a name in either case for the same file:
-    // asked of it by finding `present`, a file in `folder`, under its name in the other case.
-    bool ignoresCase(const QString &folder, const QString &present)
-    {
-        QString other = present;
-        for (QChar &c : other)
-            c = c.isUpper() ? c.toLower() : c.toUpper();
-        if (other == present)
-            return false;
-        const auto found = fileId(QDir(folder).filePath(present));
-        return found && found == fileId(QDir(folder).filePath(other));
-    }
 }
 
 QString refusal(const QString &target)
 {
-    if (target.trimmed().isEmpty())
-        return {};
-    const QFileInfo chosen(target);
-    const auto folder = fileId(chosen.absolutePath());
-    if (!folder)
-        return {};
-    QStringList databases { Db::mainPath(), Db::smsPath(), Db::mobilPath(), AppPaths::localMainDatabase(),
-        AppPaths::localSmsDatabase(), AppPaths::mobilDatabase() };
-    databases.removeAll(QString());
-    databases.removeDuplicates();
-    for (const QString &database : std::as_const(databases)) {
-        const QFileInfo own(database);
-        if (fileId(own.absolutePath()) != folder)
-            continue;
-        const Qt::CaseSensitivity sensitivity
-            = ignoresCase(own.absolutePath(), own.fileName()) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        for (const char *beside : { "", "-wal", "-shm", "-journal" }) {
-            const QString name = own.fileName() + QLatin1String(beside);
-            if (chosen.fileName().compare(name, sensitivity) == 0)
-                return QStringLiteral("不能导出到 %1：这是本程序自己的文件，导出不能替换它。请另选文件名。")
-                    .arg(QDir::toNativeSeparators(QDir(own.absolutePath()).filePath(name)));
-        }
-    }
-    return {};
+    return OwnFiles::refusal(target, OwnFiles::Use::Export);
 }
 
 QString notesFolder()

@@ -8,10 +8,8 @@
 
 namespace PartFile
 {
-// Why no export may take the name `target`: it is one of the program's own files (a
-// database in use or in the home, or the -wal, -shm or -journal beside one), which an
-// export would replace; "" when it may. The same folder however it is reached, and the
-// same name as the file system tells names apart (with or without regard to case).
+// Why no export may take the name `target`: it is one of the program's own files (see
+// OwnFiles), which an export would replace; "" when it may.
 QString refusal(const QString &target);
 
 // A new empty file beside `target` (in its folder, which must be there), readable by its

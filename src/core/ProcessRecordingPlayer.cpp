@@ -1,10 +1,14 @@
 #include "ProcessRecordingPlayer.h"
 
+#include "OwnFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <unistd.h>
 
 namespace
 {
@@ -58,17 +62,21 @@ QString ProcessRecordingPlayer::reasonFor(const QString &helperError)
 void ProcessRecordingPlayer::play(const QString &filePath)
 {
     endHelper();
+    // Nothing here opens the file: a close() anywhere in the process ends SQLite's locks on
+    // it, and a recording's name may lead to one of the program's own files.
+    if (const QString refused = OwnFiles::refusal(filePath, OwnFiles::Use::Recording); !refused.isEmpty()) {
+        setState(State::Failed, because(refused));
+        return;
+    }
     const QFileInfo info(filePath);
     if (filePath.isEmpty() || !info.exists()) {
         setState(State::Failed, because(QStringLiteral("文件不存在")));
         return;
     }
-    QFile probe(filePath);
-    if (!info.isFile() || !probe.open(QIODevice::ReadOnly)) {
+    if (!info.isFile() || ::access(QFile::encodeName(filePath).constData(), R_OK) != 0) {
         setState(State::Failed, because(QStringLiteral("文件无法读取")));
         return;
     }
-    probe.close();
     if (!QFileInfo(m_options.helper).isExecutable()) {
         setState(State::Failed, because(QStringLiteral("找不到播放程序 tavdesk-play")));
         return;

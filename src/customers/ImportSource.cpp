@@ -4,6 +4,7 @@
 #include "SqliteImportSource.h"
 
 #include "core/DatabaseFileReader.h"
+#include "core/OwnFiles.h"
 
 #include <QDir>
 
@@ -29,6 +30,10 @@ FileKind kindOf(const QString &path)
 Result<std::shared_ptr<ImportSource>> ImportSource::open(const QString &path)
 {
     using R = Result<std::shared_ptr<ImportSource>>;
+    // libmdb opens and closes the file it is given, and a close() anywhere in the process
+    // ends the locks SQLite holds on it: none of the program's own files goes to it.
+    if (const QString refused = OwnFiles::refusal(path, OwnFiles::Use::ImportSource); !refused.isEmpty())
+        return R::failure(refused);
     switch (kindOf(path)) {
     case FileKind::Sqlite: {
         auto source = std::make_shared<SqliteImportSource>(path);

@@ -1,6 +1,7 @@
 #include "RecordingSettings.h"
 
 #include "core/NumberText.h"
+#include "core/OwnFiles.h"
 #include "core/SettingsRow.h"
 
 #include <QDir>
@@ -54,6 +55,11 @@ Status RecordingSettings::check(const Values &typed)
     }
     if (typed.recPath.trimmed().isEmpty())
         return Status::failure(emptyFolderMessage());
+    // Recordings are written and played there by name: never one of the program's own files,
+    // which a writer's or a player's close() would take SQLite's locks from.
+    if (const QString refused = OwnFiles::refusal(typed.recPath.trimmed(), OwnFiles::Use::Recording);
+        !refused.isEmpty())
+        return Status::failure(refused);
     return {};
 }
 

@@ -195,8 +195,9 @@ void TestSpreadsheetFile::programsFilesAreNeverReplaced_data()
 {
     QTest::addColumn<QString>("chosen"); // under the home; "linked" is a link to its folder "tavio"
     QTest::addColumn<QString>("named"); // the program's file the refusal names
-    for (const char *file : { "tavio/tavio.tvd", "tavio/tavio.tvd-wal", "tavio/tavio.tvd-shm",
-             "tavio/tavio.tvd-journal", "tavio/SMS.mdb", "tavio/SMS.mdb-journal", "MobilDB.mdb", "MobilDB.mdb-wal" })
+    for (const char *file :
+        { "tavio/tavio.tvd", "tavio/tavio.tvd-wal", "tavio/tavio.tvd-shm", "tavio/tavio.tvd-journal", "tavio/SMS.mdb",
+            "tavio/SMS.mdb-journal", "MobilDB.mdb", "MobilDB.mdb-wal", "calls.journal", "tavdesk.ini" })
         QTest::newRow(file) << QString::fromLatin1(file) << QString::fromLatin1(file);
     QTest::newRow("a way round in the path") << "linked/../tavio/tavio.tvd"
                                              << "tavio/tavio.tvd";

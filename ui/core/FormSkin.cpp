@@ -1,6 +1,7 @@
 #include "FormSkin.h"
 
 #include "core/AppPaths.h"
+#include "core/OwnFiles.h"
 #include "core/SharedHelpers.h"
 
 #include <QAbstractItemView>
@@ -35,8 +36,15 @@ QPixmap picture(const QString &fileName)
     Q_UNUSED(loaded);
     const QString own = AppPaths::join(AppPaths::pictureFolder(), fileName);
     QPixmap pix;
-    if (!AppPaths::programFolder().isEmpty() && QFile::exists(own) && pix.load(own))
-        return pix;
+    if (!AppPaths::programFolder().isEmpty() && QFile::exists(own)) {
+        // The image reader opens and closes the file, and a close() anywhere in the process
+        // ends SQLite's locks on it: a picture that is (a link to) one of the program's own
+        // files is never read.
+        if (const QString refused = OwnFiles::refusal(own, OwnFiles::Use::Picture); !refused.isEmpty())
+            qWarning("%s", qPrintable(refused));
+        else if (pix.load(own))
+            return pix;
+    }
     if (pix.load(QStringLiteral(":/bmp/") + fileName))
         return pix;
     return {};

@@ -3,6 +3,7 @@
 
 #include "DocumentPrint.h"
 #include "DocumentPrinter.h"
+#include "OwnFileDialog.h"
 #include "PromptBox.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
@@ -36,12 +36,15 @@ public:
     }
 };
 
+// Qt's widget dialog with names alone telling file types apart (see OwnFileDialog): a
+// dialog that read a file to guess its type would end the process's locks on the database.
 class QtFileDialogs : public FileDialogs
 {
 public:
     QString openFile(const QString &caption, const QString &folder, const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(PromptBox::ownerWindow(), caption, AppPaths::browseStart(folder), filter);
+        return OwnFileDialog::run(
+            OwnFileDialog::Kind::OpenFile, PromptBox::ownerWindow(), caption, AppPaths::browseStart(folder), filter);
     }
     QString saveFile(const QString &caption, const QString &folder, const QString &filter) override
     {
@@ -53,11 +56,12 @@ public:
             const bool folderThere = suggested.isAbsolute() && QFileInfo(suggested.absolutePath()).isDir();
             start = folderThere ? suggested.absoluteFilePath() : AppPaths::join(start, suggested.fileName());
         }
-        return QFileDialog::getSaveFileName(PromptBox::ownerWindow(), caption, start, filter);
+        return OwnFileDialog::run(OwnFileDialog::Kind::SaveFile, PromptBox::ownerWindow(), caption, start, filter);
     }
     QString chooseFolder(const QString &caption, const QString &folder) override
     {
-        return QFileDialog::getExistingDirectory(PromptBox::ownerWindow(), caption, AppPaths::browseStart(folder));
+        return OwnFileDialog::run(
+            OwnFileDialog::Kind::Folder, PromptBox::ownerWindow(), caption, AppPaths::browseStart(folder));
     }
 };
 
@@ -144,11 +148,16 @@ public:
 
 }
 
+std::shared_ptr<FileDialogs> realFileDialogs()
+{
+    return std::make_shared<QtFileDialogs>();
+}
+
 void installRealServices()
 {
     Services &s = services();
     s.prompts = std::make_shared<MessageBoxPrompts>();
-    s.fileDialogs = std::make_shared<QtFileDialogs>();
+    s.fileDialogs = realFileDialogs();
     const auto qtPrinters = std::make_shared<QtPrinters>();
     s.printers = qtPrinters;
     installDocumentPrinter(qtPrinters);
