@@ -4,6 +4,7 @@
 #include "AppState.h"
 #include "ConnectionString.h"
 #include "SqlFunctions.h"
+#include "WriterRest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -172,6 +173,80 @@ namespace
         return 1;
     }
 
+    bool onWindowThread()
+    {
+        const QCoreApplication *app = QCoreApplication::instance();
+        return app && QThread::currentThread() == app->thread();
+    }
+
+    // A statement that controls a transaction reads as read-only to SQLite, but its wait
+    // for the lock is a save's.
+    bool controlsTransaction(const char *sql)
+    {
+        if (!sql)
+            return false;
+        const QByteArray word = QByteArray(sql).trimmed().section(' ', 0, 0).toUpper();
+        return word == "BEGIN" || word == "COMMIT" || word == "END" || word == "SAVEPOINT" || word == "RELEASE"
+            || word == "ROLLBACK";
+    }
+
+    // Whether the connection waits to write: inside a transaction, or for a statement under
+    // way that writes or controls a transaction.
+    bool waitingToWrite(sqlite3 *h)
+    {
+        if (!sqlite3_get_autocommit(h))
+            return true;
+        for (sqlite3_stmt *s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s)) {
+            if (sqlite3_stmt_busy(s) && (!sqlite3_stmt_readonly(s) || controlsTransaction(sqlite3_sql(s))))
+                return true;
+        }
+        return false;
+    }
+
+    // The wait the window's reads share in the present turn of its event loop: it starts
+    // with the first read that finds the file locked and ends when the loop turns.
+    struct WindowReadTurn {
+        QElapsedTimer started;
+        bool ending = false; // the end of the turn is posted
+    };
+    WindowReadTurn &windowReadTurn()
+    {
+        static WindowReadTurn turn; // the window's thread alone
+        return turn;
+    }
+
+    int windowBusy(void *handle, int count)
+    {
+        thread_local QElapsedTimer waited;
+        if (count == 0)
+            waited.start();
+        double left = 0;
+        if (waitingToWrite(static_cast<sqlite3 *>(handle))) {
+            left = kBusyMs - waited.nsecsElapsed() / 1e6;
+        } else {
+            WindowReadTurn &turn = windowReadTurn();
+            if (!turn.started.isValid())
+                turn.started.start();
+            if (!turn.ending) {
+                turn.ending = true;
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [] {
+                        windowReadTurn().started.invalidate();
+                        windowReadTurn().ending = false;
+                    },
+                    Qt::QueuedConnection);
+            }
+            left = kWindowReadWaitMs - turn.started.nsecsElapsed() / 1e6;
+        }
+        if (left <= 0)
+            return 0;
+        // SQLite's own sleeps, up to the end of the wait.
+        const double ms = waited.nsecsElapsed() / 1e6;
+        QThread::msleep(ulong(qMax(1, qMin(WriterRest::busySleepAfter(ms), int(left) + 1))));
+        return 1;
+    }
+
     bool onShare(const QString &path)
     {
         // A file outside this PC's home is taken to be the server's share (workstation mode):
@@ -235,6 +310,9 @@ QSqlDatabase open(const QString &path, Wait wait)
     if (wait == Wait::Brief) {
         if (sqlite3 *h = handleOf(db))
             sqlite3_busy_handler(h, briefBusy, nullptr);
+    } else if (onWindowThread()) {
+        if (sqlite3 *h = handleOf(db))
+            sqlite3_busy_handler(h, windowBusy, h);
     }
     // Before the first statement, which may wait for another connection's lock.
     if (openHook()) {
