@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QThread>
 #include <atomic>
+#include <cctype>
 
 #include <sqlite3.h>
 
@@ -173,6 +174,15 @@ namespace
         return 1;
     }
 
+    // On the window's thread, where the telephone poll and the call intake run, a Normal
+    // connection waits the busy timeout only to write: a statement that changes the file,
+    // begins or commits a transaction, or runs inside one (a save waits for another PC to
+    // finish its own). Its reads outside a transaction share one wait of this length for
+    // each turn of the window's event loop: a window whose reads at its open meet another
+    // PC's lock tells so at once, however many statements it reads, instead of holding the
+    // telephone a busy timeout for each. Work beside the window (a job) waits as before.
+    constexpr int kWindowReadWaitMs = 500;
+
     bool onWindowThread()
     {
         const QCoreApplication *app = QCoreApplication::instance();
@@ -185,7 +195,11 @@ namespace
     {
         if (!sql)
             return false;
-        const QByteArray word = QByteArray(sql).trimmed().section(' ', 0, 0).toUpper();
+        const QByteArray text = QByteArray(sql).trimmed();
+        qsizetype end = 0;
+        while (end < text.size() && std::isalpha(static_cast<unsigned char>(text.at(end))))
+            ++end;
+        const QByteArray word = text.left(end).toUpper();
         return word == "BEGIN" || word == "COMMIT" || word == "END" || word == "SAVEPOINT" || word == "RELEASE"
             || word == "ROLLBACK";
     }

@@ -68,14 +68,6 @@ enum class Wait {
 };
 constexpr int kBusyMs = 5000;
 constexpr int kBriefBusyMs = 20;
-// On the window's thread, where the telephone poll and the call intake run, a Normal
-// connection waits the busy timeout only to write: a statement that changes the file,
-// begins or commits a transaction, or runs inside one (a save waits for another PC to
-// finish its own). Its reads outside a transaction share one wait of this length for
-// each turn of the window's event loop: a window whose reads at its open meet another
-// PC's lock tells so at once, however many statements it reads, instead of holding the
-// telephone a busy timeout for each. Work beside the window (a job) waits as before.
-constexpr int kWindowReadWaitMs = 500;
 // Each connection's page cache: the pages of a day's callers and their customers stay
 // read from one load of a list to the next (SQLite's default of 2 MB reads them from
 // the file again each time at a large shop). It grows only as pages are read.
