@@ -189,29 +189,52 @@ namespace
         return app && QThread::currentThread() == app->thread();
     }
 
-    // A statement that controls a transaction reads as read-only to SQLite, but its wait
-    // for the lock is a save's.
-    bool controlsTransaction(const char *sql)
+    QByteArray firstWord(const QByteArray &sql)
     {
-        if (!sql)
-            return false;
-        const QByteArray text = QByteArray(sql).trimmed();
+        const QByteArray text = sql.trimmed();
         qsizetype end = 0;
         while (end < text.size() && std::isalpha(static_cast<unsigned char>(text.at(end))))
             ++end;
-        const QByteArray word = text.left(end).toUpper();
+        return text.left(end).toUpper();
+    }
+
+    // A statement that controls a transaction reads as read-only to SQLite, but its wait
+    // for the lock is a save's.
+    bool controlsTransaction(const QByteArray &word)
+    {
         return word == "BEGIN" || word == "COMMIT" || word == "END" || word == "SAVEPOINT" || word == "RELEASE"
             || word == "ROLLBACK";
     }
 
-    // Whether the connection waits to write: inside a transaction, or for a statement under
-    // way that writes or controls a transaction.
+    // The statement this thread is preparing, when it is one that writes: its prepare may
+    // wait for the lock too (the customer's search index reads its set-up then).
+    thread_local bool preparingWrite = false;
+
+    class Preparing
+    {
+    public:
+        explicit Preparing(const QString &sql)
+        {
+            const QByteArray word = firstWord(sql.left(16).toLatin1());
+            preparingWrite = controlsTransaction(word) || word == "INSERT" || word == "UPDATE" || word == "DELETE"
+                || word == "REPLACE";
+        }
+        ~Preparing() { preparingWrite = false; }
+        Preparing(const Preparing &) = delete;
+        Preparing &operator=(const Preparing &) = delete;
+    };
+
+    // Whether the connection waits to write: inside a transaction, preparing a statement
+    // that writes, or for a statement under way that writes or controls a transaction.
     bool waitingToWrite(sqlite3 *h)
     {
-        if (!sqlite3_get_autocommit(h))
+        if (preparingWrite || !sqlite3_get_autocommit(h))
             return true;
         for (sqlite3_stmt *s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s)) {
-            if (sqlite3_stmt_busy(s) && (!sqlite3_stmt_readonly(s) || controlsTransaction(sqlite3_sql(s))))
+            if (!sqlite3_stmt_busy(s))
+                continue;
+            const char *sql = sqlite3_sql(s);
+            if (!sqlite3_stmt_readonly(s) || (sql && controlsTransaction(firstWord(QByteArray(sql, int(qstrnlen(sql, 16)))))))
                 return true;
         }
         return false;
@@ -485,8 +508,11 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DbError(q.lastError());
+    {
+        const Preparing preparing(sql);
+        if (!q.prepare(sql))
+            throw DbError(q.lastError());
+    }
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec())
@@ -499,6 +525,7 @@ Statement::Statement(const QSqlDatabase &db, const QString &sql)
     , m_query(db)
 {
     m_query.setForwardOnly(true);
+    const Preparing preparing(sql);
     if (!m_query.prepare(sql))
         throw DbError(m_query.lastError());
 }
@@ -568,9 +595,12 @@ void readRows(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     };
     sqlite3_stmt *statement = nullptr;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        throw failure("Unable to execute statement");
+    {
+        const Preparing preparing(sql);
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            throw failure("Unable to execute statement");
+        }
     }
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(statement, sqlite3_finalize);
     for (int i = 0; i < values.size(); ++i) {

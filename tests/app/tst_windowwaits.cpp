@@ -44,8 +44,9 @@ struct Shop {
     explicit Shop(TestHome &home)
     {
         home.addCustomer("张三", { { "company_key", "K1" }, { "company_mobil", "13812345678" } });
-        for (int i = 0; i < 200; ++i)
-            home.addCustomer(QStringLiteral("客户%1").arg(i), { { "company_address", QStringLiteral("人民路%1号").arg(i) } });
+        home.exec("with recursive n(i) as (select 0 union all select i + 1 from n where i < 199) "
+                  "insert into company(company_key, company_name, company_address) "
+                  "select 'C' || i, '客户' || i, '人民路' || i || '号' from n");
         installTelephoneBox(box);
         QObject::connect(&CallIntake::instance(), &CallIntake::taken, box.get(), [this] {
             if (answeredMs < 0)
@@ -112,7 +113,7 @@ void TestWindowWaits::detailWindowTellsTheLockAndTheCallIsTaken_data()
     QTest::addColumn<QString>("table"); // of the row it shows ("" for the settings row)
     QTest::addColumn<QVariantMap>("row");
     QTest::newRow("customer detail") << "frmCustDetail"
-                                     << "company" << QVariantMap { { "company_name", "李四" } };
+                                     << "company" << QVariantMap { { "company_key", "K2" }, { "company_name", "李四" } };
     QTest::newRow("new order") << "SalesAdd"
                                << "" << QVariantMap {};
     QTest::newRow("order detail") << "SalesDetail"

@@ -438,7 +438,9 @@ void TestBandReport::pdfHoldsEveryPage()
 void TestBandReport::printedSheetsAreDrawnEdgeToEdgeUntilStopped()
 {
     QTemporaryDir dir;
-    const BandPaginator p(shaped(0, 375, 360, 0, 30, { 440, 0, 200, 440 }), BandPaginator::a4Twips(), 100);
+    BandReport report = shaped(0, 375, 360, 0, 30, { 440, 0, 200, 440 });
+    QCOMPARE(report.bindTextBoxes("Detail", { { "Text1", "name" } }, { "name" }), 1);
+    const BandPaginator p(report, BandPaginator::a4Twips(), 100);
     QCOMPARE(p.pageCount(), 3);
     const QSizeF paper = QSizeF(p.paper()) / 20.0;
     for (const int stopAfter : { -1, 1 }) {
