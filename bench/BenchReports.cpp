@@ -511,8 +511,7 @@ int reportIntakeDuringReports(const BenchContext &ctx, Cache cache, const std::f
         waitUntil([preview] { return !preview() || previewSettled(preview()); });
     };
     during(
-        "16e", "envelope labels preview", closePreviews,
-        [] { (void)CustomerReports::openMailLabels(ListKind::Cust); },
+        "16e", "envelope labels preview", closePreviews, [] { (void)CustomerReports::openMailLabels(ListKind::Cust); },
         [] {
             DataReport1 *r = WindowRegistry::instance().find<DataReport1>();
             return !r || previewSettled(r);

@@ -83,8 +83,8 @@ public:
     bool printText(const PrintJob &) override { return true; }
     bool printDocument(const QString &, QTextDocument &) override { return true; }
     // A report's sheets drawn as a printer would draw them, at 72 dpi.
-    bool printSheets(const QString &, const QString &, const QSizeF &paperPoints, int pages,
-        const SheetPainter &paint) override
+    bool printSheets(
+        const QString &, const QString &, const QSizeF &paperPoints, int pages, const SheetPainter &paint) override
     {
         QImage sheet(paperPoints.toSize(), QImage::Format_RGB32);
         for (int i = 0; i < pages; ++i) {

@@ -234,7 +234,8 @@ namespace
             if (!sqlite3_stmt_busy(s))
                 continue;
             const char *sql = sqlite3_sql(s);
-            if (!sqlite3_stmt_readonly(s) || (sql && controlsTransaction(firstWord(QByteArray(sql, int(qstrnlen(sql, 16)))))))
+            if (!sqlite3_stmt_readonly(s)
+                || (sql && controlsTransaction(firstWord(QByteArray(sql, int(qstrnlen(sql, 16)))))))
                 return true;
         }
         return false;

@@ -113,7 +113,8 @@ void TestWindowWaits::detailWindowTellsTheLockAndTheCallIsTaken_data()
     QTest::addColumn<QString>("table"); // of the row it shows ("" for the settings row)
     QTest::addColumn<QVariantMap>("row");
     QTest::newRow("customer detail") << "frmCustDetail"
-                                     << "company" << QVariantMap { { "company_key", "K2" }, { "company_name", "李四" } };
+                                     << "company"
+                                     << QVariantMap { { "company_key", "K2" }, { "company_name", "李四" } };
     QTest::newRow("new order") << "SalesAdd"
                                << "" << QVariantMap {};
     QTest::newRow("order detail") << "SalesDetail"

@@ -3,8 +3,8 @@
 
 #include "reports/BandPaginator.h"
 #include "reports/KeysetRows.h"
-#include "ui/reports/BandPainter.h"
 #include "ui/core/DocumentPrint.h"
+#include "ui/reports/BandPainter.h"
 
 #include <QFile>
 #include <QFontInfo>
@@ -451,8 +451,8 @@ void TestBandReport::printedSheetsAreDrawnEdgeToEdgeUntilStopped()
         CountingRows rows(100);
         QList<int> drawn;
         QList<QRectF> sheets;
-        const bool sent = DocumentPrint::printSheets(printer, "列表打印", paper, p.pageCount(),
-            [&](QPainter &painter, const QRectF &sheet, int index) {
+        const bool sent = DocumentPrint::printSheets(
+            printer, "列表打印", paper, p.pageCount(), [&](QPainter &painter, const QRectF &sheet, int index) {
                 drawn.append(index);
                 sheets.append(sheet);
                 BandPainter::readAndPaint(painter, p, index, rows, {}, sheet);

@@ -800,8 +800,8 @@ public:
         document.print(&printer);
         return printer.printerState() != QPrinter::Error;
     }
-    bool printSheets(const QString &, const QString &title, const QSizeF &paperPoints, int pages,
-        const SheetPainter &paint) override
+    bool printSheets(
+        const QString &, const QString &title, const QSizeF &paperPoints, int pages, const SheetPainter &paint) override
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -1,9 +1,9 @@
 #include "DocumentPrint.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QPaintDevice>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextDocument>

@@ -29,6 +29,6 @@ inline constexpr double kMarginMm = 1.5;
 // A report of `pages` whole sheets of `paperPoints` on `printer`, each drawn edge to edge by
 // `paint`, so that a label lands where the sheet has it; the sheets drawn until `paint`
 // stops them make the job. True when the printer took it.
-bool printSheets(QPrinter &printer, const QString &title, const QSizeF &paperPoints, int pages,
-    const SheetPainter &paint);
+bool printSheets(
+    QPrinter &printer, const QString &title, const QSizeF &paperPoints, int pages, const SheetPainter &paint);
 }

@@ -490,10 +490,10 @@ bool ReportPreview::printReport(const QString &printerName)
                 else if (!sent)
                     prompts().warning(QStringLiteral("报表没有打印：打印机不可用。"));
                 else if (!end.result->failure.isEmpty())
-                    prompts().critical(
-                        QStringLiteral("报表没有完整打印：第 %1 页的数据没有读出，这一页印出的是原因，后面的页没有打印。\n%2")
-                            .arg(end.result->stoppedAt + 1)
-                            .arg(end.result->failure));
+                    prompts().critical(QStringLiteral(
+                        "报表没有完整打印：第 %1 页的数据没有读出，这一页印出的是原因，后面的页没有打印。\n%2")
+                                           .arg(end.result->stoppedAt + 1)
+                                           .arg(end.result->failure));
             }
             emit printed(sent);
             jobEnded();
