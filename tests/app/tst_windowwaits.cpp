@@ -22,9 +22,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -89,6 +92,7 @@ private slots:
     void detailWindowTellsTheLockAndTheCallIsTaken();
     void customerReportReadsBesideTheWindow_data();
     void customerReportReadsBesideTheWindow();
+    void waitingPreviewShowsItsProgressAndCancels();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -250,6 +254,46 @@ void TestWindowWaits::customerReportReadsBesideTheWindow()
     } else {
         QCOMPARE(pdfPages(pdf), w->pageCount());
     }
+}
+
+// A job that waits for the other PC shows the program's progress box over its preview, and
+// its cancel stops the job: a page asked for leaves the page shown as it was, a report
+// that was opening goes.
+void TestWindowWaits::waitingPreviewShowsItsProgressAndCancels()
+{
+    TestHome &home = *m_home;
+    Shop shop(home);
+    QPointer<ReportPreview> list = CustomerReports::openCustomerList(QStringLiteral("CustList"));
+    QVERIFY(settled(list));
+    const auto shownBox = [](ReportPreview *w) {
+        auto *box = w ? w->findChild<QProgressDialog *>(QStringLiteral("progressBox")) : nullptr;
+        return box && box->isVisible() ? box : nullptr;
+    };
+    OtherPcProcess otherPc(home.file("tavio/tavio.tvd"));
+    QVERIFY2(otherPc.held(), qPrintable(otherPc.failure()));
+
+    QTest::mouseClick(list->findChild<QToolButton *>("nextButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(shownBox(list), 3000);
+    QCOMPARE(shownBox(list)->labelText(), QStringLiteral("正在读取……"));
+    QCOMPARE(list->findChild<QSpinBox *>("pageBox")->value(), 2);
+    QTest::mouseClick(shownBox(list)->findChild<QPushButton *>(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!list->busy(), 3000);
+    QCOMPARE(list->currentPage(), 0);
+    QCOMPARE(list->findChild<QSpinBox *>("pageBox")->value(), 1);
+    QVERIFY(!list->findChild<QProgressDialog *>(QStringLiteral("progressBox")));
+
+    QPointer<ReportPreview> labels = CustomerReports::openMailLabels(QStringLiteral("CustList"));
+    QTRY_VERIFY_WITH_TIMEOUT(shownBox(labels), 3000);
+    QCOMPARE(shownBox(labels)->labelText(), QStringLiteral("正在读取报表……"));
+    QTest::mouseClick(shownBox(labels)->findChild<QPushButton *>(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(labels.isNull(), 3000);
+    QVERIFY2(home.prompts->asked.isEmpty(), qPrintable(home.prompts->texts().join('\n')));
+
+    // The other PC done, the page is read when asked for again.
+    otherPc.release();
+    QTest::mouseClick(list->findChild<QToolButton *>("nextButton"), Qt::LeftButton);
+    QVERIFY(settled(list));
+    QCOMPARE(list->currentPage(), 1);
 }
 
 QTEST_MAIN(TestWindowWaits)

@@ -94,6 +94,11 @@ struct Exported {
     QString failure;
 };
 
+// When the progress box shows: a page comes in a moment unless another PC holds the file,
+// and the box would only flash over it; the whole report takes its time.
+constexpr int kReadingBoxAfterMs = 1000;
+constexpr int kWholeReportBoxAfterMs = 300;
+
 QSizeF paperPoints(const BandPaginator &pages)
 {
     return QSizeF(pages.paper()) / 20.0;
@@ -214,9 +219,9 @@ bool ReportPreview::busy() const
     return m_runner->busy();
 }
 
-JobProgressBox *ReportPreview::progressBox(const QString &label)
+JobProgressBox *ReportPreview::progressBox(const QString &label, int showAfterMs)
 {
-    m_progress = new JobProgressBox(m_runner, label, QStringLiteral("取消"), this);
+    m_progress = new JobProgressBox(m_runner, label, QStringLiteral("取消"), this, showAfterMs);
     m_progress->setObjectName(QStringLiteral("progressBox"));
     m_progress->setWindowTitle(m_pages.report().caption);
     return m_progress;
@@ -233,7 +238,7 @@ void ReportPreview::closeProgressBox()
 
 void ReportPreview::startSetUp(SetUp setUp)
 {
-    progressBox(QStringLiteral("正在读取报表……"));
+    progressBox(QStringLiteral("正在读取报表……"), kReadingBoxAfterMs);
     const bool started = m_runner->run<Opened>(
         Db::mainPath(),
         [setUp](const QSqlDatabase &db, JobControl &) -> Result<Opened> {
@@ -313,7 +318,7 @@ void ReportPreview::showPage(int index)
 void ReportPreview::readPage(int index)
 {
     const BandPage page = m_pages.page(index);
-    progressBox(QStringLiteral("正在读取……"));
+    progressBox(QStringLiteral("正在读取……"), kReadingBoxAfterMs);
     const bool started = m_runner->run<QList<ReportRow>>(
         Db::mainPath(),
         [rows = m_rows, page](const QSqlDatabase &db, JobControl &) -> Result<QList<ReportRow>> {
@@ -457,7 +462,7 @@ bool ReportPreview::printReport(const QString &printerName)
         prompts().critical(QStringLiteral("报表没有打印。\n") + BandPainter::readFailedMessage(m_setUpFailure));
         return false;
     }
-    progressBox(QStringLiteral("正在打印……"));
+    progressBox(QStringLiteral("正在打印……"), kWholeReportBoxAfterMs);
     const bool started = m_runner->run<Printed>(
         Db::mainPath(),
         [pages = m_pages, rows = m_rows, printerName](const QSqlDatabase &db, JobControl &job) -> Result<Printed> {
@@ -513,7 +518,7 @@ bool ReportPreview::exportPdf(const QString &path)
             QStringLiteral("报表没有导出，没有写入文件。\n") + BandPainter::readFailedMessage(m_setUpFailure));
         return false;
     }
-    progressBox(QStringLiteral("正在导出……"));
+    progressBox(QStringLiteral("正在导出……"), kWholeReportBoxAfterMs);
     const bool started = m_runner->run<Exported>(
         Db::mainPath(),
         [pages = m_pages, rows = m_rows, path](const QSqlDatabase &db, JobControl &job) -> Result<Exported> {

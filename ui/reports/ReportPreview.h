@@ -87,7 +87,7 @@ private:
     void readPage(int index);
     // After each job: the page asked for meanwhile is read next.
     void jobEnded();
-    JobProgressBox *progressBox(const QString &label);
+    JobProgressBox *progressBox(const QString &label, int showAfterMs);
     void closeProgressBox();
     void printClicked();
     void exportClicked();
