@@ -10,11 +10,14 @@
 #include "ui/reports/AnalysisDateBox.h"
 #include "ui/reports/CustomerReports.h"
 #include "ui/reports/DataReport1.h"
+#include "ui/reports/DataReport2.h"
 #include "ui/reports/ReportDateBox.h"
 #include "ui/reports/repSalMx.h"
 #include "ui/reports/repsal.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -80,6 +83,12 @@ template <class Window> void analyseInWindow(Window *w)
     w->SSTab1->setCurrentIndex(0);
     w->command3->click();
     waitUntil([w] { return w->SSTab1->currentIndex() == 1; });
+}
+
+// A preview's jobs are done: its set-up and the page asked for, or its print or PDF.
+bool previewSettled(const ReportPreview *w)
+{
+    return w && w->isSetUp() && !w->busy();
 }
 
 template <class Window> void setRange(Window *w, const Range &r)
@@ -329,13 +338,15 @@ void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases)
         cases.append(onFreshConnection(totals));
     }
 
-    // 14. The envelope labels' preview (打印信封标签): opened on its first page.
+    // 14. The envelope labels' preview (打印信封标签) and the customer list's (列表打印):
+    // opened, done when their job has counted the customers and brought the first page;
+    // the list's last page, a job of its own that reads the keys of the whole list.
     {
         auto rowsOnPage = std::make_shared<int>(1);
         BenchCase labels { QStringLiteral("14 envelope labels preview: first page"),
             [rowsOnPage] {
                 DataReport1 *r = CustomerReports::openMailLabels(ListKind::Cust);
-                QApplication::processEvents();
+                waitUntil([r] { return !r || previewSettled(r); });
                 if (r)
                     *rowsOnPage = r->paginator().rowsOnFirstPage();
             },
@@ -349,7 +360,51 @@ void addReportCases(const BenchContext &ctx, QVector<BenchCase> &cases)
             [] { delete WindowRegistry::instance().find<DataReport1>(); }, 0, 0 };
         labels.reportScreen = true;
         labels.after = [] { delete WindowRegistry::instance().find<DataReport1>(); };
-        cases.append(labels);
+        cases.append(onFreshConnection(labels));
+
+        BenchCase list { QStringLiteral("14b customer list preview: first page"),
+            [rowsOnPage] {
+                DataReport2 *r = CustomerReports::openCustomerList(ListKind::Cust);
+                waitUntil([r] { return !r || previewSettled(r); });
+                if (r)
+                    *rowsOnPage = r->paginator().rowsOnFirstPage();
+            },
+            [bare, rowsOnPage] {
+                bare->rows(QStringLiteral("select * from company order by id desc limit ?"), { *rowsOnPage });
+                const ListPaging::Statement count
+                    = leastCount(*bare, { QStringLiteral("select count(*) from company"), {} });
+                bare->rows(count.sql, count.values);
+            },
+            [] { delete WindowRegistry::instance().find<DataReport2>(); }, 0, 0 };
+        list.reportScreen = true;
+        list.after = [] { delete WindowRegistry::instance().find<DataReport2>(); };
+        cases.append(onFreshConnection(list));
+
+        // The last page: every key of the list read in its order, then the page's rows.
+        auto lastRows = std::make_shared<int>(1);
+        BenchCase last { QStringLiteral("14c customer list preview: last page"),
+            [lastRows] {
+                DataReport2 *r = WindowRegistry::instance().find<DataReport2>();
+                if (!r)
+                    return;
+                r->showPage(r->pageCount() - 1);
+                waitUntil([r] { return previewSettled(r); });
+                *lastRows = int(r->pageRows().size());
+            },
+            [bare, lastRows] {
+                bare->rows(QStringLiteral("select id from company order by id desc"), {});
+                bare->rows(QStringLiteral("select * from company order by id limit ?"), { *lastRows });
+            },
+            [] {
+                // Opened afresh on its first page: the keys are read again.
+                delete WindowRegistry::instance().find<DataReport2>();
+                DataReport2 *r = CustomerReports::openCustomerList(ListKind::Cust);
+                waitUntil([r] { return !r || previewSettled(r); });
+            },
+            0, 0 };
+        last.reportScreen = true;
+        last.after = [] { delete WindowRegistry::instance().find<DataReport2>(); };
+        cases.append(onFreshConnection(last));
     }
 
     // 15. The sales statistics by day and by customer over a year, in their window.
@@ -441,14 +496,58 @@ int reportIntakeDuringReports(const BenchContext &ctx, Cache cache, const std::f
             [detail] { detail->command3->click(); }, [listed] { return *listed > 0; });
         QObject::disconnect(c);
     }
+    // The customer previews: opened (the customers counted and the first page read by a
+    // job), a page far in, and the whole list printed and written to a PDF file by a job
+    // beside the window. The print and the PDF read every customer: at a shop of a
+    // million they are left out (thousands of pages no shop prints).
+    const auto preview = [] { return WindowRegistry::instance().find<DataReport2>(); };
+    const auto closePreviews = [] {
+        delete WindowRegistry::instance().find<DataReport1>();
+        delete WindowRegistry::instance().find<DataReport2>();
+    };
+    const auto openList = [preview] {
+        if (!preview())
+            (void)CustomerReports::openCustomerList(ListKind::Cust);
+        waitUntil([preview] { return !preview() || previewSettled(preview()); });
+    };
     during(
-        "16e", "envelope labels preview", [] { delete WindowRegistry::instance().find<DataReport1>(); },
+        "16e", "envelope labels preview", closePreviews, [] { (void)CustomerReports::openMailLabels(ListKind::Cust); },
         [] {
-            (void)CustomerReports::openMailLabels(ListKind::Cust);
-            QApplication::processEvents();
+            DataReport1 *r = WindowRegistry::instance().find<DataReport1>();
+            return !r || previewSettled(r);
+        });
+    during(
+        "16h", "customer list preview", closePreviews, [] { (void)CustomerReports::openCustomerList(ListKind::Cust); },
+        [preview] { return !preview() || previewSettled(preview()); });
+    during(
+        "16i", "customer list preview, its last page", openList,
+        [preview] {
+            if (DataReport2 *r = preview())
+                r->showPage(r->pageCount() - 1);
         },
-        [] { return true; });
-    delete WindowRegistry::instance().find<DataReport1>();
+        [preview] { return !preview() || previewSettled(preview()); });
+    const bool wholeList = ctx.size.customers <= 100000;
+    const QString pdf = QDir(ctx.home).filePath(QStringLiteral("customer-list.pdf"));
+    if (wholeList) {
+        during(
+            "16j", "customer list printed", openList,
+            [preview] {
+                if (DataReport2 *r = preview())
+                    (void)r->printReport(QString());
+            },
+            [preview] { return !preview() || previewSettled(preview()); });
+        during(
+            "16k", "customer list to a PDF file", openList,
+            [preview, pdf] {
+                if (DataReport2 *r = preview())
+                    (void)r->exportPdf(pdf);
+            },
+            [preview] { return !preview() || previewSettled(preview()); });
+        QFile::remove(pdf);
+    } else if (!leftOut(QStringLiteral("16j")) || !leftOut(QStringLiteral("16k"))) {
+        std::printf("16j, 16k customer list printed, to a PDF file: not run at this size\n");
+    }
+    closePreviews();
     for (const bool byCustomer : { false, true }) {
         auto listed = std::make_shared<int>(0);
         const QMetaObject::Connection c

@@ -44,7 +44,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <optional>
@@ -80,6 +82,19 @@ public:
     QStringList printerNames() override { return { QStringLiteral("票据打印机") }; }
     bool printText(const PrintJob &) override { return true; }
     bool printDocument(const QString &, QTextDocument &) override { return true; }
+    // A report's sheets drawn as a printer would draw them, at 72 dpi.
+    bool printSheets(
+        const QString &, const QString &, const QSizeF &paperPoints, int pages, const SheetPainter &paint) override
+    {
+        QImage sheet(paperPoints.toSize(), QImage::Format_RGB32);
+        for (int i = 0; i < pages; ++i) {
+            sheet.fill(Qt::white);
+            QPainter painter(&sheet);
+            if (!paint(painter, QRectF(sheet.rect()), i))
+                break;
+        }
+        return true;
+    }
 };
 class NullClipboard : public Clipboard
 {

@@ -4,6 +4,7 @@
 #include "AppState.h"
 #include "ConnectionString.h"
 #include "SqlFunctions.h"
+#include "WriterRest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QStringList>
 #include <QThread>
 #include <atomic>
+#include <cctype>
 
 #include <sqlite3.h>
 
@@ -172,6 +174,117 @@ namespace
         return 1;
     }
 
+    // On the window's thread, where the telephone poll and the call intake run, a Normal
+    // connection waits the busy timeout only to write: a statement that changes the file,
+    // begins or commits a transaction, or runs inside one (a save waits for another PC to
+    // finish its own). Its reads outside a transaction share one wait of this length for
+    // each turn of the window's event loop: a window whose reads at its open meet another
+    // PC's lock tells so at once, however many statements it reads, instead of holding the
+    // telephone a busy timeout for each. Work beside the window (a job) waits as before.
+    constexpr int kWindowReadWaitMs = 500;
+
+    bool onWindowThread()
+    {
+        const QCoreApplication *app = QCoreApplication::instance();
+        return app && QThread::currentThread() == app->thread();
+    }
+
+    QByteArray firstWord(const QByteArray &sql)
+    {
+        const QByteArray text = sql.trimmed();
+        qsizetype end = 0;
+        while (end < text.size() && std::isalpha(static_cast<unsigned char>(text.at(end))))
+            ++end;
+        return text.left(end).toUpper();
+    }
+
+    // A statement that controls a transaction reads as read-only to SQLite, but its wait
+    // for the lock is a save's.
+    bool controlsTransaction(const QByteArray &word)
+    {
+        return word == "BEGIN" || word == "COMMIT" || word == "END" || word == "SAVEPOINT" || word == "RELEASE"
+            || word == "ROLLBACK";
+    }
+
+    // The statement this thread is preparing, when it is one that writes: its prepare may
+    // wait for the lock too (the customer's search index reads its set-up then).
+    thread_local bool preparingWrite = false;
+
+    class Preparing
+    {
+    public:
+        explicit Preparing(const QString &sql)
+        {
+            const QByteArray word = firstWord(sql.left(16).toLatin1());
+            preparingWrite = controlsTransaction(word) || word == "INSERT" || word == "UPDATE" || word == "DELETE"
+                || word == "REPLACE";
+        }
+        ~Preparing() { preparingWrite = false; }
+        Preparing(const Preparing &) = delete;
+        Preparing &operator=(const Preparing &) = delete;
+    };
+
+    // Whether the connection waits to write: inside a transaction, preparing a statement
+    // that writes, or for a statement under way that writes or controls a transaction.
+    bool waitingToWrite(sqlite3 *h)
+    {
+        if (preparingWrite || !sqlite3_get_autocommit(h))
+            return true;
+        for (sqlite3_stmt *s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s)) {
+            if (!sqlite3_stmt_busy(s))
+                continue;
+            const char *sql = sqlite3_sql(s);
+            if (!sqlite3_stmt_readonly(s)
+                || (sql && controlsTransaction(firstWord(QByteArray(sql, int(qstrnlen(sql, 16)))))))
+                return true;
+        }
+        return false;
+    }
+
+    // The wait the window's reads share in the present turn of its event loop: it starts
+    // with the first read that finds the file locked and ends when the loop turns.
+    struct WindowReadTurn {
+        QElapsedTimer started;
+        bool ending = false; // the end of the turn is posted
+    };
+    WindowReadTurn &windowReadTurn()
+    {
+        static WindowReadTurn turn; // the window's thread alone
+        return turn;
+    }
+
+    int windowBusy(void *handle, int count)
+    {
+        thread_local QElapsedTimer waited;
+        if (count == 0)
+            waited.start();
+        double left = 0;
+        if (waitingToWrite(static_cast<sqlite3 *>(handle))) {
+            left = kBusyMs - waited.nsecsElapsed() / 1e6;
+        } else {
+            WindowReadTurn &turn = windowReadTurn();
+            if (!turn.started.isValid())
+                turn.started.start();
+            if (!turn.ending) {
+                turn.ending = true;
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [] {
+                        windowReadTurn().started.invalidate();
+                        windowReadTurn().ending = false;
+                    },
+                    Qt::QueuedConnection);
+            }
+            left = kWindowReadWaitMs - turn.started.nsecsElapsed() / 1e6;
+        }
+        if (left <= 0)
+            return 0;
+        // SQLite's own sleeps, up to the end of the wait.
+        const double ms = waited.nsecsElapsed() / 1e6;
+        QThread::msleep(ulong(qMax(1, qMin(WriterRest::busySleepAfter(ms), int(left) + 1))));
+        return 1;
+    }
+
     bool onShare(const QString &path)
     {
         // A file outside this PC's home is taken to be the server's share (workstation mode):
@@ -235,6 +348,9 @@ QSqlDatabase open(const QString &path, Wait wait)
     if (wait == Wait::Brief) {
         if (sqlite3 *h = handleOf(db))
             sqlite3_busy_handler(h, briefBusy, nullptr);
+    } else if (onWindowThread()) {
+        if (sqlite3 *h = handleOf(db))
+            sqlite3_busy_handler(h, windowBusy, h);
     }
     // Before the first statement, which may wait for another connection's lock.
     if (openHook()) {
@@ -393,8 +509,11 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DbError(q.lastError());
+    {
+        const Preparing preparing(sql);
+        if (!q.prepare(sql))
+            throw DbError(q.lastError());
+    }
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec())
@@ -407,6 +526,7 @@ Statement::Statement(const QSqlDatabase &db, const QString &sql)
     , m_query(db)
 {
     m_query.setForwardOnly(true);
+    const Preparing preparing(sql);
     if (!m_query.prepare(sql))
         throw DbError(m_query.lastError());
 }
@@ -476,9 +596,12 @@ void readRows(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     };
     sqlite3_stmt *statement = nullptr;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        throw failure("Unable to execute statement");
+    {
+        const Preparing preparing(sql);
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            throw failure("Unable to execute statement");
+        }
     }
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(statement, sqlite3_finalize);
     for (int i = 0; i < values.size(); ++i) {

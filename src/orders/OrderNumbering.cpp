@@ -60,13 +60,22 @@ QString OrderNumbering::resynchronised(const QString &shownNumber, qint64 serial
 Result<QString> OrderNumbering::prepare()
 {
     try {
+        const QDate today = m_clock.today();
+        // The counter of this day is only read, as a window's open reads: under another PC's
+        // lock the window tells so at once rather than wait to write. A new day is written.
+        {
+            QSqlQuery q = Db::run(m_db, QStringLiteral("select NoTitle, Today, LSH from JSQ order by id limit 1"));
+            if (!q.next())
+                return Result<QString>::failure(kNoCounter);
+            if (q.value(1).toString() == isoDate(today))
+                return numberFor(q.value(0).toString(), today, wholeOrZero(q.value(2)) + 1);
+        }
         JoinOrBeginTransaction tx(m_db);
         QSqlQuery q = Db::run(m_db, QStringLiteral("select id, NoTitle, Today, LSH from JSQ order by id limit 1"));
         if (!q.next())
             return Result<QString>::failure(kNoCounter);
         const qint64 id = q.value(0).toLongLong();
         const QString prefix = q.value(1).toString();
-        const QDate today = m_clock.today();
         qint64 lsh = wholeOrZero(q.value(3));
         if (q.value(2).toString() != isoDate(today)) {
             Db::exec(m_db, QStringLiteral("update JSQ set Today = ?, LSH = 0 where id = ?"), { isoDate(today), id });

@@ -9,8 +9,7 @@
 #include <QSqlRecord>
 
 KeysetRows::KeysetRows(const QSqlDatabase &db, const QString &table, const QString &keyColumn, const QString &orderBy)
-    : m_connection(db.connectionName())
-    , m_table(table)
+    : m_table(table)
     , m_key(keyColumn)
     , m_orderBy(orderBy)
 {
@@ -92,16 +91,17 @@ bool KeysetRows::readKeys(const QSqlDatabase &db, int rows)
     return true;
 }
 
-QList<ReportRow> KeysetRows::read(int first, int n)
+QList<ReportRow> KeysetRows::read(const QSqlDatabase &db, int first, int n)
 {
     QList<ReportRow> out;
     m_readFailure.clear();
     first = qMax(0, first);
     if (!m_valid)
         return out;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isOpen()) {
-        m_readFailure = DbErrorText::sentence(DbErrorText::Kind::CannotOpen);
+        m_readFailure = Db::openFailure(db);
+        if (m_readFailure.isEmpty())
+            m_readFailure = DbErrorText::sentence(DbErrorText::Kind::CannotOpen);
         return out;
     }
     const int end = qMin(m_count, first + qMax(0, n));

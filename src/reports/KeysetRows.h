@@ -4,7 +4,8 @@
 // after the last key read, so the first page of a large shop costs what its rows do. Each
 // page then reads its own rows by key and finishes its statement, so no read stays open
 // while the preview is on screen (an open read of a shared file would block every other
-// station's saves).
+// station's saves). The connection is the reader's own, given with each read: the set-up
+// and each page may be read by a job of their own.
 
 #include "ReportRows.h"
 
@@ -14,14 +15,14 @@ class KeysetRows : public ReportRows
 {
 public:
     // Every row of `table` ordered by `orderBy` ("select * from table order by ..."), keyed by
-    // `keyColumn`. Table, key and order come from code, never from user text. When the query
-    // fails the report has no rows, and failure() says why.
+    // `keyColumn`, counted on `db`. Table, key and order come from code, never from user
+    // text. When the query fails the report has no rows, and failure() says why.
     KeysetRows(const QSqlDatabase &db, const QString &table, const QString &keyColumn, const QString &orderBy);
 
     bool isValid() const { return m_valid; }
     int count() const override { return m_count; }
     QStringList fieldNames() const override { return m_fields; }
-    QList<ReportRow> read(int first, int n) override;
+    QList<ReportRow> read(const QSqlDatabase &db, int first, int n) override;
     QString failure() const override { return m_setUpFailure.isEmpty() ? m_readFailure : m_setUpFailure; }
     // How many rows have been read from the database so far.
     qint64 rowsRead() const { return m_rowsRead; }
@@ -33,7 +34,6 @@ private:
     // failure kept, when a read of them failed.
     bool readKeys(const QSqlDatabase &db, int rows);
 
-    QString m_connection; // by name: the connection may be closed while a preview is open
     QString m_table;
     QString m_key;
     QString m_orderBy;

@@ -1,8 +1,10 @@
 #pragma once
-// The rows a banded report prints, read a page at a time.
+// The rows a banded report prints, read a page at a time by the work that reads them
+// (a job beside the window), on that work's own connection.
 
 #include <QHash>
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -17,9 +19,9 @@ public:
     // Fixed when the report is set up; paging depends on it.
     virtual int count() const = 0;
     virtual QStringList fieldNames() const = 0;
-    // Rows first .. first + n - 1 in report order. A row that is gone comes back empty,
-    // so the pages keep their places.
-    virtual QList<ReportRow> read(int first, int n) = 0;
+    // Rows first .. first + n - 1 in report order, read on `db`. A row that is gone comes
+    // back empty, so the pages keep their places. One reader at a time.
+    virtual QList<ReportRow> read(const QSqlDatabase &db, int first, int n) = 0;
     // Why the rows could not be read, at the set-up or by the last read(); "" when they
     // were. A report whose rows failed says so: empty rows would read as no data.
     virtual QString failure() const { return {}; }

@@ -61,7 +61,7 @@ int exportAndWait(const QString &what, const QString &home, const QString &title
         const PreparedReport list = DataReport2::setUp(Db::main());
         const BandPaginator pages(list.report, BandPaginator::a4Twips(), list.rows->count());
         (void)BandPainter::writePdf(QDir(chosenFolder).filePath(title + QStringLiteral(".pdf")), pages, *list.rows,
-            list.report.caption, [&](int, int) {
+            Db::main(), list.report.caption, [&](int, int) {
                 holdOn();
                 return true;
             });

@@ -80,7 +80,8 @@ void TestOrderNumberAtSave::saveNumbersTheOrderFromTheCounter()
     app().CurrentCustomerKey = QStringLiteral("K1");
     QPointer<QWidget> w = openWindow(how);
     QVERIFY(w);
-    QCOMPARE(box(w, "orderno")->text(), QString());
+    // The counter is read, not written, at the open: another PC's write does not hold it off.
+    QCOMPARE(box(w, "orderno")->text(), QString("261214-00007"));
     box(w, "totalMx")->setText(QStringLiteral("20"));
     w->findChild<QCheckBox *>(QStringLiteral("ckflag"))->setChecked(false);
     QPushButton *save = w->findChild<QPushButton *>(QStringLiteral("command1"));

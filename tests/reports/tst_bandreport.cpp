@@ -1,10 +1,10 @@
-// The banded report engine: paging, drawing, PDF and the print document.
+// The banded report engine: paging, drawing, PDF and the printed sheets.
 #include "TestHome.h"
 
 #include "reports/BandPaginator.h"
 #include "reports/KeysetRows.h"
+#include "ui/core/DocumentPrint.h"
 #include "ui/reports/BandPainter.h"
-#include "ui/reports/BandPrintDocument.h"
 
 #include <QFile>
 #include <QFontInfo>
@@ -13,6 +13,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,7 +58,7 @@ public:
     }
     int count() const override { return m_n; }
     QStringList fieldNames() const override { return { QStringLiteral("name") }; }
-    QList<ReportRow> read(int first, int n) override
+    QList<ReportRow> read(const QSqlDatabase &, int first, int n) override
     {
         QList<ReportRow> out;
         for (int i = first; i < qMin(m_n, first + n); ++i)
@@ -109,7 +110,7 @@ private slots:
     void keysetRowsReadByKeyInTheirOrder();
     void keysetRowsOfAFailingQueryAreNone();
     void pdfHoldsEveryPage();
-    void printDocumentHoldsEveryPageAndDrawsItOnce();
+    void printedSheetsAreDrawnEdgeToEdgeUntilStopped();
 };
 
 void TestBandReport::pageCapacity_data()
@@ -365,13 +366,13 @@ void TestBandReport::keysetRowsReadByKeyInTheirOrder()
     QVERIFY(rows.fieldNames().contains("company_postcode"));
     QVERIFY(rows.fieldNames().contains("KH_CZZ"));
 
-    QList<ReportRow> page = rows.read(0, 3);
+    QList<ReportRow> page = rows.read(home.db(), 0, 3);
     QCOMPARE(page.size(), 3);
     QCOMPARE(page.at(0).value("id").toLongLong(), c);
     QCOMPARE(page.at(1).value("company_name").toString(), QString("乙"));
     QCOMPARE(page.at(2).value("company_postcode").toString(), QString("100001"));
-    QCOMPARE(rows.read(3, 10).at(0).value("company_name").toString(), QString("堂吃"));
-    QVERIFY(rows.read(4, 10).isEmpty());
+    QCOMPARE(rows.read(home.db(), 3, 10).at(0).value("company_name").toString(), QString("堂吃"));
+    QVERIFY(rows.read(home.db(), 4, 10).isEmpty());
     QCOMPARE(rows.rowsRead(), 4);
 
     // Rows are fixed when read first; a change shows, a new row does not, a gone row stays empty.
@@ -379,7 +380,7 @@ void TestBandReport::keysetRowsReadByKeyInTheirOrder()
     home.exec("delete from company where id = ?", { a });
     home.addCustomer("丁");
     QCOMPARE(rows.count(), 4);
-    page = rows.read(0, 4);
+    page = rows.read(home.db(), 0, 4);
     QCOMPARE(page.at(0).value("id").toLongLong(), c);
     QCOMPARE(page.at(1).value("company_name").toString(), QString("乙二"));
     QVERIFY(page.at(2).isEmpty());
@@ -393,7 +394,7 @@ void TestBandReport::keysetRowsOfAFailingQueryAreNone()
     QVERIFY(!missing.isValid());
     QCOMPARE(missing.count(), 0);
     QVERIFY(missing.fieldNames().isEmpty());
-    QVERIFY(missing.read(0, 10).isEmpty());
+    QVERIFY(missing.read(home.db(), 0, 10).isEmpty());
     // ... and says why, also after a read: the report tells it rather than print nothing.
     QVERIFY2(missing.failure().contains("no such table: no_such_table"), qPrintable(missing.failure()));
 
@@ -403,7 +404,7 @@ void TestBandReport::keysetRowsOfAFailingQueryAreNone()
 
     KeysetRows rows(home.db(), "company", "id", "id desc");
     QVERIFY(rows.failure().isEmpty());
-    QCOMPARE(rows.read(0, 1).size(), 1);
+    QCOMPARE(rows.read(home.db(), 0, 1).size(), 1);
     QVERIFY(rows.failure().isEmpty());
 }
 
@@ -414,14 +415,14 @@ void TestBandReport::pdfHoldsEveryPage()
     QCOMPARE(p.pageCount(), 3);
     CountingRows rows(100);
     const QString path = dir.filePath("list.pdf");
-    QVERIFY(BandPainter::writePdf(path, p, rows, "列表打印"));
+    QVERIFY(BandPainter::writePdf(path, p, rows, {}, "列表打印"));
     QCOMPARE(pdfPages(path), 3);
     QCOMPARE(rows.reads, 100); // each row once
 
     // Stopped half-way: no file is left.
     const QString stopped = dir.filePath("stopped.pdf");
     int calls = 0;
-    QVERIFY(!BandPainter::writePdf(stopped, p, rows, "列表打印", [&](int done, int total) {
+    QVERIFY(!BandPainter::writePdf(stopped, p, rows, {}, "列表打印", [&](int done, int total) {
         ++calls;
         return done < total - 1;
     }));
@@ -429,26 +430,52 @@ void TestBandReport::pdfHoldsEveryPage()
     QVERIFY(!QFile::exists(stopped));
 
     // A folder that does not exist: nothing written, no crash.
-    QVERIFY(!BandPainter::writePdf(dir.filePath("missing/list.pdf"), p, rows, "列表打印"));
+    QVERIFY(!BandPainter::writePdf(dir.filePath("missing/list.pdf"), p, rows, {}, "列表打印"));
 }
 
-void TestBandReport::printDocumentHoldsEveryPageAndDrawsItOnce()
+// The sheets as a printer takes them: the paper edge to edge (a label lands where the sheet
+// has it), each page drawn once, and a stop ends the job after the sheet that asked for it.
+void TestBandReport::printedSheetsAreDrawnEdgeToEdgeUntilStopped()
 {
     QTemporaryDir dir;
-    const BandPaginator p(shaped(0, 375, 360, 0, 30, { 440, 0, 200, 440 }), BandPaginator::a4Twips(), 100);
-    auto rows = std::make_shared<CountingRows>(100);
-    BandPrintDocument doc(p, rows, "列表打印");
-    QCOMPARE(doc.document().metaInformation(QTextDocument::DocumentTitle), QString("列表打印"));
-    QCOMPARE(doc.document().pageCount(), 3);
-    QCOMPARE(doc.document().toPlainText().count(QChar::ObjectReplacementCharacter), 3);
-    QCOMPARE(rows->reads, 0); // nothing is read before the pages print
-
-    QPdfWriter pdf(dir.filePath("printed.pdf"));
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10)));
-    doc.document().print(&pdf);
-    QCOMPARE(doc.pagesDrawn(), 3);
-    QCOMPARE(rows->reads, 100);
-    QCOMPARE(pdfPages(dir.filePath("printed.pdf")), 3);
+    BandReport report = shaped(0, 375, 360, 0, 30, { 440, 0, 200, 440 });
+    QCOMPARE(report.bindTextBoxes("Detail", { { "Text1", "name" } }, { "name" }), 1);
+    const BandPaginator p(report, BandPaginator::a4Twips(), 100);
+    QCOMPARE(p.pageCount(), 3);
+    const QSizeF paper = QSizeF(p.paper()) / 20.0;
+    for (const int stopAfter : { -1, 1 }) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString path = dir.filePath(QStringLiteral("printed%1.pdf").arg(stopAfter));
+        printer.setOutputFileName(path);
+        CountingRows rows(100);
+        QList<int> drawn;
+        QList<QRectF> sheets;
+        const bool sent = DocumentPrint::printSheets(
+            printer, "列表打印", paper, p.pageCount(), [&](QPainter &painter, const QRectF &sheet, int index) {
+                drawn.append(index);
+                sheets.append(sheet);
+                BandPainter::readAndPaint(painter, p, index, rows, {}, sheet);
+                return index != stopAfter;
+            });
+        QVERIFY(sent);
+        const int pages = stopAfter < 0 ? 3 : stopAfter + 1;
+        QCOMPARE(drawn.size(), pages);
+        QCOMPARE(pdfPages(path), pages);
+        for (int i = 0; i < pages; ++i) {
+            QCOMPARE(drawn.at(i), i);
+            // The whole A4 sheet at the printer's resolution, from its corner.
+            QCOMPARE(sheets.at(i).topLeft(), QPointF(0, 0));
+            QVERIFY(qAbs(sheets.at(i).width() - paper.width() / 72.0 * printer.resolution()) < 2);
+            QVERIFY(qAbs(sheets.at(i).height() - paper.height() / 72.0 * printer.resolution()) < 2);
+        }
+        QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A4);
+        // The rows reached the paper: the file carries the font of their text.
+        QCOMPARE(rows.reads, qMin(100, pages * p.rowsPerPage()));
+        QFile printed(path);
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        QVERIFY(printed.readAll().contains("/FontDescriptor"));
+    }
 }
 
 QTEST_MAIN(TestBandReport)

@@ -1,11 +1,13 @@
 // The envelope labels and the printed customer list: their commands, layouts, rows,
-// preview, printing and PDF.
+// preview, printing and PDF, each read by a job beside the window.
 #include "FileDamage.h"
+#include "PrintedSheets.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
 #include "core/Database.h"
 #include "core/DbErrorText.h"
+#include "ui/core/DocumentPrint.h"
 #include "ui/core/DocumentPrinter.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
@@ -25,7 +27,9 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QSqlError>
 #include <QTemporaryDir>
@@ -51,11 +55,26 @@ struct Shown {
     QString text;
 };
 
-QList<Shown> shownOn(const ReportPreview &w, int pageIndex)
+// Whether the preview's jobs are done: its set-up, the page asked for, a print or an export.
+bool settled(const ReportPreview *w)
 {
+    return w && QTest::qWaitFor([w] { return w->isSetUp() && !w->busy(); }, 30000);
+}
+
+// Page `pageIndex` as the window shows it once its job has read it.
+void showRead(ReportPreview &w, int pageIndex)
+{
+    w.showPage(pageIndex);
+    if (!settled(&w) || w.currentPage() != pageIndex)
+        qFatal("page %d of %s was not shown", pageIndex, qPrintable(w.objectName()));
+}
+
+QList<Shown> shownOn(ReportPreview &w, int pageIndex)
+{
+    showRead(w, pageIndex);
     const BandPaginator &p = w.paginator();
     const BandPage page = p.page(pageIndex);
-    const QList<ReportRow> rows = w.rows()->read(page.firstRow, page.rowCount);
+    const QList<ReportRow> &rows = w.pageRows();
     QList<Shown> out;
     for (const PlacedBand &band : page.bands) {
         const ReportSection &s = p.report().sections.at(band.section);
@@ -76,14 +95,14 @@ QList<Shown> named(const QList<Shown> &all, const QString &name)
     return out;
 }
 
-QImage render(const ReportPreview &w, int pageIndex, double pixelsPerTwip)
+QImage render(ReportPreview &w, int pageIndex, double pixelsPerTwip)
 {
+    showRead(w, pageIndex);
     const QSize paper = w.paginator().paper();
     QImage img(qRound(paper.width() * pixelsPerTwip), qRound(paper.height() * pixelsPerTwip), QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter painter(&img);
-    const BandPage page = w.paginator().page(pageIndex);
-    BandPainter::paintPage(painter, w.paginator(), pageIndex, w.rows()->read(page.firstRow, page.rowCount), img.rect());
+    w.paintShownPage(painter, img.rect());
     return img;
 }
 
@@ -244,7 +263,7 @@ void TestCustomerReports::openReportComesToTheFrontWithItsRows()
     TestHome home;
     home.addCustomer("张三");
     DataReport2 *first = CustomerReports::openCustomerList("CustList");
-    QVERIFY(first);
+    QVERIFY(settled(first));
     home.addCustomer("李四");
     DataReport2 *again = CustomerReports::openCustomerList("CustList");
     QCOMPARE(again, first);
@@ -287,7 +306,7 @@ void TestCustomerReports::labelLayout()
             { "company_connect", "王老师" }, { "company_tel", "0518-85800000" } });
 
     DataReport1 *w = CustomerReports::openMailLabels("CustList");
-    QVERIFY(w);
+    QVERIFY(settled(w));
     QCOMPARE(w->objectName(), QString("DataReport1"));
     QCOMPARE(w->windowTitle(), QString("标签打印"));
     QCOMPARE(w->size(), QSize(10215 / 15, 5085 / 15));
@@ -332,7 +351,7 @@ void TestCustomerReports::listLayout()
                 { "company_fax", QStringLiteral("解放路%1号").arg(i) } });
 
     DataReport2 *w = CustomerReports::openCustomerList("CustList");
-    QVERIFY(w);
+    QVERIFY(settled(w));
     QCOMPARE(w->windowTitle(), QString("列表打印"));
     // The designed size, or less where the screen (less a usual frame) has not the room.
     const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size() - QSize(16, 48);
@@ -412,7 +431,7 @@ void TestCustomerReports::everyCustomerWhateverTheListShows()
 
     DataReport2 *list = CustomerReports::openCustomerList("CustList");
     DataReport1 *labels = CustomerReports::openMailLabels("CustList");
-    QVERIFY(list && labels);
+    QVERIFY(settled(list) && settled(labels));
     const QStringList expected { "别人的客户", "本人的客户", "堂吃" };
     QStringList listed, labelled;
     for (const Shown &s : named(shownOn(*list, 0), "Text1"))
@@ -430,11 +449,13 @@ void TestCustomerReports::oneCustomer()
     home.addCustomer("唯一客户", { { "company_address", "人民路1号" } });
 
     DataReport1 *labels = CustomerReports::openMailLabels("CustList");
+    QVERIFY(settled(labels));
     QCOMPARE(labels->pageCount(), 1);
     QCOMPARE(labels->paginator().page(0).bands.size(), 1);
     QCOMPARE(named(shownOn(*labels, 0), "Text4").first().text, QString("唯一客户"));
 
     DataReport2 *list = CustomerReports::openCustomerList("CustList");
+    QVERIFY(settled(list));
     QCOMPARE(list->pageCount(), 1);
     QStringList sections;
     for (const PlacedBand &b : list->paginator().page(0).bands)
@@ -492,6 +513,7 @@ void TestCustomerReports::fieldsBoundWhateverTheirSpelling()
     home.exec("alter table company drop column company_postcode");
 
     DataReport1 *labels = CustomerReports::openMailLabels("CustList");
+    QVERIFY(settled(labels));
     const ReportSection *detail = labels->paginator().report().section(QStringLiteral("Section1"));
     QCOMPARE(detail->item("Text2")->dataField, QString("company_Address"));
     QCOMPARE(detail->item("Text1")->dataField, QString());
@@ -513,7 +535,7 @@ void TestCustomerReports::failingQuerySaysWhy()
     // Each report says why it has no rows, on its page and in a message: an empty report
     // would read as a shop without customers.
     DataReport2 *list = CustomerReports::openCustomerList("CustList");
-    QVERIFY(list);
+    QVERIFY(settled(list));
     QCOMPARE(list->rows()->count(), 0);
     QCOMPARE(list->pageCount(), 1);
     QVERIFY(list->pageFailure().contains("no such table: company"));
@@ -522,7 +544,7 @@ void TestCustomerReports::failingQuerySaysWhy()
     QCOMPARE(home.prompts->lastText(), "报表的数据没有读出。\n" + list->pageFailure());
 
     DataReport1 *labels = CustomerReports::openMailLabels("CustList");
-    QVERIFY(labels);
+    QVERIFY(settled(labels));
     QVERIFY(labels->paginator().page(0).bands.isEmpty());
     QTRY_COMPARE(home.prompts->asked.size(), 2);
     QVERIFY(home.prompts->lastText().contains("no such table: company"));
@@ -544,6 +566,7 @@ void TestCustomerReports::pageThatCannotBeReadSaysSo()
     addManyCustomers(home, 3000);
     DataReport2 *list = CustomerReports::openCustomerList("CustList");
     QVERIFY(QTest::qWaitForWindowExposed(list));
+    QVERIFY(settled(list));
     QVERIFY(list->pageFailure().isEmpty());
     const int pages = list->pageCount();
 
@@ -553,10 +576,12 @@ void TestCustomerReports::pageThatCannotBeReadSaysSo()
     QVERIFY(FileDamage::damageRows(home.file("tavio/tavio.tvd"), "company", FileDamage::Page::Last));
     QVERIFY(home.db().isOpen());
     QTest::mouseClick(child<QToolButton>(list, "lastButton"), Qt::LeftButton);
+    QVERIFY(settled(list));
     QCOMPARE(list->currentPage(), pages - 1);
     QVERIFY(list->pageFailure().isEmpty());
     QCOMPARE(named(shownOn(*list, pages - 1), "Text1").last().text, QString("堂吃"));
     QTest::mouseClick(child<QToolButton>(list, "firstButton"), Qt::LeftButton);
+    QVERIFY(settled(list));
     QVERIFY2(list->pageFailure().contains(DbErrorText::sentence(DbErrorText::Kind::Damaged)),
         qPrintable(list->pageFailure()));
     QTRY_COMPARE(home.prompts->asked.size(), 1);
@@ -564,17 +589,30 @@ void TestCustomerReports::pageThatCannotBeReadSaysSo()
     QCOMPARE(home.prompts->lastText(), "报表的数据没有读出。\n" + list->pageFailure());
 
     // A PDF with that page empty would pass for the whole report: none is written.
-    QString failure;
-    QVERIFY(!list->exportPdf(home.file("list.pdf"), nullptr, &failure));
-    QVERIFY(failure.contains(DbErrorText::sentence(DbErrorText::Kind::Damaged)));
+    QSignalSpy exported(list, &ReportPreview::exported);
+    QVERIFY(list->exportPdf(home.file("list.pdf")));
+    QVERIFY(settled(list));
+    QCOMPARE(exported.size(), 1);
+    QCOMPARE(exported.first().first().toBool(), false);
+    QVERIFY(home.prompts->lastText().startsWith("报表没有导出，没有写入文件。\n报表的数据没有读出。"));
+    QVERIFY(home.prompts->lastText().contains(DbErrorText::sentence(DbErrorText::Kind::Damaged)));
     QVERIFY(!QFile::exists(home.file("list.pdf")));
+
+    // The print stops at the page that cannot be read, which prints why.
+    QTest::mouseClick(child<QToolButton>(list, "printButton"), Qt::LeftButton);
+    QVERIFY(settled(list));
+    QCOMPARE(home.printers->jobs.size(), 1);
+    QCOMPARE(printedSheets().jobs, QList<int> { 1 });
+    QVERIFY2(home.prompts->lastText().startsWith("报表没有完整打印：第 1 页的数据没有读出"),
+        qPrintable(home.prompts->lastText()));
 }
 
 void TestCustomerReports::rowsFixedAtSetUpAndNoReadLockHeld()
 {
+    Db::setJournal(Db::Journal::Rollback); // as on a shared file
+    const auto journal = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
     TestHome home;
     addManyCustomers(home, 100);
-    QSqlQuery(home.db()).exec("pragma journal_mode=DELETE"); // as on a shared file
     QCOMPARE(home.value("pragma journal_mode").toString(), QString("delete"));
 
     QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other station");
@@ -601,14 +639,15 @@ void TestCustomerReports::rowsFixedAtSetUpAndNoReadLockHeld()
         DataReport2 *list = CustomerReports::openCustomerList("CustList");
         DataReport1 *labels = CustomerReports::openMailLabels("CustList");
         QVERIFY(QTest::qWaitForWindowExposed(list));
+        QVERIFY(settled(list) && settled(labels));
         QTest::mouseClick(child<QToolButton>(list, "nextButton"), Qt::LeftButton);
         QTest::mouseClick(child<QToolButton>(labels, "lastButton"), Qt::LeftButton);
+        QVERIFY(settled(list) && settled(labels));
         QVERIFY(saveFromOtherStation("X1"));
 
         // The rows were fixed when the report opened; a page shows its rows as they are now.
         home.exec("update company set company_name = '改过的名称' where company_key = 'M99'");
         QCOMPARE(list->rows()->count(), 101);
-        QTest::mouseClick(child<QToolButton>(list, "firstButton"), Qt::LeftButton);
         QCOMPARE(named(shownOn(*list, 0), "Text1").first().text, QString("改过的名称"));
         QVERIFY(saveFromOtherStation("X2"));
     }
@@ -625,6 +664,7 @@ void TestCustomerReports::hundredThousandCustomersReadOnlyThePageShown()
     DataReport1 *labels = CustomerReports::openMailLabels("CustList");
     QVERIFY(QTest::qWaitForWindowExposed(list));
     QVERIFY(QTest::qWaitForWindowExposed(labels));
+    QVERIFY(settled(list) && settled(labels));
 
     // 100,001 rows with the dine-in customer: 44 a page, 33 on the last; 7 labels a page.
     QCOMPARE(list->pageCount(), 2273);
@@ -634,6 +674,7 @@ void TestCustomerReports::hundredThousandCustomersReadOnlyThePageShown()
     QCOMPARE(rowsRead(*labels), 7);
 
     QTest::mouseClick(child<QToolButton>(list, "lastButton"), Qt::LeftButton);
+    QVERIFY(settled(list));
     QCOMPARE(list->currentPage(), 2272);
     QCOMPARE(rowsRead(*list), 44 + 33);
     const QList<Shown> last = named(shownOn(*list, 2272), "Text1");
@@ -648,6 +689,7 @@ void TestCustomerReports::paging()
     addManyCustomers(home, 120); // 121 rows: 44 + 44 + 33
     DataReport2 *w = CustomerReports::openCustomerList("CustList");
     QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(settled(w));
     auto *first = child<QToolButton>(w, "firstButton");
     auto *previous = child<QToolButton>(w, "previousButton");
     auto *next = child<QToolButton>(w, "nextButton");
@@ -659,17 +701,24 @@ void TestCustomerReports::paging()
     };
     QCOMPARE(state(), (QList<QVariant> { 0, 1, false, false, true, true }));
     QTest::mouseClick(next, Qt::LeftButton);
+    QVERIFY(settled(w));
     QCOMPARE(state(), (QList<QVariant> { 1, 2, true, true, true, true }));
     QTest::mouseClick(last, Qt::LeftButton);
+    QVERIFY(settled(w));
     QCOMPARE(state(), (QList<QVariant> { 2, 3, true, true, false, false }));
     QTest::mouseClick(previous, Qt::LeftButton);
+    QVERIFY(settled(w));
     QCOMPARE(w->currentPage(), 1);
     pageBox->setValue(1);
+    QVERIFY(settled(w));
     QCOMPARE(state(), (QList<QVariant> { 0, 1, false, false, true, true }));
+    // Pages asked for while one is read: the last asked for is the one shown.
     QTest::keyClick(w, Qt::Key_PageDown);
     QTest::keyClick(w, Qt::Key_PageDown);
     QTest::keyClick(w, Qt::Key_PageDown);
+    QVERIFY(settled(w));
     QCOMPARE(w->currentPage(), 2);
+    QCOMPARE(w->pageRows().size(), 33);
     QCOMPARE(pageBox->maximum(), 3);
 
     // Zoom changes the sheet on screen, not the pages.
@@ -690,7 +739,7 @@ void TestCustomerReports::previewWholeOnTheScreenAndClosedByEsc()
     for (const bool labels : { true, false }) {
         QPointer<QWidget> w = labels ? static_cast<QWidget *>(CustomerReports::openMailLabels("CustList"))
                                      : static_cast<QWidget *>(CustomerReports::openCustomerList("CustList"));
-        QVERIFY(w);
+        QVERIFY(settled(qobject_cast<ReportPreview *>(w.data())));
         QVERIFY(QTest::qWaitForWindowActive(w));
         // Inside the screen with room above it for a window manager's caption, so its
         // close button shows; a list larger than the screen is made smaller.
@@ -709,22 +758,29 @@ void TestCustomerReports::printSendsThePages()
     TestHome home;
     addManyCustomers(home, 50);
     DataReport2 *w = CustomerReports::openCustomerList("CustList");
+    QVERIFY(settled(w));
+    QSignalSpy printed(w, &ReportPreview::printed);
     QTest::mouseClick(child<QToolButton>(w, "printButton"), Qt::LeftButton);
+    QVERIFY(settled(w));
     QCOMPARE(home.printers->jobs.size(), 1);
     PrintedJob job = home.printers->jobs.first();
     QCOMPARE(job.printerName, QString()); // the default printer
     QCOMPARE(job.documentName, QString("列表打印"));
-    QCOMPARE(job.text.count(QChar::ObjectReplacementCharacter), 2); // one object a page
+    QCOMPARE(printedSheets().jobs, QList<int> { 2 });
+    QCOMPARE(printed.takeFirst().first().toBool(), true);
 
     auto *printer = child<QComboBox>(w, "printerBox");
     printer->setCurrentIndex(printer->findText("前台打印机"));
     QTest::mouseClick(child<QToolButton>(w, "printButton"), Qt::LeftButton);
+    QVERIFY(settled(w));
     QCOMPARE(home.printers->jobs.last().printerName, QString("前台打印机"));
     QVERIFY(home.prompts->asked.isEmpty());
 
     home.printers->fail = true;
     QTest::mouseClick(child<QToolButton>(w, "printButton"), Qt::LeftButton);
+    QVERIFY(settled(w));
     QCOMPARE(home.prompts->lastText(), QString("报表没有打印：打印机不可用。"));
+    QCOMPARE(printed.last().first().toBool(), false);
     QVERIFY(w->isVisible());
 }
 
@@ -744,6 +800,14 @@ public:
         document.print(&printer);
         return printer.printerState() != QPrinter::Error;
     }
+    bool printSheets(
+        const QString &, const QString &title, const QSizeF &paperPoints, int pages, const SheetPainter &paint) override
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return DocumentPrint::printSheets(printer, title, paperPoints, pages, paint);
+    }
 };
 
 void TestCustomerReports::printedOnAPrinterPageByPage()
@@ -756,11 +820,16 @@ void TestCustomerReports::printedOnAPrinterPageByPage()
     services().printers = printer;
     installDocumentPrinter(printer);
     DataReport2 *w = CustomerReports::openCustomerList("CustList");
+    QVERIFY(settled(w));
     QTest::mouseClick(child<QToolButton>(w, "printButton"), Qt::LeftButton);
+    QVERIFY(settled(w));
     QVERIFY(home.prompts->asked.isEmpty());
     QCOMPARE(pdfPages(printer->path), 3);
-    // Each page read its own rows while printing, once.
+    // Each page read its own rows while printing, once, and its text reached the paper.
     QCOMPARE(rowsRead(*w), 44 + 101);
+    QFile printed(printer->path);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    QVERIFY(printed.readAll().contains("/FontDescriptor"));
 }
 
 void TestCustomerReports::exportWritesAPdf()
@@ -768,10 +837,12 @@ void TestCustomerReports::exportWritesAPdf()
     TestHome home;
     addManyCustomers(home, 20); // 21 labels: three pages
     DataReport1 *w = CustomerReports::openMailLabels("CustList");
+    QVERIFY(settled(w));
     auto *button = child<QToolButton>(w, "exportButton");
 
     home.fileDialogs->answers.enqueue(home.file("labels")); // no suffix given
     QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(settled(w));
     QCOMPARE(pdfPages(home.file("labels.pdf")), 3);
     QCOMPARE(home.fileDialogs->captions, QStringList("导出"));
 
@@ -780,6 +851,7 @@ void TestCustomerReports::exportWritesAPdf()
 
     home.fileDialogs->answers.enqueue(home.file("no such folder/labels.pdf"));
     QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(settled(w));
     QVERIFY(home.prompts->lastText().startsWith("报表没有导出"));
 }
 
@@ -814,6 +886,7 @@ void TestCustomerReports::exportNeverReplacesTheProgramsFiles()
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : quint64(0);
     };
     DataReport1 *w = CustomerReports::openMailLabels("CustList");
+    QVERIFY(settled(w));
     auto *button = child<QToolButton>(w, "exportButton");
     const quint64 before = inode(target);
     const QString folder = QFileInfo(target).absolutePath();
@@ -831,6 +904,7 @@ void TestCustomerReports::exportNeverReplacesTheProgramsFiles()
 
     home.fileDialogs->answers.enqueue(QDir(folder).filePath("labels.pdf"));
     QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(settled(w));
     QCOMPARE(home.prompts->asked.size(), 1);
     QCOMPARE(pdfPages(QDir(folder).filePath("labels.pdf")), 3);
     QCOMPARE(inode(target), before);
@@ -858,10 +932,12 @@ void TestCustomerReports::screenshot()
     DataReport1 *labels = CustomerReports::openMailLabels("CustList");
     QVERIFY(QTest::qWaitForWindowExposed(list));
     QVERIFY(QTest::qWaitForWindowExposed(labels));
+    QVERIFY(settled(list) && settled(labels));
     list->grab().save(QDir(dir).filePath("DataReport2.png"));
     labels->grab().save(QDir(dir).filePath("DataReport1.png"));
     QVERIFY(list->exportPdf(QDir(dir).filePath("datareport2.pdf")));
     QVERIFY(labels->exportPdf(QDir(dir).filePath("datareport1.pdf")));
+    QVERIFY(settled(list) && settled(labels));
 }
 
 QTEST_MAIN(TestCustomerReports)

@@ -368,9 +368,9 @@ void TestDeliveryDetailPages::keysetRowsReadTheKeysOfThePagesShown()
     Db::exec(home.db(), "commit");
     KeysetRows rows(home.db(), "company", "id", "id desc");
     QCOMPARE(rows.count(), 2501);
-    QCOMPARE(rows.read(0, 30).size(), 30);
+    QCOMPARE(rows.read(home.db(), 0, 30).size(), 30);
     QVERIFY(rows.keysRead() < rows.count());
-    const QList<ReportRow> last = rows.read(2490, 30);
+    const QList<ReportRow> last = rows.read(home.db(), 2490, 30);
     QCOMPARE(last.size(), 11);
     QCOMPARE(last.last().value("company_name").toString(), QString("堂吃"));
     QCOMPARE(last.first().value("company_name").toString(), QString("客户9"));

@@ -3,9 +3,12 @@
 // lock, so no connection of this PC reads it until release(). A shared file keeps a
 // rollback journal (under WAL readers are never locked out): the test sets
 // Db::setJournal(Db::Journal::Rollback) before it makes its home. While the lock is held
-// this PC's window connection gives up at once instead of after its busy timeout.
-// With Hold::Write the other PC holds only the write lock: this PC still reads, and
-// waits to write.
+// this PC's reads on the window's thread give up as the program's do, within
+// Db::kWindowReadWaitMs.
+// With Hold::Write the other PC holds only the write lock: this PC still reads, and a save
+// gives up after 20 ms rather than the busy timeout it waits in the program, so that a test
+// of the refusal does not wait five seconds; release() then gives this PC's connections
+// back the program's own waits.
 
 #include "TestHome.h"
 
@@ -23,7 +26,11 @@ public:
 
     explicit OtherPcLock(const TestHome &home, Hold hold = Hold::Exclusive)
     {
-        home.exec(QStringLiteral("pragma busy_timeout = 20"));
+        if (hold == Hold::Write)
+            home.exec(QStringLiteral("pragma busy_timeout = 20"));
+        else
+            (void)home.db(); // this PC's connection, opened before the lock
+        m_shortened = hold == Hold::Write;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
         db.setDatabaseName(home.file(QStringLiteral("tavio/tavio.tvd")));
         QVERIFY(db.open());
@@ -47,9 +54,12 @@ public:
             db.close();
         }
         QSqlDatabase::removeDatabase(kName);
-        QSqlQuery(Db::main()).exec(QStringLiteral("pragma busy_timeout = %1").arg(Db::kBusyMs));
+        // Opened again at their next use, with the waits that Db gives them.
+        if (m_shortened)
+            Db::closeAll();
     }
 
 private:
+    bool m_shortened = false;
     static inline const QString kName = QStringLiteral("other-pc-lock");
 };

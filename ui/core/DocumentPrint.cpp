@@ -1,8 +1,11 @@
 #include "DocumentPrint.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 #include <QTextDocument>
 #include <memory>
 
@@ -35,6 +38,31 @@ int paint(const QTextDocument &source, QPaintDevice &device, const QRectF &page,
         painter.restore();
     }
     return pages;
+}
+
+bool printSheets(
+    QPrinter &printer, const QString &title, const QSizeF &paperPoints, int pages, const SheetPainter &paint)
+{
+    printer.setDocName(title);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(
+        QPageSize(paperPoints, QPageSize::Point), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QRectF sheet = printer.paperRect(QPrinter::DevicePixel);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0 && !printer.newPage()) {
+            painter.end();
+            return false;
+        }
+        painter.save();
+        const bool more = paint(painter, sheet, i);
+        painter.restore();
+        if (!more)
+            break;
+    }
+    return painter.end() && printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
 }
 
 }

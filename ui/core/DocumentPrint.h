@@ -4,10 +4,17 @@
 // through it; a test paints on an image the same way to see where the text lands.
 
 #include <QRectF>
+#include <QSizeF>
 #include <functional>
 
 class QPaintDevice;
+class QPainter;
+class QPrinter;
 class QTextDocument;
+
+// Draws sheet `index` of a report of whole sheets filling `sheet` (the painter's
+// coordinates); false when no sheet is to follow it.
+using SheetPainter = std::function<bool(QPainter &painter, const QRectF &sheet, int index)>;
 
 namespace DocumentPrint
 {
@@ -18,4 +25,10 @@ int paint(
     const QTextDocument &document, QPaintDevice &device, const QRectF &page, const std::function<bool()> &nextPage);
 // The margin kept around the text, in millimetres.
 inline constexpr double kMarginMm = 1.5;
+
+// A report of `pages` whole sheets of `paperPoints` on `printer`, each drawn edge to edge by
+// `paint`, so that a label lands where the sheet has it; the sheets drawn until `paint`
+// stops them make the job. True when the printer took it.
+bool printSheets(
+    QPrinter &printer, const QString &title, const QSizeF &paperPoints, int pages, const SheetPainter &paint);
 }

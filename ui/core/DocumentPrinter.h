@@ -4,6 +4,8 @@
 // and prints plain text; this prints documents on them. Installed at start-up like the
 // other seams; tests install a double.
 
+#include "DocumentPrint.h"
+
 #include <QString>
 #include <memory>
 
@@ -15,6 +17,13 @@ public:
     virtual ~DocumentPrinter() = default;
     // False when the job could not be sent ("" for the default printer).
     virtual bool printDocument(const QString &printerName, QTextDocument &document) = 0;
+    // A report of `pages` whole sheets of `paperPoints`, each drawn edge to edge by `paint`
+    // on the caller's thread (a job's, so that each sheet reads its rows as it prints,
+    // beside the window); the sheets drawn until `paint` stops them make the job. False
+    // when the job could not be sent.
+    virtual bool printSheets(const QString &printerName, const QString &title, const QSizeF &paperPoints, int pages,
+        const SheetPainter &paint)
+        = 0;
 };
 
 DocumentPrinter &documentPrinter();

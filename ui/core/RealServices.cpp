@@ -98,6 +98,17 @@ public:
             return false;
         return printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
     }
+
+    bool printSheets(const QString &printerName, const QString &title, const QSizeF &paperPoints, int pages,
+        const SheetPainter &paint) override
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        if (!printerName.isEmpty())
+            printer.setPrinterName(printerName);
+        if (!printer.isValid())
+            return false;
+        return DocumentPrint::printSheets(printer, title, paperPoints, pages, paint);
+    }
 };
 
 class QtClipboard : public Clipboard

@@ -94,25 +94,51 @@ void BandPainter::paintPage(
     painter.restore();
 }
 
-void BandPainter::paintFailure(QPainter &painter, const QRectF &target, const QString &message)
+namespace
+{
+void paintMessage(QPainter &painter, const QRectF &target, const QString &message, const QColor &colour)
 {
     painter.save();
     const QRectF sheet = painter.combinedTransform().mapRect(target);
     painter.resetTransform();
-    QFont f = font({ QStringLiteral("Arial"), 12, true });
+    QFont f = BandPainter::font({ QStringLiteral("Arial"), 12, true });
     // Twelve points on a sheet as wide as A4 paper, whatever the device or the zoom.
     const double dpiY = painter.device() ? painter.device()->logicalDpiY() : 96.0;
     f.setPointSizeF(qMax(1.0, 12.0 * sheet.width() / (11906.0 / 1440.0 * dpiY)));
     painter.setFont(f);
-    painter.setPen(QColor(160, 0, 0));
+    painter.setPen(colour);
     const double margin = sheet.width() / 12.0;
     painter.drawText(sheet.adjusted(margin, margin, -margin, -margin),
         int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap), message);
     painter.restore();
 }
+}
 
-bool BandPainter::writePdf(const QString &path, const BandPaginator &pages, ReportRows &rows, const QString &title,
-    const std::function<bool(int done, int total)> &progress, QString *failure)
+void BandPainter::paintFailure(QPainter &painter, const QRectF &target, const QString &message)
+{
+    paintMessage(painter, target, message, QColor(160, 0, 0));
+}
+
+void BandPainter::paintReading(QPainter &painter, const QRectF &target)
+{
+    paintMessage(painter, target, QStringLiteral("正在读取……"), QColor(110, 110, 110));
+}
+
+QString BandPainter::readAndPaint(QPainter &painter, const BandPaginator &pages, int index, ReportRows &rows,
+    const QSqlDatabase &db, const QRectF &target)
+{
+    const BandPage page = pages.page(index);
+    const QList<ReportRow> read = rows.read(db, page.firstRow, page.rowCount);
+    const QString why = rows.failure();
+    if (why.isEmpty())
+        paintPage(painter, pages, index, read, target);
+    else
+        paintFailure(painter, target, readFailedMessage(why));
+    return why;
+}
+
+bool BandPainter::writePdf(const QString &path, const BandPaginator &pages, ReportRows &rows, const QSqlDatabase &db,
+    const QString &title, const std::function<bool(int done, int total)> &progress, QString *failure)
 {
     if (failure)
         failure->clear();
@@ -140,7 +166,7 @@ bool BandPainter::writePdf(const QString &path, const BandPaginator &pages, Repo
             if (i > 0)
                 pdf.newPage();
             const BandPage page = pages.page(i);
-            const QList<ReportRow> read = rows.read(page.firstRow, page.rowCount);
+            const QList<ReportRow> read = rows.read(db, page.firstRow, page.rowCount);
             // A file with empty pages in it would pass for the whole report.
             if (const QString why = rows.failure(); !why.isEmpty()) {
                 if (failure)

@@ -2,7 +2,6 @@
 
 #include "DataReport1.h"
 #include "DataReport2.h"
-#include "core/Database.h"
 #include "core/ListQuery.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
@@ -14,12 +13,6 @@ namespace CustomerReports
 std::shared_ptr<KeysetRows> customerRows(const QSqlDatabase &db)
 {
     return std::make_shared<KeysetRows>(db, QStringLiteral("company"), QStringLiteral("id"), QStringLiteral("id desc"));
-}
-
-QSqlDatabase databaseInUse()
-{
-    const QSqlDatabase db = Db::main();
-    return db.isOpen() ? db : QSqlDatabase();
 }
 
 namespace

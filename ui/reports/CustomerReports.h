@@ -16,10 +16,8 @@ class DataReport2;
 namespace CustomerReports
 {
 // The rows of both reports: every customer, newest first, whatever the main window's list
-// shows ("select * from company order by id desc"), fixed when the report is set up.
+// shows ("select * from company order by id desc"), fixed when the report is set up on `db`.
 std::shared_ptr<KeysetRows> customerRows(const QSqlDatabase &db);
-// The connection to the database in use; an invalid one (no rows) when it cannot be opened.
-QSqlDatabase databaseInUse();
 
 // The commands, given the main window's list kind (ListKind). Both are for the
 // administrator ("per=1;" in the rights) alone: for anyone else nothing happens. Outside

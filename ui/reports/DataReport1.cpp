@@ -11,12 +11,7 @@ ReportFont arial(double points, bool bold = false)
 }
 
 DataReport1::DataReport1(QWidget *parent)
-    : DataReport1(CustomerReports::databaseInUse(), parent)
-{
-}
-
-DataReport1::DataReport1(const QSqlDatabase &db, QWidget *parent)
-    : ReportPreview(setUp(db), parent)
+    : ReportPreview(design(), &DataReport1::setUp, parent)
 {
 }
 

@@ -10,12 +10,13 @@ class DataReport1 : public ReportPreview
 {
     Q_OBJECT
 public:
-    // Sets the report up on the database in use and shows its first page.
+    // Sets the report up on the database in use and shows its first page, both read by a
+    // job beside the window.
     explicit DataReport1(QWidget *parent = nullptr);
-    DataReport1(const QSqlDatabase &db, QWidget *parent = nullptr);
 
     // The layout as designed (margins as drawn, text boxes not yet bound).
     static BandReport design();
-    // Run-time margins, the customer rows and the text boxes bound to their fields.
+    // Run-time margins, the customer rows counted on `db` and the text boxes bound to
+    // their fields.
     static PreparedReport setUp(const QSqlDatabase &db);
 };

@@ -16,12 +16,7 @@ ReportSection section(const char *name, SectionKind kind, int height, QList<Repo
 }
 
 DataReport2::DataReport2(QWidget *parent)
-    : DataReport2(CustomerReports::databaseInUse(), parent)
-{
-}
-
-DataReport2::DataReport2(const QSqlDatabase &db, QWidget *parent)
-    : ReportPreview(setUp(db), parent)
+    : ReportPreview(design(), &DataReport2::setUp, parent)
 {
 }
 

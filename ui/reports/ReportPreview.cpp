@@ -1,10 +1,12 @@
 #include "ReportPreview.h"
 
 #include "BandPainter.h"
-#include "BandPrintDocument.h"
+#include "core/Database.h"
+#include "core/JobRunner.h"
 #include "core/PartFile.h"
 #include "core/Seams.h"
 #include "ui/core/DocumentPrinter.h"
+#include "ui/core/JobProgressBox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressDialog>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -73,19 +74,48 @@ struct Zoom {
 constexpr Zoom kZooms[] = { { "整页", 0 }, { "页宽", -1 }, { "50%", 0.5 }, { "75%", 0.75 }, { "100%", 1.0 },
     { "150%", 1.5 }, { "200%", 2.0 } };
 
+// What the set-up's job brings: the report ready, and its first page.
+struct Opened {
+    PreparedReport prepared;
+    QList<ReportRow> firstRows;
+    QString failure; // why the rows could not be read
+};
+
+// What the print's job brings.
+struct Printed {
+    bool sent = false;
+    QString failure; // why the rows of the page where the print stopped could not be read
+    int stoppedAt = -1;
+};
+
+// What the export's job brings.
+struct Exported {
+    bool written = false;
+    QString failure;
+};
+
+// When the progress box shows: a page comes in a moment unless another PC holds the file,
+// and the box would only flash over it; the whole report takes its time.
+constexpr int kReadingBoxAfterMs = 1000;
+constexpr int kWholeReportBoxAfterMs = 300;
+
+QSizeF paperPoints(const BandPaginator &pages)
+{
+    return QSizeF(pages.paper()) / 20.0;
 }
 
-ReportPreview::ReportPreview(PreparedReport prepared, QWidget *parent)
+}
+
+ReportPreview::ReportPreview(const BandReport &design, SetUp setUp, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_pages(prepared.report, BandPaginator::a4Twips(), prepared.rows ? prepared.rows->count() : 0)
-    , m_rows(std::move(prepared.rows))
+    , m_pages(design, BandPaginator::a4Twips(), 0)
+    , m_runner(new JobRunner(this))
 {
-    const BandReport &report = m_pages.report();
-    setObjectName(report.name);
+    setObjectName(design.name);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(report.caption);
+    setWindowTitle(design.caption);
     // The client area as designed, in pixels at 96 dpi, within the screen with its frame.
-    resize(report.clientSize.width() / 15, report.clientSize.height() / 15);
+    resize(design.clientSize.width() / 15, design.clientSize.height() / 15);
     placeOnScreen();
 
     auto *bar = new QWidget(this);
@@ -110,9 +140,10 @@ ReportPreview::ReportPreview(PreparedReport prepared, QWidget *parent)
     m_previousButton = toolButton(bar, "previousButton", QStringLiteral("◀"), QStringLiteral("上一页"));
     m_pageBox = new QSpinBox(bar);
     m_pageBox->setObjectName(QStringLiteral("pageBox"));
-    m_pageBox->setRange(1, qMax(1, pageCount()));
+    m_pageBox->setRange(1, 1);
     m_pageBox->setKeyboardTracking(false);
-    m_pageCountLabel = new QLabel(QStringLiteral("/ %1").arg(pageCount()), bar);
+    // The number of pages is known once the rows are counted.
+    m_pageCountLabel = new QLabel(QStringLiteral("/ …"), bar);
     m_pageCountLabel->setObjectName(QStringLiteral("pageCountLabel"));
     m_nextButton = toolButton(bar, "nextButton", QStringLiteral("▶"), QStringLiteral("下一页"));
     m_lastButton = toolButton(bar, "lastButton", QStringLiteral("▶|"), QStringLiteral("最后一页"));
@@ -149,8 +180,8 @@ ReportPreview::ReportPreview(PreparedReport prepared, QWidget *parent)
     connect(m_exportButton, &QToolButton::clicked, this, [this] { exportClicked(); });
     connect(m_zoomBox, &QComboBox::currentIndexChanged, this, [this] { layoutPageView(); });
     connect(m_firstButton, &QToolButton::clicked, this, [this] { showPage(0); });
-    connect(m_previousButton, &QToolButton::clicked, this, [this] { showPage(m_current - 1); });
-    connect(m_nextButton, &QToolButton::clicked, this, [this] { showPage(m_current + 1); });
+    connect(m_previousButton, &QToolButton::clicked, this, [this] { showPage(m_wanted - 1); });
+    connect(m_nextButton, &QToolButton::clicked, this, [this] { showPage(m_wanted + 1); });
     connect(m_lastButton, &QToolButton::clicked, this, [this] { showPage(pageCount() - 1); });
     connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int page) { showPage(page - 1); });
 
@@ -158,8 +189,9 @@ ReportPreview::ReportPreview(PreparedReport prepared, QWidget *parent)
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
-    showPage(0);
     layoutPageView();
+    startSetUp(std::move(setUp));
+    updatePaging();
 }
 
 void ReportPreview::placeOnScreen()
@@ -175,38 +207,184 @@ void ReportPreview::placeOnScreen()
     move(room.x() + (room.width() - width()) / 2, room.y() + (room.height() - height()) / 2);
 }
 
-ReportPreview::~ReportPreview() = default;
+ReportPreview::~ReportPreview()
+{
+    // The job running is abandoned before anything it was to tell goes.
+    delete m_runner;
+    m_runner = nullptr;
+}
+
+bool ReportPreview::busy() const
+{
+    return m_runner->busy();
+}
+
+JobProgressBox *ReportPreview::progressBox(const QString &label, int showAfterMs)
+{
+    m_progress = new JobProgressBox(m_runner, label, QStringLiteral("取消"), this, showAfterMs);
+    m_progress->setObjectName(QStringLiteral("progressBox"));
+    m_progress->setWindowTitle(m_pages.report().caption);
+    return m_progress;
+}
+
+void ReportPreview::closeProgressBox()
+{
+    if (!m_progress)
+        return;
+    m_progress->hide();
+    delete m_progress;
+    m_progress = nullptr;
+}
+
+void ReportPreview::startSetUp(SetUp setUp)
+{
+    progressBox(QStringLiteral("正在读取报表……"), kReadingBoxAfterMs);
+    const bool started = m_runner->run<Opened>(
+        Db::mainPath(),
+        [setUp](const QSqlDatabase &db, JobControl &) -> Result<Opened> {
+            Opened opened { setUp(db), {}, {} };
+            const std::shared_ptr<ReportRows> rows = opened.prepared.rows;
+            if (!rows)
+                return opened;
+            opened.failure = rows->failure();
+            if (opened.failure.isEmpty()) {
+                const BandPaginator pages(opened.prepared.report, BandPaginator::a4Twips(), rows->count());
+                const BandPage first = pages.page(0);
+                opened.firstRows = rows->read(db, first.firstRow, first.rowCount);
+                opened.failure = rows->failure();
+            }
+            return opened;
+        },
+        [this](JobEnd<Opened> end) {
+            closeProgressBox();
+            // The operator gave up the report before it was read.
+            if (end.cancelled) {
+                close();
+                return;
+            }
+            m_setUp = true;
+            if (!end.result) {
+                m_setUpFailure = end.result.error();
+            } else {
+                Opened &opened = end.result.value();
+                m_rows = opened.prepared.rows;
+                const int count = m_rows ? m_rows->count() : 0;
+                m_pages = BandPaginator(opened.prepared.report, BandPaginator::a4Twips(), count);
+                m_currentRows = opened.firstRows;
+                m_pageFailure = opened.failure;
+                // Rows that could not be counted: a report of nothing, which says why.
+                if (!m_rows || (count == 0 && !opened.failure.isEmpty()))
+                    m_setUpFailure = opened.failure;
+            }
+            if (!m_setUpFailure.isEmpty()) {
+                m_pageFailure = m_setUpFailure;
+                m_currentRows.clear();
+            }
+            m_current = 0;
+            m_wanted = m_setUpFailure.isEmpty() ? qBound(0, m_wanted, pageCount() - 1) : 0;
+            {
+                const QSignalBlocker block(m_pageBox);
+                m_pageBox->setRange(1, qMax(1, pageCount()));
+            }
+            m_pageCountLabel->setText(QStringLiteral("/ %1").arg(pageCount()));
+            updatePaging();
+            layoutPageView();
+            tellPageFailure();
+            emit pageShown(0);
+            jobEnded();
+        });
+    if (!started)
+        closeProgressBox();
+}
 
 void ReportPreview::showPage(int index)
 {
-    index = qBound(0, index, pageCount() - 1);
-    if (index == m_current)
+    // A page asked for before the rows are counted is read once they are.
+    if (!m_setUp) {
+        m_wanted = qMax(0, index);
         return;
-    m_current = index;
-    // Only the page on screen is read, and the read is finished before anything is drawn.
-    const BandPage page = m_pages.page(index);
-    m_currentRows = m_rows ? m_rows->read(page.firstRow, page.rowCount) : QList<ReportRow>();
-    m_pageFailure = m_rows ? m_rows->failure() : QString();
-    if (!m_pageFailure.isEmpty() && m_pageFailure != m_told) {
-        m_told = m_pageFailure;
-        // Told once the window is up (the first page is read while it is being made).
-        QMetaObject::invokeMethod(
-            this, [message = BandPainter::readFailedMessage(m_pageFailure)] { prompts().critical(message); },
-            Qt::QueuedConnection);
     }
+    if (!m_setUpFailure.isEmpty())
+        return;
+    index = qBound(0, index, pageCount() - 1);
+    m_wanted = index;
     updatePaging();
-    m_pageArea->verticalScrollBar()->setValue(0);
-    m_pageView->update();
+    // A page asked for while a job reads is read once it is done.
+    if (m_runner->busy() || index == m_current)
+        return;
+    readPage(index);
+}
+
+void ReportPreview::readPage(int index)
+{
+    const BandPage page = m_pages.page(index);
+    progressBox(QStringLiteral("正在读取……"), kReadingBoxAfterMs);
+    const bool started = m_runner->run<QList<ReportRow>>(
+        Db::mainPath(),
+        [rows = m_rows, page](const QSqlDatabase &db, JobControl &) -> Result<QList<ReportRow>> {
+            QList<ReportRow> read = rows->read(db, page.firstRow, page.rowCount);
+            if (const QString why = rows->failure(); !why.isEmpty())
+                return Result<QList<ReportRow>>::failure(why);
+            return read;
+        },
+        [this, index](JobEnd<QList<ReportRow>> end) {
+            closeProgressBox();
+            if (end.cancelled) {
+                // The page shown stays.
+                m_wanted = m_current;
+                updatePaging();
+                return;
+            }
+            m_current = index;
+            if (end.result) {
+                m_currentRows = *end.result;
+                m_pageFailure.clear();
+            } else {
+                m_currentRows.clear();
+                m_pageFailure = end.result.error();
+            }
+            updatePaging();
+            m_pageArea->verticalScrollBar()->setValue(0);
+            m_pageView->update();
+            tellPageFailure();
+            emit pageShown(index);
+            jobEnded();
+        });
+    if (!started)
+        closeProgressBox();
+    updatePaging();
+}
+
+void ReportPreview::jobEnded()
+{
+    updatePaging();
+    if (m_setUp && m_setUpFailure.isEmpty() && m_wanted != m_current && !m_runner->busy())
+        readPage(m_wanted);
+}
+
+void ReportPreview::tellPageFailure()
+{
+    if (m_pageFailure.isEmpty() || m_pageFailure == m_told)
+        return;
+    m_told = m_pageFailure;
+    prompts().critical(BandPainter::readFailedMessage(m_pageFailure));
 }
 
 void ReportPreview::updatePaging()
 {
-    const QSignalBlocker block(m_pageBox);
-    m_pageBox->setValue(m_current + 1);
-    m_firstButton->setEnabled(m_current > 0);
-    m_previousButton->setEnabled(m_current > 0);
-    m_nextButton->setEnabled(m_current < pageCount() - 1);
-    m_lastButton->setEnabled(m_current < pageCount() - 1);
+    const bool paging = m_setUp && m_setUpFailure.isEmpty();
+    {
+        const QSignalBlocker block(m_pageBox);
+        m_pageBox->setValue(m_wanted + 1);
+    }
+    m_pageBox->setEnabled(paging);
+    m_firstButton->setEnabled(paging && m_wanted > 0);
+    m_previousButton->setEnabled(paging && m_wanted > 0);
+    m_nextButton->setEnabled(paging && m_wanted < pageCount() - 1);
+    m_lastButton->setEnabled(paging && m_wanted < pageCount() - 1);
+    // One job at a time: the print and the export wait for the page being read.
+    m_printButton->setEnabled(m_setUp && !m_runner->busy());
+    m_exportButton->setEnabled(m_setUp && !m_runner->busy());
 }
 
 double ReportPreview::scale() const
@@ -234,8 +412,8 @@ void ReportPreview::layoutPageView()
 void ReportPreview::paintShownPage(QPainter &painter, const QRectF &sheet) const
 {
     if (m_current < 0)
-        return;
-    if (!m_pageFailure.isEmpty())
+        BandPainter::paintReading(painter, sheet);
+    else if (!m_pageFailure.isEmpty())
         BandPainter::paintFailure(painter, sheet, BandPainter::readFailedMessage(m_pageFailure));
     else
         BandPainter::paintPage(painter, m_pages, m_current, m_currentRows, sheet);
@@ -245,10 +423,10 @@ void ReportPreview::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_PageDown:
-        showPage(m_current + 1);
+        showPage(m_wanted + 1);
         return;
     case Qt::Key_PageUp:
-        showPage(m_current - 1);
+        showPage(m_wanted - 1);
         return;
     case Qt::Key_Home:
         if (event->modifiers() & Qt::ControlModifier) {
@@ -275,58 +453,110 @@ void ReportPreview::resizeEvent(QResizeEvent *event)
         layoutPageView();
 }
 
-bool ReportPreview::printReport(const QString &printerName, QString *failure)
+bool ReportPreview::printReport(const QString &printerName)
 {
-    if (failure)
-        failure->clear();
+    if (!m_setUp || m_runner->busy())
+        return false;
     // Rows that could not be set up print nothing but the reason: nothing is sent.
-    if (m_rows && m_rows->count() == 0 && !m_rows->failure().isEmpty()) {
-        if (failure)
-            *failure = m_rows->failure();
+    if (!m_setUpFailure.isEmpty()) {
+        prompts().critical(QStringLiteral("报表没有打印。\n") + BandPainter::readFailedMessage(m_setUpFailure));
         return false;
     }
-    BandPrintDocument document(m_pages, m_rows, m_pages.report().caption);
-    const bool printed = documentPrinter().printDocument(printerName, document.document());
-    if (failure)
-        *failure = document.failure();
-    return printed;
+    progressBox(QStringLiteral("正在打印……"), kWholeReportBoxAfterMs);
+    const bool started = m_runner->run<Printed>(
+        Db::mainPath(),
+        [pages = m_pages, rows = m_rows, printerName](const QSqlDatabase &db, JobControl &job) -> Result<Printed> {
+            Printed out;
+            const int total = pages.pageCount();
+            out.sent = documentPrinter().printSheets(printerName, pages.report().caption, paperPoints(pages), total,
+                [&](QPainter &painter, const QRectF &sheet, int index) {
+                    // A page that cannot be read prints why, and the print ends there rather
+                    // than wait for each page after it.
+                    const QString why = BandPainter::readAndPaint(painter, pages, index, *rows, db, sheet);
+                    job.report(index + 1, total);
+                    if (!why.isEmpty()) {
+                        out.failure = why;
+                        out.stoppedAt = index;
+                        return false;
+                    }
+                    return !job.stopped();
+                });
+            return out;
+        },
+        [this](JobEnd<Printed> end) {
+            closeProgressBox();
+            const bool sent = end.result && end.result->sent;
+            if (!end.cancelled) {
+                if (!end.result)
+                    prompts().critical(QStringLiteral("报表没有打印。\n") + end.result.error());
+                else if (!sent && !end.result->failure.isEmpty())
+                    prompts().critical(
+                        QStringLiteral("报表没有打印。\n") + BandPainter::readFailedMessage(end.result->failure));
+                else if (!sent)
+                    prompts().warning(QStringLiteral("报表没有打印：打印机不可用。"));
+                else if (!end.result->failure.isEmpty())
+                    prompts().critical(QStringLiteral(
+                        "报表没有完整打印：第 %1 页的数据没有读出，这一页印出的是原因，后面的页没有打印。\n%2")
+                                           .arg(end.result->stoppedAt + 1)
+                                           .arg(end.result->failure));
+            }
+            emit printed(sent);
+            jobEnded();
+        });
+    if (!started)
+        closeProgressBox();
+    updatePaging();
+    return started;
 }
 
-bool ReportPreview::exportPdf(const QString &path, bool *cancelled, QString *failure)
+bool ReportPreview::exportPdf(const QString &path)
 {
-    if (cancelled)
-        *cancelled = false;
-    if (failure)
-        failure->clear();
-    if (!m_rows)
+    if (!m_setUp || m_runner->busy())
         return false;
-    QProgressDialog progress(QStringLiteral("正在导出……"), QStringLiteral("取消"), 0, pageCount(), this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setWindowTitle(m_pages.report().caption);
-    return BandPainter::writePdf(
-        path, m_pages, *m_rows, m_pages.report().caption,
-        [&](int done, int) {
-            progress.setValue(done);
-            if (progress.wasCanceled() && cancelled)
-                *cancelled = true;
-            return !progress.wasCanceled();
+    if (!m_setUpFailure.isEmpty()) {
+        prompts().critical(
+            QStringLiteral("报表没有导出，没有写入文件。\n") + BandPainter::readFailedMessage(m_setUpFailure));
+        return false;
+    }
+    progressBox(QStringLiteral("正在导出……"), kWholeReportBoxAfterMs);
+    const bool started = m_runner->run<Exported>(
+        Db::mainPath(),
+        [pages = m_pages, rows = m_rows, path](const QSqlDatabase &db, JobControl &job) -> Result<Exported> {
+            Exported out;
+            out.written = BandPainter::writePdf(
+                path, pages, *rows, db, pages.report().caption,
+                [&job](int done, int total) {
+                    job.report(done, total);
+                    return !job.stopped();
+                },
+                &out.failure);
+            return out;
         },
-        failure);
+        [this, path](JobEnd<Exported> end) {
+            closeProgressBox();
+            const bool written = end.result && end.result->written;
+            if (!end.cancelled && !written) {
+                if (!end.result)
+                    prompts().critical(QStringLiteral("报表没有导出，没有写入文件。\n") + end.result.error());
+                else if (!end.result->failure.isEmpty())
+                    prompts().critical(QStringLiteral("报表没有导出，没有写入文件。\n")
+                        + BandPainter::readFailedMessage(end.result->failure));
+                else
+                    prompts().warning(
+                        QStringLiteral("报表没有导出：无法写入文件 %1").arg(QDir::toNativeSeparators(path)));
+            }
+            emit exported(written);
+            jobEnded();
+        });
+    if (!started)
+        closeProgressBox();
+    updatePaging();
+    return started;
 }
 
 void ReportPreview::printClicked()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString failure;
-    const bool printed = printReport(m_printerBox->currentData().toString(), &failure);
-    QApplication::restoreOverrideCursor();
-    if (!printed && !failure.isEmpty())
-        prompts().critical(QStringLiteral("报表没有打印。\n") + BandPainter::readFailedMessage(failure));
-    else if (!printed)
-        prompts().warning(QStringLiteral("报表没有打印：打印机不可用。"));
-    else if (!failure.isEmpty())
-        prompts().critical(
-            QStringLiteral("报表没有完整打印：有的页的数据没有读出，这些页印出的是原因。\n%1").arg(failure));
+    (void)printReport(m_printerBox->currentData().toString());
 }
 
 void ReportPreview::exportClicked()
@@ -342,12 +572,5 @@ void ReportPreview::exportClicked()
         prompts().warning(QStringLiteral("报表没有导出，没有写入文件。\n") + refused);
         return;
     }
-    bool cancelled = false;
-    QString failure;
-    if (exportPdf(path, &cancelled, &failure) || cancelled)
-        return;
-    if (!failure.isEmpty())
-        prompts().critical(QStringLiteral("报表没有导出，没有写入文件。\n") + BandPainter::readFailedMessage(failure));
-    else
-        prompts().warning(QStringLiteral("报表没有导出：无法写入文件 %1").arg(QDir::toNativeSeparators(path)));
+    (void)exportPdf(path);
 }

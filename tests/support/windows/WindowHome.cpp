@@ -1,5 +1,6 @@
 // The window tests' part of every test home: the desktop look, an earlier test's windows
 // closed, the program's windows registered, and printed documents recorded with their text.
+#include "PrintedSheets.h"
 #include "TestDoubles.h"
 #include "TestHome.h"
 
@@ -10,6 +11,8 @@
 #include "ui/core/WindowRegistry.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QTextDocument>
 
@@ -38,16 +41,52 @@ public:
             recording->onDocument(document);
         return true;
     }
+    // Each sheet drawn as a printer draws it, at 72 dpi.
+    bool printSheets(const QString &printerName, const QString &title, const QSizeF &paperPoints, int pages,
+        const SheetPainter &paint) override
+    {
+        auto *recording = dynamic_cast<RecordingPrinters *>(&printers());
+        if (!recording)
+            qFatal("a report was printed while the home's recording printers were replaced");
+        if (recording->fail)
+            return false;
+        QImage sheet(paperPoints.toSize(), QImage::Format_RGB32);
+        int drawn = 0;
+        bool more = true;
+        while (more && drawn < pages) {
+            sheet.fill(Qt::white);
+            QPainter painter(&sheet);
+            more = paint(painter, QRectF(sheet.rect()), drawn);
+            painter.end();
+            if (printedSheets().keep)
+                printedSheets().kept.append(sheet.copy());
+            ++drawn;
+        }
+        recording->jobs.append({ printerName, title, {}, {}, 0 });
+        printedSheets().jobs.append(drawn);
+        return true;
+    }
 };
 
 void registerWindows()
 {
+    printedSheets() = {};
     // A test registers its stand-ins, or installs printers of its own, after this.
     WindowOpeners::clear();
     AppWiring::registerWindows();
     installDocumentPrinter(std::make_shared<RecordedDocuments>());
 }
 
+}
+
+PrintedSheets &printedSheets()
+{
+    static PrintedSheets sheets;
+    return sheets;
+}
+
+namespace
+{
 const bool installed = [] {
     TestHome::windowHooks() = { &DesktopSetup::install, &closeWindows, &registerWindows };
     return true;
