@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMimeDatabase>
 #include <QStyle>
+#include <QTreeView>
 
 namespace
 {
@@ -112,6 +114,12 @@ std::unique_ptr<QFileDialog> make(
     // Before the window's thread runs again: the model asks its provider there, for the
     // entries its own thread has listed since the dialog was made.
     dialog->setIconProvider(iconProvider());
+    // The details (size, type, date) whole, whatever their length in the locale's words.
+    if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        for (int column = 1; column < details->header()->count(); ++column)
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    dialog->resize(dialog->size().expandedTo(QSize(820, 460)));
     return dialog;
 }
 
