@@ -115,11 +115,12 @@ int runProgram(const QString &home, bool shared)
             if (IntegrityWatch::instance().running())
                 wait.exec();
             // And every other reading of the file beside the program's connection: the
-            // start-up check, and the file offered as an import source.
+            // start-up check; the file offered as an import source is refused unread.
             if (const Status sound = DatabaseCheck::check(Db::mainPath(), DatabaseCheck::mainTables()); !sound)
                 out << "start-up check: " << sound.error() << Qt::endl;
-            if (const auto source = ImportSource::open(Db::mainPath()); !source)
-                out << "import source: " << source.error() << Qt::endl;
+            if (const auto source = ImportSource::open(Db::mainPath());
+                source || !source.error().contains(QStringLiteral("本程序自己")))
+                out << "import source: " << (source ? QStringLiteral("opened") : source.error()) << Qt::endl;
             QStringList verdicts;
             for (const IntegrityWatch::Finding &f : IntegrityWatch::instance().findings())
                 verdicts << QString::number(int(f.verdict));
