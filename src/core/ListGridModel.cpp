@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "JobControl.h"
 #include "ListCountThread.h"
+#include "NumberText.h"
 #include "RecordLists.h"
 #include "SharedHelpers.h"
 
@@ -477,6 +478,10 @@ QVariant ListGridModel::data(const QModelIndex &index, int role) const
     // Stored dates read as the program's short date; what is edited stays as stored.
     if (role == Qt::DisplayRole && v.typeId() == QMetaType::QString)
         return shownDateText(v.toString());
+    // An amount shows all its digits: a view would cut it to six, so a total of 1234567.5
+    // read as 1.23457E+06.
+    if (role == Qt::DisplayRole && v.typeId() == QMetaType::Double)
+        return numberShown(v.toDouble());
     return v;
 }
 

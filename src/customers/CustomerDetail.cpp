@@ -68,6 +68,9 @@ PromptRequest CustomerDetail::SaveResult::prompt() const
     case Outcome::AddressMissing:
         r.text = QStringLiteral("客户地址不能为空");
         break;
+    case Outcome::FigureRefused:
+        r.text = error;
+        break;
     case Outcome::Missing:
         r.text = QStringLiteral("找不到客户记录");
         r.title = QStringLiteral("保存客户资料");
@@ -94,11 +97,17 @@ CustomerDetail::SaveResult CustomerDetail::save(
         r.outcome = Outcome::AddressMissing;
         return r;
     }
+    const Result<QVector<CustomerColumn>> changed = CustomerFields::changedColumns(shown, edited);
+    if (!changed) {
+        r.outcome = Outcome::FigureRefused;
+        r.error = changed.error();
+        return r;
+    }
     QString key;
     try {
         QStringList sets;
         QVariantList values;
-        for (const CustomerColumn &c : CustomerFields::changedColumns(shown, edited)) {
+        for (const CustomerColumn &c : *changed) {
             if (!c.value)
                 continue;
             sets.append(c.column + QStringLiteral(" = ?"));

@@ -25,18 +25,19 @@ public:
     // when it cannot be read.
     Result<std::optional<StoredCustomer>> load(qint64 id) const;
 
-    enum class Outcome { Saved, NoRight, AddressMissing, Missing, Failed };
+    enum class Outcome { Saved, NoRight, AddressMissing, FigureRefused, Missing, Failed };
     struct [[nodiscard]] SaveResult {
         Outcome outcome = Outcome::Failed;
-        QString error; // the database's message for Failed
+        QString error; // the database's message for Failed, the refused figure's for FigureRefused
         // The message box to show; for Saved the success message.
         PromptRequest prompt() const;
     };
 
     // Stores what the operator changed between `shown` (the window as loaded) and
     // `edited`, on the row that was loaded. Needs the right e_cust; refuses an empty
-    // address 1. Columns not touched keep what they hold now, so a balance or points
-    // figure that an order changed meanwhile survives.
+    // address 1 and a changed figure that its column cannot keep. Columns not touched keep
+    // what they hold now, so a balance or points figure that an order changed meanwhile
+    // survives.
     SaveResult save(const Operator &op, qint64 id, const CustomerForm &shown, const CustomerForm &edited);
 
 private:

@@ -2,7 +2,7 @@
 
 #include "core/NumberText.h"
 
-#include <cmath>
+#include <functional>
 
 namespace CustomerFields
 {
@@ -10,11 +10,13 @@ namespace
 {
     enum class Kind { Text, Points, Money };
 
-    // Column name, the control's text (the flag as "1"/"0") and how the column takes it.
+    // Column name, the control's text (the flag as "1"/"0") and how the column takes it;
+    // a figure's box by its label.
     struct Field {
         const char *column;
         Kind kind;
         QString (*text)(const CustomerForm &);
+        const QString *box = nullptr;
     };
 
     const Field kFields[] = {
@@ -27,26 +29,42 @@ namespace
         { "company_clientsource", Kind::Text, [](const CustomerForm &f) { return f.custLy; } },
         { "company_industry", Kind::Text, [](const CustomerForm &f) { return f.Custhy; } },
         { "company_client_status", Kind::Text, [](const CustomerForm &f) { return f.CustZt; } },
-        { "company_income", Kind::Points, [](const CustomerForm &f) { return f.income; } },
-        { "company_zgrs", Kind::Points, [](const CustomerForm &f) { return f.ZGRS; } },
-        { "company_prestige", Kind::Money, [](const CustomerForm &f) { return f.XYD; } },
-        { "company_field1", Kind::Money, [](const CustomerForm &f) { return f.ZHYE; } },
+        { "company_income", Kind::Points, [](const CustomerForm &f) { return f.income; }, &kPointsBox },
+        { "company_zgrs", Kind::Points, [](const CustomerForm &f) { return f.ZGRS; }, &kTotalPointsBox },
+        { "company_prestige", Kind::Money, [](const CustomerForm &f) { return f.XYD; }, &kSpendingBox },
+        { "company_field1", Kind::Money, [](const CustomerForm &f) { return f.ZHYE; }, &kBalanceBox },
         { "KH_GK", Kind::Text, [](const CustomerForm &f) { return f.GK ? QStringLiteral("1") : QStringLiteral("0"); } },
         { "company_description", Kind::Text, [](const CustomerForm &f) { return f.descript; } },
     };
 
-    std::optional<QVariant> stored(const Field &field, const CustomerForm &form)
+    Result<std::optional<QVariant>> stored(const Field &field, const CustomerForm &form)
     {
+        using Value = Result<std::optional<QVariant>>;
         const QString text = field.text(form);
-        switch (field.kind) {
-        case Kind::Points:
-            return pointsValue(text);
-        case Kind::Money:
-            return moneyValue(text);
-        case Kind::Text:
-            break;
+        if (field.kind == Kind::Text)
+            return Value(QVariant(text));
+        const Result<std::optional<qint64>> number = NumberBox::read(
+            *field.box, text, field.kind == Kind::Points ? NumberBox::Kind::Whole : NumberBox::Kind::Amount);
+        if (!number)
+            return Value::failure(number.error());
+        if (!*number)
+            return Value(std::nullopt);
+        return Value(NumberBox::stored(**number));
+    }
+
+    Result<QVector<CustomerColumn>> columnsOf(
+        const CustomerForm &form, const std::function<bool(const Field &)> &wanted)
+    {
+        QVector<CustomerColumn> out;
+        for (const Field &f : kFields) {
+            if (!wanted(f))
+                continue;
+            const Result<std::optional<QVariant>> value = stored(f, form);
+            if (!value)
+                return Result<QVector<CustomerColumn>>::failure(value.error());
+            out.append({ QString::fromLatin1(f.column), *value });
         }
-        return QVariant(text);
+        return out;
     }
 }
 
@@ -56,14 +74,6 @@ std::optional<QVariant> moneyValue(const QString &typed)
     if (!d)
         return std::nullopt;
     return QVariant(*d);
-}
-
-std::optional<QVariant> pointsValue(const QString &typed)
-{
-    const auto d = ReadNumber(typed);
-    if (!d || std::fabs(*d) > 9.0e18)
-        return std::nullopt;
-    return QVariant(qint64(std::llround(*d)));
 }
 
 QString figureText(const QVariant &stored)
@@ -79,21 +89,14 @@ QString figureText(const QVariant &stored)
     return QString::number(d, 'g', 15);
 }
 
-QVector<CustomerColumn> columns(const CustomerForm &form)
+Result<QVector<CustomerColumn>> columns(const CustomerForm &form)
 {
-    QVector<CustomerColumn> out;
-    for (const Field &f : kFields)
-        out.append({ QString::fromLatin1(f.column), stored(f, form) });
-    return out;
+    return columnsOf(form, [](const Field &) { return true; });
 }
 
-QVector<CustomerColumn> changedColumns(const CustomerForm &shown, const CustomerForm &edited)
+Result<QVector<CustomerColumn>> changedColumns(const CustomerForm &shown, const CustomerForm &edited)
 {
-    QVector<CustomerColumn> out;
-    for (const Field &f : kFields)
-        if (f.text(shown) != f.text(edited))
-            out.append({ QString::fromLatin1(f.column), stored(f, edited) });
-    return out;
+    return columnsOf(edited, [&shown, &edited](const Field &f) { return f.text(shown) != f.text(edited); });
 }
 
 }

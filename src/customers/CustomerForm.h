@@ -2,6 +2,8 @@
 // The customer form fields shared by the new-customer and detail windows, and how
 // each one is stored in `company`.
 
+#include "core/Result.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -27,8 +29,8 @@ struct CustomerForm {
     bool operator==(const CustomerForm &) const = default;
 };
 
-// One column the form writes: its name and the value to store, or none when the
-// column refuses the typed text (a figure that is no number).
+// One column the form writes: its name and the value to store, or none for a figure box
+// left empty (the column keeps what it has).
 struct CustomerColumn {
     QString column;
     std::optional<QVariant> value;
@@ -36,15 +38,22 @@ struct CustomerColumn {
 
 namespace CustomerFields
 {
-// Every column of the form in a fixed order, with the value to store.
-QVector<CustomerColumn> columns(const CustomerForm &form);
-// Only the columns whose control differs between `shown` and `edited`.
-QVector<CustomerColumn> changedColumns(const CustomerForm &shown, const CustomerForm &edited);
+// Every column of the form in a fixed order, with the value to store. Refused, with the
+// message that names the box, when a figure is no number, points are not whole, or a
+// figure is beyond what its column keeps.
+Result<QVector<CustomerColumn>> columns(const CustomerForm &form);
+// Only the columns whose control differs between `shown` and `edited`: a figure left as
+// it was shown is not read again.
+Result<QVector<CustomerColumn>> changedColumns(const CustomerForm &shown, const CustomerForm &edited);
 
-// A figure box's text as the column takes it: money as a number, points as a whole
-// number; empty or not a number gives none (the column keeps what it has).
+// A number read from another file by the import: money as a number; empty or not a number
+// gives none.
 std::optional<QVariant> moneyValue(const QString &typed);
-std::optional<QVariant> pointsValue(const QString &typed);
 // A stored figure as the box shows it (no trailing zeros); empty for no value.
 QString figureText(const QVariant &stored);
+
+inline const QString kBalanceBox = QStringLiteral("帐户余额");
+inline const QString kPointsBox = QStringLiteral("可用积分");
+inline const QString kTotalPointsBox = QStringLiteral("累计积分");
+inline const QString kSpendingBox = QStringLiteral("累计消费");
 }

@@ -17,6 +17,8 @@ Result<NewCustomerSave::Check> NewCustomerSave::check(const CustomerForm &form) 
 {
     if (form.company_address.trimmed().isEmpty())
         return Check::AddressMissing;
+    if (!CustomerFields::columns(form))
+        return Check::FigureRefused;
     try {
         if (FindDuplicatePhone(m_db, form.tel, form.mobil))
             return Check::DuplicatePhone;
@@ -30,10 +32,13 @@ Result<NewCustomerSave::Saved> NewCustomerSave::save(const Operator &op, const C
 {
     if (form.company_address.trimmed().isEmpty())
         return Result<Saved>::failure(addressMissingText());
+    const Result<QVector<CustomerColumn>> typed = CustomerFields::columns(form);
+    if (!typed)
+        return Result<Saved>::failure(typed.error());
     Saved saved;
     try {
         QList<std::pair<QString, QVariant>> columns;
-        for (const CustomerColumn &c : CustomerFields::columns(form))
+        for (const CustomerColumn &c : *typed)
             if (c.value)
                 columns.append({ c.column, *c.value });
         Db::Transaction tx(m_db);

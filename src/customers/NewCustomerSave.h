@@ -13,22 +13,24 @@
 class NewCustomerSave
 {
 public:
-    enum class Check { Ok, AddressMissing, DuplicatePhone };
+    enum class Check { Ok, AddressMissing, FigureRefused, DuplicatePhone };
 
     NewCustomerSave(QSqlDatabase db, const Clock &clock);
 
-    // What must be settled before saving: an address 1 of spaces only is refused, a
-    // telephone or mobile already on file must be confirmed. The database's message when
-    // the customers cannot be read.
+    // What must be settled before saving: an address 1 of spaces only is refused, so is a
+    // figure its column cannot keep (CustomerFields::columns names it), a telephone or
+    // mobile already on file must be confirmed. The database's message when the customers
+    // cannot be read.
     Result<Check> check(const CustomerForm &form) const;
 
     struct [[nodiscard]] Saved {
         qint64 id = 0;
         QString key;
     };
-    // Adds the row in one transaction: every form column as typed (a figure that is no
-    // number left out), a key no customer holds yet, the operator as owner, today's
-    // date. The address is checked again; the duplicate question is the caller's.
+    // Adds the row in one transaction: every form column as typed (a figure as the number
+    // it reads as, an empty one left out), a key no customer holds yet, the operator as
+    // owner, today's date. The address and the figures are checked again; the duplicate
+    // question is the caller's.
     Result<Saved> save(const Operator &op, const CustomerForm &form);
 
     static QString addressMissingText() { return QStringLiteral("客户地址不能为空"); }

@@ -63,18 +63,21 @@ void arm(QTimer *timer, const TimerState &state)
         timer->stop();
 }
 
-Settings loadSettings(const QSqlDatabase &db)
+Result<std::optional<Settings>> loadSettings(const QSqlDatabase &db)
 {
-    Settings s;
-    if (const std::optional<SettingsRow::Values> row = SettingsRow::read(db)) {
-        s.on = timerState(*row).on;
-        s.minutes = row->alertpl;
-    }
-    return s;
+    using Read = Result<std::optional<Settings>>;
+    const Result<std::optional<SettingsRow::Values>> row = SettingsRow::load(db);
+    if (!row)
+        return Read::failure(row.error());
+    if (!*row)
+        return Read(std::nullopt);
+    return Read(Settings { timerState(**row).on, (*row)->alertpl });
 }
 
-FollowUpOutcome saveSettings(const QSqlDatabase &db, bool on, const QString &minutes)
+FollowUpOutcome saveSettings(const QSqlDatabase &db, const OpenedRow &row, bool on, const QString &minutes)
 {
+    if (!row.wasRead())
+        return FollowUpOutcome::refused(row.refusal(), PromptIcon::Critical, settingsTitle());
     if (!period(minutes))
         return FollowUpOutcome::refused(QStringLiteral("提醒时间间隔不是一个数值"));
     QVariantMap values;

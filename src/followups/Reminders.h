@@ -5,6 +5,7 @@
 
 #include "FollowUpOutcome.h"
 
+#include "core/OpenedRow.h"
 #include "core/Result.h"
 #include "core/SettingsRow.h"
 
@@ -50,9 +51,17 @@ struct Settings {
     bool on = false;
     QString minutes;
 };
-// The box is ticked by the same test as the checks are switched on.
-Settings loadSettings(const QSqlDatabase &db);
-// Stores the settings ("1" or the number 0, the period as typed) after checking the
-// period; the caller announces the change, and whoever holds the timer arms it anew.
-FollowUpOutcome saveSettings(const QSqlDatabase &db, bool on, const QString &minutes);
+// The box is ticked by the same test as the checks are switched on. Nothing when there is
+// no settings row; the database's message when it cannot be read, so that the window does
+// not show the checks off and offer to store that.
+Result<std::optional<Settings>> loadSettings(const QSqlDatabase &db);
+// Stores the settings ("1" or the number 0, the period as typed) after checking that the
+// period reads as a number (full-width digits do); the caller announces the change, and whoever
+// holds the timer arms it anew. Refused for settings the window could not read (`row`):
+// it shows the defaults, not the stored settings.
+FollowUpOutcome saveSettings(const QSqlDatabase &db, const OpenedRow &row, bool on, const QString &minutes);
+inline QString settingsTitle()
+{
+    return QStringLiteral("系统提醒设置");
+}
 }

@@ -74,13 +74,18 @@ Result<SavedDeliveryOrder> DeliveryOrderSave::save(const Operator &op, const Del
         const bool known = !order.customerKey.trimmed().isEmpty() && CustomerRecords::exists(m_db, order.customerKey);
         if (!known && order.address.trimmed().isEmpty())
             return R::failure(kNoAddress);
+        // The lines first: a quantity below 0 makes the total so, and its line is the reason.
+        if (const QString why = OrderRecords::linesProblem(order.lines); !why.isEmpty())
+            return R::failure(why);
         if (!readableOrderTotal(order.total))
             return R::failure(kBadTotal);
+        for (const auto &[box, text] : { std::pair { OrderRecords::kTotalBox, order.total },
+                 std::pair { OrderRecords::kReceivedBox, order.received } })
+            if (const QString why = OrderRecords::amountBoxProblem(box, text); !why.isEmpty())
+                return R::failure(why);
         const std::optional<QString> salesDate = OrderRecords::storedSalesDate(order.salesDate);
         if (!salesDate)
             return R::failure(OrderRecords::kBadDate);
-        if (const QString why = OrderRecords::quantityProblem(order.lines); !why.isEmpty())
-            return R::failure(why);
         if (order.notifyCourier && order.deliveryPerson.trimmed().isEmpty())
             return R::failure(kNoCourier);
 

@@ -1,8 +1,8 @@
 #pragma once
 // The save of a new delivery order, and what the new-order window loads of its customer.
 //
-// save() runs the checks (customer address, total, order date, line quantities, a
-// delivery person for the notice) and then one transaction: the customer row when the order has
+// save() runs the checks (customer address, the lines' numbers, total and received amount,
+// order date, a delivery person for the notice) and then one transaction: the customer row when the order has
 // none (also when its key names no stored customer), the day's order number, the sales
 // row, the customer's balance and points, one SalesMX row per line and the stock of each
 // dish. A refused check or any failure leaves the database as it was and gives the

@@ -22,13 +22,18 @@ QString DineInSave::storedTable(const QString &typed)
 
 Result<SavedDineIn> DineInSave::save(const Operator &op, const DineInOrder &order)
 {
+    // The lines first: a quantity below 0 makes the total so, and its line is the reason.
+    if (const QString why = OrderRecords::linesProblem(order.lines); !why.isEmpty())
+        return Result<SavedDineIn>::failure(why);
     if (!readableOrderTotal(order.total))
         return Result<SavedDineIn>::failure(kBadTotal);
+    for (const auto &[box, text] : { std::pair { OrderRecords::kTotalBox, order.total },
+             std::pair { OrderRecords::kReceivedBox, order.received } })
+        if (const QString why = OrderRecords::amountBoxProblem(box, text); !why.isEmpty())
+            return Result<SavedDineIn>::failure(why);
     const std::optional<QString> salesDate = OrderRecords::storedSalesDate(order.salesDate);
     if (!salesDate)
         return Result<SavedDineIn>::failure(OrderRecords::kBadDate);
-    if (const QString why = OrderRecords::quantityProblem(order.lines); !why.isEmpty())
-        return Result<SavedDineIn>::failure(why);
 
     SavedDineIn saved;
     saved.table = storedTable(order.table);

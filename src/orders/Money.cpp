@@ -1,6 +1,7 @@
 #include "Money.h"
 
-#include <QRegularExpression>
+#include "core/NumberText.h"
+
 #include <cmath>
 #include <limits>
 
@@ -37,51 +38,12 @@ std::optional<Money> fromWide(i128 units)
 
 std::optional<Money> Money::parse(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
-    const QString t = text.trimmed();
-    const auto m = re.match(t);
-    if (!m.hasMatch())
+    // Up to 14 digits before the point, so that sums of a few amounts stay within range.
+    constexpr qint64 kLimit = 1'000'000'000'000'000'000;
+    const std::optional<qint64> units = ReadDecimal(text, 4);
+    if (!units || qAbs(*units) >= kLimit) // ReadDecimal never gives the lowest qint64
         return std::nullopt;
-    const QString whole = m.captured(2);
-    QString frac = m.captured(3);
-    if (whole.isEmpty() && frac.isEmpty())
-        return std::nullopt;
-    // Leading zeros take no room; anything longer than 14 digits before the point is beyond the range.
-    QString w = whole;
-    while (w.size() > 1 && w.startsWith(QLatin1Char('0')))
-        w.remove(0, 1);
-    if (w.size() > 14)
-        return std::nullopt;
-    i128 units = w.isEmpty() ? 0 : i128(w.toLongLong()) * kScale;
-    // Keep at most 30 decimals for the rounding; more cannot change a four-decimal result
-    // except through a tie, which needs every further digit to be zero.
-    bool restNonZero = false;
-    if (frac.size() > 30) {
-        restNonZero = frac.mid(30).contains(QRegularExpression(QStringLiteral("[1-9]")));
-        frac.truncate(30);
-    }
-    if (!frac.isEmpty()) {
-        if (frac.size() <= 4) {
-            units += i128(frac.leftJustified(4, QLatin1Char('0')).toLongLong());
-        } else {
-            const QString head = frac.left(4);
-            const QString tail = frac.mid(4);
-            units += i128(head.toLongLong());
-            // Compare the tail with one half.
-            const QChar first = tail.at(0);
-            const bool rest = restNonZero || tail.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]")));
-            bool up = false;
-            if (first > QLatin1Char('5'))
-                up = true;
-            else if (first == QLatin1Char('5'))
-                up = rest || (units % 2 != 0);
-            if (up)
-                units += 1;
-        }
-    }
-    if (m.captured(1) == QLatin1String("-"))
-        units = -units;
-    return fromWide(units);
+    return Money(*units);
 }
 
 std::optional<Money> Money::fromVariant(const QVariant &value)

@@ -3,6 +3,8 @@
 // four decimals, exact (no binary fractions), rounded half to even where a result is
 // cut to fewer decimals. Texts are written back in their shortest form.
 
+#include "core/NumberText.h"
+
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -10,14 +12,15 @@
 class Money
 {
 public:
-    static constexpr qint64 kScale = 10000;
+    static constexpr qint64 kScale = NumberBox::kScale;
 
     constexpr Money() = default;
     static constexpr Money fromUnits(qint64 units) { return Money(units); }
     static constexpr Money fromWhole(qint64 whole) { return Money(whole * kScale); }
 
-    // "12.5", " -3 ", "+0.125", ".5"; more than four decimals are rounded half to even.
-    // Empty text, letters, separators or a value too large give nothing.
+    // "12.5", " -3 ", "+0.125", ".5", full-width digits too (ReadDecimal); more than four
+    // decimals are rounded half to even. Empty text, letters, separators or a value too
+    // large give nothing.
     static std::optional<Money> parse(const QString &text);
     // A value read from the database: numbers as stored (a REAL is taken to four
     // decimals), text parsed; NULL and unreadable text give nothing.

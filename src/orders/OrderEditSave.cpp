@@ -90,11 +90,15 @@ Result<SavedEdit> OrderEditSave::save(const Operator &op, const OrderEdit &edit)
 {
     if (!op.may(QStringLiteral("e_sals")))
         return Result<SavedEdit>::failure(kNoRight);
+    if (const QString why = OrderRecords::linesProblem(edit.lines); !why.isEmpty())
+        return Result<SavedEdit>::failure(why);
+    for (const auto &[box, text] :
+        { std::pair { OrderRecords::kTotalBox, edit.total }, std::pair { OrderRecords::kReceivedBox, edit.received } })
+        if (const QString why = OrderRecords::amountBoxProblem(box, text); !why.isEmpty())
+            return Result<SavedEdit>::failure(why);
     const std::optional<QString> salesDate = OrderRecords::storedSalesDate(edit.salesDate);
     if (!salesDate)
         return Result<SavedEdit>::failure(OrderRecords::kBadDate);
-    if (const QString why = OrderRecords::quantityProblem(edit.lines); !why.isEmpty())
-        return Result<SavedEdit>::failure(why);
 
     SavedEdit saved;
     QString companyKey;

@@ -81,9 +81,9 @@ public:
 
     OrderEditSave(const QSqlDatabase &db, const Clock &clock);
 
-    // Needs the right e_sals, an order date that names a day and quantities above zero
-    // (the checks of a new order). Every failure leaves the database as it was; its message
-    // is shown with kTitle and a critical icon.
+    // Needs the right e_sals, lines, total and received amount that their columns keep
+    // (quantities above zero) and an order date that names a day (the checks of a new order). Every failure leaves the
+    // database as it was; its message is shown with kTitle and a critical icon.
     Result<SavedEdit> save(const Operator &op, const OrderEdit &edit);
 
 private:

@@ -4,6 +4,7 @@
 #include "StockRule.h"
 
 #include "core/Database.h"
+#include "core/NumberText.h"
 #include "core/RecordKey.h"
 #include "core/SharedHelpers.h"
 
@@ -83,17 +84,37 @@ std::optional<QString> storedSalesDate(const QString &typed)
     return std::nullopt;
 }
 
-QString quantityProblem(const QList<OrderLine> &gridRows)
+QString linesProblem(const QList<OrderLine> &gridRows)
 {
     for (qsizetype i = 0; i < gridRows.size(); ++i) {
         const OrderLine &line = gridRows.at(i);
         if (line.isEmpty())
             continue;
-        const auto quantity = Money::parse(line.quantity.trimmed());
-        if (!quantity || !(Money() < *quantity))
-            return QStringLiteral("第%1行（%2）的数量必须是大于0的数字").arg(i + 1).arg(line.name);
+        const QString where = QStringLiteral("第%1行（%2）的").arg(i + 1).arg(line.name);
+        const QString quantityBox = where + QStringLiteral("数量");
+        const Result<std::optional<qint64>> quantity = NumberBox::read(quantityBox, line.quantity);
+        if (!quantity && quantity.error() != NumberBox::notNumberMessage(quantityBox))
+            return quantity.error(); // beyond what the column keeps
+        if (!quantity || !*quantity || **quantity <= 0)
+            return quantityBox + QStringLiteral("必须是大于0的数字");
+        const std::pair<const char *, QString> cells[]
+            = { { "单价", line.price }, { "折扣", line.discount }, { "小计", line.amount } };
+        for (const auto &[caption, text] : cells)
+            if (const auto read = NumberBox::read(where + QString::fromUtf8(caption), text); !read)
+                return read.error();
+        // Within range each, the amount worked out from them may still not be.
+        const bool computable = Money::parse(line.price) && Money::parse(line.discount);
+        const QString amount = OrderTotals::lineAmount(line.price, line.quantity, line.discount);
+        if (computable && (amount.isEmpty() || !NumberBox::read(QString(), amount)))
+            return NumberBox::tooLargeMessage(where + QStringLiteral("小计"));
     }
     return {};
+}
+
+QString amountBoxProblem(const QString &box, const QString &text)
+{
+    const Result<std::optional<qint64>> read = NumberBox::read(box, text);
+    return read ? QString() : read.error();
 }
 
 }

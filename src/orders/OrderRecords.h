@@ -63,8 +63,15 @@ QString storedDeliveryPerson(const QString &chosen);
 std::optional<QString> storedSalesDate(const QString &typed);
 inline const QString kBadDate = QStringLiteral("请填入正确的日期格式");
 
-// Why the grid's lines cannot be stored: the first line with a dish whose quantity is not
-// a number above 0, named by its grid row and dish ("" when every line may be stored). A
-// quantity of 0 or less would give stock back and store a line that was never sold.
-QString quantityProblem(const QList<OrderLine> &gridRows);
+// Why the grid's lines cannot be stored, for the first line with a dish that has a fault,
+// named by its grid row, dish and column ("" when every line may be stored): a quantity
+// that is not a number above 0 (0 or less would give stock back and store a line that was
+// never sold); a price, discount or amount typed that is no number; any of them, or the
+// amount worked out from them, beyond what its column keeps exactly.
+QString linesProblem(const QList<OrderLine> &gridRows);
+// Why the amount typed into the box called `box` (total, received) cannot be stored: no
+// number, or beyond what its column keeps exactly ("" when it may, also when it is empty).
+QString amountBoxProblem(const QString &box, const QString &text);
+inline const QString kTotalBox = QStringLiteral("订餐金额");
+inline const QString kReceivedBox = QStringLiteral("收款金额");
 }

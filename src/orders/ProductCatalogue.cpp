@@ -1,8 +1,7 @@
 #include "ProductCatalogue.h"
 
-#include "Money.h"
-
 #include "core/Database.h"
+#include "core/NumberText.h"
 
 ProductCatalogue::ProductCatalogue(const QSqlDatabase &db, bool administrator)
     : m_db(db)
@@ -23,17 +22,19 @@ ProductCatalogue::AddResult ProductCatalogue::add(const NewDish &dish)
         return { AddOutcome::Refused, CatalogueText::nameEmpty };
     if (dish.unit.isEmpty())
         return { AddOutcome::Refused, CatalogueText::unitEmpty };
+    // A price the column cannot keep is refused, not left out of the row.
+    const Result<std::optional<qint64>> price = NumberBox::read(CatalogueText::priceBox, dish.price);
+    if (!price)
+        return { AddOutcome::Refused, price.error() };
     try {
         Db::Transaction tx(m_db);
         if (Db::run(m_db, QStringLiteral("select 1 from product where product = ? limit 1"), { dish.name }).next())
             return { AddOutcome::Duplicate, CatalogueText::duplicate };
-        // A price that is no number is left out, as the column cannot hold it.
-        const auto price = Money::parse(dish.price);
         QSqlQuery q = Db::run(m_db,
             QStringLiteral("insert into product(product, Product_no, price, dw, category) "
                            "values(?,?,?,?,?)"),
-            { dish.name, dish.code, price ? price->toVariant() : QVariant(QMetaType(QMetaType::Double)), dish.unit,
-                dish.category });
+            { dish.name, dish.code, *price ? NumberBox::stored(**price) : QVariant(QMetaType(QMetaType::Double)),
+                dish.unit, dish.category });
         const qint64 id = q.lastInsertId().toLongLong();
         q.finish();
         tx.commit();
@@ -52,14 +53,11 @@ Status ProductCatalogue::update(qint64 id, const QString &field, const QString &
         return Status::failure(QStringLiteral("该列不能修改"));
     QVariant value = text;
     if (field == QLatin1String("price") || field == QLatin1String("kcl")) {
-        if (text.trimmed().isEmpty()) {
-            value = QVariant(QMetaType(QMetaType::Double));
-        } else if (const auto m = Money::parse(text)) {
-            value = m->toVariant();
-        } else {
-            return Status::failure(field == QLatin1String("price") ? QStringLiteral("单价必须是数字")
-                                                                   : QStringLiteral("库存量必须是数字"));
-        }
+        const Result<std::optional<qint64>> number = NumberBox::read(
+            field == QLatin1String("price") ? CatalogueText::priceBox : CatalogueText::stockBox, text);
+        if (!number)
+            return Status::failure(number.error());
+        value = *number ? NumberBox::stored(**number) : QVariant(QMetaType(QMetaType::Double));
     }
     try {
         Db::Transaction tx(m_db);

@@ -28,6 +28,8 @@ inline const QString added = QStringLiteral("菜名添加成功");
 inline const QString confirmDelete = QStringLiteral("真要删除当前记录吗？");
 inline const QString rowGone = QStringLiteral("记录不存在，可能已经被删除");
 inline const QString noRight = QStringLiteral("您无权修改菜名资料");
+inline const QString priceBox = QStringLiteral("单价");
+inline const QString stockBox = QStringLiteral("库存量");
 inline const QString changedElsewhere = QStringLiteral("该记录已被其他用户修改，请重新查询后再修改");
 }
 
@@ -45,13 +47,15 @@ public:
 
     bool isAdministrator() const { return m_admin; }
 
-    // Name empty, unit empty, name already stored (letter case ignored), else added.
-    // Only an empty name is refused: blanks pass and are stored as typed. The check and
+    // Name empty, unit empty, a price that is no number or beyond what the column keeps,
+    // name already stored (letter case ignored), else added. Only an empty name is refused:
+    // blanks pass and are stored as typed; an empty price stores none. The check and
     // the insert are one transaction, so two PCs cannot add one name twice.
     AddResult add(const NewDish &dish);
 
     // Writes one cell of a dish, if the row still holds `original` there (another PC may
-    // have changed it since it was shown). Price and stock must be numbers or empty.
+    // have changed it since it was shown). Price and stock must be numbers their column
+    // keeps, or empty.
     Status update(qint64 id, const QString &field, const QString &text, const QVariant &original);
 
     // One cell of a dish as stored (a price typed "12.50" reads 12.5); an invalid value when

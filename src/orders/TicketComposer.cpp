@@ -2,6 +2,7 @@
 
 #include "Money.h"
 #include "core/Database.h"
+#include "core/NumberText.h"
 #include "core/SettingsRow.h"
 #include "core/SharedHelpers.h"
 #include "customers/CustomerRecords.h"
@@ -209,9 +210,8 @@ TicketSettings TicketSettings::load(const QSqlDatabase &db)
 
 std::optional<double> TicketSettings::fontSize() const
 {
-    bool ok = false;
-    const double size = Prtfontsize.trimmed().toDouble(&ok);
-    if (!ok || !(size > 0))
+    const std::optional<double> size = ReadNumber(Prtfontsize);
+    if (!size || !(*size > 0))
         return std::nullopt;
     return size;
 }

@@ -1,8 +1,9 @@
 #include "PointsRule.h"
 
 #include "core/Database.h"
+#include "core/NumberText.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace PointsRule
 {
@@ -30,9 +31,16 @@ Status save(const QSqlDatabase &db, const OpenedRow &row, const PointsRuleValues
 {
     if (!row.wasRead())
         return Status::failure(row.refusal());
+    QString amount = rule.moneyPerPoint;
     if (rule.on) {
-        static const QRegularExpression digits(QStringLiteral("^\\d{1,15}$"));
-        if (!digits.match(rule.moneyPerPoint).hasMatch() || rule.moneyPerPoint.toLongLong() <= 0)
+        // Digits alone, as the order save reads the amount; full-width ones as the digits they are.
+        const Result<std::optional<qint64>> read = NumberBox::read(amountBox(), amount, NumberBox::Kind::Whole);
+        if (!read && read.error() == NumberBox::tooLargeMessage(amountBox()))
+            return Status::failure(read.error());
+        amount = plainNumberText(amount);
+        if (!read || !*read || **read <= 0 || !std::all_of(amount.cbegin(), amount.cend(), [](QChar c) {
+                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            }))
             return Status::failure(amountMessage());
     }
     try {
@@ -40,7 +48,7 @@ Status save(const QSqlDatabase &db, const OpenedRow &row, const PointsRuleValues
         QSqlQuery q = Db::run(db,
             QStringLiteral("update JSQ set isJiFen = ?, JFDW = ? "
                            "where id = (select id from JSQ order by id limit 1)"),
-            { rule.on ? QStringLiteral("1") : QStringLiteral("0"), rule.moneyPerPoint });
+            { rule.on ? QStringLiteral("1") : QStringLiteral("0"), amount });
         if (q.numRowsAffected() < 1)
             return Status::failure(failedMessage());
     } catch (const DbError &) {

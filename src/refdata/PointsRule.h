@@ -21,13 +21,18 @@ namespace PointsRule
 // the database's message when it cannot be read.
 Result<std::optional<PointsRuleValues>> load(const QSqlDatabase &db);
 // Stores the rule into the first row. With points on, the amount must be a whole number
-// above zero: any other text would make every later order silently earn nothing. Refused
+// above zero in digits (full-width ones stored as the ASCII digits they are): any other
+// text would make every later order silently earn nothing. Refused
 // for a rule the window could not read: it shows the defaults, not the stored rule.
 Status save(const QSqlDatabase &db, const OpenedRow &row, const PointsRuleValues &rule);
 
 inline QString savedMessage()
 {
     return QStringLiteral("设置成功");
+}
+inline QString amountBox()
+{
+    return QStringLiteral("积分金额");
 }
 inline QString amountMessage()
 {

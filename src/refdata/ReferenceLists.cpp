@@ -2,6 +2,7 @@
 
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
+#include "core/NumberText.h"
 #include "core/Rights.h"
 
 #include <QRegularExpression>
@@ -116,11 +117,12 @@ namespace
         return re.match(text).hasMatch();
     }
 
-    // Times and percents of a discount period are read without the blanks around them and
-    // stored so; the other lists keep every text as typed.
+    // Times and percents of a discount period are read without the blanks around them, and
+    // full-width digits as the digits they are, and stored so; the other lists keep every
+    // text as typed.
     QString storedText(const ReferenceList &list, const QString &text)
     {
-        return list.discountPeriod ? text.trimmed() : text;
+        return list.discountPeriod ? plainNumberText(text) : text;
     }
 
     // Only fields of the list's own table reach the SQL text.
@@ -159,8 +161,14 @@ QString checkCell(const ReferenceList &list, const QString &field, const QString
     if (!list.discountPeriod)
         return {};
     const QString t = storedText(list, text);
-    if (field == QLatin1String("ZK"))
+    if (field == QLatin1String("ZK")) {
+        // The order windows read the percent as a number: one too large for them would
+        // give new orders no amounts.
+        const Result<std::optional<qint64>> read = NumberBox::read(percentBox(), t);
+        if (!read && read.error() == NumberBox::tooLargeMessage(percentBox()))
+            return read.error();
         return isPercent(t) ? QString() : percentMessage();
+    }
     return isClockTime(t) ? QString() : timeMessage();
 }
 

@@ -87,6 +87,10 @@ inline QString timeMessage()
 {
     return QStringLiteral("时间应为24小时制的时:分，如 10:30");
 }
+inline QString percentBox()
+{
+    return QStringLiteral("折扣");
+}
 inline QString percentMessage()
 {
     return QStringLiteral("折扣应为不小于0的数字");

@@ -123,10 +123,12 @@ OperatorAdmin::Outcome OperatorAdmin::add(const QSqlDatabase &db, const Operator
 }
 
 OperatorAdmin::Outcome OperatorAdmin::change(
-    const QSqlDatabase &db, const Operator &op, const QString &typedName, const Rights &rights)
+    const QSqlDatabase &db, const Operator &op, const OpenedRow &shown, const QString &typedName, const Rights &rights)
 {
     if (!mayManage(op))
         return refusal(noRightMessage());
+    if (!shown.wasRead())
+        return refusal(shown.refusal());
     const QString name = typedName.trimmed();
     if (name.isEmpty())
         return notice(selectFirstMessage());

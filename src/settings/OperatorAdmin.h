@@ -3,6 +3,7 @@
 // protection from deletion. Passwords are stored only as hashes and never read back.
 
 #include "core/GridColumn.h"
+#include "core/OpenedRow.h"
 #include "core/Result.h"
 #include "core/Rights.h"
 
@@ -42,8 +43,11 @@ public:
     // A new operator: never an administrator, without the contact rights. `op` adds it.
     static Outcome add(const QSqlDatabase &db, const Operator &op, const QString &typedName,
         const QString &typedPassword, const Rights &rights);
-    // The rights and scope of the operator of this name, looked up as typed; the password stays.
-    static Outcome change(const QSqlDatabase &db, const Operator &op, const QString &typedName, const Rights &rights);
+    // The rights and scope of the operator of this name, looked up as typed; the password
+    // stays. `shown` is the read that filled the window's boxes (the operator list, then the
+    // chosen operator): refused when it failed, as the boxes then hold no stored rights.
+    static Outcome change(const QSqlDatabase &db, const Operator &op, const OpenedRow &shown, const QString &typedName,
+        const Rights &rights);
     // Why `op` may not delete this sys_user row ("" when it may): not an administrator, or
     // the row is the administrator's.
     static QString deleteRefusal(const Operator &op, const QSqlRecord &row);

@@ -16,7 +16,7 @@ bool digitsOrEmpty(const QString &text)
     if (text.isEmpty())
         return true;
     static const QRegularExpression re(QStringLiteral("^[0-9]+$"));
-    return re.match(text.trimmed()).hasMatch();
+    return re.match(plainNumberText(text)).hasMatch();
 }
 }
 
@@ -49,7 +49,7 @@ Status RecordingSettings::check(const Values &typed)
     // The start-up purge takes the days as a 16-bit whole number and skips anything larger.
     if (!typed.delRecDay.trimmed().isEmpty()) {
         bool ok = false;
-        const qlonglong days = typed.delRecDay.trimmed().toLongLong(&ok);
+        const qlonglong days = plainNumberText(typed.delRecDay).toLongLong(&ok);
         if (!ok || days > 32767) // digits, so only too many of them fail to read
             return Status::failure(daysTooLargeMessage());
     }
@@ -70,10 +70,11 @@ Status RecordingSettings::save(const QSqlDatabase &db, const OpenedRow &row, con
     if (Status checked = check(typed); !checked)
         return checked;
     QVariantMap values;
-    values.insert(QStringLiteral("OutLine"), typed.outLine.trimmed());
+    // Full-width digits are stored as the digits they are, as the intake and the purge read them.
+    values.insert(QStringLiteral("OutLine"), plainNumberText(typed.outLine));
     values.insert(QStringLiteral("FlterChar"), typed.filterChar.trimmed());
     values.insert(QStringLiteral("RecordFlag"), typed.recordFlag ? QStringLiteral("1") : QStringLiteral("0"));
-    values.insert(QStringLiteral("DelRecDay"), typed.delRecDay.trimmed());
+    values.insert(QStringLiteral("DelRecDay"), plainNumberText(typed.delRecDay));
     values.insert(QStringLiteral("RecPath"), typed.recPath.trimmed());
     return SettingsRow::write(db, values);
 }

@@ -29,7 +29,8 @@ public:
     static Result<std::optional<Stored>> load(const QSqlDatabase &db);
 
     // The check of the save: a box that is not empty must hold digits (blanks around them
-    // allowed); the days must also fit the purge's range; the folder must be given.
+    // allowed, full-width digits read as the digits they are); the days must also fit the
+    // purge's range; the folder must be given.
     static Status check(const Values &typed);
     // Checks, then stores the trimmed texts and "1"/"0" for the flag. Refused for a row the
     // window could not read: its boxes hold design texts, not the stored ones.

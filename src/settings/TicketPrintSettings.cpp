@@ -1,5 +1,6 @@
 #include "TicketPrintSettings.h"
 
+#include "core/NumberText.h"
 #include "core/SettingsRow.h"
 
 Result<std::optional<TicketPrintSettings::Values>> TicketPrintSettings::load(const QSqlDatabase &db)
@@ -18,6 +19,14 @@ Status TicketPrintSettings::save(const QSqlDatabase &db, const OpenedRow &row, c
 {
     if (!row.wasRead())
         return Status::failure(row.refusal());
+    // The ticket reads both as numbers (full-width digits too): one it cannot read would
+    // print with the defaults.
+    const Result<std::optional<qint64>> size = NumberBox::read(fontSizeBox(), typed.fontSize);
+    if (!size)
+        return Status::failure(size.error());
+    const Result<std::optional<qint64>> copies = NumberBox::read(copiesBox(), typed.copies, NumberBox::Kind::Whole);
+    if (!copies)
+        return Status::failure(copies.error());
     QVariantMap values;
     values.insert(QStringLiteral("kh_name"), typed.shopName.trimmed());
     values.insert(QStringLiteral("kh_add"), typed.shopAddress.trimmed());

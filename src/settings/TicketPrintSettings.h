@@ -24,9 +24,13 @@ public:
     // NULL columns come back empty; nothing when there is no row; the database's message
     // when it cannot be read.
     static Result<std::optional<Values>> load(const QSqlDatabase &db);
-    // The three head texts trimmed, the others as typed; nothing is checked. Refused for a
-    // row the window could not read: its boxes hold design texts, not the stored ones.
+    // The three head texts trimmed, the others as typed; empty boxes pass. Refused, naming
+    // the box, for a font size or copies that do not read as a number (full-width digits
+    // do) or are too large, or copies that are no whole number; refused for a row the
+    // window could not read: its boxes hold design texts, not the stored ones.
     static Status save(const QSqlDatabase &db, const OpenedRow &row, const Values &typed);
 
     static QString savedMessage() { return QStringLiteral("设置已生效"); }
+    static QString fontSizeBox() { return QStringLiteral("打印字号"); }
+    static QString copiesBox() { return QStringLiteral("打印联数"); }
 };

@@ -512,8 +512,16 @@ const QList<RuleNoticeCase> &cases()
             .expected = [](TestHome &home) { return QStringList { "redemptionAdded:" + lastId(home, "chance") }; } },
         { .name = "reminder settings",
             .prepare = {},
-            .run = [](const QSqlDatabase &db) { return Reminders::saveSettings(db, true, "7").saved; },
-            .refused = [](const QSqlDatabase &db) { return Reminders::saveSettings(db, true, "abc").saved; },
+            .run =
+                [](const QSqlDatabase &db) {
+                    return Reminders::saveSettings(db, OpenedRow::after(0, Reminders::loadSettings(db)), true, "7")
+                        .saved;
+                },
+            .refused =
+                [](const QSqlDatabase &db) {
+                    return Reminders::saveSettings(db, OpenedRow::after(0, Reminders::loadSettings(db)), true, "abc")
+                        .saved;
+                },
             .look = "select Sys_alert || '/' || alertpl from DriveInfo",
             .expected = just({ "reminderSettingsChanged" }) },
 

@@ -6,6 +6,7 @@
 #include "core/ConnectionString.h"
 #include "core/Database.h"
 #include "core/HomeSetup.h"
+#include "core/NumberText.h"
 #include "core/PasswordHash.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/FormSkin.h"
@@ -31,6 +32,8 @@ private slots:
     void formatShortDate();
     void readUserDateTime_data();
     void readUserDateTime();
+    void numberBox_data();
+    void numberBox();
     void loadTodayCallsTwice();
     void todayCallsNotReadAreNoEmptyDay();
     void fillListFromTableKeepsStoredOrder();
@@ -251,6 +254,85 @@ void TestFoundation::readUserDateTime()
     // The program's own short date, as it shows one, reads back.
     const QDateTime moment(QDate(2026, 12, 14), QTime(12, 30));
     QCOMPARE(::readUserDateTime(FormatShortDate(moment.date()) + " 12:30"), std::optional<QDateTime>(moment));
+}
+
+void TestFoundation::numberBox_data()
+{
+    QTest::addColumn<bool>("whole"); // a box of whole numbers
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("read"); // the value read in its shortest form; "" for an empty box
+    QTest::addColumn<QString>("refusal"); // empty: read
+    const QString box = QStringLiteral("单价");
+    QTest::newRow("plain") << false << "12.5"
+                           << "12.5"
+                           << "";
+    QTest::newRow("blanks around, the full-width blank too") << false << "\u3000 12 "
+                                                             << "12"
+                                                             << "";
+    QTest::newRow("full-width digits") << false << "１２"
+                                       << "12"
+                                       << "";
+    QTest::newRow("full-width point and minus") << false << "－１２．５"
+                                                << "-12.5"
+                                                << "";
+    QTest::newRow("full-width plus") << false << "＋０．５"
+                                     << "0.5"
+                                     << "";
+    QTest::newRow("fifth decimal, half to even") << false << "0.00005"
+                                                 << "0"
+                                                 << "";
+    QTest::newRow("empty") << false << "  "
+                           << ""
+                           << "";
+    QTest::newRow("the largest") << false << "99999999999.9999"
+                                 << "99999999999.9999"
+                                 << "";
+    QTest::newRow("just beyond") << false << "100000000000"
+                                 << "" << NumberBox::tooLargeMessage(box);
+    QTest::newRow("beyond 64 bits") << false << "99999999999999999999999"
+                                    << "" << NumberBox::tooLargeMessage(box);
+    QTest::newRow("beyond, negative") << false << "-100000000000"
+                                      << "" << NumberBox::tooLargeMessage(box);
+    QTest::newRow("an exponent") << false << "1e3"
+                                 << "" << NumberBox::notNumberMessage(box);
+    QTest::newRow("a separator") << false << "1,000"
+                                 << "" << NumberBox::notNumberMessage(box);
+    QTest::newRow("words") << false << "十二"
+                           << "" << NumberBox::notNumberMessage(box);
+    QTest::newRow("a point alone") << false << "."
+                                   << "" << NumberBox::notNumberMessage(box);
+    QTest::newRow("whole") << true << "３０"
+                           << "30"
+                           << "";
+    QTest::newRow("whole, written with decimals") << true << "30.00"
+                                                  << "30"
+                                                  << "";
+    QTest::newRow("a fraction in a whole box") << true << "30.5"
+                                               << "" << NumberBox::notWholeMessage(box);
+}
+
+void TestFoundation::numberBox()
+{
+    QFETCH(bool, whole);
+    QFETCH(QString, typed);
+    QFETCH(QString, read);
+    QFETCH(QString, refusal);
+    const QString box = QStringLiteral("单价");
+    const Result<std::optional<qint64>> got
+        = NumberBox::read(box, typed, whole ? NumberBox::Kind::Whole : NumberBox::Kind::Amount);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!got);
+        QCOMPARE(got.error(), refusal);
+        return;
+    }
+    QVERIFY2(got, qPrintable(got.error()));
+    QCOMPARE(*got ? NumberBox::text(**got) : QString(), read);
+    // A numeric column is given the number itself: a whole one as an integer.
+    if (*got) {
+        const QVariant stored = NumberBox::stored(**got);
+        QCOMPARE(stored.toDouble(), read.toDouble());
+        QCOMPARE(stored.typeId() == QMetaType::LongLong, !read.contains(QLatin1Char('.')));
+    }
 }
 
 void TestFoundation::loadTodayCallsTwice()

@@ -9,6 +9,7 @@
 #include "ui/core/ListGrid.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 class TestListGrid : public QObject
@@ -17,6 +18,7 @@ class TestListGrid : public QObject
 private slots:
     void bindShowsCaptionsWidthsAndHiddenId();
     void emptyAndFailingQueries();
+    void amountsShowEveryDigit();
     void largeListIsCountedAndReadByPage();
     void deleteAnsweredNoChangesNothing();
     void deleteAnsweredYesDeletesAndRebinds();
@@ -71,6 +73,24 @@ void TestListGrid::emptyAndFailingQueries()
     // Wildcard-like user text is a bound value, taken literally.
     QVERIFY(BindListGrid(&grid, kIndustryQuery + " where industry = ?", { "' or 1=1 --" }, kIndustryColumns));
     QCOMPARE(grid.rowTotal(), 0);
+}
+
+void TestListGrid::amountsShowEveryDigit()
+{
+    TestHome home;
+    for (const QVariant &total : { QVariant(799999999992.0), QVariant(1234567.5), QVariant(12.5), QVariant(24.0),
+             QVariant(0.1), QVariant(-3.25) })
+        home.insert("sales", { { "orderno", "A" }, { "totlemoney", total } });
+    ListGrid grid;
+    QVERIFY(BindListGrid(&grid, "select id, totlemoney from sales order by id", {},
+        { { "id", "id", 0 }, { "总金额", "totlemoney", 1000 } }));
+    // As the grid draws them: a view would cut a number to six digits (8E+11).
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(grid.itemDelegate());
+    QVERIFY(delegate);
+    QStringList shown;
+    for (int row = 0; row < grid.rowTotal(); ++row)
+        shown << delegate->displayText(grid.model()->data(grid.model()->index(row, 1)), QLocale());
+    QCOMPARE(shown, QStringList({ "799999999992", "1234567.5", "12.5", "24", "0.1", "-3.25" }));
 }
 
 void TestListGrid::largeListIsCountedAndReadByPage()

@@ -253,10 +253,16 @@ void TestCustomerRules::newCustomerSaveStoresRow()
     f.custLy = "电话";
     f.descript = "不要辣\n多放葱";
     f.ZHYE = "100.5";
-    f.income = "abc"; // no number: left out, the column keeps its default
+    f.income = "abc";
     f.ZGRS = " 20 ";
-    f.XYD = "";
+    f.XYD = ""; // empty: left out, the column keeps its default
     f.GK = true;
+    // A figure that is no number is refused, naming its box, and nothing is stored.
+    const auto refused = NewCustomerSave(home.db(), *home.clock).save(Operator::current(), f);
+    QVERIFY(!refused);
+    QCOMPARE(refused.error(), QString("可用积分必须是数字"));
+    QCOMPARE(home.count("company"), 1); // the dine-in customer alone
+    f.income = "１２"; // as an input method types it
     const auto saved = NewCustomerSave(home.db(), *home.clock).save(Operator::current(), f);
     QVERIFY2(saved.ok(), qPrintable(saved.error()));
     QSqlQuery q = Db::run(home.db(), "select * from company where id=?", { saved->id });
@@ -275,7 +281,7 @@ void TestCustomerRules::newCustomerSaveStoresRow()
     QCOMPARE(col("company_clientsource").toString(), QString("电话"));
     QCOMPARE(col("company_description").toString(), QString("不要辣\n多放葱"));
     QCOMPARE(col("company_field1").toDouble(), 100.5);
-    QCOMPARE(col("company_income").toLongLong(), 0);
+    QCOMPARE(col("company_income").toLongLong(), 12);
     QCOMPARE(col("company_zgrs").toLongLong(), 20);
     QCOMPARE(col("company_prestige").toDouble(), 0.0);
     QCOMPARE(col("KH_GK").toString(), QString("1"));
@@ -387,7 +393,12 @@ void TestCustomerRules::detailSaveWritesOnlyChangedFields()
     edited.companyname = "甲二";
     edited.descript = "新备注";
     edited.GK = true;
-    edited.XYD = "不是数"; // changed, but no number: left out
+    edited.XYD = "不是数"; // changed, but no number: refused, naming the box, and nothing stored
+    const auto notNumber = detail.save(Operator::current(), id, shown, edited);
+    QCOMPARE(notNumber.outcome, CustomerDetail::Outcome::FigureRefused);
+    QCOMPARE(notNumber.prompt().text, QString("累计消费必须是数字"));
+    QCOMPARE(home.value("select company_name from company where id=?", { id }).toString(), QString("甲"));
+    edited.XYD = shown.XYD;
     const auto r = detail.save(Operator::current(), id, shown, edited);
     QCOMPARE(r.outcome, CustomerDetail::Outcome::Saved);
     QCOMPARE(r.prompt().text, QString("客户资料修改成功！"));

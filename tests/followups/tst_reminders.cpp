@@ -258,6 +258,9 @@ void TestReminders::settingsWindow_data()
     QTest::newRow("on every five minutes") << true << "5"
                                            << "设置已生效"
                                            << "1|5" << 300000;
+    QTest::newRow("on, full-width digits, as typed") << true << "１０"
+                                                     << "设置已生效"
+                                                     << "1|１０" << 600000;
     QTest::newRow("on, half a minute") << true << "0.5"
                                        << "设置已生效"
                                        << "1|0.5" << 30000;

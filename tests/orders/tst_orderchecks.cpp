@@ -1,10 +1,12 @@
 // What the three order windows check before an order is written: the order date (开单日期)
-// must name a day and is stored as ISO, and every line's quantity must be a number above 0.
+// must name a day and is stored as ISO, and every line's quantity must be a number above 0
+// that its column keeps, the amount it makes too.
 // Each case runs through the new delivery order, the dine-in and the order detail window,
 // driven by their controls.
 #include "OrderDetailFixture.h"
 
 #include "core/AppState.h"
+#include "core/NumberText.h"
 #include "core/SharedHelpers.h"
 #include "orders/OrderRecords.h"
 #include "ui/core/DesktopSetup.h"
@@ -146,21 +148,37 @@ void TestOrderChecks::orderDateIsStoredAsIsoOrRefused()
 void TestOrderChecks::quantityMustBeANumberAboveZero_data()
 {
     QTest::addColumn<QString>("quantity");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("whole") << "3" << true;
-    QTest::newRow("a half portion") << "0.5" << true;
-    QTest::newRow("blanks around") << " 2 " << true;
-    QTest::newRow("negative") << "-50" << false;
-    QTest::newRow("zero") << "0" << false;
-    QTest::newRow("zero with decimals") << "0.00" << false;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("words") << "两份" << false;
+    QTest::addColumn<QString>("message"); // empty: accepted
+    const QString aboveZero = QStringLiteral("第2行（米饭）的数量必须是大于0的数字");
+    const QString tooLarge = NumberBox::tooLargeMessage(QStringLiteral("第2行（米饭）的数量"));
+    QTest::newRow("whole") << "3"
+                           << "";
+    QTest::newRow("a half portion") << "0.5"
+                                    << "";
+    QTest::newRow("blanks around") << " 2 "
+                                   << "";
+    QTest::newRow("full-width, as an input method types it") << "２"
+                                                             << "";
+    QTest::newRow("full-width point") << "０．５"
+                                      << "";
+    // The total the grid works out is below 0 here: the quantity is still the reason told.
+    QTest::newRow("negative") << "-50" << aboveZero;
+    QTest::newRow("full-width minus") << "－３" << aboveZero;
+    QTest::newRow("zero") << "0" << aboveZero;
+    QTest::newRow("zero with decimals") << "0.00" << aboveZero;
+    QTest::newRow("empty") << "" << aboveZero;
+    QTest::newRow("words") << "两份" << aboveZero;
+    // Beyond what the quantity column keeps, or making an amount that the amount and total
+    // columns cannot keep: refused before anything is stored.
+    QTest::newRow("beyond the column") << "123456789012345678" << tooLarge;
+    QTest::newRow("an amount beyond its column")
+        << "99999999999" << NumberBox::tooLargeMessage(QStringLiteral("第2行（米饭）的小计"));
 }
 
 void TestOrderChecks::quantityMustBeANumberAboveZero()
 {
     QFETCH(QString, quantity);
-    QFETCH(bool, accepted);
+    QFETCH(QString, message);
     for (const QString &kind : kWindows) {
         TestHome home;
         const DetailOrder order = seedDetailOrder(home);
@@ -168,16 +186,15 @@ void TestOrderChecks::quantityMustBeANumberAboveZero()
         OpenOrder o = openWithOneLine(kind, order);
         QVERIFY2(o.window, qPrintable(kind));
         OrderLineEditor *lines = o.window->lines();
-        // A second line below the first, its quantity as typed; the total stays above zero.
+        // A second line below the first, its quantity as typed; the total is the grid's own.
         lines->pickDish({ "C01", "米饭", "2", "碗" }, false);
         QCOMPARE(lines->lineCount(), 2);
         lines->setCellText(2, OrderLineEditor::ColQuantity, quantity);
         lines->RecalcOrderTotals();
-        o.window->totalMx->setText(QStringLiteral("5"));
         const QString before = stateOf(home);
         o.save->click();
-        if (!accepted) {
-            QCOMPARE(home.prompts->texts(), QStringList { QStringLiteral("第2行（米饭）的数量必须是大于0的数字") });
+        if (!message.isEmpty()) {
+            QCOMPARE(home.prompts->texts(), QStringList { message });
             QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
             QCOMPARE(home.prompts->asked.first().title, o.title);
             QVERIFY2(o.window && o.window->isVisible(), qPrintable(kind));
@@ -186,9 +203,10 @@ void TestOrderChecks::quantityMustBeANumberAboveZero()
         }
         QVERIFY2(home.prompts->asked.size() == 1 && home.prompts->asked.first().icon != PromptIcon::Critical,
             qPrintable(kind + ": " + home.prompts->lastText()));
-        // 米饭's stock went down by the quantity, never up.
-        QCOMPARE(home.value("select kcl from product where product = '米饭'").toDouble(),
-            30 - quantity.trimmed().toDouble());
+        // 米饭's stock went down by the quantity, never up, and the line keeps it as a number.
+        const double taken = *ReadNumber(quantity);
+        QCOMPARE(home.value("select kcl from product where product = '米饭'").toDouble(), 30 - taken);
+        QCOMPARE(home.value("select num from SalesMX where productname = '米饭'").toDouble(), taken);
     }
 }
 

@@ -484,6 +484,9 @@ void TestOrderRules::money_data()
     QTest::newRow("letters") << "12元" << false << "";
     QTest::newRow("thousands") << "1,000" << false << "";
     QTest::newRow("too large") << "123456789012345" << false << "";
+    QTest::newRow("full-width, as an input method types it") << "１２．５０" << true << "12.5";
+    QTest::newRow("full-width minus") << "－３" << true << "-3";
+    QTest::newRow("an exponent") << "1e3" << false << "";
 }
 
 void TestOrderRules::money()

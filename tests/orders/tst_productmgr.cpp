@@ -156,8 +156,14 @@ void TestProductMgr::addStoresDish()
     QCOMPARE(w->department->currentIndex(), -1);
     QCOMPARE(shownNames(w).last(), QString("鱼香肉丝"));
 
-    // Blanks are a name; no category is the empty text; a price that is no number is left out.
+    // A price that is no number is refused, the boxes kept for another try.
     fill(w, "   ", "份", "", "abc");
+    w->command3->click();
+    QCOMPARE(home.prompts->lastText(), QString("单价必须是数字"));
+    QCOMPARE(home.count("product", "product = '   '"), 0);
+    QCOMPARE(w->productPrice->text(), QString("abc"));
+    // Blanks are a name; no category is the empty text; no price is none.
+    w->productPrice->clear();
     w->command3->click();
     QCOMPARE(home.prompts->lastText(), QString("菜名添加成功"));
     QCOMPARE(home.value("select category from product where product='   '").toString(), QString());

@@ -111,6 +111,9 @@ QString frmCustAdd::store()
     case NewCustomerSave::Check::AddressMissing:
         prompts().message(NewCustomerSave::addressMissingText());
         return {};
+    case NewCustomerSave::Check::FigureRefused:
+        prompts().message(CustomerFields::columns(form).error());
+        return {};
     case NewCustomerSave::Check::DuplicatePhone: {
         const PromptAnswer answer = prompts().ask({ NewCustomerSave::duplicateQuestion(),
             NewCustomerSave::duplicateTitle(), PromptIcon::None, PromptButtons::OkCancel });

@@ -4,12 +4,13 @@
 #include "followups/Reminders.h"
 
 #include "core/Database.h"
+#include "ui/core/UnreadRow.h"
 
 systx::systx(QWidget *parent)
     : SkinnedWindow(parent)
 {
     setObjectName(QStringLiteral("systx"));
-    setWindowTitle(QStringLiteral("系统提醒设置"));
+    setWindowTitle(Reminders::settingsTitle());
     setFixedDialog(3660, 2580);
     // No close box: only the two buttons close it.
     setWindowFlag(Qt::WindowCloseButtonHint, false);
@@ -30,17 +31,22 @@ systx::systx(QWidget *parent)
     command2 = RecordWindowParts::pictureButton(QStringLiteral("command2"), QStringLiteral("关闭"), this);
     command2->setGeometry(px(1920), px(1440), px(735), px(330));
 
-    const Reminders::Settings s = Reminders::loadSettings(Db::main());
-    Sys_alert->setChecked(s.on);
-    alertpl->setText(s.minutes);
-
     connect(command1, &QPushButton::clicked, this, &systx::save);
     connect(command2, &QPushButton::clicked, this, &QWidget::close);
+
+    const Result<std::optional<Reminders::Settings>> read = Reminders::loadSettings(Db::main());
+    m_row = OpenedRow::after(0, read);
+    // Unreadable: the box unticked would be stored as the checks switched off.
+    offerNoSaveOverUnreadRow(m_row, windowTitle(), { command1 });
+    if (read && *read) {
+        Sys_alert->setChecked((*read)->on);
+        alertpl->setText((*read)->minutes);
+    }
 }
 
 void systx::save()
 {
-    const FollowUpOutcome o = Reminders::saveSettings(Db::main(), Sys_alert->isChecked(), alertpl->text());
+    const FollowUpOutcome o = Reminders::saveSettings(Db::main(), m_row, Sys_alert->isChecked(), alertpl->text());
     // The reminder timer, armed again by the save's notice, follows before the message.
     RecordWindowParts::tell(o);
     if (o.saved)

@@ -1,6 +1,7 @@
 #pragma once
 // The reminder settings (系统提醒设置): checks on or off and their period in minutes.
 
+#include "core/OpenedRow.h"
 #include "ui/core/FormSkin.h"
 
 #include <QCheckBox>
@@ -21,4 +22,8 @@ public:
     QPushButton *command2; // 关闭
 
     void save();
+
+private:
+    // The settings as read at opening; unread, nothing is saved over them.
+    OpenedRow m_row;
 };

@@ -97,8 +97,21 @@ frmUserManage::frmUserManage(QWidget *parent)
     connect(DataGrid1, &ListGrid::clicked, this, &frmUserManage::showCurrentRow);
 
     DataGridFresh();
+    if (const QString why = DataGrid1->bindError(); !why.isEmpty()) {
+        // An empty list is no list without operators, and the boxes' defaults are no
+        // operator's rights.
+        notRead(OpenedRow::after(0, Result<bool>::failure(why)), { command1, command3, command4 });
+        return;
+    }
+    m_shown = OpenedRow::after(0, Result<bool>(true)); // the list is read; its first row fills the boxes
     // The row highlighted at opening shows its values, as a row chosen later does.
     showCurrentRow();
+}
+
+void frmUserManage::notRead(const OpenedRow &failed, const QList<QWidget *> &saveControls)
+{
+    m_shown = failed;
+    offerNoSaveOverUnreadRow(m_shown, OperatorAdmin::title(), saveControls);
 }
 
 void frmUserManage::DataGridFresh()
@@ -130,11 +143,10 @@ void frmUserManage::showCurrentRow()
         return;
     const Result<std::optional<OperatorAdmin::Shown>> read = OperatorAdmin::fetch(Db::main(), id);
     if (!read) {
-        m_unread = OpenedRow::after(id, read);
-        offerNoSaveOverUnreadRow(*m_unread, OperatorAdmin::title(), { command3 });
+        notRead(OpenedRow::after(id, read), { command3 });
         return;
     }
-    m_unread.reset();
+    m_shown = OpenedRow::after(id, read);
     command3->setEnabled(true);
     command3->setToolTip(QString());
     const std::optional<OperatorAdmin::Shown> &shown = *read;
@@ -179,15 +191,12 @@ void frmUserManage::add()
 
 void frmUserManage::change()
 {
-    if (m_unread) {
-        prompts().critical(m_unread->refusal(), OperatorAdmin::title());
-        return;
-    }
     OperatorAdmin::Rights rights;
     for (const QString &key : OperatorAdmin::flagKeys())
         rights.flags.insert(key, flagBox(key)->isChecked());
     rights.uright = chosenScope();
-    const OperatorAdmin::Outcome o = OperatorAdmin::change(Db::main(), Operator::current(), User_name->text(), rights);
+    const OperatorAdmin::Outcome o
+        = OperatorAdmin::change(Db::main(), Operator::current(), m_shown, User_name->text(), rights);
     showOutcome(o);
     if (o.ok)
         DataGridFresh();

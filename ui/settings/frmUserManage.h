@@ -5,8 +5,9 @@
 #include "core/OpenedRow.h"
 #include "ui/core/FormSkin.h"
 
+#include <QList>
+
 #include <array>
-#include <optional>
 
 class ListGrid;
 class QCheckBox;
@@ -46,7 +47,12 @@ private:
     QCheckBox *flagBox(const QString &key) const;
     QString chosenScope() const;
 
-    // A row of the grid whose read failed: the boxes still show the operator before while
-    // the grid points at another, so 修改 is refused until a row is read again.
-    std::optional<OpenedRow> m_unread;
+    // Marks the boxes as not filled from the database: told, and no save offered.
+    void notRead(const OpenedRow &failed, const QList<QWidget *> &saveControls);
+
+    // The read that filled the boxes: the operator list, then the operator of the grid's
+    // current row. After a failed one the boxes hold no stored rights (the defaults, or the
+    // operator before while the grid points at another), so 修改 is refused until a row is
+    // read again.
+    OpenedRow m_shown;
 };
