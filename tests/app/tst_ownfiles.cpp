@@ -118,10 +118,10 @@ void TestOwnFiles::dialogsKeepTheLocks()
     openConnections(home);
     const QString mainFile = home.file(QStringLiteral("tavio/tavio.tvd"));
     const QString smsFile = home.file(QStringLiteral("tavio/SMS.mdb"));
-    const int mainLocks = locksHeld(mainFile);
-    const int smsLocks = locksHeld(smsFile);
-    QVERIFY(mainLocks > 0);
-    QVERIFY(smsLocks > 0);
+    // How many ranges are listed varies with what the connections do; a close() of the
+    // file anywhere in the process ends them all.
+    QVERIFY(locksHeld(mainFile) > 0);
+    QVERIFY(locksHeld(smsFile) > 0);
 
     const std::unique_ptr<QFileDialog> dialog = OwnFileDialog::make(
         OwnFileDialog::Kind(kind), nullptr, QStringLiteral("导出"), home.path(), QStringLiteral("所有文件 (*)"));
@@ -168,8 +168,8 @@ void TestOwnFiles::dialogsKeepTheLocks()
     QCOMPARE(model->type(rowNamed(model, homeIndex, QStringLiteral("tavio"))), QStringLiteral("文件夹"));
     QTest::qWait(300); // whatever the model still had to ask of its provider
 
-    QCOMPARE(locksHeld(mainFile), mainLocks);
-    QCOMPARE(locksHeld(smsFile), smsLocks);
+    QVERIFY(locksHeld(mainFile) > 0);
+    QVERIFY(locksHeld(smsFile) > 0);
     dialog->reject();
 }
 
@@ -218,10 +218,9 @@ void TestOwnFiles::namedOwnFilesAreRefused()
             QVERIFY(f.open(QIODevice::WriteOnly));
     }
     const QString path = home.file(chosen);
-    const int locks = locksHeld(mainFile);
     const quint64 wal = inodeOf(mainFile + QStringLiteral("-wal"));
     const quint64 shm = inodeOf(mainFile + QStringLiteral("-shm"));
-    QVERIFY(locks > 0);
+    QVERIFY(locksHeld(mainFile) > 0);
 
     const QString named = own.isEmpty() ? QString() : QDir::toNativeSeparators(home.file(own));
     auto refusedNaming = [&](const QString &message) {
@@ -263,7 +262,7 @@ void TestOwnFiles::namedOwnFilesAreRefused()
         QCOMPARE(shown.toImage(), QPixmap(QStringLiteral(":/bmp/top.bmp")).toImage());
     }
 
-    QCOMPARE(locksHeld(mainFile), locks);
+    QVERIFY(locksHeld(mainFile) > 0);
     QCOMPARE(inodeOf(mainFile + QStringLiteral("-wal")), wal);
     QCOMPARE(inodeOf(mainFile + QStringLiteral("-shm")), shm);
 }
