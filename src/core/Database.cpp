@@ -263,6 +263,16 @@ QSqlDatabase open(const QString &path, Wait wait)
     return db;
 }
 
+QString privateConnectionName(const QString &kind)
+{
+    return QStringLiteral("%1-%2").arg(kind).arg(ThreadConnections::nextToken());
+}
+
+QString threadConnectionName(const QString &owner)
+{
+    return QStringLiteral("%1:%2").arg(owner).arg(mine().token);
+}
+
 QSqlDatabase connection(const QString &path, Wait wait)
 {
     const QString name = connectionName(path, wait);

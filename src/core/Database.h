@@ -76,6 +76,14 @@ constexpr const char *kPageCachePragma = "pragma cache_size=-65536";
 // An open connection to an existing file; throws DbError when it cannot be opened.
 // A missing file is never created here. Each kind of wait has its own connection.
 QSqlDatabase open(const QString &path, Wait wait = Wait::Normal);
+// The name of a connection that a piece of work opens for itself (a check, a build, a
+// source to import): `kind` and a number never given twice in a run, from the counter that
+// also names each thread's connections. A name rebuilt from a reusable value (a thread id)
+// would hand a later piece of work a connection that is not its own.
+QString privateConnectionName(const QString &kind);
+// The name of the connection this thread keeps for `owner` (a reading whose pages any
+// thread may read): one per thread, never met by a later thread of the same id.
+QString threadConnectionName(const QString &owner);
 // The connection open() gives, without throwing: a file that cannot be opened gives a
 // closed connection on which every statement (and transaction) fails with the reason
 // open() gave, so the rule that uses it returns that message. The next call tries again.
