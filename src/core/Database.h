@@ -50,8 +50,23 @@ namespace Db
 // The database in use (data source of app().ConnectionString, else the local file).
 // Once at the start, before the first connection: SQLite keeps no statistics of its memory,
 // which it would count under one lock that every allocation of every thread takes (a
-// report reading beside the window slowed the telephone's intake by half).
+// report reading beside the window slowed the telephone's intake by half). And SQLite's
+// sleeps between its tries for a lock go through the program, so that NoWaits ends them.
 void configureLibrary();
+
+// While one lives (the end of the program's work), SQLite's sleeps between its tries for a
+// lock end at once, on every thread: a busy wait for another PC's lock, and the retries of
+// a read while another process holds the index of the write-ahead log, which neither an
+// interrupt nor a busy handler reaches (a stopped reading waited there up to ten seconds).
+// A statement that waits so fails with SQLite's own reason. Needs configureLibrary().
+class NoWaits
+{
+public:
+    NoWaits();
+    ~NoWaits();
+    NoWaits(const NoWaits &) = delete;
+    NoWaits &operator=(const NoWaits &) = delete;
+};
 
 // The SQLite connection under `db` (null when it is not one), for what Qt's driver does
 // not offer: functions of our own, busy handlers, interrupts.
