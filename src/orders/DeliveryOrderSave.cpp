@@ -121,7 +121,12 @@ Result<SavedDeliveryOrder> DeliveryOrderSave::save(const Operator &op, const Del
             m_db, saved.customerKey, order.total, number->pointsOn, number->moneyPerPoint);
 
         written = OrderRecords::writeLinesTakingStock(m_db, header, order.lines);
-        saved.customer = TicketCustomer::load(m_db, saved.customerKey);
+        // Inside the transaction: a customer that cannot be read fails the save, so no order
+        // is told saved without its ticket.
+        Result<std::optional<TicketCustomer>> customer = TicketCustomer::load(m_db, saved.customerKey);
+        if (!customer)
+            throw DbError(customer.error());
+        saved.customer = customer.value();
         tx.commit();
     } catch (const DbError &e) {
         return R::failure(kFailed + e.message());
