@@ -21,11 +21,9 @@ CallIntake::CallIntake()
 
 QSqlDatabase CallIntake::connection(Db::Wait wait) const
 {
-    try {
-        return Db::open(Db::mainPath(), wait);
-    } catch (const DbError &) {
-        return {}; // no database now: the call waits
-    }
+    // A file that cannot be opened now gives a connection that fails with the reason: the
+    // call waits, and the operator reads why.
+    return Db::connection(Db::mainPath(), wait);
 }
 
 void CallIntake::resume()
@@ -58,6 +56,8 @@ IntakeOutcome CallIntake::take(const QString &raw, int line)
     }
 
     app().CurrentCustomerKey = outcome.match ? outcome.match->key : QString();
+    app().UnreadCallerNumber = outcome.customerNotRead.isEmpty() ? QString() : outcome.number.telNo;
+    m_lastCallId = outcome.callId;
     LoggedCall call;
     call.rowId = outcome.rowWritten ? outcome.rowId : 0;
     call.number = outcome.number.phoneId;
@@ -66,6 +66,7 @@ IntakeOutcome CallIntake::take(const QString &raw, int line)
     call.customerKey = app().CurrentCustomerKey;
     call.customerId = outcome.match ? outcome.match->id : 0;
     call.customerName = outcome.match ? outcome.match->name : QString();
+    call.customerNotRead = outcome.customerNotRead;
     call.operatorName = app().CurrentUserName;
     call.notLogged = outcome.notLogged;
     if (outcome.rowWritten)
@@ -127,6 +128,7 @@ void CallIntake::reset()
     m_queue = CallLogQueue();
     m_lastSettings.reset();
     m_waitingCalls.clear();
+    m_lastCallId.clear();
     m_urgent.reset();
     m_resumed = false;
     m_announcedWaiting = 0;
@@ -158,6 +160,20 @@ void CallIntake::written(const QStringList &ids, const QList<qint64> &rows)
         m_waitingCalls.erase(it);
         call.rowId = rows.at(i);
         call.notLogged.clear();
+        // The customer read with the row, where it could not be read when the call came.
+        if (const auto read = m_queue.customersRead().constFind(ids.at(i));
+            read != m_queue.customersRead().constEnd()) {
+            const std::optional<PhoneMatch> &match = *read;
+            call.customerKey = match ? match->key : QString();
+            call.customerId = match ? match->id : 0;
+            call.customerName = match ? match->name : QString();
+            call.customerNotRead.clear();
+            // Still the last call: the next new order takes its customer.
+            if (ids.at(i) == m_lastCallId && !app().UnreadCallerNumber.isEmpty()) {
+                app().CurrentCustomerKey = call.customerKey;
+                app().UnreadCallerNumber.clear();
+            }
+        }
         emit notices().callWritten(call);
     }
 }

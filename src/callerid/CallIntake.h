@@ -80,6 +80,7 @@ private:
     // Keeps the long writers giving way while calls wait behind them.
     std::optional<Db::UrgentWrite> m_urgent;
     bool m_resumed = false;
+    QString m_lastCallId; // the queue id of the last call taken
     // What the operator was last told of waiting calls.
     int m_announcedWaiting = 0;
     QString m_announcedReason;

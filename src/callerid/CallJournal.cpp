@@ -133,6 +133,7 @@ QList<CallLogQueue::Entry> CallJournal::readCalls(const QByteArray &complete)
             e.cidName = o.value(QStringLiteral("op")).toString();
             e.line = o.value(QStringLiteral("line")).toInt(-1);
             e.wavFile = o.value(QStringLiteral("wav")).toString();
+            e.customerUnread = o.value(QStringLiteral("unread")).toInt() == 1;
             e.journaled = true;
             calls.insert(id, e);
             order.append(id);
@@ -283,6 +284,8 @@ QByteArray CallJournal::callRecord(const CallLogQueue::Entry &entry)
         r.text("user", user);
     if (!entry.wavFile.isEmpty())
         r.text("wav", entry.wavFile);
+    if (entry.customerUnread)
+        r.number("unread", 1);
     return r.bytes();
 }
 

@@ -16,9 +16,10 @@ bool alreadyLogged(const QSqlDatabase &db, const CallLogQueue::Entry &e)
         { e.journalRow });
     if (!q.next())
         return false;
-    // NULL and "" alike: a null text is written as NULL.
+    // NULL and "" alike: a null text is written as NULL. A customer not read when the call
+    // came was read with the row.
     return q.value(0).toString() == e.moment && q.value(1).toString() == e.callerId
-        && q.value(2).toString() == e.cidName && q.value(3).toString() == e.userNo.toString();
+        && q.value(2).toString() == e.cidName && (e.customerUnread || q.value(3).toString() == e.userNo.toString());
 }
 }
 
@@ -92,16 +93,22 @@ QString CallLogQueue::behindLongWriteText()
 QList<qint64> CallLogQueue::flush(const QSqlDatabase &db)
 {
     m_behindLongWrite = false;
+    m_customersRead.clear();
     if (m_entries.isEmpty())
         return {};
     QList<qint64> ids;
     QList<int> inserted;
     try {
-        if (!db.isValid() || !db.isOpen())
+        if (!db.isValid())
             throw DbError(
                 QStringLiteral("无法打开数据库文件，请检查文件和共享目录能否访问。"), DbErrorText::Kind::CannotOpen);
+        // A file that could not be opened: its own reason.
+        if (const QString why = Db::openFailure(db); !why.isEmpty())
+            throw DbError(why, DbErrorText::Kind::CannotOpen);
         Db::Transaction tx(db);
         QList<std::pair<QString, qint64>> rows;
+        std::optional<CustomerPhoneLookup> lookup;
+        QHash<QString, std::optional<PhoneMatch>> customersRead;
         for (int i = 0; i < m_entries.size(); ++i) {
             const Entry &e = m_entries.at(i);
             // Checked under the write lock: nobody commits meanwhile.
@@ -109,12 +116,24 @@ QList<qint64> CallLogQueue::flush(const QSqlDatabase &db)
                 ids.append(e.journalRow);
                 continue;
             }
+            // Never logged as an unknown caller: the customer is read under the lock, and
+            // the call waits while it cannot be.
+            QVariant userNo = e.userNo;
+            if (e.customerUnread) {
+                if (!lookup)
+                    lookup.emplace(db);
+                const Result<std::optional<PhoneMatch>> found = lookup->find(e.callerId);
+                if (!found)
+                    throw DbError(found.error());
+                userNo = *found ? QVariant((*found)->name) : QVariant(QMetaType(QMetaType::QString));
+                customersRead.insert(e.id, *found);
+            }
             // Through SQLite itself rather than Qt's query, as the lookup before it: this
             // runs with every call.
             Db::readRows(db,
                 QStringLiteral(
                     "insert into Tv_Cidlist (DateTime, CallerID, UserNO, CidName, WavFile) values (?, ?, ?, ?, ?)"),
-                { e.moment, e.callerId, e.userNo, e.cidName,
+                { e.moment, e.callerId, userNo, e.cidName,
                     e.wavFile.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(e.wavFile) },
                 [](const Db::RawRow &) { return false; });
             const qint64 id = sqlite3_last_insert_rowid(Db::handleOf(db));
@@ -148,6 +167,7 @@ QList<qint64> CallLogQueue::flush(const QSqlDatabase &db)
             }
         }
         tx.commit();
+        m_customersRead = customersRead;
     } catch (const DbError &e) {
         m_reason = e.message();
         // Rolled back: the rows just noted hold nothing.

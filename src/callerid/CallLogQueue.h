@@ -5,11 +5,15 @@
 // on the disk before add() returns, and a call left over from a run that ended before it
 // could be written goes in first, once; without one, a call waits in memory only.
 
+#include "CustomerPhoneLookup.h"
+
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 class CallJournal;
 
@@ -25,6 +29,9 @@ public:
         QString id; // unique; given by add() when empty
         int line = -1; // the box's line (-1 not known)
         bool journaled = false; // on the disk in the journal
+        // The customer of the number could not be read when the call came: it is read
+        // again where the row is written, and the row waits for it.
+        bool customerUnread = false;
         // The row the last write of an earlier run was about to commit (0 none): the call
         // is in the log when that row holds it.
         qint64 journalRow = 0;
@@ -48,6 +55,9 @@ public:
     QList<qint64> add(const QSqlDatabase &db, const Entry &entry);
     // Writes every waiting call, all or none in one transaction (empty when none was written).
     QList<qint64> flush(const QSqlDatabase &db);
+    // The customers the last write read for its calls whose customer had not been read, by
+    // call id (nothing: no customer has the number).
+    const QHash<QString, std::optional<PhoneMatch>> &customersRead() const { return m_customersRead; }
 
     int waiting() const { return int(m_entries.size()); }
     const QList<Entry> &entries() const { return m_entries; }
@@ -69,6 +79,7 @@ private:
     void keepOnDisk();
 
     QList<Entry> m_entries;
+    QHash<QString, std::optional<PhoneMatch>> m_customersRead;
     QString m_reason;
     bool m_behindLongWrite = false;
     QString m_journalError;

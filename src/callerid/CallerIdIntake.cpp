@@ -4,6 +4,8 @@
 #include "core/SettingsRow.h"
 #include "core/SharedHelpers.h"
 
+#include <QUuid>
+
 namespace CallerIdIntake
 {
 
@@ -38,11 +40,15 @@ IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &
         return out; // too short: nothing to log
 
     // A fresh lookup per call: customers may have changed since the last one.
-    if (const Result<std::optional<PhoneMatch>> found = CustomerPhoneLookup(db).find(out.number.telNo))
+    const Result<std::optional<PhoneMatch>> found = CustomerPhoneLookup(db).find(out.number.telNo);
+    if (found)
         out.match = *found;
-    else // not known now: the call is logged without its customer
-        qWarning("caller's customer not read: %s", qPrintable(found.error()));
+    else // not "no customer": read again where the row is written
+        out.customerNotRead = found.error();
     CallLogQueue::Entry entry;
+    entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    entry.customerUnread = !found;
+    out.callId = entry.id;
     entry.moment = isoMoment(moment);
     entry.callerId = out.number.telNo;
     entry.userNo = out.match ? QVariant(out.match->name) : QVariant(QMetaType(QMetaType::QString));
@@ -61,6 +67,11 @@ IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &
     out.rowWritten = true;
     out.kept = true;
     out.lateRows = ids;
+    // Written, so its customer was read with it.
+    if (const auto read = queue.customersRead().constFind(entry.id); read != queue.customersRead().constEnd()) {
+        out.match = *read;
+        out.customerNotRead.clear();
+    }
     return out;
 }
 

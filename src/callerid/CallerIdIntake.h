@@ -38,6 +38,11 @@ struct [[nodiscard]] IntakeOutcome {
     // Calls that had waited and were written together with this one, oldest first.
     QList<qint64> lateRows;
     std::optional<PhoneMatch> match;
+    // Why the customer of the number could not be read ("" when it was): not an unknown
+    // caller. The row is written only with its customer read again under the write lock,
+    // so a call that tells this waits.
+    QString customerNotRead;
+    QString callId; // the call's id in the queue and the journal
     QDateTime moment;
 };
 
@@ -51,7 +56,8 @@ CleanedNumber clean(const QString &raw, const QString &outLine);
 // the number, and, for a number long enough, finds the customer through the phone index
 // and adds the call's row at `moment` for `operatorName` through `queue`. A row that
 // cannot be written now waits in the queue; a database that cannot be reached (also an
-// invalid `db`) leaves the settings or the match out of the outcome. Nothing is thrown.
+// invalid `db`) leaves the settings out of the outcome, and a customer that cannot be read
+// is told (customerNotRead) and read again with the row. Nothing is thrown.
 IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &moment, const QString &operatorName,
     CallLogQueue &queue, const std::optional<IntakeSettings> &lastSettings = std::nullopt, int line = -1);
 }

@@ -14,6 +14,7 @@ void AppState::resetSession()
     RecordingFolder.clear();
     CurrentRecordId = 0;
     CurrentCustomerKey.clear();
+    UnreadCallerNumber.clear();
     CustomerListQuery = {};
     SelectedCallerNumber.clear();
     PhoneID.clear();

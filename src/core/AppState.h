@@ -17,6 +17,9 @@ struct AppState {
     QString RecordingFolder; // folder of call recordings
     qint32 CurrentRecordId = 0; // row id the next detail window shows
     QString CurrentCustomerKey; // the last caller's customer, for the next new delivery order
+    // The last caller's number (as logged) while its customer could not be read, else "":
+    // the next new delivery order reads the customer by it.
+    QString UnreadCallerNumber;
     ListQuery CustomerListQuery; // the customer list last shown, with its bound values (the export's)
     QString SelectedCallerNumber; // caller number picked in a list of calls
     QString PhoneID; // the last caller's number, kept by the call-record window

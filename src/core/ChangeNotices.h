@@ -16,6 +16,9 @@
 // One call the intake took: what the windows show of it. rowId is 0 when the call could
 // not be written to the log (the number is still shown).
 struct LoggedCall {
+    // What stands in place of the customer's name while it cannot be read.
+    static inline const QString kCustomerNotRead = QStringLiteral("客户资料暂时读不出");
+
     qint64 rowId = 0;
     QString number; // the digits as received (PhoneID)
     QString callerId; // the cleaned number as logged
@@ -23,6 +26,9 @@ struct LoggedCall {
     QString customerKey; // "" when no customer has the number
     qint64 customerId = 0;
     QString customerName;
+    // Why the customer of the number could not be read when the call came ("" when it was
+    // read): not an unknown caller. The call waits, and is written with its customer.
+    QString customerNotRead;
     QString operatorName;
     // Why the call is not in the log yet ("" when rowId names its row); it waits and is
     // written by a later attempt.

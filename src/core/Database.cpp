@@ -303,10 +303,54 @@ sqlite3 *handleOf(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.data());
 }
 
+namespace
+{
+    std::atomic_int noWaits { 0 };
+    sqlite3_vfs *plainFiles = nullptr; // the system's own
+    sqlite3_vfs programFiles; // the same, with its sleeps ended by NoWaits
+
+    // In slices, so that a sleep begun before the end (SQLite's longest is a third of a
+    // second) does not outlast it.
+    int sleepUnlessEnded(sqlite3_vfs *, int microseconds)
+    {
+        constexpr int kSliceUs = 5000;
+        int slept = 0;
+        while (slept < microseconds && noWaits.load(std::memory_order_relaxed) == 0) {
+            const int slice = qMin(kSliceUs, microseconds - slept);
+            plainFiles->xSleep(plainFiles, slice);
+            slept += slice;
+        }
+        return slept;
+    }
+}
+
 void configureLibrary()
 {
     // Refused (SQLITE_MISUSE) once the library is in use: then it stays as it was.
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    static const bool registered = [] {
+        plainFiles = sqlite3_vfs_find(nullptr);
+        if (!plainFiles)
+            return false;
+        // Every method the system's own; only the sleep is ours.
+        programFiles = *plainFiles;
+        programFiles.pNext = nullptr;
+        programFiles.zName = "tavdesk";
+        programFiles.xSleep = sleepUnlessEnded;
+        return sqlite3_vfs_register(&programFiles, 1) == SQLITE_OK;
+    }();
+    if (!registered)
+        qWarning("SQLite's waits cannot be ended at the program's end");
+}
+
+NoWaits::NoWaits()
+{
+    noWaits.fetch_add(1);
+}
+
+NoWaits::~NoWaits()
+{
+    noWaits.fetch_sub(1);
 }
 
 QString mainPath()
@@ -377,6 +421,16 @@ QSqlDatabase open(const QString &path, Wait wait)
     seenGeneration().remove(name);
     followStoppedWrites(name, db);
     return db;
+}
+
+QString privateConnectionName(const QString &kind)
+{
+    return QStringLiteral("%1-%2").arg(kind).arg(ThreadConnections::nextToken());
+}
+
+QString threadConnectionName(const QString &owner)
+{
+    return QStringLiteral("%1:%2").arg(owner).arg(mine().token);
 }
 
 QSqlDatabase connection(const QString &path, Wait wait)

@@ -50,8 +50,23 @@ namespace Db
 // The database in use (data source of app().ConnectionString, else the local file).
 // Once at the start, before the first connection: SQLite keeps no statistics of its memory,
 // which it would count under one lock that every allocation of every thread takes (a
-// report reading beside the window slowed the telephone's intake by half).
+// report reading beside the window slowed the telephone's intake by half). And SQLite's
+// sleeps between its tries for a lock go through the program, so that NoWaits ends them.
 void configureLibrary();
+
+// While one lives (the end of the program's work), SQLite's sleeps between its tries for a
+// lock end at once, on every thread: a busy wait for another PC's lock, and the retries of
+// a read while another process holds the index of the write-ahead log, which neither an
+// interrupt nor a busy handler reaches (a stopped reading waited there up to ten seconds).
+// A statement that waits so fails with SQLite's own reason. Needs configureLibrary().
+class NoWaits
+{
+public:
+    NoWaits();
+    ~NoWaits();
+    NoWaits(const NoWaits &) = delete;
+    NoWaits &operator=(const NoWaits &) = delete;
+};
 
 // The SQLite connection under `db` (null when it is not one), for what Qt's driver does
 // not offer: functions of our own, busy handlers, interrupts.
@@ -76,6 +91,14 @@ constexpr const char *kPageCachePragma = "pragma cache_size=-65536";
 // An open connection to an existing file; throws DbError when it cannot be opened.
 // A missing file is never created here. Each kind of wait has its own connection.
 QSqlDatabase open(const QString &path, Wait wait = Wait::Normal);
+// The name of a connection that a piece of work opens for itself (a check, a build, a
+// source to import): `kind` and a number never given twice in a run, from the counter that
+// also names each thread's connections. A name rebuilt from a reusable value (a thread id)
+// would hand a later piece of work a connection that is not its own.
+QString privateConnectionName(const QString &kind);
+// The name of the connection this thread keeps for `owner` (a reading whose pages any
+// thread may read): one per thread, never met by a later thread of the same id.
+QString threadConnectionName(const QString &owner);
 // The connection open() gives, without throwing: a file that cannot be opened gives a
 // closed connection on which every statement (and transaction) fails with the reason
 // open() gave, so the rule that uses it returns that message. The next call tries again.

@@ -9,7 +9,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 
 #include <sqlite3.h>
 
@@ -176,7 +175,7 @@ QString problem(const QString &path, const QStringList &requiredTables)
         }
     }
 
-    const QString name = QStringLiteral("check-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString name = Db::privateConnectionName(QStringLiteral("check"));
     QString failure;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

@@ -15,6 +15,7 @@ Kind classify(int sqliteCode, const QString &driverText)
         return Kind::ReadOnly;
     case 5: // SQLITE_BUSY
     case 6: // SQLITE_LOCKED
+    case 15: // SQLITE_PROTOCOL: another process holds the write-ahead log's index
         return Kind::Locked;
     case 11: // SQLITE_CORRUPT
     case 26: // SQLITE_NOTADB
@@ -33,7 +34,8 @@ Kind classify(int sqliteCode, const QString &driverText)
         return Kind::DiskFull;
     if (t.contains(QLatin1String("readonly")) || t.contains(QLatin1String("read-only")))
         return Kind::ReadOnly;
-    if (t.contains(QLatin1String("locked")) || t.contains(QLatin1String("busy")))
+    if (t.contains(QLatin1String("locked")) || t.contains(QLatin1String("busy"))
+        || t.contains(QLatin1String("locking protocol")))
         return Kind::Locked;
     if (t.contains(QLatin1String("malformed")) || t.contains(QLatin1String("not a database")))
         return Kind::Damaged;

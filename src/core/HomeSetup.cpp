@@ -17,7 +17,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,7 +87,7 @@ Status createDatabase(const QString &path, const QString &schemaResource, void (
 {
     const QString temp = path + QStringLiteral(".new");
     QFile::remove(temp);
-    const QString name = QStringLiteral("create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString name = Db::privateConnectionName(QStringLiteral("create"));
     Status status;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

@@ -16,19 +16,26 @@ namespace
     }
 }
 
-std::optional<QSqlRecord> find(
+Result<std::optional<QSqlRecord>> find(
     const QSqlDatabase &db, const QString &table, const QString &idColumn, const QVariant &id)
 {
     if (!plainName(table) || !plainName(idColumn))
-        return std::nullopt;
+        return std::optional<QSqlRecord>();
     try {
         QSqlQuery q = Db::run(db, QStringLiteral("select * from %1 where %2 = ?").arg(table, idColumn), { id });
-        if (!q.next())
-            return std::nullopt;
-        return q.record();
-    } catch (const DbError &) {
-        return std::nullopt;
+        std::optional<QSqlRecord> row;
+        if (q.next())
+            row = q.record();
+        Db::checkRead(q);
+        return row;
+    } catch (const DbError &e) {
+        return Result<std::optional<QSqlRecord>>::failure(e.message());
     }
+}
+
+QString notReadMessage(const QString &reason)
+{
+    return QStringLiteral("当前记录没有读出，没有删除。\n") + reason;
 }
 
 Status remove(const QSqlDatabase &db, const QString &table, const QString &idColumn, const QVariant &id)

@@ -13,8 +13,10 @@
 
 namespace ListRowDelete
 {
-// The row; nothing when no row has the id or it cannot be read.
-std::optional<QSqlRecord> find(
+// The row; nothing when no row has the id; the database's message when it cannot be read.
+Result<std::optional<QSqlRecord>> find(
     const QSqlDatabase &db, const QString &table, const QString &idColumn, const QVariant &id);
+// What the operator reads when the row to delete could not be read: nothing was deleted.
+QString notReadMessage(const QString &reason);
 Status remove(const QSqlDatabase &db, const QString &table, const QString &idColumn, const QVariant &id);
 }

@@ -10,7 +10,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 
 #include <phonenumbers/geocoding/phonenumber_offline_geocoder.h>
 #include <phonenumbers/phonenumber.pb.h>
@@ -75,7 +74,7 @@ Status build(const QString &path)
     // Written to a side file first, so a half-built file never takes the real name.
     const QString temp = path + QStringLiteral(".building");
     QFile::remove(temp);
-    const QString name = QStringLiteral("mobilbuild-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString name = Db::privateConnectionName(QStringLiteral("mobilbuild"));
     Status status;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

@@ -1,5 +1,7 @@
 #include "WorkThreads.h"
 
+#include "Database.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <map>
@@ -51,6 +53,9 @@ void endAll()
         QMutexLocker locked(&lock());
         all = known();
     }
+    // A stopped statement that waits for another process's lock gives up at once, also
+    // where no interrupt reaches it.
+    const Db::NoWaits ending;
     // All asked first, so that they stop side by side.
     for (const auto &[id, k] : all)
         k.stop();

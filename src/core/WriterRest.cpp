@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <sqlite3.h>
+
 namespace Db
 {
 namespace
@@ -23,6 +25,25 @@ void copyLogBack(const QSqlDatabase &db)
     QSqlQuery checkpoint(db);
     checkpoint.exec(QStringLiteral("pragma wal_checkpoint(PASSIVE)"));
     checkpoint.finish();
+}
+
+Status syncLog(const QSqlDatabase &db)
+{
+    const auto failed = [](const QString &why) {
+        return Status::failure(QStringLiteral("数据已写入，但没能确认已存到磁盘上。\n") + why);
+    };
+    sqlite3 *handle = handleOf(db);
+    if (!handle || !db.isOpen())
+        return failed(openFailure(db).isEmpty() ? QStringLiteral("数据库未打开") : openFailure(db));
+    // SQLite's own handle on the log, asked without a statement (a stopped job's statements
+    // fail): no other descriptor of the file is opened, which would drop the process's
+    // locks on it. A rollback journal is closed once its commit has waited for the disk.
+    sqlite3_file *log = nullptr;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log || !log->pMethods)
+        return {};
+    if (const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL); rc != SQLITE_OK)
+        return failed(DbErrorText::describe(DbErrorText::Kind::IoError, QString::fromUtf8(sqlite3_errstr(rc))));
+    return {};
 }
 
 BatchWrites::BatchWrites(const QSqlDatabase &db)

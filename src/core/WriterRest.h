@@ -4,6 +4,8 @@
 // tries again only when it wakes: a rest shorter than its sleep may pass unseen, and
 // then it waits through the next transaction too, and the next, up to its busy timeout.
 
+#include "Result.h"
+
 #include <QSqlDatabase>
 
 namespace Db
@@ -12,6 +14,14 @@ namespace Db
 // that the log stays short and no later commit (another PC's call among them) has to copy
 // a long run of batches back first. Nothing to do under a rollback journal.
 void copyLogBack(const QSqlDatabase &db);
+
+// What a long writer committed is on the disk: after its last batch and before its end is
+// told. Its batches' commits did not wait for the disk (BatchWrites), and the copy back
+// after each syncs the log only when it copies something, which it cannot while another
+// connection reads an older state of the file: the log itself is synced here. The failure,
+// in the operator's words, when the disk refuses. Nothing to do under a rollback journal,
+// whose commits wait for the disk.
+[[nodiscard]] Status syncLog(const QSqlDatabase &db);
 
 // What a long writer's batches change at the connection, as long as it lives. In WAL a
 // batch's commit does not wait for the disk (synchronous=NORMAL): the log is still written

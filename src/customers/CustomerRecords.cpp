@@ -20,16 +20,23 @@ bool exists(const QSqlDatabase &db, const QString &key)
     return Db::run(db, QStringLiteral("select 1 from company where company_key = ? limit 1"), { key }).next();
 }
 
-std::optional<qint64> findId(const QSqlDatabase &db, const QString &key)
+Result<std::optional<qint64>> findId(const QSqlDatabase &db, const QString &key)
 {
+    // The reader prepares its own statement, which on a file not opened fails without the reason.
+    if (const QString why = Db::openFailure(db); !why.isEmpty())
+        return Result<std::optional<qint64>>::failure(why);
     try {
         if (const auto row = byKey(db, key, { QStringLiteral("id") }))
-            return row->value(0).toLongLong();
+            return std::optional<qint64>(row->value(0).toLongLong());
+        return std::optional<qint64>();
     } catch (const DbError &e) {
-        // Unreadable: the caller tells that no customer was found.
-        qWarning("customer not read: %s", qPrintable(e.message()));
+        return Result<std::optional<qint64>>::failure(e.message());
     }
-    return std::nullopt;
+}
+
+QString notReadMessage(const QString &reason)
+{
+    return QStringLiteral("客户资料暂时读不出。\n") + reason;
 }
 
 QString newKey(const QSqlDatabase &db, const Clock &clock)

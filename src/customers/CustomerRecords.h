@@ -4,6 +4,8 @@
 // date. Keys are unique (letter case ignored). The reads and the insert run inside the
 // caller's transaction and throw DbError; findId() is a window's look-up and throws nothing.
 
+#include "core/Result.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -21,8 +23,11 @@ namespace CustomerRecords
 // The `columns` (names from code) of the customer holding `key`; nothing when none does.
 std::optional<QSqlRecord> byKey(const QSqlDatabase &db, const QString &key, const QStringList &columns);
 bool exists(const QSqlDatabase &db, const QString &key);
-// The row id of the customer holding `key`; nothing when none does or it cannot be read.
-std::optional<qint64> findId(const QSqlDatabase &db, const QString &key);
+// The row id of the customer holding `key`; nothing when none does; the database's
+// message when it cannot be read.
+Result<std::optional<qint64>> findId(const QSqlDatabase &db, const QString &key);
+// What the operator reads when a customer could not be read.
+QString notReadMessage(const QString &reason);
 
 // A key that no customer holds yet (redrawn on a clash). Call inside the saving transaction.
 QString newKey(const QSqlDatabase &db, const Clock &clock);

@@ -821,6 +821,8 @@ Result<ImportRun::Outcome> ImportRun::run(const QSqlDatabase &target, ImportSour
     } catch (const DbError &e) {
         return Result<Outcome>::failure(stopped(control) ? cancelledText() : failedText(e.message()));
     }
+    // Told done only once it is on the disk.
+    const Status synced = Db::syncLog(target);
     // Once for the whole run: the open lists read again once, not once a row. The lists
     // live on the window's thread, which may not be this one.
     ChangeNotices::tell([out](ChangeNotices &n) {
@@ -831,6 +833,8 @@ Result<ImportRun::Outcome> ImportRun::run(const QSqlDatabase &target, ImportSour
         if (out.categories > 0)
             emit n.lookupListChanged(QStringLiteral("client_type"));
     });
+    if (!synced)
+        return Result<Outcome>::failure(synced.error());
     return out;
 }
 

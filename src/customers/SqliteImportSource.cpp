@@ -1,5 +1,6 @@
 #include "SqliteImportSource.h"
 
+#include "core/Database.h"
 #include "core/DatabaseFileReader.h"
 
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
-#include <atomic>
 
 namespace
 {
@@ -85,8 +85,7 @@ private:
 
 SqliteImportSource::SqliteImportSource(const QString &path)
 {
-    static std::atomic<int> serial { 0 };
-    m_connection = QStringLiteral("import-source-%1").arg(++serial);
+    m_connection = Db::privateConnectionName(QStringLiteral("import-source"));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     const QString file = QFileInfo(path).absoluteFilePath();
     // A file written with a write-ahead log (a standalone home's) but copied without its

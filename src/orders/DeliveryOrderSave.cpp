@@ -6,6 +6,7 @@
 #include "SmsQueue.h"
 #include "TotalCheck.h"
 
+#include "callerid/CustomerPhoneLookup.h"
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
@@ -26,6 +27,9 @@ QString text(const QSqlRecord &row, int column)
 Result<std::optional<OrderCustomer>> OrderCustomer::load(const QSqlDatabase &db, const QString &key)
 {
     using Read = Result<std::optional<OrderCustomer>>;
+    // The reader prepares its own statement, which on a file not opened fails without the reason.
+    if (const QString why = Db::openFailure(db); !why.isEmpty())
+        return Read::failure(why);
     try {
         const std::optional<QSqlRecord> q = CustomerRecords::byKey(db, key,
             { QStringLiteral("id"), QStringLiteral("company_name"), QStringLiteral("company_client_type"),
@@ -35,6 +39,7 @@ Result<std::optional<OrderCustomer>> OrderCustomer::load(const QSqlDatabase &db,
             return Read(std::nullopt);
         OrderCustomer c;
         c.id = q->value(0).toLongLong();
+        c.key = key;
         c.name = text(*q, 1);
         c.clientType = text(*q, 2);
         c.tel = text(*q, 3);
@@ -48,6 +53,17 @@ Result<std::optional<OrderCustomer>> OrderCustomer::load(const QSqlDatabase &db,
     } catch (const DbError &e) {
         return Read::failure(e.message());
     }
+}
+
+Result<std::optional<OrderCustomer>> OrderCustomer::loadByNumber(const QSqlDatabase &db, const QString &number)
+{
+    using Read = Result<std::optional<OrderCustomer>>;
+    const Result<std::optional<PhoneMatch>> found = CustomerPhoneLookup(db).find(number);
+    if (!found)
+        return Read::failure(found.error());
+    if (!*found)
+        return Read(std::nullopt);
+    return load(db, (*found)->key);
 }
 
 QString OrderCustomer::caption() const
@@ -70,8 +86,18 @@ Result<SavedDeliveryOrder> DeliveryOrderSave::save(const Operator &op, const Del
         Db::Transaction tx(m_db);
         const QDate today = m_clock.today();
 
+        QString customerKey = order.customerKey;
+        // The caller whose customer the window could not read is never made a second
+        // customer: the one that has the number, as the intake matches it, if any.
+        if (customerKey.trimmed().isEmpty() && !order.unreadCaller.isEmpty()) {
+            const Result<std::optional<PhoneMatch>> caller = CustomerPhoneLookup(m_db).find(order.unreadCaller);
+            if (!caller)
+                throw DbError(caller.error());
+            if (*caller)
+                customerKey = (*caller)->key;
+        }
         // A key that names no stored customer would give an order no list shows.
-        const bool known = !order.customerKey.trimmed().isEmpty() && CustomerRecords::exists(m_db, order.customerKey);
+        const bool known = !customerKey.trimmed().isEmpty() && CustomerRecords::exists(m_db, customerKey);
         if (!known && order.address.trimmed().isEmpty())
             return R::failure(kNoAddress);
         // The lines first: a quantity below 0 makes the total so, and its line is the reason.
@@ -90,7 +116,7 @@ Result<SavedDeliveryOrder> DeliveryOrderSave::save(const Operator &op, const Del
             return R::failure(kNoCourier);
 
         saved.customerCreated = !known;
-        saved.customerKey = order.customerKey;
+        saved.customerKey = customerKey;
         if (!known) {
             // A customer from the window's boxes; the other columns keep their defaults.
             const CustomerRecords::Added added = CustomerRecords::insert(m_db, m_clock, op.name,
@@ -126,7 +152,12 @@ Result<SavedDeliveryOrder> DeliveryOrderSave::save(const Operator &op, const Del
             m_db, saved.customerKey, order.total, number->pointsOn, number->moneyPerPoint);
 
         written = OrderRecords::writeLinesTakingStock(m_db, header, order.lines);
-        saved.customer = TicketCustomer::load(m_db, saved.customerKey);
+        // Inside the transaction: a customer that cannot be read fails the save, so no order
+        // is told saved without its ticket.
+        Result<std::optional<TicketCustomer>> customer = TicketCustomer::load(m_db, saved.customerKey);
+        if (!customer)
+            throw DbError(customer.error());
+        saved.customer = customer.value();
         tx.commit();
     } catch (const DbError &e) {
         return R::failure(kFailed + e.message());

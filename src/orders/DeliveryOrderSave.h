@@ -27,6 +27,10 @@ class Clock;
 // The window's boxes as the save reads them.
 struct DeliveryOrderInput {
     QString customerKey; // KH_ID; empty when no customer was chosen
+    // Without a chosen customer: the caller's number whose customer could not be read when
+    // the window opened. The order goes to the customer that has the number, read in the
+    // save's transaction; only when none has it is a customer created from the boxes.
+    QString unreadCaller;
     QString name; // companyname, tel, mobil: a customer the save creates
     QString tel;
     QString mobil;
@@ -59,6 +63,7 @@ struct [[nodiscard]] SavedDeliveryOrder {
 // The customer a new order window opens for (company row by company_key).
 struct OrderCustomer {
     qint64 id = 0;
+    QString key; // company_key
     QString name; // company_name
     QString clientType; // company_client_type
     QString tel;
@@ -72,6 +77,9 @@ struct OrderCustomer {
     // The first row with the key; nothing when none has it; the database's message when it
     // cannot be read.
     static Result<std::optional<OrderCustomer>> load(const QSqlDatabase &db, const QString &key);
+    // The customer of a caller's number, as the call intake matches it; nothing when no
+    // customer has it; the database's message when it cannot be read.
+    static Result<std::optional<OrderCustomer>> loadByNumber(const QSqlDatabase &db, const QString &number);
     // "新建张三--VIP 订餐记录"
     QString caption() const;
 };

@@ -39,7 +39,13 @@ Result<Dispatched> OrderDispatch::dispatch(const DispatchRequest &request)
     TicketOrder order;
     order.deliveryPerson = done.deliveryPerson;
     order.orderNumber = done.orderNo;
-    order.customer = TicketCustomer::load(m_db, companyKey);
+    const Result<std::optional<TicketCustomer>> customer = TicketCustomer::load(m_db, companyKey);
+    if (!customer) {
+        // Dispatched; the ticket waits for its customer.
+        done.ticketFailure = TicketCustomer::ticketNotPrintedMessage(customer.error());
+        return done;
+    }
+    order.customer = customer.value();
     order.lines = request.lines;
     order.total = request.total;
     order.remark = request.remark;

@@ -30,7 +30,8 @@ struct DispatchRequest {
 struct [[nodiscard]] Dispatched {
     QString orderNo;
     QString deliveryPerson; // as stored after the dispatch
-    QString ticket; // dispatch form
+    QString ticket; // dispatch form; "" when ticketFailure says why there is none
+    QString ticketFailure;
     TicketSettings settings;
 };
 

@@ -65,7 +65,11 @@ std::optional<StoredOrder> readOrder(const QSqlDatabase &db, qint64 id)
     o.invoice = cellText(q.value(7)) == QLatin1String("1");
     o.indexFlag = cellText(q.value(8));
     q.finish();
-    o.customer = TicketCustomer::load(db, o.companyKey);
+    // Never empty boxes for a customer that is there: the order is not read at all.
+    Result<std::optional<TicketCustomer>> customer = TicketCustomer::load(db, o.companyKey);
+    if (!customer)
+        throw DbError(customer.error());
+    o.customer = customer.value();
     o.lines = StoredOrder::loadLines(db, o.indexFlag);
     return o;
 }
@@ -155,7 +159,13 @@ Result<SavedEdit> OrderEditSave::save(const Operator &op, const OrderEdit &edit)
     order.total = edit.total;
     order.remark = edit.description;
     order.printTime = TicketComposer::printTime(m_clock.now());
-    order.customer = TicketCustomer::load(m_db, companyKey);
+    const Result<std::optional<TicketCustomer>> customer = TicketCustomer::load(m_db, companyKey);
+    if (!customer) {
+        // Saved; the ticket waits for its customer.
+        saved.ticketFailure = TicketCustomer::ticketNotPrintedMessage(customer.error());
+        return saved;
+    }
+    order.customer = customer.value();
     saved.settings = TicketSettings::load(m_db);
     saved.ticket = TicketComposer::compose(TicketForm::Edit, order, saved.settings);
     return saved;

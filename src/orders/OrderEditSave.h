@@ -67,7 +67,8 @@ struct OrderEdit {
 struct [[nodiscard]] SavedEdit {
     QString orderNo;
     QString deliveryPerson; // as stored after the save
-    QString ticket; // edit form
+    QString ticket; // edit form; "" when ticketFailure says why there is none
+    QString ticketFailure;
     TicketSettings settings;
 };
 

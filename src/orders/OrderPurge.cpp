@@ -270,6 +270,8 @@ Result<OrderPurge::Outcome> OrderPurge::run(const QSqlDatabase &db, const Operat
     while (purge.step()) { }
     if (!purge.error().isEmpty())
         return Result<Outcome>::failure(purge.error());
+    if (const Status synced = Db::syncLog(db); !synced)
+        return Result<Outcome>::failure(synced.error());
     return purge.outcome();
 }
 
@@ -293,6 +295,9 @@ Result<OrderPurge::Ended> OrderPurge::runJob(
     ended.stopped = job.stopped() && !purge.finished();
     if (!ended.stopped && !purge.error().isEmpty())
         return Result<Ended>::failure(purge.error());
+    // What is told removed is on the disk.
+    if (const Status synced = Db::syncLog(db); !synced)
+        return Result<Ended>::failure(synced.error());
     ended.outcome = purge.outcome();
     ended.longestLockMs = purge.longestLockMs();
     ended.longestCheckpointMs = purge.longestCheckpointMs();

@@ -186,18 +186,28 @@ QString lineFeedsOnly(QString t)
 
 } // namespace
 
-std::optional<TicketCustomer> TicketCustomer::load(const QSqlDatabase &db, const QString &companyKey)
+Result<std::optional<TicketCustomer>> TicketCustomer::load(const QSqlDatabase &db, const QString &companyKey)
 {
+    using R = Result<std::optional<TicketCustomer>>;
+    // The reader prepares its own statement, which on a file not opened fails without the reason.
+    if (const QString why = Db::openFailure(db); !why.isEmpty())
+        return R::failure(why);
     try {
         const std::optional<QSqlRecord> row = CustomerRecords::byKey(db, companyKey,
             { QStringLiteral("company_name"), QStringLiteral("company_tel"), QStringLiteral("company_mobil"),
                 QStringLiteral("company_address") });
         if (!row)
-            return std::nullopt;
-        return TicketCustomer { text(*row, 0), text(*row, 1), text(*row, 2), text(*row, 3) };
-    } catch (const DbError &) {
-        return std::nullopt;
+            return std::optional<TicketCustomer>();
+        return std::optional<TicketCustomer>(
+            TicketCustomer { text(*row, 0), text(*row, 1), text(*row, 2), text(*row, 3) });
+    } catch (const DbError &e) {
+        return R::failure(e.message());
     }
+}
+
+QString TicketCustomer::ticketNotPrintedMessage(const QString &reason)
+{
+    return QStringLiteral("订单已保存，但客户资料没有读出，单据没有打印。请稍后打开这张订单重新打印。\n") + reason;
 }
 
 TicketSettings TicketSettings::load(const QSqlDatabase &db)

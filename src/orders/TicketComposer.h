@@ -5,6 +5,8 @@
 
 #include "OrderLine.h"
 
+#include "core/Result.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -21,8 +23,12 @@ struct TicketCustomer {
     QString mobil; // company_mobil
     QString address; // company_address, the first address
 
-    // The first customer row with this key; nothing when there is none.
-    static std::optional<TicketCustomer> load(const QSqlDatabase &db, const QString &companyKey);
+    // The first customer row with this key; nothing when there is none; the database's
+    // message when it cannot be read (a ticket is never printed without its customer).
+    static Result<std::optional<TicketCustomer>> load(const QSqlDatabase &db, const QString &companyKey);
+    // What the operator reads when an order was saved and its ticket not printed, because
+    // the customer could not be read.
+    static QString ticketNotPrintedMessage(const QString &reason);
 };
 
 // The ticket's part of the settings row DriveInfo, every value as stored.

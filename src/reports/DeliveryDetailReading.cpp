@@ -12,10 +12,8 @@
 #include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <sqlite3.h>
@@ -142,8 +140,7 @@ DeliveryDetailReading::Made DeliveryDetailReading::make(const QString &shopPath,
         return Made::failure(failedMessage(
             QStringLiteral("无法在临时文件夹中建立报表的文件：%1").arg(reading->m_folder->errorString())));
     reading->m_file = reading->m_folder->filePath(QStringLiteral("detail.db"));
-    static std::atomic<int> serial { 0 };
-    reading->m_name = QStringLiteral("tav-detail:%1").arg(++serial);
+    reading->m_name = Db::privateConnectionName(QStringLiteral("tav-detail"));
     const QString writer = reading->m_name + QStringLiteral(":make");
 
     QString failure;
@@ -260,7 +257,7 @@ DeliveryDetailReading::~DeliveryDetailReading()
 
 QString DeliveryDetailReading::connectionName() const
 {
-    return QStringLiteral("%1:%2").arg(m_name).arg(quintptr(QThread::currentThreadId()));
+    return Db::threadConnectionName(m_name);
 }
 
 Result<QList<DeliveryDetailLine>> DeliveryDetailReading::lines(qint64 first, int n) const

@@ -72,7 +72,7 @@ Status OperatorRename::finishPending(const QSqlDatabase &db, Steps steps, JobCon
     } catch (const DbError &e) {
         return Status::failure(e.message());
     }
-    return {};
+    return Db::syncLog(db);
 }
 
 OperatorRename::OperatorRename(const QSqlDatabase &db, const Pending &rename, Steps steps)

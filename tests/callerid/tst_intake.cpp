@@ -5,6 +5,7 @@
 #include "NoticeLog.h"
 #include "TestHome.h"
 
+#include "callerid/CallIntake.h"
 #include "callerid/CallerIdIntake.h"
 #include "core/AppState.h"
 #include "ui/callerid/CallerIdButton.h"
@@ -326,11 +327,18 @@ void TestIntake::unreachableDatabaseStillShowsTheCall()
     const QString inUse = app().ConnectionString;
     app().ConnectionString = "Data source =" + home.file("gone/tavio.tvd") + ";";
     w->LogIncomingCall("13812345678");
+    // The open's own reason, never "Driver not loaded".
+    const IntakeOutcome again = CallIntake::instance().take("13812345678");
     app().ConnectionString = inUse;
+    QVERIFY2(again.notLogged.contains("数据库文件不存在"), qPrintable(again.notLogged));
+    QVERIFY2(again.customerNotRead.contains("数据库文件不存在"), qPrintable(again.customerNotRead));
 
     QCOMPARE(labels.number(), QString("13812345678"));
     QCOMPARE(labels.time(), QString("来电时间:12:30"));
-    QCOMPARE(labels.name(), QString("未知"));
+    // Not an unknown caller: a customer that could not be read, with the open's own reason.
+    QCOMPARE(labels.name(), QString("客户资料暂时读不出"));
+    const QString why = labels.main.window()->Label14->toolTip();
+    QVERIFY2(why.contains("数据库文件不存在") && why.contains("gone/tavio.tvd"), qPrintable(why));
     QCOMPARE(opened, 0);
     QCOMPARE(w->RecordFlag, QString("1")); // not read, so kept
     QCOMPARE(home.count("Tv_Cidlist"), 0);

@@ -198,6 +198,10 @@ void TestDbErrorText::codesAndTextsClassified_data()
         << "数据库文件是只读的（或所在文件夹不允许写入），无法写入。请检查文件和共享目录的写入权限。";
     QTest::newRow("SQLITE_BUSY") << 5 << "" << K::Locked << locked;
     QTest::newRow("SQLITE_BUSY_SNAPSHOT (extended)") << (5 | (2 << 8)) << "" << K::Locked << locked;
+    // Another process holds the index of the write-ahead log: a lock, not a fault.
+    QTest::newRow("SQLITE_PROTOCOL") << 15 << "locking protocol" << K::Locked << locked;
+    QTest::newRow("no code, text of SQLITE_PROTOCOL")
+        << -1 << "locking protocol Unable to fetch row" << K::Locked << locked;
     QTest::newRow("SQLITE_NOTADB") << 26 << "" << K::Damaged << damaged;
     QTest::newRow("SQLITE_CORRUPT") << 11 << "" << K::Damaged << damaged;
     QTest::newRow("SQLITE_IOERR_WRITE (extended)")

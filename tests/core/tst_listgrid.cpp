@@ -1,5 +1,6 @@
 // List grids: binding a query with fixed captions and widths, the hidden id column, and
 // the delete of the current row after a confirmation.
+#include "OtherPcLock.h"
 #include "TestHome.h"
 
 #include "core/ListGridModel.h"
@@ -9,6 +10,7 @@
 #include "ui/core/ListGrid.h"
 
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTest>
 
@@ -24,6 +26,7 @@ private slots:
     void deleteAnsweredYesDeletesAndRebinds();
     void deleteOfMissingRowOrEmptyGrid_data();
     void deleteOfMissingRowOrEmptyGrid();
+    void deleteOfARowThatCannotBeReadIsTold();
     void deleteRefusedOrFailing();
     void everyListWindowBindsAndDeletes_data();
     void everyListWindowBindsAndDeletes();
@@ -170,6 +173,31 @@ void TestListGrid::deleteOfMissingRowOrEmptyGrid()
     QCOMPARE(r.icon, PromptIcon::None);
     QCOMPARE(r.title, QString());
     QCOMPARE(rebinds, 0);
+}
+
+void TestListGrid::deleteOfARowThatCannotBeReadIsTold()
+{
+    Db::setJournal(Db::Journal::Rollback);
+    const auto journal = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
+    TestHome home;
+    home.insert("industry", { { "industry", "小王" } });
+    ListGrid grid;
+    int rebinds = 0;
+    QVERIFY(BindListGrid(&grid, kIndustryQuery, {}, kIndustryColumns));
+    {
+        // Another PC in the middle of its save: the row is there, it cannot be read now.
+        OtherPcLock otherPc(home);
+        QCOMPARE(DeleteGridRow(&grid, "industry", [&] { ++rebinds; }), GridDelete::NotRead);
+        const PromptRequest &r = home.prompts->asked.last();
+        QCOMPARE(r.icon, PromptIcon::Critical);
+        QVERIFY2(
+            r.text.startsWith("当前记录没有读出，没有删除。\n数据库正被另一台电脑使用（已锁定）"), qPrintable(r.text));
+        QVERIFY(!home.prompts->texts().contains("记录不存在，可能已经被删除"));
+        QCOMPARE(rebinds, 0);
+    }
+    // The lock gone, the same delete goes through.
+    QCOMPARE(DeleteGridRow(&grid, "industry", [&] { ++rebinds; }), GridDelete::Deleted);
+    QCOMPARE(home.count("industry"), 0);
 }
 
 void TestListGrid::deleteRefusedOrFailing()

@@ -7,9 +7,11 @@
 
 #include "callerid/CallLog.h"
 #include "core/Database.h"
+#include "core/ListRowDelete.h"
 #include "core/RecordLists.h"
 #include "core/Result.h"
 #include "core/SharedHelpers.h"
+#include "customers/CustomerRecords.h"
 #include "customers/CustomerTabs.h"
 #include "followups/ServiceRecords.h"
 #include "mainwindow/RecordDelete.h"
@@ -17,9 +19,11 @@
 #include "orders/OrderRecords.h"
 #include "orders/PeriodDiscount.h"
 #include "orders/SmsQueue.h"
+#include "orders/TicketComposer.h"
 #include "sms/SmsRecipients.h"
 
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QTest>
 #include <functional>
 #include <type_traits>
@@ -57,6 +61,15 @@ template <class Read> Outcome outcomeOf(Read read)
     } catch (const DbError &e) {
         return { e.detail(), {} };
     }
+}
+
+// A row a rule found (its text), none ("none"), or its failure.
+template <class T>
+Outcome foundOutcome(const Result<std::optional<T>> &read, const std::function<QString(const T &)> &text)
+{
+    if (!read)
+        return { read.error(), {} };
+    return { {}, *read ? text(**read) : QStringLiteral("none") };
 }
 
 // A list a rule gave, or its failure.
@@ -101,6 +114,14 @@ void TestPartialReads::readStoppedPartWayFailsTheRule_data()
                                                << "";
     QTest::newRow("dish names of a service") << "serviceDishes"
                                              << "";
+    // Not "the record is gone" (every list editor's delete), "no such customer" (a
+    // record window's customer), nor a ticket without its customer.
+    QTest::newRow("list row to delete") << "listRow"
+                                        << "";
+    QTest::newRow("customer of a record") << "customerId"
+                                          << "";
+    QTest::newRow("customer of a ticket") << "ticketCustomer"
+                                          << "";
 }
 
 void TestPartialReads::readStoppedPartWayFailsTheRule()
@@ -191,6 +212,33 @@ void TestPartialReads::readStoppedPartWayFailsTheRule()
         again = [&home] { return listOutcome(ServiceRecords::dishNames(home.db())); };
         whole = again();
         failAtRow(home, "product", home.value("select max(id) from product").toLongLong() - 1);
+    } else if (rule == "listRow") {
+        for (int i = 1; i <= 4; ++i)
+            home.insert("industry", { { "industry", QString("staff %1").arg(i) } });
+        const qint64 id = home.value("select max(id) from industry").toLongLong() - 1;
+        again = [&home, id] {
+            return foundOutcome<QSqlRecord>(ListRowDelete::find(home.db(), "industry", "id", id),
+                [](const QSqlRecord &r) { return r.value("industry").toString(); });
+        };
+        whole = again();
+        failAtRow(home, "industry", id);
+    } else if (rule == "customerId" || rule == "ticketCustomer") {
+        for (int i = 1; i <= 4; ++i)
+            home.addCustomer(QString("c%1").arg(i), { { "company_key", QString("K%1").arg(i) } });
+        const qint64 id = home.value("select id from company where company_key = 'K3'").toLongLong();
+        if (rule == "customerId")
+            again = [&home] {
+                return foundOutcome<qint64>(
+                    CustomerRecords::findId(home.db(), "K3"), [](const qint64 &id) { return QString::number(id); });
+            };
+        else
+            again = [&home] {
+                return foundOutcome<TicketCustomer>(
+                    TicketCustomer::load(home.db(), "K3"), [](const TicketCustomer &c) { return c.name; });
+            };
+        whole = again();
+        QCOMPARE(whole.result, rule == "customerId" ? QString::number(id) : QString("c3"));
+        failAtRow(home, "company", id);
     } else {
         QFAIL("no such rule");
     }

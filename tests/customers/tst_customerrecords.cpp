@@ -13,7 +13,7 @@ class TestCustomerRecords : public QObject
 private slots:
     void readByKey_data();
     void readByKey();
-    void unreadableTableFindsNoId();
+    void unreadableTableIsToldNotTakenForNone();
     void insertWithKeyOwnerAndDay_data();
     void insertWithKeyOwnerAndDay();
 };
@@ -67,7 +67,7 @@ void TestCustomerRecords::readByKey()
         QCOMPARE(row->value(2).toLongLong(), id);
     }
     QCOMPARE(CustomerRecords::exists(home.db(), key), held);
-    QCOMPARE(CustomerRecords::findId(home.db(), key), held ? std::optional<qint64>(id) : std::nullopt);
+    QCOMPARE(CustomerRecords::findId(home.db(), key).value(), held ? std::optional<qint64>(id) : std::nullopt);
 
     // A long run asks again and again with one statement, and gets the same answers.
     CustomerRecords::Reader reader(home.db(), { QStringLiteral("company_name") });
@@ -80,15 +80,19 @@ void TestCustomerRecords::readByKey()
     }
 }
 
-void TestCustomerRecords::unreadableTableFindsNoId()
+void TestCustomerRecords::unreadableTableIsToldNotTakenForNone()
 {
     TestHome home;
     home.addCustomer("张三", { { "company_key", "K-7" } });
     home.exec("alter table company rename to company_gone");
-    // The reads inside a save fail it; the window's look-up finds nobody.
+    // The reads inside a save fail it; the window's look-up fails with the reason.
     QVERIFY_THROWS_EXCEPTION(DbError, CustomerRecords::byKey(home.db(), "K-7", { QStringLiteral("id") }));
     QVERIFY_THROWS_EXCEPTION(DbError, CustomerRecords::exists(home.db(), "K-7"));
-    QCOMPARE(CustomerRecords::findId(home.db(), "K-7"), std::nullopt);
+    const Result<std::optional<qint64>> id = CustomerRecords::findId(home.db(), "K-7");
+    QVERIFY(!id);
+    QVERIFY2(id.error().contains("no such table"), qPrintable(id.error()));
+    home.exec("alter table company_gone rename to company");
+    QVERIFY(CustomerRecords::findId(home.db(), "K-7").value().has_value());
 }
 
 void TestCustomerRecords::insertWithKeyOwnerAndDay_data()
@@ -139,7 +143,7 @@ void TestCustomerRecords::insertWithKeyOwnerAndDay()
     QVERIFY(q.value(6).isNull());
     QCOMPARE(q.value(7).toDouble(), 0.0); // a column not named keeps its default
     QVERIFY(!q.next());
-    QCOMPARE(CustomerRecords::findId(home.db(), key), std::optional<qint64>(added.id));
+    QCOMPARE(CustomerRecords::findId(home.db(), key).value(), std::optional<qint64>(added.id));
 }
 
 QTEST_MAIN(TestCustomerRecords)

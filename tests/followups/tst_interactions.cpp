@@ -20,6 +20,7 @@
 #include "ui/followups/ActionDetal.h"
 #include "ui/followups/ServiceDetal.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
@@ -54,6 +55,8 @@ private slots:
     void unreadRowIsNeverSavedOver();
     void rowWhoseListCannotBeReadIsNeverSavedOver_data();
     void rowWhoseListCannotBeReadIsNeverSavedOver();
+    void storedValueNotInItsListIsKept_data();
+    void storedValueNotInItsListIsKept();
     void openCustomerDetail();
     void recordWindowsStayOutOfTheTaskbar_data();
     void recordWindowsStayOutOfTheTaskbar();
@@ -427,7 +430,9 @@ void TestInteractions::detailWindowReminderAndKind()
     w->Tixin->click();
     w->Command1->click();
     QCOMPARE(home.prompts->lastText(), QStringLiteral("交往已成功修改"));
-    QCOMPARE(home.value("select coalesce(ActionType,'') || '|' || alert from KH_ACT").toString(), QStringLiteral("|0"));
+    // The kind the box could not show is kept.
+    QCOMPARE(home.value("select coalesce(ActionType,'') || '|' || alert from KH_ACT").toString(),
+        QStringLiteral("已删类型|0"));
 
     // Without e_acti the window opens but its save is refused with the critical box.
     home.loginAs(QStringLiteral("小王"), QString(TestHome::allRights()).replace("e_acti=1;", "e_acti=0;"));
@@ -673,6 +678,96 @@ void TestInteractions::rowWhoseListCannotBeReadIsNeverSavedOver()
     QCOMPARE(
         home.value(QStringLiteral("select %1 from %2 where id = ?").arg(listColumn, table), { id }).toString(), before);
     QVERIFY(!before.isEmpty());
+}
+
+void TestInteractions::storedValueNotInItsListIsKept_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QVariantMap>("row");
+    QTest::addColumn<QString>("box"); // the line the operator edits
+    QTest::addColumn<QString>("column"); // its column
+    QTest::addColumn<QString>("saveButton");
+    QTest::addColumn<QStringList>("listed"); // the columns shown in pick-only lists
+    // Each stored value is one its list no longer holds (or never held).
+    QTest::newRow("interaction: kind and priority")
+        << "ActionDetal"
+        << "KH_ACT"
+        << QVariantMap { { "company_key", "K1" }, { "ActionTitle", "回访" }, { "ActionType", "传真" },
+               { "action_Class", "紧急" }, { "alert", "0" } }
+        << "ActionTitle"
+        << "ActionTitle"
+        << "Command1" << QStringList { "ActionType", "action_Class" };
+    QTest::newRow("service record: kind and dish")
+        << "ServiceDetal"
+        << "service"
+        << QVariantMap { { "company_key", "K1" }, { "service_title", "送晚了" }, { "service_connect", "王" },
+               { "service_type", "表扬" }, { "service_product", "停售的菜" } }
+        << "service_title"
+        << "service_title"
+        << "Command1" << QStringList { "service_type", "service_product" };
+    QTest::newRow("customer: category, delivery person, source and status")
+        << "frmCustDetail"
+        << "company"
+        << QVariantMap { { "company_key", "K2" }, { "company_name", "李四" }, { "company_address", "东风路1号" },
+               { "company_client_type", "老主顾" }, { "company_industry", "离职的小张" },
+               { "company_clientsource", "旧来源" }, { "company_client_status", "停用的状态" } }
+        << "company_fax"
+        << "company_fax"
+        << "command1"
+        << QStringList { "company_client_type", "company_industry", "company_clientsource", "company_client_status" };
+}
+
+void TestInteractions::storedValueNotInItsListIsKept()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, table);
+    QFETCH(QVariantMap, row);
+    QFETCH(QString, box);
+    QFETCH(QString, column);
+    QFETCH(QString, saveButton);
+    QFETCH(QStringList, listed);
+    TestHome home;
+    home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" } });
+    // Each list holds entries, none of them the stored one.
+    for (const auto &[list, entry] : QList<std::pair<QString, QString>> { { "regarding", "电话" },
+             { "servertype", "投诉" }, { "client_type", "新客户" }, { "industry", "小王" },
+             { "clientsource", "朋友介绍" }, { "client_status", "正常" } })
+        home.insert(list, { { list, entry } });
+    home.addProduct(QStringLiteral("宫保鸡丁"), 12);
+    const qint64 id = home.insert(table, row);
+    const QString listedSql = QStringLiteral("select %1 from %2 where id = %3").arg(listed.join(", "), table).arg(id);
+    const QStringList before = tableRows(home.db(), listedSql);
+    app().CurrentRecordId = int(id);
+
+    const QString firstList = window == "frmCustDetail" ? "CustType"
+        : window == "ActionDetal"                       ? "ActionType"
+                                                        : "service_type";
+    QWidget *w = WindowOpeners::open(window);
+    QVERIFY(w);
+    // As before, such a list shows no choice.
+    QCOMPARE(w->findChild<QComboBox *>(firstList)->currentIndex(), -1);
+    auto *line = w->findChild<QLineEdit *>(box);
+    auto *save = w->findChild<QPushButton *>(saveButton);
+    QVERIFY(line && save);
+    line->setText(QStringLiteral("只改这一项"));
+    save->click();
+    QCOMPARE(home.value(QStringLiteral("select %1 from %2 where id = ?").arg(column, table), { id }).toString(),
+        QStringLiteral("只改这一项"));
+    QCOMPARE(tableRows(home.db(), listedSql), before);
+
+    // A box the operator does change saves the entry chosen.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app().CurrentRecordId = int(id);
+    QWidget *again = WindowOpeners::open(window);
+    QVERIFY(again);
+    auto *first = again->findChild<QComboBox *>(firstList);
+    QVERIFY(first && first->count() > 0);
+    first->setCurrentIndex(0);
+    const QString chosen = first->itemText(0);
+    again->findChild<QPushButton *>(saveButton)->click();
+    QCOMPARE(home.value(QStringLiteral("select %1 from %2 where id = ?").arg(listed.first(), table), { id }).toString(),
+        chosen);
 }
 
 void TestInteractions::openCustomerDetail()

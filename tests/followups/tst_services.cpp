@@ -299,10 +299,11 @@ void TestServices::detailWindowShowsAndSaves()
     w->field4->insert(QStringLiteral("不存"));
     w->Command1->click();
     QCOMPARE(home.prompts->lastText(), QStringLiteral("服务反馈已成功修改"));
+    // The dish no longer listed stays as stored: its box was not changed.
     QCOMPARE(home.value("select service_end || '|' || coalesce(service_product,'') || '|' || coalesce(field4,'')"
                         " || '|' || service_CZZ from service")
                  .toString(),
-        QStringLiteral("未完成|||老李"));
+        QStringLiteral("未完成|已下架||老李"));
 }
 
 void TestServices::listsThatCannotBeReadAreSaid()

@@ -44,6 +44,8 @@ private slots:
     void courierStoredAsText_data();
     void courierStoredAsText();
     void orderGone();
+    void ticketWaitsForItsCustomer_data();
+    void ticketWaitsForItsCustomer();
 };
 
 void TestDispatch::dispatchToCourier()
@@ -196,6 +198,53 @@ void TestDispatch::orderGone()
     QVERIFY(home.printers->jobs.isEmpty());
     QCOMPARE(home.clipboard->content, QString());
     QVERIFY(w && w->isVisible());
+}
+
+void TestDispatch::ticketWaitsForItsCustomer_data()
+{
+    QTest::addColumn<bool>("editSave");
+    QTest::newRow("dispatch") << false;
+    QTest::newRow("edit save") << true;
+}
+
+void TestDispatch::ticketWaitsForItsCustomer()
+{
+    QFETCH(bool, editSave);
+    TestHome home;
+    const DetailOrder o = seedDetailOrder(home);
+    QPointer<SalesDetail> w = openDetail(o.id);
+    w->industry->setCurrentIndex(1);
+    // From the commit on, the customer's row cannot be read: it fails where the scan meets
+    // it (a damaged page, a share gone away).
+    home.exec(QStringLiteral("create temp view company as select main.company.rowid as rowid, * from main.company "
+                             "where case when id = %1 then abs(-9223372036854775808) else 1 end")
+                  .arg(o.customerId));
+    (editSave ? static_cast<QAbstractButton *>(w->command1) : w->Image6)->click();
+
+    // Saved and told so; no ticket without its customer's name, telephone and address.
+    QCOMPARE(home.prompts->texts().value(0), QStringLiteral("订单修改操作成功！"));
+    QCOMPARE(home.prompts->asked.size(), 2);
+    const PromptRequest &told = home.prompts->asked.last();
+    QCOMPARE(told.icon, PromptIcon::Warning);
+    QVERIFY2(told.text.startsWith(QStringLiteral("订单已保存，但客户资料没有读出，单据没有打印。"))
+            && told.text.contains("integer overflow"),
+        qPrintable(told.text));
+    QVERIFY(home.printers->jobs.isEmpty());
+    QCOMPARE(home.clipboard->content, QString());
+    QCOMPARE(dispatchColumns(home, o.id).value(0), QStringLiteral("小李"));
+    QTRY_VERIFY(w.isNull());
+
+    // The row readable again, the order prints from its window.
+    home.exec("drop view temp.company");
+    home.prompts->clear();
+    w = openDetail(o.id);
+    QVERIFY(w);
+    w->Image6->click();
+    QCOMPARE(home.prompts->texts(), QStringList { QStringLiteral("订单修改操作成功！") });
+    QVERIFY(!home.printers->jobs.isEmpty());
+    QVERIFY2(
+        home.printers->jobs.first().text.contains(QStringLiteral("客户名称:张三\n客户电话:12345678 13900000000\n")),
+        qPrintable(home.printers->jobs.first().text));
 }
 
 QTEST_MAIN(TestDispatch)

@@ -677,13 +677,13 @@ void TestTicket::settingsAndCustomerLoad()
         { { "company_key", "K1" }, { "company_tel", "12345678" }, { "company_mobil", "13900000000" },
             { "company_address", "东风路1号" } });
     home.addCustomer(QStringLiteral("张三二"), { { "company_key", "K2" } });
-    const std::optional<TicketCustomer> c = TicketCustomer::load(home.db(), QStringLiteral("K1"));
+    const std::optional<TicketCustomer> c = TicketCustomer::load(home.db(), QStringLiteral("K1")).value();
     QVERIFY(c);
     QCOMPARE(c->name, QStringLiteral("张三"));
     QCOMPARE(c->mobil, QStringLiteral("13900000000"));
     QCOMPARE(c->address, QStringLiteral("东风路1号"));
-    QCOMPARE(TicketCustomer::load(home.db(), QStringLiteral("K2"))->tel, QString());
-    QVERIFY(!TicketCustomer::load(home.db(), QStringLiteral("无此人")));
+    QCOMPARE(TicketCustomer::load(home.db(), QStringLiteral("K2")).value()->tel, QString());
+    QVERIFY(!TicketCustomer::load(home.db(), QStringLiteral("无此人")).value());
 }
 
 QTEST_MAIN(TestTicket)

@@ -16,8 +16,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -273,6 +275,7 @@ private slots:
     void modelShowsEveryLineWhereverItIsScrolled();
     void keysetRowsReadTheKeysOfThePagesShown();
     void readingsCopyIsPrivateAndGoesWithIt();
+    void eachThreadReadsOnAConnectionOfItsOwn();
     void copiesOfAKilledRunGoAtTheNextStart();
 };
 
@@ -391,6 +394,42 @@ void TestDeliveryDetailPages::readingsCopyIsPrivateAndGoesWithIt()
     QCOMPARE(made.reading->lines(0, 3).value().size(), 3); // a reader's connection is open on it
     made.reading.reset();
     QVERIFY(!QFileInfo::exists(folder.absoluteFilePath()));
+}
+
+void TestDeliveryDetailPages::eachThreadReadsOnAConnectionOfItsOwn()
+{
+    // Page readers one after the other, each on a thread that ends before the next begins:
+    // the system gives a new thread the id of one that ended, and a connection named after
+    // that id belongs to the ended thread (Qt hands it to no other).
+    TestHome home;
+    addShop(home);
+    const DeliveryDetailFilter f = filter(std::nullopt, std::nullopt);
+    const Taken made = makeReading(home.db(), f, 7);
+    const QStringList want = paged(*made.reading, 50).mid(0, 5);
+    QSet<quintptr> ids;
+    int readers = 0;
+    for (; readers < 8; ++readers) {
+        QStringList read;
+        QString failure;
+        quintptr id = 0;
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            id = quintptr(QThread::currentThreadId());
+            const Result<QList<DeliveryDetailLine>> page = made.reading->lines(0, 5);
+            if (!page)
+                failure = page.error();
+            else
+                for (const DeliveryDetailLine &l : page.value())
+                    read << lineText(l);
+        }));
+        reader->start();
+        QVERIFY(reader->wait(10000));
+        QVERIFY2(failure.isEmpty(), qPrintable(QString("reader %1: %2").arg(readers).arg(failure)));
+        QCOMPARE(read, want);
+        ids.insert(id);
+    }
+    // The case that mattered did happen: some thread had the id of one before it.
+    if (ids.size() == readers)
+        QSKIP("no thread id came back: nothing shown");
 }
 
 void TestDeliveryDetailPages::copiesOfAKilledRunGoAtTheNextStart()

@@ -130,12 +130,17 @@ GridDelete DeleteGridRow(
         prompts().message(notFound);
         return GridDelete::NotFound;
     }
-    const std::optional<QSqlRecord> row = ListRowDelete::find(Db::main(), table, options.idColumn, id);
+    const Result<std::optional<QSqlRecord>> row = ListRowDelete::find(Db::main(), table, options.idColumn, id);
     if (!row) {
+        // Not "already deleted": the row is there and could not be read.
+        prompts().critical(ListRowDelete::notReadMessage(row.error()));
+        return GridDelete::NotRead;
+    }
+    if (!*row) {
         prompts().message(notFound);
         return GridDelete::NotFound;
     }
-    if (options.refuse && options.refuse(*row))
+    if (options.refuse && options.refuse(**row))
         return GridDelete::Refused;
     // A failed delete leaves the row: the rebound grid still shows it.
     const bool removed

@@ -53,7 +53,7 @@ private:
 // not run; the grid then keeps what it showed.
 bool BindListGrid(ListGrid *grid, const QString &sql, const QVariantList &values, const QList<GridColumn> &columns);
 
-enum class GridDelete { Cancelled, NotFound, Refused, Deleted, Failed };
+enum class GridDelete { Cancelled, NotFound, NotRead, Refused, Deleted, Failed };
 
 struct GridDeleteOptions {
     QString idColumn = QStringLiteral("id"); // the operator list keys by User_id

@@ -41,6 +41,25 @@ bool TellListFailures(std::initializer_list<Status> fills)
     return read.ok();
 }
 
+namespace
+{
+const char *const kStoredValue = "tavStoredValue";
+}
+
+void ChooseStored(QComboBox *list, const QString &stored)
+{
+    const int at = stored.isEmpty() ? -1 : list->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    list->setCurrentIndex(at);
+    list->setProperty(kStoredValue, stored);
+}
+
+QString ChosenOrStored(const QComboBox *list)
+{
+    if (list->currentIndex() >= 0)
+        return list->currentText();
+    return list->property(kStoredValue).toString();
+}
+
 void FollowListTable(const QString &table, QComboBox *list)
 {
     if (!list || list->property("tavListTable").toString() == table)
@@ -59,8 +78,11 @@ void FollowListTable(const QString &table, QComboBox *list)
         const QString typed = list->isEditable() ? list->currentText() : QString();
         list->clear();
         list->addItems(*items);
-        list->setCurrentIndex(
-            chosen.isEmpty() ? -1 : list->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        const int at = chosen.isEmpty() ? -1 : list->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        list->setCurrentIndex(at);
+        // An entry renamed or removed in the editor does not empty the record's value.
+        if (at < 0 && !chosen.isEmpty())
+            list->setProperty(kStoredValue, chosen);
         if (list->isEditable())
             list->setEditText(typed);
     });

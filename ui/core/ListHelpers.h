@@ -23,9 +23,17 @@ Status FirstListFailure(std::initializer_list<Status> fills);
 bool TellListFailures(std::initializer_list<Status> fills);
 // Keeps `list` filled from `table` for as long as it lives: when the lookup list changes
 // (its editor announces it), the entries are read again and the chosen one, or the typed
-// text of an editable list, stays. Entries that cannot be read again stay as they were,
-// and the operator is told.
+// text of an editable list, stays; a chosen entry the list no longer holds stays as the
+// box's stored value (ChosenOrStored). Entries that cannot be read again stay as they
+// were, and the operator is told.
 void FollowListTable(const QString &table, QComboBox *list);
+
+// A stored value shown in a pick-only list: the entry of exactly that text is chosen; a
+// value the list does not hold (no longer listed, or the list not read) leaves no choice
+// and is kept, so that saving a box the operator did not change writes back what it held.
+void ChooseStored(QComboBox *list, const QString &stored);
+// What a pick-only list saves: the entry chosen, else the value kept by ChooseStored.
+QString ChosenOrStored(const QComboBox *list);
 
 // Today's calls into the main window's list: headers "时间" and "最近来电", newest first.
 // Each item keeps its call's row id in column 0 under Qt::UserRole. A log that cannot be

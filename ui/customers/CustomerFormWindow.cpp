@@ -58,10 +58,10 @@ CustomerForm CustomerFormWindow::readForm() const
     f.company_fax = company_fax->text();
     f.tel = tel->text();
     f.mobil = mobil->text();
-    f.CustType = CustType->currentIndex() < 0 ? QString() : CustType->currentText();
-    f.Custhy = Custhy->currentIndex() < 0 ? QString() : Custhy->currentText();
-    f.CustZt = CustZt->currentIndex() < 0 ? QString() : CustZt->currentText();
-    f.custLy = custLy->currentIndex() < 0 ? QString() : custLy->currentText();
+    f.CustType = ChosenOrStored(CustType);
+    f.Custhy = ChosenOrStored(Custhy);
+    f.CustZt = ChosenOrStored(CustZt);
+    f.custLy = ChosenOrStored(custLy);
     f.descript = descript->toPlainText();
     f.ZHYE = ZHYE->text();
     f.income = income->text();
@@ -107,8 +107,9 @@ Status CustomerFormWindow::fillLists()
 
 void CustomerFormWindow::chooseEntry(QComboBox *list, const QString &value)
 {
-    // Exact text, letter case included; a value the list does not hold leaves no choice.
-    list->setCurrentIndex(value.isEmpty() ? -1 : list->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    // Exact text, letter case included; a value the list does not hold leaves no choice
+    // and is saved back as it was unless another entry is chosen.
+    ChooseStored(list, value);
 }
 
 QLabel *CustomerFormWindow::addLabel(const QString &text, int left, int top, int width, int height, QWidget *parent)

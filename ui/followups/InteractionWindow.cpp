@@ -1,6 +1,7 @@
 #include "InteractionWindow.h"
 
 #include "core/SharedHelpers.h"
+#include "ui/core/ListHelpers.h"
 
 using namespace RecordWindowParts;
 
@@ -100,10 +101,10 @@ InteractionForm InteractionWindow::form() const
     f.customerName = CustName->text();
     f.title = ActionTitle->text();
     f.contact = Action_Connect->text();
-    f.kind = ActionType->currentText();
+    f.kind = ChosenOrStored(ActionType);
     f.beginTime = BeginTime->text();
     f.endTime = EndTime->text();
-    f.priority = action_Class->currentText();
+    f.priority = ChosenOrStored(action_Class);
     f.remind = Tixin->isChecked();
     f.alertTime = alerttime->text();
     f.field1 = field1->text();
@@ -117,5 +118,5 @@ InteractionForm InteractionWindow::form() const
 
 void InteractionWindow::pick(QComboBox *list, const QString &text)
 {
-    list->setCurrentIndex(list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    ChooseStored(list, text);
 }

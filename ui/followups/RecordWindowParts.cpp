@@ -81,11 +81,16 @@ void OpenCustomerDetail(const QString &custName, const QString &key)
 {
     if (custName.trimmed().isEmpty())
         return;
-    const std::optional<qint64> id = CustomerRecords::findId(Db::main(), key);
+    const Result<std::optional<qint64>> id = CustomerRecords::findId(Db::main(), key);
     if (!id) {
+        // Not "no such customer": there is one, which could not be read now.
+        prompts().critical(CustomerRecords::notReadMessage(id.error()));
+        return;
+    }
+    if (!*id) {
         prompts().message(QStringLiteral("找不到客户记录"));
         return;
     }
-    app().CurrentRecordId = int(*id);
+    app().CurrentRecordId = int(**id);
     WindowOpeners::open(QStringLiteral("frmCustDetail"));
 }

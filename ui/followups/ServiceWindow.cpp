@@ -104,8 +104,8 @@ ServiceForm ServiceWindow::form() const
     f.customerName = CustName->text();
     f.title = service_title->text();
     f.contact = service_connect->text();
-    f.kind = service_type->currentText();
-    f.product = service_product->currentText();
+    f.kind = ChosenOrStored(service_type);
+    f.product = ChosenOrStored(service_product);
     f.beginTime = service_Begintime->text();
     f.endTime = service_endtime->text();
     f.finished = service_end->isChecked();
@@ -120,5 +120,5 @@ ServiceForm ServiceWindow::form() const
 
 void ServiceWindow::pick(QComboBox *list, const QString &text)
 {
-    list->setCurrentIndex(list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    ChooseStored(list, text);
 }

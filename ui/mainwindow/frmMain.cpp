@@ -653,8 +653,12 @@ void frmMain::connectCommands()
     connect(&n, &ChangeNotices::callDeleted, this, [this](qint64 rowId) { RemoveTodayCall(ListView3, rowId); });
     // A call that waited for its row takes its place at the top, as it would have then:
     // every call that came after it waited behind it.
-    connect(&n, &ChangeNotices::callWritten, this,
-        [this](const LoggedCall &call) { AddTodayCall(ListView3, call.rowId, call.moment, call.callerId); });
+    connect(&n, &ChangeNotices::callWritten, this, [this](const LoggedCall &call) {
+        AddTodayCall(ListView3, call.rowId, call.moment, call.callerId);
+        // Its customer, read with its row, where the labels still show that call.
+        if (call.moment == m_shownCallMoment && call.callerId == m_shownCallNumber)
+            showCallCustomer(call);
+    });
 }
 
 void frmMain::load()
@@ -1109,9 +1113,23 @@ void frmMain::showCall(const LoggedCall &call)
 {
     RecTel->setText(call.number);
     Label15->setText(QStringLiteral("来电时间:") + call.moment.toString(QStringLiteral("HH:mm")));
-    Label14->setText(call.customerKey.isEmpty() ? QStringLiteral("未知") : call.customerName);
+    m_shownCallMoment = call.moment;
+    m_shownCallNumber = call.callerId;
+    showCallCustomer(call);
     // The new call at the top; the day is not read again.
     AddTodayCall(ListView3, call.rowId, call.moment, call.callerId);
+}
+
+void frmMain::showCallCustomer(const LoggedCall &call)
+{
+    if (!call.customerNotRead.isEmpty()) {
+        // Not an unknown caller: the customer is there and is read with the call's row.
+        Label14->setText(LoggedCall::kCustomerNotRead);
+        Label14->setToolTip(call.customerNotRead);
+        return;
+    }
+    Label14->setText(call.customerKey.isEmpty() ? QStringLiteral("未知") : call.customerName);
+    Label14->setToolTip(QString());
 }
 
 void frmMain::redraw()

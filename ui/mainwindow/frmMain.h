@@ -165,6 +165,8 @@ private:
     void showCustomers(CustomerListForm form);
     void showPendingOrders();
     void showCall(const LoggedCall &call);
+    // The customer label of a call: its customer, "未知" for none, or why it is not read yet.
+    void showCallCustomer(const LoggedCall &call);
     void redraw();
     MainLayout::Frame layoutFrame() const;
     bool splitterEvent(QEvent *event);
@@ -201,6 +203,9 @@ private:
     QVariantList m_shownValues;
     bool m_deleting = false; // the delete command shows its kind's list itself
     bool m_endingAtOnce = false;
+    // The call the labels show (its moment and cleaned number), for its customer read late.
+    QDateTime m_shownCallMoment;
+    QString m_shownCallNumber;
     JobRunner *m_export; // the customer export's runner
     JobProgressBox *m_exportProgress = nullptr;
 };

@@ -37,6 +37,10 @@ const QString kNoCustomer = QStringLiteral("找不到客户记录");
 // The first line of what the operator reads when the order's customer could not be read.
 const QString kCustomerNotRead = QStringLiteral(
     "这张订单的客户资料没有读出，客户名、电话和送餐地址都没有显示。保存时订单仍记在这位客户名下，客户资料不会被改动。");
+// The same, for the caller whose customer the intake could not read either.
+const QString kCallerNotRead
+    = QStringLiteral("客户资料暂时读不出：来电号码 %1 的客户没有显示。保存时订单记在有这个号码的"
+                     "客户名下，不会另建客户（没有这样的客户才新建）。");
 const QString kDiscountNotRead
     = QStringLiteral("时段折扣没有读出，折扣框显示100（不打折）；如有折扣，请在“时段折扣”框中输入。");
 
@@ -213,25 +217,42 @@ void SalesAdd::load()
     KH_ID->setText(m_handedKey.value_or(app().CurrentCustomerKey));
     app().CurrentCustomerKey.clear();
 
+    const auto showCustomer = [this](const OrderCustomer &c) {
+        setWindowTitle(c.caption());
+        companyname->setText(c.name);
+        Custadd->addItems(c.addresses);
+        Custadd->setEditText(c.address1);
+        tel->setText(c.tel);
+        mobil->setText(c.mobil);
+        industry->setCurrentIndex(industry->findText(c.industry, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        khid->setText(QString::number(c.id));
+    };
     Result<std::optional<OrderCustomer>> customer { std::nullopt };
+    QString customerNotRead = kCustomerNotRead;
     if (!KH_ID->text().isEmpty()) {
         // A customer that cannot be read keeps its key: the save looks the key up in its
         // own transaction, so the empty boxes neither stand for the customer nor change it.
         customer = OrderCustomer::load(Db::main(), KH_ID->text());
-        if (customer && *customer) {
-            const OrderCustomer &c = **customer;
-            setWindowTitle(c.caption());
-            companyname->setText(c.name);
-            Custadd->addItems(c.addresses);
-            Custadd->setEditText(c.address1);
-            tel->setText(c.tel);
-            mobil->setText(c.mobil);
-            industry->setCurrentIndex(industry->findText(c.industry, Qt::MatchExactly | Qt::MatchCaseSensitive));
-            khid->setText(QString::number(c.id));
-        }
+        if (customer && *customer)
+            showCustomer(**customer);
     } else {
         const QString caller = app().PhoneID;
-        (caller.size() == 11 ? mobil : tel)->setText(caller);
+        // The intake could not read the caller's customer: read by the number now.
+        if (const QString unread = app().UnreadCallerNumber; !unread.isEmpty() && !m_handedKey) {
+            customer = OrderCustomer::loadByNumber(Db::main(), unread);
+            if (customer) {
+                app().UnreadCallerNumber.clear(); // taken, as the key would have been
+            } else {
+                m_unreadCaller = unread;
+                customerNotRead = kCallerNotRead.arg(unread);
+            }
+        }
+        if (customer && *customer) {
+            KH_ID->setText((*customer)->key);
+            showCustomer(**customer);
+        } else {
+            (caller.size() == 11 ? mobil : tel)->setText(caller);
+        }
     }
 
     salesdate->setText(shownDateText(isoMoment(appClock().now()))); // read back as ISO on save
@@ -245,7 +266,7 @@ void SalesAdd::load()
     // One message for all that failed: a failed list alone is told as the other windows tell it.
     QList<std::pair<QString, QString>> failed;
     if (!customer)
-        failed.append({ kCustomerNotRead, customer.error() });
+        failed.append({ customerNotRead, customer.error() });
     if (!discount)
         failed.append({ kDiscountNotRead, discount.error() });
     if (failed.isEmpty()) {
@@ -284,6 +305,7 @@ void SalesAdd::takeCustomer(const QString &key, const QString &deliveryPerson)
 {
     KH_ID->setText(key);
     m_customerReadFailure.clear(); // another customer now
+    m_unreadCaller.clear();
     const int i = industry->findText(deliveryPerson, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (i >= 0)
         industry->setCurrentIndex(i);
@@ -317,6 +339,7 @@ void SalesAdd::saveClicked()
 {
     DeliveryOrderInput order;
     order.customerKey = KH_ID->text();
+    order.unreadCaller = m_unreadCaller;
     order.name = companyname->text();
     order.tel = tel->text();
     order.mobil = mobil->text();

@@ -6,9 +6,10 @@
 //
 // The load takes the customer handed to the window (openForCustomer) or else the one
 // waiting in CurrentCustomerKey (and empties it), or, without one, the last caller's
-// number. The ordinary window exists once; the caller-ID intake opens a further instance
-// for each call (openForCall), and a customer's deliver-now button one for its customer
-// when another customer's order is open.
+// number; when the intake could not read that caller's customer, the customer is read by
+// the number, and while it still cannot be, the save finds it (no second customer). The ordinary window exists once;
+// the caller-ID intake opens a further instance for each call (openForCall), and a customer's deliver-now button one
+// for its customer when another customer's order is open.
 
 #include "OrderWindow.h"
 
@@ -76,6 +77,8 @@ private:
     std::optional<QString> m_handedKey;
     // Why the order's customer could not be read at load ("" when it was, or when there is none).
     QString m_customerReadFailure;
+    // The last caller's number while its customer could not be read: the save finds it.
+    QString m_unreadCaller;
     bool m_callInstance = false;
     bool m_ordinary = false;
 };

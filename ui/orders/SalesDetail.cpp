@@ -199,7 +199,9 @@ void SalesDetail::saveClicked()
         return;
     }
     prompts().message(OrderEditSave::kSaved);
-    if (ckflag->isChecked())
+    if (!saved->ticketFailure.isEmpty())
+        prompts().warning(saved->ticketFailure, OrderEditSave::kTitle);
+    else if (ckflag->isChecked())
         reportPrint(TicketPrinter().print(TicketForm::Edit, saved->ticket, saved->settings), OrderEditSave::kTitle);
     close();
 }
@@ -224,6 +226,11 @@ void SalesDetail::dispatchClicked()
         return;
     }
     prompts().message(OrderEditSave::kSaved);
+    if (!done->ticketFailure.isEmpty()) {
+        prompts().warning(done->ticketFailure);
+        close();
+        return;
+    }
     if (ckflag->isChecked())
         reportPrint(TicketPrinter().print(TicketForm::Dispatch, done->ticket, done->settings), QString());
     close();
