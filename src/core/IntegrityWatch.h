@@ -19,17 +19,13 @@
 // thread turns read-only, and a write fails with a clear message), and damageFound gives
 // the operator's message that names it.
 
-#include "WorkThreads.h"
+#include "WorkThread.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <memory>
-#include <optional>
-
-class QThread;
 
 class IntegrityWatch : public QObject
 {
@@ -52,7 +48,7 @@ public:
     void start(const QStringList &paths);
     // Asks the check to stop and waits for its thread; prompt at any size of file.
     void stop();
-    bool running() const { return m_thread != nullptr; }
+    bool running() const { return m_worker.running(); }
     // What the last run found, one entry per file checked so far.
     QList<Finding> findings() const { return m_findings; }
 
@@ -67,8 +63,6 @@ public:
     // Another length of piece (tests: every table too large for one piece).
     static void setPieceMs(int ms);
     static int pieceMs();
-
-    class Control; // the stop request and the piece deadlines, shared with the thread
 
 signals:
     // The check of a file began.
@@ -85,8 +79,8 @@ private:
     IntegrityWatch() = default;
     void found(const Finding &finding);
 
-    QThread *m_thread = nullptr;
-    std::shared_ptr<Control> m_control;
-    std::optional<WorkThreads::Entry> m_known; // while m_thread
+    class Recorded;
+    std::shared_ptr<Recorded> m_recorded; // of the run going
     QList<Finding> m_findings;
+    WorkThread m_worker;
 };

@@ -27,6 +27,9 @@ struct Job {
     // On the counting thread: the total, or nothing when the count failed. Not called
     // for a count that was stopped.
     std::function<void(std::optional<qint64> total)> done;
+    // On the counting thread, before done() of a count that failed: why, in the
+    // operator's words.
+    std::function<void(const QString &why)> failed = {};
 };
 
 void post(Job job);

@@ -16,7 +16,6 @@
 #include <QVariantList>
 
 class ClickLabel;
-class JobProgressBox;
 class JobRunner;
 class ListGrid;
 class QAction;
@@ -202,5 +201,4 @@ private:
     bool m_deleting = false; // the delete command shows its kind's list itself
     bool m_endingAtOnce = false;
     JobRunner *m_export; // the customer export's runner
-    JobProgressBox *m_exportProgress = nullptr;
 };
