@@ -3,8 +3,9 @@
 // start: it reads the whole file, which at a large shop takes seconds warm and a minute
 // or more from a cold disk, so it must not stand between the operator and the login.
 //
-// It runs on a thread of its own at the lowest priority (nice 19), on a read-only
-// connection of its own, and stops within milliseconds when asked (the program's end).
+// It runs on a thread of its own (a WorkThread) at the lowest priority (nice 19), on a
+// read-only connection of its own, and stops within milliseconds when asked (the
+// program's end).
 // A file in WAL mode (one PC) is checked whole with `pragma quick_check`, its reads in
 // the disk's idle class: its readers never block a writer. A file with a rollback
 // journal is one that other PCs write, and a reader holds its shared lock, which keeps

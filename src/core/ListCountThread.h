@@ -1,6 +1,6 @@
 #pragma once
-// The counts of long lists beside the window: one thread, kept for the program's run, on
-// a connection to the file that it keeps open from one count to the next. A connection
+// The counts of long lists beside the window: one thread (a WorkThread), kept for the
+// program's run, on a connection to the file that it keeps open from one count to the next. A connection
 // opened for each count starts with an empty page cache, and every page it reads must be
 // given fresh memory from the system; at a large shop, and the more so on a busy machine,
 // that cost many times the count itself (half a second for the index of a million orders,

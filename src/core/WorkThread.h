@@ -16,7 +16,6 @@
 #include "JobControl.h"
 #include "WorkThreads.h"
 
-#include <QPointer>
 #include <QThread>
 #include <functional>
 #include <memory>
