@@ -133,7 +133,8 @@ int main(int argc, char **argv)
     else
         qWarning("today's calls not read ahead: %s", qPrintable(marked.error()));
     JobRunner warmCalls;
-    warmCalls.run<int>(
+    // A runner of its own: nothing else runs on it, so it starts.
+    (void)warmCalls.run<int>(
         Db::mainPath(),
         [today, dayMark](const QSqlDatabase &db, JobControl &job) {
             // Only a head start: a day not read ahead is read when its window opens.

@@ -175,8 +175,8 @@ IntakeDuring runWithCalls(
               waiting.pop_front();
           });
     Ringer *ringing = nullptr;
-    // Halfway between two calls, the floor of a call under the same load (on the ringer's
-    // thread; read once it has stopped).
+    // Halfway between two calls, the floor of a call under the same load (on a thread of
+    // its own beside the ringer's; read once the ringer has stopped).
     FloorCall floor(ctx.databasePath, nowText(ctx), ctx.size.customers);
     Ringer ringer(
         [&] {
@@ -497,7 +497,10 @@ int reportStartup(const BenchContext &ctx)
             qPrintable(errors.left(2000)));
         return -1;
     }
-    const bool slow = warm[1] > 1.3 * warm[0], slowCold = cold[1] >= 2000, large = after[1].peakMb >= 200;
+    // The memory after login must not grow with the shop: its peak at most a quarter over
+    // an empty home's.
+    const bool slow = warm[1] > 1.3 * warm[0], slowCold = cold[1] >= 2000,
+               large = after[1].peakMb > 1.25 * after[0].peakMb;
     const Timing emptyWarm { warm[0], warm[0], warm[0] }, emptyCold { cold[0], cold[0], cold[0] };
     printRow(QStringLiteral("8 start-up to the login window"), { warm[1], warm[1], warm[1] }, &emptyWarm, runs, 0,
         QStringLiteral("<= 1.3x an empty home's (the floor column)  %1").arg(slow ? "OVER" : "ok"));
@@ -505,10 +508,11 @@ int reportStartup(const BenchContext &ctx)
         coldRuns, 0,
         QStringLiteral("< 2000 ms  %1  (the floor column: an empty home's, its files dropped too)")
             .arg(slowCold ? "OVER" : "ok"));
-    std::printf("%-50s %9.1f MB  (an empty home's %.1f MB), resident then %.1f MB (%.1f MB); the check ended %.0f ms "
-                "after the login (%.0f ms)  target < 200 MB  %s\n",
-        "8 peak memory after login, the check done", after[1].peakMb, after[0].peakMb, after[1].residentMb,
-        after[0].residentMb, after[1].checkMs, after[0].checkMs, large ? "OVER" : "ok");
+    std::printf("%-50s %9.1f MB  (an empty home's %.1f MB: %.2fx), resident then %.1f MB (%.1f MB); the check ended "
+                "%.0f ms after the login (%.0f ms)  target <= 1.25x an empty home's peak  %s\n",
+        "8 peak memory after login, the check done", after[1].peakMb, after[0].peakMb,
+        after[1].peakMb / after[0].peakMb, after[1].residentMb, after[0].residentMb, after[1].checkMs, after[0].checkMs,
+        large ? "OVER" : "ok");
     std::fflush(stdout);
     return int(slow) + int(slowCold) + int(large);
 }

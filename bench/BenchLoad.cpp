@@ -115,6 +115,19 @@ Ringer::Ringer(std::function<void()> intake, int everyMs, std::function<void()> 
     : m_intake(std::move(intake))
     , m_between(std::move(between))
 {
+    if (m_between)
+        m_betweenThread = std::thread([this] {
+            std::unique_lock<std::mutex> hold(m_betweenLock);
+            for (;;) {
+                m_betweenWake.wait(hold, [this] { return m_betweenDue || m_stop; });
+                if (m_stop)
+                    break;
+                m_betweenDue = false;
+                hold.unlock();
+                m_between();
+                hold.lock();
+            }
+        });
     m_thread = std::thread([this, everyMs] {
         // The first call a moment after the work starts, then at even steps.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -134,14 +147,19 @@ Ringer::Ringer(std::function<void()> intake, int everyMs, std::function<void()> 
                     ++m_served;
                 },
                 Qt::QueuedConnection);
-            bool betweenDone = !m_between;
-            for (int waited = 0; waited < everyMs && !m_stop; waited += 5) {
-                if (!betweenDone && waited >= everyMs / 2) {
-                    m_between();
-                    betweenDone = true;
+            const auto next = rung + std::chrono::milliseconds(everyMs);
+            if (m_between) {
+                std::this_thread::sleep_until(next - std::chrono::milliseconds(everyMs / 2));
+                {
+                    std::lock_guard<std::mutex> hold(m_betweenLock);
+                    m_betweenDue = true;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                m_betweenWake.notify_one();
             }
+            // In short sleeps, so that a stop is heard at once.
+            while (!m_stop && Clock::now() < next)
+                std::this_thread::sleep_for(
+                    std::min<Clock::duration>(next - Clock::now(), std::chrono::milliseconds(5)));
         }
     });
 }
@@ -157,6 +175,12 @@ void Ringer::stop()
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
+    {
+        std::lock_guard<std::mutex> hold(m_betweenLock);
+    }
+    m_betweenWake.notify_all();
+    if (m_betweenThread.joinable())
+        m_betweenThread.join();
 }
 
 void Ringer::drain()

@@ -8,6 +8,7 @@
 #include <QVector>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -60,7 +61,9 @@ private:
 // Rings a call every `everyMs` from a thread of its own, as the telephone does: the call
 // is handed to the window's thread as a queued event, and served when its event loop
 // gets to it. The time from the ring to the end of the intake is kept for each call.
-// `between`, where given, runs on the ringer's own thread halfway between two rings.
+// `between`, where given, runs halfway between two rings on a thread of its own, so that
+// a slow one never holds up the next ring (one at a time: a halfway mark that finds the
+// last one still running is passed by).
 class Ringer
 {
 public:
@@ -79,6 +82,10 @@ private:
     std::function<void()> m_intake;
     std::function<void()> m_between;
     std::thread m_thread;
+    std::thread m_betweenThread;
+    std::mutex m_betweenLock;
+    std::condition_variable m_betweenWake;
+    bool m_betweenDue = false; // under m_betweenLock
     std::atomic<bool> m_stop { false };
     std::atomic<int> m_rung { 0 }, m_served { 0 };
     mutable std::mutex m_lock;

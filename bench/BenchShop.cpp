@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <sqlite3.h>
@@ -102,7 +103,7 @@ QString ShopSize::signature() const
 {
     // The first number is the generator's version: a shop made by an older generator is
     // made anew.
-    return QStringLiteral("shop 4: %1 customers, %2 orders x %3 lines, %4 calls (%5 today), %6 dishes, %7 orders of "
+    return QStringLiteral("shop 6: %1 customers, %2 orders x %3 lines, %4 calls (%5 today), %6 dishes, %7 orders of "
                           "one, keys %8")
         .arg(customers)
         .arg(orders)
@@ -304,13 +305,15 @@ double generateShop(const QString &databasePath, const ShopSize &size, const QSt
                         .text(9, date)
                         .step();
                 }
+                // Some orders are owed: one in nine not paid at all, one in thirteen half.
+                const double received = i % 9 == 4 ? 0 : i % 13 == 6 ? std::floor(total / 2) : total;
                 o.text(1, key)
                     .text(2, staffNames[size_t(i % 10)])
                     .text(3, date)
                     .text(4, numberDay + serial)
                     .text(5, dayText)
                     .real(6, total)
-                    .real(7, total)
+                    .real(7, received)
                     .text(8, owners[i % 3])
                     .text(9, i % 2 ? "1" : "0")
                     .text(10, flag)
@@ -361,10 +364,16 @@ double generateShop(const QString &databasePath, const ShopSize &size, const QSt
             logCall(QDateTime(day, QTime(8, 0).addSecs(qint64(j) * todaySeconds / size.callsToday)));
     }
     check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db, "commit");
-    // The search indexes of the customers, built once, and their triggers back.
+    // The search indexes of the customers, built once, and their triggers back. A shop's
+    // own writes keep its full-text indexes merged as they go (a little with each write);
+    // a build in bulk leaves them in pieces, which the first writes after it would merge at
+    // once (at 100k a quarter of a second inside the import's first batch), so they are
+    // merged here.
     check(sqlite3_exec(db,
               "begin; insert into company_phone(company_phone) values('rebuild'); "
               "insert into company_text(company_text) values('rebuild'); "
+              "insert into company_phone(company_phone) values('optimize'); "
+              "insert into company_text(company_text) values('optimize'); "
               "insert or ignore into company_phone_suffix(suffix, id) select substr(lower(company_tel), k), id "
               "from company, text_positions where k <= length(company_tel) - 4; "
               "insert or ignore into company_phone_suffix(suffix, id) select substr(lower(company_mobil), k), id "

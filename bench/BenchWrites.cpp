@@ -2,6 +2,7 @@
 #include "BenchSteps.h"
 
 #include "core/Database.h"
+#include "core/ImportRuns.h"
 #include "core/JobRunner.h"
 #include "core/Rights.h"
 #include "core/SchemaFillRun.h"
@@ -116,12 +117,14 @@ int reportPurge(const BenchContext &ctx, Cache cache)
         during = runWithCalls(
             ctx,
             [&] {
-                runner.run<OrderPurge::Ended>(
-                    ctx.databasePath,
-                    [op, day, steps](const QSqlDatabase &db, JobControl &job) {
-                        return OrderPurge::runJob(db, op, day, job, steps);
-                    },
-                    [&](JobEnd<OrderPurge::Ended> e) { end.emplace(std::move(e)); });
+                if (!runner.run<OrderPurge::Ended>(
+                        ctx.databasePath,
+                        [op, day, steps](const QSqlDatabase &db, JobControl &job) {
+                            return OrderPurge::runJob(db, op, day, job, steps);
+                        },
+                        [&](JobEnd<OrderPurge::Ended> e) { end.emplace(std::move(e)); }))
+                    end.emplace(JobEnd<OrderPurge::Ended> {
+                        Result<OrderPurge::Ended>::failure(QStringLiteral("the runner was busy")) });
             },
             [&end] { return end.has_value(); }, 50);
     }
@@ -385,6 +388,16 @@ int reportImport(const BenchContext &ctx, Cache cache)
             { during.workMs, during.workMs, during.workMs }, &floor, 1, during.peakMb,
             addedText(added) + (same ? QString() : QStringLiteral("; the floor wrote ") + addedText(floorAdded))
                 + (outcome.startsWith(ImportRun::doneText()) ? QString() : QStringLiteral("; ") + outcome));
+        // Its own transactions, timed inside the run, beside what the probe saw of the lock
+        // (the probe's figure mixes in its own scheduling and the other PC's commits).
+        const double ownMs = ImportRuns::lastRunLongestMs();
+        const bool ownOver = ownMs >= 250;
+        printLine(rowName("11 import", "its own longest transaction", cache),
+            QStringLiteral("%1 ms  (the probe beside it saw %2 ms)  target < 250 ms  %3")
+                .arg(ownMs, 0, 'f', 1)
+                .arg(probe.longestMs(), 0, 'f', 1)
+                .arg(ownOver ? "OVER" : "ok"));
+        over += int(ownOver);
         over += printBeside("11 import", cache, probe.longestMs(), other);
         over += printIntakeRow(
                     rowName("11 import", "call intake meanwhile", cache), during, floorCallMs, cache == Cache::Warm)

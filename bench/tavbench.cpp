@@ -479,16 +479,17 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
                 const ListQuery q = CustomerList::query(Operator::current(), CustomerListForm::WithoutDineIn);
                 JobRunner runner;
                 QEventLoop waiting;
-                runner.run<qint64>(
-                    Db::mainPath(),
-                    [q, target](
-                        const QSqlDatabase &db, JobControl &job) { return CustomerExport::run(db, q, target, job); },
-                    [&waiting](JobEnd<qint64> end) {
-                        if (!end.result)
-                            std::fprintf(stderr, "the export failed: %s\n", qPrintable(end.result.error()));
-                        waiting.quit();
-                    });
-                waiting.exec();
+                if (runner.run<qint64>(
+                        Db::mainPath(),
+                        [q, target](const QSqlDatabase &db, JobControl &job) {
+                            return CustomerExport::run(db, q, target, job);
+                        },
+                        [&waiting](JobEnd<qint64> end) {
+                            if (!end.result)
+                                std::fprintf(stderr, "the export failed: %s\n", qPrintable(end.result.error()));
+                            waiting.quit();
+                        }))
+                    waiting.exec();
             },
             [&bare, bareTarget] {
                 lxw_workbook_options options {};

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSysInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -21,6 +22,8 @@ constexpr qint64 kSilentSeconds = 600;
 // The ids removed by the first statement of a table, and by one statement at most.
 constexpr qint64 kFirstRemoveChunk = 32;
 constexpr qint64 kMaxRemoveChunk = 4096;
+
+std::atomic<double> g_lastRunLongestMs { 0 };
 
 QString now()
 {
@@ -88,6 +91,12 @@ ImportRuns::ImportRuns(const QSqlDatabase &db, Limits limits)
     , m_limits(limits)
 {
     m_ranges.resize(tables().size());
+    g_lastRunLongestMs.store(0);
+}
+
+double ImportRuns::lastRunLongestMs()
+{
+    return g_lastRunLongestMs.load();
 }
 
 ImportRuns::~ImportRuns()
@@ -165,6 +174,8 @@ void ImportRuns::commit(bool last)
     Db::exec(m_db, QStringLiteral("commit"));
     m_commitMs = qMax(committing.nsecsElapsed() / 1e6, m_commitMs * 0.75);
     const double held = m_since.nsecsElapsed() / 1e6;
+    m_longestMs = qMax(m_longestMs, held);
+    g_lastRunLongestMs.store(m_longestMs);
     m_open = false;
     m_batch.reset();
     Db::copyLogBack(m_db);

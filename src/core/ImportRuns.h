@@ -75,6 +75,11 @@ public:
 
     // Whether row `id` of `table` was added by this run (a row of the shop otherwise).
     bool added(const QString &table, qint64 id) const;
+    // The longest any transaction of this run held the write lock, its commit included; and
+    // the same of the run made last in this process (the benchmark sets it beside what
+    // another connection saw of the lock).
+    double longestMs() const { return m_longestMs; }
+    static double lastRunLongestMs();
     qint64 id() const { return m_run; }
     // Called after each commit, with the number of transactions committed so far.
     std::function<void(int)> committed;
@@ -114,6 +119,7 @@ private:
     // The time a commit and a row are expected to take: the recent ones' longest, fading.
     double m_commitMs = 0;
     double m_rowMs = 0;
+    double m_longestMs = 0;
     qint64 m_rowSince = 0; // nanoseconds into the transaction
     Db::WriterRest m_rest;
     // Per table (as tables()): the last id before the open transaction.

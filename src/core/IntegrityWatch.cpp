@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QThread>
 #include <chrono>
 #include <condition_variable>
 #include <limits>
@@ -21,18 +20,23 @@
 
 using SteadyClock = std::chrono::steady_clock;
 
-// The thread's stop request, and a watchdog that interrupts the statement running on the
-// check's connection once its piece has used up its time or a stop is asked for.
-// SQLite's integrity check is one step of its engine: only sqlite3_interrupt, from
-// another thread, ends it early.
-class IntegrityWatch::Control
+namespace
+{
+
+// A watchdog that interrupts the statement running on the check's connection once its
+// piece has used up its time, or once the check is stopped (its JobControl). SQLite's
+// integrity check is one step of its engine: only sqlite3_interrupt, from another
+// thread, ends it early, and an interrupt that comes before the step begins is lost, so
+// it is repeated until the piece ends.
+class PieceClock
 {
 public:
-    Control()
-        : m_watchdog([this] { watch(); })
+    explicit PieceClock(JobControl &job)
+        : m_job(job)
+        , m_watchdog([this] { watch(); })
     {
     }
-    ~Control()
+    ~PieceClock()
     {
         {
             std::lock_guard lock(m_mutex);
@@ -42,29 +46,16 @@ public:
         m_watchdog.join();
     }
 
-    void requestStop()
+    // The job was stopped (its listener, on the stopping thread).
+    void heardStop()
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
-        m_stopFlag = true;
         if (m_handle)
             sqlite3_interrupt(m_handle);
         m_cv.notify_all();
     }
-    bool stopRequested() const { return m_stopFlag; }
-
-    // What the thread found, file by file, for a stop that does not wait for the window
-    // thread to hear of it.
-    void record(const IntegrityWatch::Finding &f)
-    {
-        std::lock_guard lock(m_mutex);
-        m_found.append(f);
-    }
-    QList<IntegrityWatch::Finding> found()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_found;
-    }
+    bool stopped() const { return m_job.stopped(); }
 
     // From here until end() `handle` runs one piece; with a budget (ms > 0) it is
     // interrupted once the budget is spent.
@@ -86,11 +77,7 @@ public:
         return m_expired;
     }
     // Waits `ms` unless a stop comes first; false when stopping.
-    bool pause(int ms)
-    {
-        std::unique_lock lock(m_mutex);
-        return !m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop; });
-    }
+    bool pause(int ms) { return m_job.pause(ms); }
 
 private:
     void watch()
@@ -113,20 +100,16 @@ private:
         }
     }
 
+    JobControl &m_job;
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_stop = false;
     bool m_quit = false;
     bool m_expired = false;
-    std::atomic_bool m_stopFlag { false };
     sqlite3 *m_handle = nullptr;
     SteadyClock::time_point m_deadline = SteadyClock::time_point::max();
-    QList<IntegrityWatch::Finding> m_found;
     std::thread m_watchdog; // last: it starts once the rest is there
 };
-
-namespace
-{
 
 using Finding = IntegrityWatch::Finding;
 using Verdict = IntegrityWatch::Verdict;
@@ -193,7 +176,7 @@ struct PieceRun {
     bool expired = false;
 };
 
-PieceRun runPiece(sqlite3 *db, IntegrityWatch::Control &control, const QByteArray &sql, int budgetMs)
+PieceRun runPiece(sqlite3 *db, PieceClock &control, const QByteArray &sql, int budgetMs)
 {
     PieceRun run;
     sqlite3_stmt *stmt = nullptr;
@@ -201,7 +184,7 @@ PieceRun runPiece(sqlite3 *db, IntegrityWatch::Control &control, const QByteArra
     if (run.code != SQLITE_OK)
         return run;
     control.begin(db, budgetMs);
-    if (control.stopRequested()) {
+    if (control.stopped()) {
         run.code = SQLITE_INTERRUPT;
     } else {
         while ((run.code = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -230,7 +213,7 @@ std::optional<Finding> judge(const QString &path, sqlite3 *db, int code, const Q
     return verdict(path, isDamage(code) ? Verdict::Damaged : Verdict::NotChecked, text);
 }
 
-Finding checkWhole(const QString &path, sqlite3 *db, IntegrityWatch::Control &control)
+Finding checkWhole(const QString &path, sqlite3 *db, PieceClock &control)
 {
     const PieceRun run = runPiece(db, control, "pragma quick_check", 0);
     if (std::optional<Finding> f = judge(path, db, run.code))
@@ -242,8 +225,7 @@ Finding checkWhole(const QString &path, sqlite3 *db, IntegrityWatch::Control &co
 
 // A table read in key order, a piece at a time: every row and its overflow pages are
 // read, so a damaged page of the table's rows fails the read.
-std::optional<Finding> readRowsInPieces(
-    const QString &path, sqlite3 *db, IntegrityWatch::Control &control, const QString &table)
+std::optional<Finding> readRowsInPieces(const QString &path, sqlite3 *db, PieceClock &control, const QString &table)
 {
     const QByteArray sql = "select rowid, * from " + quoted(table) + " where rowid > ?1 order by rowid";
     sqlite3_stmt *stmt = nullptr;
@@ -260,7 +242,7 @@ std::optional<Finding> readRowsInPieces(
         sqlite3_bind_int64(stmt, 1, last);
         control.begin(db, 0);
         const auto started = SteadyClock::now();
-        int code = control.stopRequested() ? SQLITE_INTERRUPT : SQLITE_OK;
+        int code = control.stopped() ? SQLITE_INTERRUPT : SQLITE_OK;
         qint64 rows = 0;
         if (code == SQLITE_OK) {
             while ((code = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -298,7 +280,7 @@ std::optional<Finding> readRowsInPieces(
     return outcome;
 }
 
-Finding checkInPieces(const QString &path, sqlite3 *db, IntegrityWatch::Control &control)
+Finding checkInPieces(const QString &path, sqlite3 *db, PieceClock &control)
 {
     QStringList names;
     {
@@ -325,7 +307,7 @@ Finding checkInPieces(const QString &path, sqlite3 *db, IntegrityWatch::Control 
         for (;;) {
             const PieceRun run
                 = runPiece(db, control, "pragma quick_check(" + quoted(table) + ")", IntegrityWatch::pieceMs());
-            if (run.code == SQLITE_INTERRUPT && run.expired && !control.stopRequested()) {
+            if (run.code == SQLITE_INTERRUPT && run.expired && !control.stopped()) {
                 if (std::optional<Finding> f = readRowsInPieces(path, db, control, table))
                     return *f;
                 break;
@@ -348,7 +330,7 @@ Finding checkInPieces(const QString &path, sqlite3 *db, IntegrityWatch::Control 
     return verdict(path, Verdict::Sound);
 }
 
-Finding checkFile(const QString &path, IntegrityWatch::Control &control)
+Finding checkFile(const QString &path, PieceClock &control)
 {
     sqlite3 *db = nullptr;
     // Opened as the program opens it (a WAL file needs its shared memory written), but
@@ -363,7 +345,7 @@ Finding checkFile(const QString &path, IntegrityWatch::Control &control)
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db, 1000);
     sqlite3_progress_handler(
-        db, 1000, [](void *c) { return static_cast<IntegrityWatch::Control *>(c)->stopRequested() ? 1 : 0; }, &control);
+        db, 1000, [](void *c) { return static_cast<PieceClock *>(c)->stopped() ? 1 : 0; }, &control);
     const bool wal = inWalMode(db);
     lowerDiskPriority(wal);
     Finding f = wal ? checkWhole(path, db, control) : checkInPieces(path, db, control);
@@ -373,6 +355,27 @@ Finding checkFile(const QString &path, IntegrityWatch::Control &control)
 }
 
 }
+
+// What the check found, file by file, for a stop that does not wait for the window thread
+// to hear of it.
+class IntegrityWatch::Recorded
+{
+public:
+    void add(const Finding &f)
+    {
+        std::lock_guard lock(m_mutex);
+        m_found.append(f);
+    }
+    QList<Finding> all()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_found;
+    }
+
+private:
+    std::mutex m_mutex;
+    QList<Finding> m_found;
+};
 
 IntegrityWatch &IntegrityWatch::instance()
 {
@@ -407,47 +410,45 @@ void IntegrityWatch::start(const QStringList &paths)
             // The check says what it makes of such a file.
         }
     }
-    auto control = std::make_shared<Control>();
-    m_control = control;
-    QThread *thread = QThread::create([this, control, files] {
-        lowerProcessorPriority();
-        for (const QString &path : files) {
-            if (control->stopRequested())
-                break;
-            QMetaObject::invokeMethod(
-                this,
-                [this, control, path] {
-                    if (control == m_control)
-                        emit fileStarted(path);
-                },
-                Qt::QueuedConnection);
-            const Finding f = checkFile(path, *control);
-            // Closed to writing at once, before the window thread hears of it.
-            if (f.verdict == Verdict::Damaged)
-                Db::stopWrites(path, refusedWriteMessage(path));
-            control->record(f);
-            QMetaObject::invokeMethod(
-                this,
-                [this, control, f] {
-                    if (control == m_control)
-                        found(f);
-                },
-                Qt::QueuedConnection);
-            if (f.verdict == Verdict::Stopped)
-                break;
-        }
-    });
-    m_thread = thread;
-    connect(thread, &QThread::finished, this, [this, thread] {
-        if (m_thread != thread)
-            return;
-        m_thread = nullptr;
-        m_known.reset();
-        thread->deleteLater();
-        emit finished();
-    });
-    m_known.emplace([control] { control->requestStop(); }, [this] { stop(); });
-    thread->start();
+    auto recorded = std::make_shared<Recorded>();
+    m_recorded = recorded;
+    const bool started = m_worker.start(
+        [this, recorded, files](JobControl &job) {
+            lowerProcessorPriority();
+            const auto clock = std::make_shared<PieceClock>(job);
+            job.onStop([heard = std::weak_ptr<PieceClock>(clock)] {
+                if (const auto c = heard.lock())
+                    c->heardStop();
+            });
+            for (const QString &path : files) {
+                if (job.stopped())
+                    break;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, recorded, path] {
+                        if (recorded == m_recorded)
+                            emit fileStarted(path);
+                    },
+                    Qt::QueuedConnection);
+                const Finding f = checkFile(path, *clock);
+                // Closed to writing at once, before the window thread hears of it.
+                if (f.verdict == Verdict::Damaged)
+                    Db::stopWrites(path, refusedWriteMessage(path));
+                recorded->add(f);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, recorded, f] {
+                        if (recorded == m_recorded)
+                            found(f);
+                    },
+                    Qt::QueuedConnection);
+                if (f.verdict == Verdict::Stopped)
+                    break;
+            }
+        },
+        this, [this] { emit finished(); });
+    Q_ASSERT(started); // the run before was stopped
+    Q_UNUSED(started);
 }
 
 void IntegrityWatch::setPieceMs(int ms)
@@ -462,17 +463,12 @@ int IntegrityWatch::pieceMs()
 
 void IntegrityWatch::stop()
 {
-    if (!m_thread)
+    if (!m_worker.running())
         return;
-    QThread *thread = m_thread;
-    m_thread = nullptr;
-    m_control->requestStop();
-    thread->wait();
-    delete thread;
-    m_known.reset();
+    m_worker.join();
     // The findings the window thread has not heard of yet are not told any more.
-    m_findings = m_control->found();
-    m_control.reset();
+    m_findings = m_recorded->all();
+    m_recorded.reset();
 }
 
 void IntegrityWatch::found(const Finding &finding)

@@ -3,8 +3,9 @@
 // start: it reads the whole file, which at a large shop takes seconds warm and a minute
 // or more from a cold disk, so it must not stand between the operator and the login.
 //
-// It runs on a thread of its own at the lowest priority (nice 19), on a read-only
-// connection of its own, and stops within milliseconds when asked (the program's end).
+// It runs on a thread of its own (a WorkThread) at the lowest priority (nice 19), on a
+// read-only connection of its own, and stops within milliseconds when asked (the
+// program's end).
 // A file in WAL mode (one PC) is checked whole with `pragma quick_check`, its reads in
 // the disk's idle class: its readers never block a writer. A file with a rollback
 // journal is one that other PCs write, and a reader holds its shared lock, which keeps
@@ -19,17 +20,13 @@
 // thread turns read-only, and a write fails with a clear message), and damageFound gives
 // the operator's message that names it.
 
-#include "WorkThreads.h"
+#include "WorkThread.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <memory>
-#include <optional>
-
-class QThread;
 
 class IntegrityWatch : public QObject
 {
@@ -52,7 +49,7 @@ public:
     void start(const QStringList &paths);
     // Asks the check to stop and waits for its thread; prompt at any size of file.
     void stop();
-    bool running() const { return m_thread != nullptr; }
+    bool running() const { return m_worker.running(); }
     // What the last run found, one entry per file checked so far.
     QList<Finding> findings() const { return m_findings; }
 
@@ -67,8 +64,6 @@ public:
     // Another length of piece (tests: every table too large for one piece).
     static void setPieceMs(int ms);
     static int pieceMs();
-
-    class Control; // the stop request and the piece deadlines, shared with the thread
 
 signals:
     // The check of a file began.
@@ -85,8 +80,8 @@ private:
     IntegrityWatch() = default;
     void found(const Finding &finding);
 
-    QThread *m_thread = nullptr;
-    std::shared_ptr<Control> m_control;
-    std::optional<WorkThreads::Entry> m_known; // while m_thread
+    class Recorded;
+    std::shared_ptr<Recorded> m_recorded; // of the run going
     QList<Finding> m_findings;
+    WorkThread m_worker;
 };

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "WriterRest.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
 #include <sqlite3.h>
@@ -67,13 +68,41 @@ JobControl::Progress JobControl::progress() const
     return m_state->progress;
 }
 
+bool JobControl::pause(int ms)
+{
+    QMutexLocker locked(&m_state->lock);
+    const QDeadlineTimer until(ms);
+    while (!m_state->stop.load() && m_state->stopped.wait(&m_state->lock, until)) { }
+    return !m_state->stop.load();
+}
+
+void JobControl::onStop(std::function<void()> heard)
+{
+    {
+        QMutexLocker locked(&m_state->lock);
+        if (!m_state->stop.load()) {
+            m_state->listeners.append(std::move(heard));
+            return;
+        }
+    }
+    heard();
+}
+
 void JobControl::stop()
 {
     m_state->stop.store(true);
-    QMutexLocker locked(&m_state->lock);
-    if (m_state->interrupting())
-        for (sqlite3 *c : std::as_const(m_state->connections))
-            sqlite3_interrupt(c);
+    QList<std::function<void()>> listeners;
+    {
+        QMutexLocker locked(&m_state->lock);
+        if (m_state->interrupting())
+            for (sqlite3 *c : std::as_const(m_state->connections))
+                sqlite3_interrupt(c);
+        m_state->stopped.wakeAll();
+        listeners = m_state->listeners;
+    }
+    // Outside the lock: a listener may take locks of its own that the work holds.
+    for (const auto &heard : std::as_const(listeners))
+        heard();
 }
 
 void JobControl::abandon()

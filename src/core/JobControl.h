@@ -17,7 +17,9 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -40,6 +42,8 @@ public:
         mutable QMutex lock; // guards what follows
         Progress progress;
         QList<sqlite3 *> connections;
+        QWaitCondition stopped; // woken by every stop
+        QList<std::function<void()>> listeners; // told of every stop
 
         // Whether the statements running are to end now.
         bool interrupting() const
@@ -59,6 +63,14 @@ public:
     void report(qint64 done, qint64 total, const QString &stage = {});
 
     Progress progress() const;
+
+    // Waits `ms` unless a stop comes first (a rest between batches, a retry later); false
+    // when the work is to stop.
+    bool pause(int ms);
+    // `heard` runs at every stop from now on, on the thread that stops the work, and at once
+    // when the work is stopped already: for a wait of the work's own that a stop must end
+    // (a queue of counts, a watchdog). It must not wait for the work.
+    void onStop(std::function<void()> heard);
 
     // A cancel: the flag, and the attached connections' statements interrupted (the one
     // running and every later one); a wait for another PC's lock on them gives up too.

@@ -1,9 +1,5 @@
 #include "JobRunner.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "Database.h"
 
 JobRunner::JobRunner(QObject *parent)
@@ -15,33 +11,28 @@ JobRunner::JobRunner(QObject *parent)
 
 JobRunner::~JobRunner()
 {
-    letGo();
+    // Before anything of this object goes: the work stops where it stands and its end is
+    // not told.
+    m_worker.join();
 }
 
 void JobRunner::cancel()
 {
-    if (!m_thread)
+    // A cancel after the work returned cancels nothing: what it gave is whole.
+    if (!m_worker.running() || m_worker.workDone())
         return;
     m_cancelled = true;
-    m_control.stop();
-}
-
-void JobRunner::letGo()
-{
-    if (!m_thread)
-        return;
-    m_control.abandon();
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
-    ++m_serial; // the end the thread has posted is no longer this runner's work
-    m_progressTimer.stop();
-    m_known.reset();
+    m_worker.stop();
 }
 
 void JobRunner::tellProgress()
 {
-    const JobControl::Progress p = m_control.progress();
+    // A runner let go of by the program's end hears no more of its work.
+    if (!m_worker.running() && m_progressTimer.isActive()) {
+        m_progressTimer.stop();
+        return;
+    }
+    const JobControl::Progress p = m_worker.control().progress();
     if (p.serial == m_progressTold)
         return;
     m_progressTold = p.serial;
@@ -52,42 +43,24 @@ void JobRunner::launch(const QString &databasePath, std::function<void(const QSq
     std::function<void(const QString &failure)> done)
 {
     m_cancelled = false;
-    m_control = JobControl();
     m_progressTold = 0;
-    const quint64 serial = ++m_serial;
-    auto failure = std::make_shared<QString>(); // written by the work's thread before it finishes
-    JobControl control = m_control;
-    m_thread = QThread::create([databasePath, work, control, failure]() mutable {
-        // Every connection of this thread is the job's, from its open on.
-        Db::setOpenHook([control](sqlite3 *connection) mutable { control.attach(connection); });
-        try {
-            const QSqlDatabase db = databasePath.isEmpty() ? QSqlDatabase() : Db::connection(databasePath);
-            work(db, control);
-        } catch (const DbError &e) {
-            // Told to the window, which shows it rather than an empty result.
-            *failure = e.message();
-        }
-        Db::setOpenHook({});
-        control.detachAll();
-        Db::closeAll();
-#ifdef __GLIBC__
-        // The connection's page cache and the statement's sorting went back to this thread's
-        // heap, which the allocator keeps: handed back to the system, they do not stand
-        // beside the rows the window now makes of the result.
-        malloc_trim(0);
-#endif
-    });
-    connect(m_thread, &QThread::finished, this, [this, serial, done, failure] {
-        if (serial != m_serial)
-            return;
-        m_progressTimer.stop();
-        tellProgress();
-        m_thread->deleteLater();
-        m_thread = nullptr;
-        m_known.reset();
-        done(*failure);
-    });
-    m_known.emplace([control]() mutable { control.abandon(); }, [this] { letGo(); });
+    auto failure = std::make_shared<QString>(); // written by the work's thread before it returns
+    m_worker.start(
+        [databasePath, work, failure](JobControl &control) {
+            try {
+                const QSqlDatabase db = databasePath.isEmpty() ? QSqlDatabase() : Db::connection(databasePath);
+                work(db, control);
+            } catch (const DbError &e) {
+                // Told to the window, which shows it rather than an empty result.
+                *failure = e.message();
+            }
+        },
+        this,
+        [this, done, failure] {
+            m_progressTimer.stop();
+            tellProgress();
+            emit ended();
+            done(*failure);
+        });
     m_progressTimer.start();
-    m_thread->start();
 }

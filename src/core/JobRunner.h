@@ -13,23 +13,23 @@
 // for the stop, not for the work; its `done` never runs, nor anything else of its owner.
 // An owner whose work calls back into it deletes its runner first in its destructor.
 //
-// Every running job is known to WorkThreads, so the program's end stops and joins it.
+// Every job runs on a WorkThread, so the program's end stops and joins it.
 
 #include "JobControl.h"
 #include "Result.h"
-#include "WorkThreads.h"
+#include "WorkThread.h"
 
 #include <QObject>
 #include <QSqlDatabase>
-#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
 
 // How a job ended: what it gave, or the failure with the operator's message; and whether
-// it was cancelled, when what it gave is what it did until it stopped (or, for work that
-// gives nothing part way, a failure that is no failure of the work and not to be shown).
+// it was cancelled (a cancel came before the work returned), when what it gave is what it
+// did until it stopped (or, for work that gives nothing part way, a failure that is no
+// failure of the work and not to be shown). The one way a cancel is told.
 template <class T> struct JobEnd {
     Result<T> result;
     bool cancelled = false;
@@ -42,7 +42,7 @@ public:
     explicit JobRunner(QObject *parent = nullptr);
     ~JobRunner() override;
 
-    bool busy() const { return m_thread != nullptr; }
+    bool busy() const { return m_worker.running(); }
     // Stops the work running where it stands; `done` still runs, with what the work made
     // of it and `cancelled` set.
     void cancel();
@@ -52,10 +52,11 @@ public:
     // made and closed there ("" gives none: work that opens its own files). A file that
     // cannot be opened gives a connection on which every statement fails with the reason.
     // A DbError that the work lets out is its failure, with that message. `done` then runs
-    // on this object's thread. False when work is running already.
+    // on this object's thread, after ended(). False when work is running already: nothing
+    // runs then, and the caller must say so or not have asked.
     template <class T>
-    bool run(const QString &databasePath, std::function<Result<T>(const QSqlDatabase &, JobControl &)> work,
-        std::function<void(JobEnd<T>)> done)
+    [[nodiscard]] bool run(const QString &databasePath,
+        std::function<Result<T>(const QSqlDatabase &, JobControl &)> work, std::function<void(JobEnd<T>)> done)
     {
         if (busy())
             return false;
@@ -74,19 +75,17 @@ public:
 signals:
     // On this object's thread, throttled; the last report before the end always arrives.
     void progressed(qint64 done, qint64 total, const QString &stage);
+    // The work has ended, just before its `done` runs: what shows the work (a progress
+    // box) goes, so that the outcome stands alone. Not after the runner let go of it.
+    void ended();
 
 private:
     void launch(const QString &databasePath, std::function<void(const QSqlDatabase &, JobControl &)> work,
         std::function<void(const QString &failure)> done);
     void tellProgress();
-    // Abandons the work and waits for its thread; its end is not told.
-    void letGo();
 
-    QThread *m_thread = nullptr;
-    quint64 m_serial = 0; // of the work running, so that an end told late is known as such
+    WorkThread m_worker;
     bool m_cancelled = false;
-    JobControl m_control; // of the work running
     QTimer m_progressTimer;
     quint64 m_progressTold = 0;
-    std::optional<WorkThreads::Entry> m_known; // while m_thread
 };

@@ -1,9 +1,8 @@
 #include "ListCountThread.h"
 
 #include "Database.h"
-#include "WorkThreads.h"
+#include "WorkThread.h"
 
-#include <QThread>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -24,6 +23,7 @@ namespace
             return counter;
         }
 
+        // The thread ends and is let go of; a later count starts another.
         ~Counter() { end(); }
 
         void post(Job job)
@@ -31,59 +31,45 @@ namespace
             {
                 std::lock_guard hold(m_lock);
                 m_jobs.push_back(std::move(job));
-                if (!m_thread) {
-                    m_quit = false;
-                    m_thread = QThread::create([this] { run(); });
-                    m_known.emplace([this] { askToEnd(); }, [this] { end(); });
-                    m_thread->start();
-                }
             }
+            if (!m_worker.running())
+                m_worker.start([this](JobControl &life) { run(life); });
             m_wake.notify_all();
         }
 
     private:
         Counter() = default;
 
-        // The count running stops where it stands; the counts waiting are not made.
-        void askToEnd()
+        void end()
+        {
+            m_worker.join();
+            std::lock_guard hold(m_lock);
+            m_jobs.clear();
+        }
+
+        // A stop of the thread: the count running stops where it stands; the counts
+        // waiting are not made.
+        void stopped()
         {
             {
                 std::lock_guard hold(m_lock);
-                m_quit = true;
                 if (m_running)
                     m_running->abandon();
             }
             m_wake.notify_all();
         }
 
-        // The thread ends and is let go of; a later count starts another.
-        void end()
+        void run(JobControl &life)
         {
-            askToEnd();
-            QThread *thread = nullptr;
-            {
-                std::lock_guard hold(m_lock);
-                thread = std::exchange(m_thread, nullptr);
-            }
-            if (!thread)
-                return;
-            thread->wait();
-            delete thread;
-            std::lock_guard hold(m_lock);
-            m_jobs.clear();
-            m_known.reset();
-        }
-
-        void run()
-        {
+            life.onStop([this] { stopped(); });
             QString openPath;
             quint64 openedAt = 0;
             for (;;) {
                 Job job;
                 {
                     std::unique_lock hold(m_lock);
-                    m_wake.wait(hold, [this] { return m_quit || !m_jobs.empty(); });
-                    if (m_quit)
+                    m_wake.wait(hold, [this, &life] { return life.stopped() || !m_jobs.empty(); });
+                    if (life.stopped())
                         break;
                     job = std::move(m_jobs.front());
                     m_jobs.pop_front();
@@ -116,7 +102,10 @@ namespace
                     // A count stopped half-way leaves the connection as it was; after any
                     // other failure the next count opens the file again.
                     if (!job.control.stopped()) {
-                        qWarning("list not counted: %s", qPrintable(e.message()));
+                        if (job.failed)
+                            job.failed(e.message());
+                        else
+                            qWarning("list not counted: %s", qPrintable(e.message()));
                         openPath.clear();
                     }
                 }
@@ -129,16 +118,13 @@ namespace
                 if (!job.control.stopped())
                     job.done(total);
             }
-            Db::closeAll();
         }
 
         std::mutex m_lock;
         std::condition_variable m_wake;
         std::deque<Job> m_jobs;
-        bool m_quit = false;
         std::optional<JobControl> m_running; // of the count being made
-        QThread *m_thread = nullptr;
-        std::optional<WorkThreads::Entry> m_known; // while m_thread
+        WorkThread m_worker; // last: it ends before the rest goes
     };
 }
 

@@ -1,7 +1,7 @@
 #include "ListGridModel.h"
 
 #include "Database.h"
-#include "JobControl.h"
+#include "JobRunner.h"
 #include "ListCountThread.h"
 #include "NumberText.h"
 #include "RecordLists.h"
@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QSqlDriver>
 #include <QSqlRecord>
-#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -146,148 +146,156 @@ ListGridModel::ListGridModel(
 }
 
 struct ListGridModel::CountJob {
-    // Stopped when the list no longer wants its count or keys: a statement running for
-    // them, or a wait for the lock, stops at once.
+    // Stopped when the list no longer wants its count: a statement running for it, or a
+    // wait for the lock, stops at once.
     JobControl control;
     bool isStopped() const { return control.stopped(); }
+};
+
+// The key before every page of the list, read beside the window.
+struct ListGridModel::KeyLadder {
+    qint64 rows = 0;
+    QMap<int, QVariantList> keys; // the key of each page's last row, by its row
 };
 
 void ListGridModel::countInThread(const ListPaging::Statement &count, qint64 known)
 {
     m_counting = known < 0;
     m_job = std::make_shared<CountJob>();
+    m_count = count;
     if (known >= 0) {
         readKeys();
         return;
     }
+    postCount();
+}
+
+void ListGridModel::postCount()
+{
     // On the thread kept for the counts, whose connection still holds the pages of the
     // last count; the total comes back on the window's thread, to this list if it is
     // still there.
     const QPointer<ListGridModel> self(this);
     const std::shared_ptr<CountJob> job = m_job;
-    ListCountThread::post({ Db::mainPath(), count, job->control, [self, job](std::optional<qint64> total) {
-                               if (QCoreApplication *app = QCoreApplication::instance())
-                                   QMetaObject::invokeMethod(
-                                       app,
-                                       [self, job, total] {
-                                           if (self && self->m_job == job)
-                                               self->counted(total.value_or(-1));
-                                       },
-                                       Qt::QueuedConnection);
-                           } });
+    auto why = std::make_shared<QString>(); // written before the total is handed over
+    ListCountThread::post({ Db::mainPath(), m_count, job->control,
+        [self, job, why](std::optional<qint64> total) {
+            if (QCoreApplication *app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app,
+                    [self, job, total, why] {
+                        if (self && self->m_job == job)
+                            self->counted(total, *why);
+                    },
+                    Qt::QueuedConnection);
+        },
+        [why](const QString &failure) { *why = failure; } });
 }
 
 void ListGridModel::readKeys()
 {
-    const std::shared_ptr<CountJob> job = m_job;
-    const QString path = Db::mainPath();
+    if (!m_keyReader)
+        m_keyReader = new JobRunner(this);
     const ListPaging::Statement keys = m_paging.keys();
     const int keyCount = m_paging.keyCount();
-    ListGridModel *self = this;
-    m_counter = QThread::create([job, path, keys, keyCount, self] {
-        qint64 keyRows = -1;
-        QMap<int, QVariantList> ladder; // the key of each page's last row, by its row
-        JobControl control = job->control;
-        Db::setOpenHook([&control](sqlite3 *h) { control.attach(h); });
-        try {
-            const QSqlDatabase db = Db::open(path);
-            if (!job->isStopped()) {
-                QSqlQuery q = Db::run(db, keys.sql, keys.values);
-                qint64 rows = 0;
-                while (q.next()) {
-                    if (++rows % kPageSize == 0) {
-                        QVariantList key;
-                        key.reserve(keyCount);
-                        for (int i = 0; i < keyCount; ++i)
-                            key.append(q.value(i));
-                        ladder.insert(int(rows - 1), key);
-                    }
+    const bool started = m_keyReader->run<KeyLadder>(
+        Db::mainPath(),
+        [keys, keyCount](const QSqlDatabase &db, JobControl &) -> Result<KeyLadder> {
+            // Each page of the list's index is read once, in order: SQLite's default cache
+            // does for that. The page cache the program's connections keep would fill with
+            // the whole index, and at a large shop stay with the process as its peak.
+            Db::exec(db, QStringLiteral("pragma cache_size = -2000"));
+            KeyLadder ladder;
+            QSqlQuery q = Db::run(db, keys.sql, keys.values);
+            while (q.next()) {
+                if (++ladder.rows % kPageSize == 0) {
+                    QVariantList key;
+                    key.reserve(keyCount);
+                    for (int i = 0; i < keyCount; ++i)
+                        key.append(q.value(i));
+                    ladder.keys.insert(int(ladder.rows - 1), key);
                 }
-                // A statement stopped half-way leaves an error behind.
-                if (!q.lastError().isValid())
-                    keyRows = rows;
-                q.finish();
             }
-        } catch (const DbError &e) {
+            // A statement stopped half-way ends on an error, never on a part of the keys.
+            Db::checkRead(q);
+            return ladder;
+        },
+        [this](JobEnd<KeyLadder> end) {
             // Keys stopped because the list went away are no failure.
-            if (!job->isStopped())
-                qWarning("list keys not read: %s", qPrintable(e.message()));
-        }
-        Db::setOpenHook({});
-        control.detachAll();
-        Db::closeAll(); // (a read left open ends with its connection)
-        // The model waits for this thread before it goes, so it is still there to post to.
-        QMetaObject::invokeMethod(
-            self, [self, keyRows, ladder] { self->keyed(int(keyRows), ladder); }, Qt::QueuedConnection);
-    });
-    m_counterKnown.emplace([job]() mutable { job->control.abandon(); }, [this] { stopCount(); });
-    m_counter->start();
+            if (end.cancelled)
+                return;
+            if (!end.result) {
+                qWarning("list keys not read: %s", qPrintable(end.result.error()));
+                return;
+            }
+            keyed(*end.result);
+        });
+    // One reading of keys per list, after its count.
+    Q_ASSERT(started);
+    Q_UNUSED(started);
 }
 
 bool ListGridModel::readingKeys() const
 {
-    return m_counter != nullptr || (m_counting && m_job && !m_job->isStopped());
+    return (m_keyReader && m_keyReader->busy()) || (m_counting && m_job && !m_job->isStopped());
 }
 
 void ListGridModel::stopCount()
 {
     if (m_job)
         m_job->control.stop();
-    if (!m_counter)
-        return;
-    m_counter->wait();
-    delete m_counter;
-    m_counter = nullptr;
-    m_counterKnown.reset();
+    if (m_keyReader)
+        m_keyReader->cancel();
 }
 
 ListGridModel::~ListGridModel()
 {
     stopCount();
+    // Before the rest of the model goes: its keys' end is not told.
+    delete m_keyReader;
+    m_keyReader = nullptr;
 }
 
-void ListGridModel::counted(qint64 total)
+void ListGridModel::counted(std::optional<qint64> total, const QString &why)
 {
     // A count stopped with its list (rebound, closed) is not finished here.
     if (!m_counting || !m_job || m_job->isStopped())
         return;
-    const bool inThread = total >= 0;
-    if (total < 0) {
-        // The count failed in its thread: counted in the window, so that the label never
-        // stays at counting; a failure here too leaves the rows coming a page at a time.
-        try {
-            const ListPaging::Statement count = RecordLists::leastCount(Db::main(), m_paging.count());
-            total = Db::scalar(Db::main(), count.sql, count.values, 0).toLongLong();
-        } catch (const DbError &) {
-            m_job.reset();
-            return;
-        }
+    if (!total) {
+        // Not counted beside the window: the grid is told why, its rows go on coming a page
+        // at a time, and the count is made again a while later, beside the window as
+        // before. The window's own thread does not count in its place: it would wait there
+        // for the file that failed the count.
+        const std::shared_ptr<CountJob> job = m_job;
+        QTimer::singleShot(m_recountMs, this, [this, job] {
+            if (m_job == job && m_counting && !job->isStopped())
+                postCount();
+        });
+        m_recountMs = qMin(m_recountMs * 2, kLongestRecountMs);
+        emit readFailed(why);
+        return;
     }
     m_counting = false;
     // Then the keys of every page, beside the window as the count was.
-    if (inThread)
-        readKeys();
-    else
-        m_job.reset();
+    readKeys();
     // Rows deleted since the first page leave the rows read as they are; the window reads
     // its list again on the change.
-    if (total > m_rows) {
-        beginInsertRows({}, m_rows, int(total) - 1);
-        m_rows = int(total);
+    if (*total > m_rows) {
+        beginInsertRows({}, m_rows, int(*total) - 1);
+        m_rows = int(*total);
         endInsertRows();
     }
     emit rowTotalChanged(m_rows, false);
 }
 
-void ListGridModel::keyed(int rows, const QMap<int, QVariantList> &keys)
+void ListGridModel::keyed(const KeyLadder &ladder)
 {
-    stopCount(); // the thread is ending
     m_job.reset();
     // Only keys of the list as counted: a list whose rows were read to their end while
     // the count ran, or that changed since, keeps finding its pages as before.
-    if (rows < 0 || rows != m_rows || m_counting)
+    if (ladder.rows != m_rows || m_counting)
         return;
-    for (auto it = keys.constBegin(); it != keys.constEnd(); ++it)
+    for (auto it = ladder.keys.constBegin(); it != ladder.keys.constEnd(); ++it)
         m_keys.insert(it.key(), it.value());
     m_everyPageKeyed = true;
 }

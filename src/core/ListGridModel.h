@@ -8,13 +8,13 @@
 // A count that does not end within a few milliseconds goes on beside the window, on the
 // thread kept for the counts (ListCountThread): the grid shows the first page at once,
 // reads on by page as it is scrolled to its end, and takes the whole length when the count
-// comes (rowTotalChanged). A thread of its own then reads the keys of the whole list in its
+// comes (rowTotalChanged). A count that fails there is told (readFailed) and made again a
+// while later. A job of its own (JobRunner) then reads the keys of the whole list in its
 // order and keeps the key before each page, so a jump anywhere in the list is one read by
 // key.
 
 #include "ListPaging.h"
 #include "Result.h"
-#include "WorkThreads.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -26,7 +26,7 @@
 #include <memory>
 #include <optional>
 
-class QThread;
+class JobRunner;
 
 class ListGridModel : public QAbstractTableModel
 {
@@ -80,8 +80,9 @@ signals:
     // were read while it ran. `counting` says whether the number is still not the whole.
     void rowTotalChanged(int rows, bool counting);
     // A page could not be read (a damaged file, a lost share): its rows show empty, or the
-    // rows after those read are not added yet, and this says why. Sent after the read,
-    // never during it (it may run inside a paint).
+    // rows after those read are not added yet, and this says why; or the count beside the
+    // window failed, and the list stays counting until it is made again. Sent after the
+    // read, never during it (it may run inside a paint).
     void readFailed(const QString &message);
 
 private:
@@ -98,9 +99,12 @@ private:
     void remember(int firstRow, const QList<QVariantList> &keys) const;
     // `known`: a count already at hand, so that only the keys are read.
     void countInThread(const ListPaging::Statement &count, qint64 known = -1);
+    void postCount();
     void readKeys();
-    void counted(qint64 total);
-    void keyed(int rows, const QMap<int, QVariantList> &keys);
+    // The total, or nothing and why when the count failed.
+    void counted(std::optional<qint64> total, const QString &why);
+    struct KeyLadder;
+    void keyed(const KeyLadder &ladder);
 
     QString m_sql;
     QVariantList m_values;
@@ -116,6 +120,9 @@ private:
     bool m_everyPageKeyed = false;
     struct CountJob;
     std::shared_ptr<CountJob> m_job;
-    QThread *m_counter = nullptr; // reads the keys
-    std::optional<WorkThreads::Entry> m_counterKnown; // while m_counter
+    ListPaging::Statement m_count; // made beside the window
+    // After a failed count, the wait before the next: longer each time, up to a minute.
+    int m_recountMs = 2000;
+    static constexpr int kLongestRecountMs = 60000;
+    JobRunner *m_keyReader = nullptr; // reads the keys, once counted
 };

@@ -4,15 +4,11 @@
 // transaction, with a pause between so that the window's saves and other PCs take the
 // lock. Stopped at the program's end; what is left goes on at the next start.
 
-#include "JobControl.h"
-#include "WorkThreads.h"
+#include "WorkThread.h"
 
 #include <QString>
 #include <atomic>
 #include <memory>
-#include <optional>
-
-class QThread;
 
 class SchemaFillRun
 {
@@ -34,9 +30,7 @@ public:
     int batches() const { return m_batches->load(); }
 
 private:
-    QThread *m_thread = nullptr;
-    JobControl m_control; // of the run going
-    std::optional<WorkThreads::Entry> m_known; // while m_thread
+    WorkThread m_worker;
     std::shared_ptr<std::atomic<double>> m_longestLockMs = std::make_shared<std::atomic<double>>(0);
     std::shared_ptr<std::atomic<int>> m_batches = std::make_shared<std::atomic<int>>(0);
 };

@@ -1,6 +1,7 @@
 #pragma once
-// The threads of long work beside the window: the jobs (JobRunner), the list counts and
-// their keys, the fill of kept totals, the background check. Each is known here while its
+// The threads of long work beside the window (each a WorkThread): the jobs (JobRunner,
+// the list keys among them), the list counts, the fill of kept totals, the background
+// check. Each is known here while its
 // thread may run, so that the program's end stops every one and waits for it before the
 // connections close and main() returns: none of them runs on after that, and no window
 // hears of them any more. Their owners live on the window's thread, where the end runs.

@@ -838,11 +838,6 @@ Result<ImportRun::Outcome> ImportRun::run(const QSqlDatabase &target, ImportSour
     return out;
 }
 
-bool ImportRun::wasCancelled(const QString &message)
-{
-    return message.startsWith(QStringLiteral("导入已取消"));
-}
-
 qint64 ImportRun::Outcome::noted() const
 {
     qint64 n = 0;

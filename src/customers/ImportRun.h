@@ -120,7 +120,5 @@ public:
     static QString doneText() { return QStringLiteral("数据已成功导入!"); }
     static QString failedText(const QString &why) { return QStringLiteral("导入失败，没有导入任何数据。\n") + why; }
     static QString cancelledText() { return QStringLiteral("导入已取消，没有导入任何数据。"); }
-    // Whether a failed run's message is that of a cancel.
-    static bool wasCancelled(const QString &message);
     static QString title() { return QStringLiteral("导入数据"); }
 };

@@ -292,8 +292,8 @@ Result<OrderPurge::Ended> OrderPurge::runJob(
             rest.take(purge.m_lastLockMs);
     }
     // A step that the stop interrupted rolled back whole: that is the stop, no failure.
-    ended.stopped = job.stopped() && !purge.finished();
-    if (!ended.stopped && !purge.error().isEmpty())
+    const bool stopped = job.stopped() && !purge.finished();
+    if (!stopped && !purge.error().isEmpty())
         return Result<Ended>::failure(purge.error());
     // What is told removed is on the disk.
     if (const Status synced = Db::syncLog(db); !synced)

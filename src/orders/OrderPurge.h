@@ -87,10 +87,9 @@ public:
     // between batches so that the window's and other PCs' writes get the lock, until done,
     // failed or stopped by `job` (whole orders only), telling its progress in thousandths.
     // A failure is the message to show (what was deleted before it stays deleted); a stop
-    // is no failure: `stopped` tells it, with what was deleted until then.
+    // is no failure: it gives what was deleted until then, and the runner tells the cancel.
     struct [[nodiscard]] Ended {
         Outcome outcome;
-        bool stopped = false;
         int steps = 0;
         double longestLockMs = 0, longestCheckpointMs = 0;
     };

@@ -204,7 +204,7 @@ bool purgeJob(const QSqlDatabase &db, const Operator &op)
 {
     JobControl job;
     const auto ended = OrderPurge::runJob(db, op, QDate(2025, 12, 13), job, { 4, 1, 0 });
-    return ended.ok() && !ended->stopped;
+    return ended.ok();
 }
 
 // ---- Follow-ups

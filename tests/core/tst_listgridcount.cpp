@@ -22,7 +22,6 @@ private slots:
     void longCountComesAfterTheFirstPage();
     void scrolledToTheEndBeforeTheCount();
     void rebindWhileCounting();
-    void countFailingBesideIsFinishedInTheWindow();
     void aFilePutInPlaceIsCountedAnew();
     void cleanup() { ListGridModel::setCountBudget(20); }
 };
@@ -213,26 +212,6 @@ void TestListGridCount::countMatchesRows()
     QCOMPARE(grid.rowTotal(), expected);
     // The last row can be read: the count and the pages agree.
     QVERIFY(!grid.cell(expected - 1, 0).isNull());
-}
-
-void TestListGridCount::countFailingBesideIsFinishedInTheWindow()
-{
-    TestHome home;
-    // A table the window's own connection sees and the counting thread's connection does
-    // not: the count fails there.
-    home.exec("create temp table few_left(id integer primary key, name text)");
-    home.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 700) "
-              "insert into few_left(id, name) select i, 'x' || i from n");
-    ListGridModel::setCountBudget(0);
-    ListGrid grid;
-    QSignalSpy changed(&grid, &ListGrid::rowTotalChanged);
-    QVERIFY(BindListGrid(&grid, "select id, name from few_left order by id", {}, { { "编号", "id", 0 } }));
-    QVERIFY(grid.rowsCounting());
-    // The label never stays at counting: the window counts once the thread could not.
-    QTRY_VERIFY(!grid.rowsCounting());
-    QCOMPARE(grid.rowTotal(), 700);
-    QCOMPARE(changed.last().at(0).toInt(), 700);
-    QCOMPARE(grid.cell(699, 0).toInt(), 700);
 }
 
 // The counts beside the window keep their connection from one list to the next. Once the

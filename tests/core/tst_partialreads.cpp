@@ -7,6 +7,7 @@
 
 #include "callerid/CallLog.h"
 #include "core/Database.h"
+#include "core/ListGridModel.h"
 #include "core/ListRowDelete.h"
 #include "core/RecordLists.h"
 #include "core/Result.h"
@@ -22,10 +23,12 @@
 #include "orders/TicketComposer.h"
 #include "sms/SmsRecipients.h"
 
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <type_traits>
 
 namespace
@@ -122,6 +125,8 @@ void TestPartialReads::readStoppedPartWayFailsTheRule_data()
                                           << "";
     QTest::newRow("customer of a ticket") << "ticketCustomer"
                                           << "";
+    QTest::newRow("count of a long list, beside the window") << "listCount"
+                                                             << "";
 }
 
 void TestPartialReads::readStoppedPartWayFailsTheRule()
@@ -131,6 +136,9 @@ void TestPartialReads::readStoppedPartWayFailsTheRule()
     TestHome home;
     Outcome whole, partial;
     std::function<Outcome()> again; // the same read once the failure is gone
+    std::function<void()> mend; // the failure gone, when not by dropping its temporary view
+    std::unique_ptr<ListGridModel> list;
+    std::unique_ptr<QSignalSpy> listFailures;
     const Operator op { "system", TestHome::allRights() };
     if (rule == "dayCalls") {
         for (int i = 1; i <= 6; ++i)
@@ -239,10 +247,48 @@ void TestPartialReads::readStoppedPartWayFailsTheRule()
         whole = again();
         QCOMPARE(whole.result, rule == "customerId" ? QString::number(id) : QString("c3"));
         failAtRow(home, "company", id);
+    } else if (rule == "listCount") {
+        // The count runs on its own thread and connection, which the temporary view does not
+        // reach: the failure there comes from a view of the file itself. The first page
+        // reads before the failing row, the count reaches it.
+        home.exec("create table long_list(id integer primary key, name text)");
+        home.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 700) "
+                  "insert into long_list(id, name) select i, 'x' || i from n");
+        const auto shown = [&home](const QString &where) {
+            home.exec("drop view if exists long_list_shown");
+            home.exec("create view long_list_shown as select id, name from long_list " + where);
+        };
+        shown({});
+        ListGridModel::setCountBudget(0);
+        const auto bind
+            = [] { return ListGridModel::create("select id, name from long_list_shown order by id", {}, {}); };
+        // The list's length once counted, or what it was told instead.
+        const auto counted = [](ListGridModel &model, QSignalSpy &failures, int toldBefore) {
+            if (!QTest::qWaitFor([&] { return !model.counting() || failures.size() > toldBefore; }, 15000))
+                return Outcome { {}, QStringLiteral("still counting") };
+            if (failures.size() > toldBefore)
+                return Outcome { failures.last().at(0).toString(), {} };
+            return Outcome { {}, QString::number(model.rowCount()) };
+        };
+        {
+            const std::unique_ptr<ListGridModel> first(*bind());
+            QSignalSpy told(first.get(), &ListGridModel::readFailed);
+            whole = counted(*first, told, 0);
+        }
+        shown("where case when id = 650 then abs(-9223372036854775808) else 1 end");
+        list.reset(*bind());
+        QCOMPARE(list->rowCount(), ListGridModel::kPageSize);
+        listFailures = std::make_unique<QSignalSpy>(list.get(), &ListGridModel::readFailed);
+        partial = counted(*list, *listFailures, 0);
+        // Told, and still counting: the same list is counted again a while later, beside
+        // the window as before.
+        QVERIFY(list->counting());
+        mend = [shown] { shown({}); };
+        again = [&list, &listFailures, counted] { return counted(*list, *listFailures, int(listFailures->size())); };
     } else {
         QFAIL("no such rule");
     }
-    if (again)
+    if (again && !list)
         partial = again();
     QVERIFY2(whole.thrown.isEmpty(), qPrintable(whole.thrown));
     QVERIFY(!whole.result.isEmpty());
@@ -254,8 +300,11 @@ void TestPartialReads::readStoppedPartWayFailsTheRule()
         QCOMPARE(partial.result, unread);
     }
     if (again) {
-        home.exec(
-            QStringLiteral("drop view temp.%1").arg(home.value("select name from sqlite_temp_master").toString()));
+        if (mend)
+            mend();
+        else
+            home.exec(
+                QStringLiteral("drop view temp.%1").arg(home.value("select name from sqlite_temp_master").toString()));
         const Outcome read = again();
         QVERIFY2(read.thrown.isEmpty(), qPrintable(read.thrown));
         QCOMPARE(read.result, whole.result);

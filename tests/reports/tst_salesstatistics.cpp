@@ -401,7 +401,11 @@ void TestSalesStatistics::failedExportSaysSoAndOpensNothing()
     repsal *w = openWindow();
     run(w, 2, QDate(2009, 1, 2), QDate(2009, 1, 2));
     home.exec("alter table sales rename to sales_gone"); // the orders can no longer be read
-    click(w, w->Image1);
+    // One workbook at a time: the picture is off while one is written, and back after.
+    w->Image1->click();
+    QVERIFY(!w->Image1->isEnabled());
+    settle(w);
+    QVERIFY(w->Image1->isEnabled());
     QCOMPARE(home.prompts->asked.size(), 1);
     QVERIFY2(home.prompts->lastText().startsWith(QStringLiteral("导出到Excel文件失败，没有写入文件。\n")),
         qPrintable(home.prompts->lastText()));

@@ -20,6 +20,22 @@ JobProgressBox::JobProgressBox(
     if (!cancelText.isEmpty())
         connect(this, &QProgressDialog::canceled, runner, &JobRunner::cancel);
     connect(runner, &JobRunner::progressed, this, [this](qint64 done, qint64 total) { follow(done, total); });
+    connect(runner, &JobRunner::ended, this, &JobProgressBox::workEnded);
+    // Out of its window it still goes with it.
+    if (parent)
+        connect(parent, &QObject::destroyed, this, [this] { delete this; });
+}
+
+void JobProgressBox::workEnded()
+{
+    // Its timer to show it stopped too: a box only hidden would show itself once its delay
+    // is up, over the outcome's message.
+    reset();
+    hide();
+    // Out of the window at once, deleted once the events come back to it (the window may
+    // still delete it itself in its end).
+    setParent(nullptr);
+    deleteLater();
 }
 
 void JobProgressBox::follow(qint64 done, qint64 total)

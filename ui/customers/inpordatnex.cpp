@@ -431,18 +431,19 @@ void inpordatnex::startImport()
                 },
                 control);
         },
-        [this](JobEnd<ImportRun::Outcome> end) { finishImport(end.result); });
+        [this](JobEnd<ImportRun::Outcome> end) { finishImport(end); });
     Q_ASSERT(started); // nothing else runs: checked above
     Q_UNUSED(started);
 }
 
-void inpordatnex::finishImport(const Result<ImportRun::Outcome> &done)
+void inpordatnex::finishImport(const JobEnd<ImportRun::Outcome> &end)
 {
+    const Result<ImportRun::Outcome> &done = end.result;
     if (!done) {
         Label15->clear();
         ProgressBar1->hide();
         command1->setEnabled(true);
-        if (ImportRun::wasCancelled(done.error()))
+        if (end.cancelled)
             prompts().message(done.error(), ImportRun::title());
         else
             prompts().critical(done.error(), ImportRun::title());

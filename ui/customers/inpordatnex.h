@@ -16,6 +16,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class JobRunner;
+template <class T> struct JobEnd;
 class inpordat;
 
 class inpordatnex : public SkinnedWindow
@@ -81,7 +82,7 @@ private:
     void widenBy(int extra);
     // Shows the first step again with its path and closes this one.
     void returnToStep1(const QString &message);
-    void finishImport(const Result<ImportRun::Outcome> &done);
+    void finishImport(const JobEnd<ImportRun::Outcome> &end);
     void closeRequested();
 
     QPointer<inpordat> m_step1;

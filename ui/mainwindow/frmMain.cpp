@@ -953,16 +953,10 @@ void frmMain::Exporttoexcel()
     // Beside this window, which only shows how far it is: the telephone poll and the
     // intake go on however many customers the shop has.
     const QString path = CustomerExport::filePath();
-    m_exportProgress = new JobProgressBox(m_export, CustomerExport::progressText(), QStringLiteral("取消"), this, 500);
-    m_exportProgress->setObjectName(QStringLiteral("ExportProgress"));
-    m_exportProgress->setWindowTitle(QString::fromUtf8(kProgramTitle));
     const bool started = m_export->run<qint64>(
         Db::mainPath(),
         [list, path](const QSqlDatabase &db, JobControl &job) { return CustomerExport::run(db, list, path, job); },
         [this, path](JobEnd<qint64> end) {
-            m_exportProgress->hide();
-            delete m_exportProgress;
-            m_exportProgress = nullptr;
             if (end.cancelled)
                 return;
             if (end.result)
@@ -972,6 +966,9 @@ void frmMain::Exporttoexcel()
         });
     Q_ASSERT(started); // nothing else runs: checked above
     Q_UNUSED(started);
+    auto *progress = new JobProgressBox(m_export, CustomerExport::progressText(), QStringLiteral("取消"), this, 500);
+    progress->setObjectName(QStringLiteral("ExportProgress"));
+    progress->setWindowTitle(QString::fromUtf8(kProgramTitle));
 }
 
 bool frmMain::exporting() const

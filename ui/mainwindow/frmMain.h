@@ -16,7 +16,6 @@
 #include <QVariantList>
 
 class ClickLabel;
-class JobProgressBox;
 class JobRunner;
 class ListGrid;
 class QAction;
@@ -207,5 +206,4 @@ private:
     QDateTime m_shownCallMoment;
     QString m_shownCallNumber;
     JobRunner *m_export; // the customer export's runner
-    JobProgressBox *m_exportProgress = nullptr;
 };

@@ -8,13 +8,13 @@
 #include "core/Seams.h"
 #include "reports/AnalysisRights.h"
 #include "ui/core/FormSkin.h"
+#include "ui/core/JobProgressBox.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -208,8 +208,6 @@ void AnalysisChartFrame::runAnalysis(
     const bool started = m_worker->run<AnalysisResult>(
         Db::mainPath(), [work = std::move(work)](const QSqlDatabase &db, JobControl &) { return work(db); },
         [this, range](JobEnd<AnalysisResult> end) {
-            delete m_progress;
-            m_progress = nullptr;
             command3->setEnabled(true);
             unsetCursor();
             if (end.cancelled)
@@ -228,15 +226,9 @@ void AnalysisChartFrame::runAnalysis(
     command3->setEnabled(false);
     setCursor(Qt::BusyCursor);
     // Shown only when the analysis takes a moment, so a quick one does not flicker.
-    m_progress = new QProgressDialog(progressText(), QStringLiteral("取消"), 0, 0, this);
-    m_progress->setObjectName(QStringLiteral("analysisProgress"));
-    m_progress->setWindowTitle(windowTitle()); // not the program's file name
-    m_progress->setWindowModality(Qt::WindowModal);
-    m_progress->setAutoClose(false);
-    m_progress->setAutoReset(false);
-    m_progress->setMinimumDuration(300);
-    m_progress->setValue(0);
-    connect(m_progress, &QProgressDialog::canceled, this, [this] { cancelAnalysis(); });
+    auto *progress = new JobProgressBox(m_worker, progressText(), QStringLiteral("取消"), this);
+    progress->setObjectName(QStringLiteral("analysisProgress"));
+    progress->setWindowTitle(windowTitle()); // not the program's file name
 }
 
 void AnalysisChartFrame::print()

@@ -20,7 +20,6 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QProgressDialog;
 class QTabWidget;
 class JobRunner;
 
@@ -93,5 +92,4 @@ private:
     QBoxLayout *m_choices;
     QBoxLayout *m_dataButtons;
     JobRunner *m_worker;
-    QProgressDialog *m_progress = nullptr;
 };

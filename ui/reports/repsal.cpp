@@ -211,7 +211,7 @@ void repsal::RunStatistics()
     const QDate from = *text1->value();
     const QDate to = *text2->value();
     setCursor(Qt::BusyCursor);
-    m_statistics->run<SalesStatisticResult>(
+    const bool started = m_statistics->run<SalesStatisticResult>(
         Db::mainPath(),
         [kind, from, to](const QSqlDatabase &db, JobControl &) { return SalesStatistics(db).run(*kind, from, to); },
         [this](JobEnd<SalesStatisticResult> end) {
@@ -232,6 +232,8 @@ void repsal::RunStatistics()
                 RunStatistics();
             }
         });
+    Q_ASSERT(started); // nothing else runs: checked above
+    Q_UNUSED(started);
 }
 
 void repsal::showResult(const SalesStatisticResult &result)
@@ -262,11 +264,14 @@ void repsal::sortToggle(int column)
 
 void repsal::exportClicked()
 {
+    // One workbook at a time: the picture is off until the one being written is handed over.
+    if (m_export->busy())
+        return;
     const auto from = text1->value();
     const auto to = text2->value();
     const auto kind = chosen();
     const QString title = windowTitle();
-    m_export->run<QString>(
+    const bool started = m_export->run<QString>(
         Db::mainPath(),
         [from, to, kind, title](const QSqlDatabase &db, JobControl &) {
             return SpreadsheetExport::write(title, [&](const SpreadsheetExport::RowSink &sink) {
@@ -276,6 +281,7 @@ void repsal::exportClicked()
             });
         },
         [this](JobEnd<QString> end) {
+            Image1->setEnabled(true);
             // A workbook that could not be written says so and shows nothing.
             const Result<QString> &workbook = end.result;
             if (workbook)
@@ -284,6 +290,8 @@ void repsal::exportClicked()
                 prompts().critical(workbook.error());
             emit exported();
         });
+    if (started)
+        Image1->setEnabled(false);
 }
 
 void repsal::ResizeInit(QWidget &form)

@@ -80,21 +80,14 @@ void changePwd::save()
         return;
     }
     // The records follow beside this window with their own connection, in short batches,
-    // while the telephone and the other windows go on. The box is there before they start.
-    command2->setEnabled(false);
-    m_progress = new JobProgressBox(m_runner, PasswordChange::progressText(), QString(), this);
-    m_progress->setWindowTitle(PasswordChange::title());
+    // while the telephone and the other windows go on.
     const bool started = m_runner->run<PasswordChange::Outcome>(
         Db::mainPath(),
         [o](const QSqlDatabase &db, JobControl &job) {
             return Result<PasswordChange::Outcome>(PasswordChange::carryRecords(db, o, {}, job));
         },
         [this, o](JobEnd<PasswordChange::Outcome> end) {
-            // Gone before the outcome is told: a deferred delete waits out the message box's
-            // own event loop, and the window-modal box would stand over it all the while.
-            m_progress->hide();
-            delete m_progress;
-            m_progress = nullptr;
+            // The progress box has closed itself, so the message stands alone.
             command2->setEnabled(true);
             if (end.result) {
                 tell(*end.result);
@@ -108,6 +101,9 @@ void changePwd::save()
         });
     Q_ASSERT(started); // nothing else runs: checked above
     Q_UNUSED(started);
+    command2->setEnabled(false);
+    auto *progress = new JobProgressBox(m_runner, PasswordChange::progressText(), QString(), this);
+    progress->setWindowTitle(PasswordChange::title());
 }
 
 void changePwd::tell(const PasswordChange::Outcome &o)

@@ -5,7 +5,6 @@
 
 #include "settings/PasswordChange.h"
 
-class JobProgressBox;
 class JobRunner;
 class QLineEdit;
 class QPushButton;
@@ -33,5 +32,4 @@ private:
     void tell(const PasswordChange::Outcome &o);
 
     JobRunner *m_runner;
-    JobProgressBox *m_progress = nullptr;
 };

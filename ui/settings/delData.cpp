@@ -78,29 +78,26 @@ void delData::purge()
     const QDate chosen = *day;
     OrderPurge::Steps steps;
     steps.restBetween = true;
-    Command1->setEnabled(false);
-    m_progress = new JobProgressBox(m_runner, OrderPurge::progressText(), OrderPurge::cancelText(), this);
-    m_progress->setWindowTitle(OrderPurge::title());
     const bool started = m_runner->run<OrderPurge::Ended>(
         Db::mainPath(),
         [op, chosen, steps](
             const QSqlDatabase &db, JobControl &job) { return OrderPurge::runJob(db, op, chosen, job, steps); },
         [this](JobEnd<OrderPurge::Ended> end) {
-            // Gone before the outcome is told, so the message stands alone.
-            m_progress->hide();
-            delete m_progress;
-            m_progress = nullptr;
+            // The progress box has closed itself, so the message stands alone.
             Command1->setEnabled(true);
             if (!end.result) {
                 if (!end.cancelled)
                     prompts().critical(end.result.error(), OrderPurge::title());
-            } else if (end.result->stopped)
+            } else if (end.cancelled)
                 prompts().message(OrderPurge::partlyDoneMessage(end.result->outcome.orders));
             else
                 prompts().message(OrderPurge::doneMessage());
         });
-    Q_ASSERT(started); // nothing else runs: checked above
-    Q_UNUSED(started);
+    if (!started)
+        return; // a purge already runs: its box is up
+    Command1->setEnabled(false);
+    auto *progress = new JobProgressBox(m_runner, OrderPurge::progressText(), OrderPurge::cancelText(), this);
+    progress->setWindowTitle(OrderPurge::title());
 }
 
 bool delData::purging() const

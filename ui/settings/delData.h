@@ -3,7 +3,6 @@
 
 #include "ui/core/FormSkin.h"
 
-class JobProgressBox;
 class JobRunner;
 class QLineEdit;
 class QPushButton;
@@ -24,5 +23,4 @@ public:
 
 private:
     JobRunner *m_runner;
-    JobProgressBox *m_progress = nullptr;
 };
