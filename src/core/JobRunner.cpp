@@ -59,7 +59,8 @@ void JobRunner::launch(const QString &databasePath, std::function<void(const QSq
     JobControl control = m_control;
     m_thread = QThread::create([databasePath, work, control, failure]() mutable {
         // Every connection of this thread is the job's, from its open on.
-        Db::setOpenHook([control](sqlite3 *connection) mutable { control.attach(connection); });
+        Db::setOpenHook([control](sqlite3 *connection) mutable { control.attach(connection); },
+            [control](sqlite3 *connection) mutable { control.detach(connection); });
         try {
             const QSqlDatabase db = databasePath.isEmpty() ? QSqlDatabase() : Db::connection(databasePath);
             work(db, control);

@@ -187,7 +187,7 @@ void ListGridModel::readKeys()
         qint64 keyRows = -1;
         QMap<int, QVariantList> ladder; // the key of each page's last row, by its row
         JobControl control = job->control;
-        Db::setOpenHook([&control](sqlite3 *h) { control.attach(h); });
+        Db::setOpenHook([&control](sqlite3 *h) { control.attach(h); }, [&control](sqlite3 *h) { control.detach(h); });
         try {
             const QSqlDatabase db = Db::open(path);
             if (!job->isStopped()) {
