@@ -123,3 +123,9 @@ int reportImport(const BenchContext &ctx, Cache cache);
 // memory after login, in a separate process with its own runtime folder: how many are
 // over their targets, or -1 (and a message) when they could not be measured.
 int reportStartup(const BenchContext &ctx);
+
+// The SMS compose window's select-all (全选) at the shop's size beside its floor, and the
+// call intake while it runs. 1 when the intake is over its target (or the select-all
+// failed), else 0.
+void addSmsCases(const BenchContext &ctx, QVector<BenchCase> &cases);
+int reportIntakeDuringSms(const BenchContext &ctx, Cache cache);

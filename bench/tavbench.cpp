@@ -565,6 +565,7 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
 
     addMainWindowCase(ctx, cases);
     addReportCases(ctx, cases);
+    addSmsCases(ctx, cases);
 
     // An indented row (a part of the path above it) goes with that path.
     bool previousLeftOut = false;
@@ -597,6 +598,8 @@ int runSize(const QString &shopDir, const ShopSize &size, const Options &options
             over += reportIntakeDuringExport(ctx, cache);
         if (!smokeCold && !isLeftOut(QStringLiteral("18 integrity check")))
             over += reportIntakeDuringCheck(ctx, cache);
+        if (!smokeCold && !isLeftOut(QStringLiteral("19 SMS select-all")))
+            over += reportIntakeDuringSms(ctx, cache);
     }
     std::printf("\n");
     if (!isLeftOut(QStringLiteral("8 start-up"))) {

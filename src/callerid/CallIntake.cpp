@@ -5,7 +5,18 @@
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
+#include "core/SharedHelpers.h"
 #include "core/UrgentWrite.h"
+
+#include <QUuid>
+
+namespace
+{
+QString digitsOf(const QString &raw)
+{
+    return CallerIdIntake::clean(raw, QString()).phoneId;
+}
+}
 
 CallIntake &CallIntake::instance()
 {
@@ -28,27 +39,116 @@ QSqlDatabase CallIntake::connection(Db::Wait wait) const
 
 void CallIntake::resume()
 {
-    if (m_resumed)
-        return;
-    m_resumed = true;
-    if (!m_queue.useJournal(CallJournal::defaultPath()))
-        qWarning("%s", qPrintable(m_queue.journalError()));
-    if (m_queue.waiting() > 0)
-        retryNow();
+    if (!m_resumed) {
+        m_resumed = true;
+        if (!m_queue.useJournal(CallJournal::defaultPath()))
+            qWarning("%s", qPrintable(m_queue.journalError()));
+        if (m_queue.waiting() > 0)
+            retryNow();
+    }
+    publishForHandOver();
+}
+
+void CallIntake::publishForHandOver()
+{
+    QMutexLocker locked(&m_handOverLock);
+    m_handOverJournal = m_queue.journal();
+    m_handOverOperator = app().CurrentUserName;
+    m_handOverOutLine = m_lastSettings ? m_lastSettings->outLine : QString();
+}
+
+CallIntake::HandOver CallIntake::keepHandedOver(const QString &number, int line)
+{
+    std::shared_ptr<CallJournal> journal;
+    QString operatorName, outLine;
+    {
+        QMutexLocker locked(&m_handOverLock);
+        journal = m_handOverJournal;
+        operatorName = m_handOverOperator;
+        outLine = m_handOverOutLine;
+    }
+    HandOver out;
+    const CleanedNumber cleaned = CallerIdIntake::clean(number, outLine);
+    if (!cleaned.loggable) {
+        out.state = HandOver::NotANumber;
+        out.why = QStringLiteral("号码 %1 不是电话号码，没有记入通话记录").arg(cleaned.phoneId);
+        return out;
+    }
+    if (!journal) {
+        out.why = QStringLiteral("来电记录文件没有打开");
+        return out;
+    }
+    // The call as far as it is known here; the intake's record, with the customer, takes
+    // its place when the call is logged.
+    const QDateTime now = appClock().now();
+    CallLogQueue::Entry e;
+    e.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    e.moment = isoMoment(now);
+    e.callerId = cleaned.telNo;
+    e.userNo = QVariant(QMetaType(QMetaType::QString));
+    e.cidName = operatorName;
+    e.line = line;
+    // Its customer is not read here: should the program end before the intake's record,
+    // the next start reads it where it writes the row, not taking it for an unknown caller.
+    e.customerUnread = true;
+    if (!journal->appendCall(e)) {
+        out.why = journal->error();
+        return out;
+    }
+    out.state = HandOver::Kept;
+    out.call = HandedOverCall { e.id, number, line, now };
+    return out;
+}
+
+void CallIntake::expectHandedOver(const HandedOverCall &call)
+{
+    m_handed.insert(call.line, call);
+}
+
+bool CallIntake::awaitsHandedOver(const QString &id) const
+{
+    for (const HandedOverCall &c : m_handed) {
+        if (c.id == id)
+            return true;
+    }
+    return false;
+}
+
+IntakeOutcome CallIntake::takeHandedOver(const QString &id)
+{
+    for (const HandedOverCall &c : std::as_const(m_handed)) {
+        if (c.id == id) {
+            const HandedOverCall call = c; // take() lets go of it
+            return take(call.number, call.line);
+        }
+    }
+    return IntakeOutcome {};
 }
 
 IntakeOutcome CallIntake::take(const QString &raw, int line)
 {
     resume(); // calls of an earlier run come before this one
+    // The caller ID of a call handed over on this line: that call, as it came.
+    std::optional<HandedOverCall> handed;
+    if (const auto it = m_handed.constFind(line); it != m_handed.constEnd() && digitsOf(it->number) == digitsOf(raw)) {
+        handed = *it;
+        m_handed.erase(it);
+    }
     const QStringList waitedBefore = waitingIds();
     const IntakeOutcome outcome = [&] {
         // The long writers of other threads give way from the settings read on.
         const Db::UrgentWrite urgent;
-        return CallerIdIntake::take(
-            connection(Db::Wait::Brief), raw, appClock().now(), app().CurrentUserName, m_queue, m_lastSettings, line);
+        return CallerIdIntake::take(connection(Db::Wait::Brief), raw, handed ? handed->moment : appClock().now(),
+            app().CurrentUserName, m_queue, m_lastSettings, line, handed ? handed->id : QString());
     }();
     if (outcome.settings)
         m_lastSettings = outcome.settings;
+    publishForHandOver();
+    if (handed && !outcome.number.loggable) {
+        // Too short under the settings read now: nothing to log, nor to write at the next start.
+        qWarning("handed-over call %s not logged: too short", qPrintable(outcome.number.phoneId));
+        m_queue.forget(handed->id);
+    }
     app().PhoneID = outcome.number.phoneId;
     if (!outcome.number.loggable) {
         emit taken(outcome);
@@ -116,7 +216,7 @@ QStringList CallIntake::finish()
     m_urgent.reset();
     QStringList lost;
     for (const CallLogQueue::Entry &e : m_queue.entries()) {
-        if (!e.journaled)
+        if (!e.journaled && !e.handedOver)
             lost.append(e.moment + QLatin1Char(' ') + e.callerId);
     }
     return lost;
@@ -125,6 +225,13 @@ QStringList CallIntake::finish()
 void CallIntake::reset()
 {
     m_retry.stop();
+    {
+        QMutexLocker locked(&m_handOverLock);
+        m_handOverJournal.reset();
+        m_handOverOperator.clear();
+        m_handOverOutLine.clear();
+    }
+    m_handed.clear();
     m_queue = CallLogQueue();
     m_lastSettings.reset();
     m_waitingCalls.clear();

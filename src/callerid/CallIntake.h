@@ -15,6 +15,12 @@
 // wait for the lock at all: it is in the journal when take() returns, the writer gives way
 // at its next row, and the retry writes the call within milliseconds (callWritten), without
 // telling the operator of a wait.
+//
+// A call handed over by another program (`tavdesk --ring`) is kept in the journal by the
+// thread that receives it (keepHandedOver), whatever the window's thread is doing, and
+// taken by the intake once that thread is free: as it comes from the box (its caller ID on
+// the line it was handed over on), with the moment it was handed over and its place in the
+// journal, so it is logged once.
 
 #include "CallLogQueue.h"
 #include "CallerIdIntake.h"
@@ -22,9 +28,22 @@
 #include "core/Database.h"
 #include "core/UrgentWrite.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QTimer>
+#include <memory>
+
+class CallJournal;
+
+// A call another program handed over, kept in the journal before the intake took it.
+struct HandedOverCall {
+    QString id; // its record in the journal
+    QString number; // as it was handed over
+    int line = -1;
+    QDateTime moment; // when it came: its moment in the log
+};
 
 class CallIntake : public QObject
 {
@@ -39,8 +58,26 @@ public:
     // the clock's moment. A number too short to log changes only PhoneID.
     IntakeOutcome take(const QString &raw, int line = -1);
     // Takes up the home's call journal (once a run, also done by the first take()): the
-    // calls an earlier run left there are written to the log now or by the retry.
+    // calls an earlier run left there are written to the log now or by the retry. Also
+    // tells the thread that receives handed-over calls who is on duty.
     void resume();
+
+    // Any thread: a call handed over on `line` is kept in the journal, to be taken when the
+    // window's thread is free. NotKept (with why) when the journal is not at hand or would
+    // not take it: the call is then the window thread's to take at once.
+    struct HandOver {
+        enum State { Kept, NotANumber, NotKept };
+        State state = NotKept;
+        HandedOverCall call;
+        QString why;
+    };
+    HandOver keepHandedOver(const QString &number, int line);
+    // The next caller ID on its line is that call.
+    void expectHandedOver(const HandedOverCall &call);
+    // True while the call waits for its caller ID.
+    bool awaitsHandedOver(const QString &id) const;
+    // Takes the call now, without its caller ID from the box (the box could not ring it).
+    IntakeOutcome takeHandedOver(const QString &id);
 
     // Calls waiting to be written to the log.
     int waitingCalls() const { return m_queue.waiting(); }
@@ -71,6 +108,8 @@ private:
     // the write, `rows` as the write gave them).
     void written(const QStringList &ids, const QList<qint64> &rows);
     void announceWaiting();
+    // What the receiving thread needs of this thread's state, copied for it.
+    void publishForHandOver();
 
     CallLogQueue m_queue;
     QTimer m_retry;
@@ -81,6 +120,14 @@ private:
     std::optional<Db::UrgentWrite> m_urgent;
     bool m_resumed = false;
     QString m_lastCallId; // the queue id of the last call taken
+    // Handed-over calls waiting for their caller ID, by line.
+    QHash<int, HandedOverCall> m_handed;
+    // For the receiving thread: the journal, the operator on duty and the outside-line
+    // digit last read.
+    mutable QMutex m_handOverLock;
+    std::shared_ptr<CallJournal> m_handOverJournal;
+    QString m_handOverOperator;
+    QString m_handOverOutLine;
     // What the operator was last told of waiting calls.
     int m_announcedWaiting = 0;
     QString m_announcedReason;

@@ -122,21 +122,25 @@ QList<CallLogQueue::Entry> CallJournal::readCalls(const QByteArray &complete)
         if (id.isEmpty())
             continue;
         if (kind == QLatin1String("call")) {
-            if (calls.contains(id))
-                continue;
-            CallLogQueue::Entry e;
-            e.id = id;
+            // A later record of the same call is the intake's, with what the first (written
+            // as the call was handed over) did not know: it takes its place, in its turn.
+            auto it = calls.find(id);
+            if (it == calls.end()) {
+                it = calls.insert(id, CallLogQueue::Entry {});
+                it->id = id;
+                order.append(id);
+            }
+            CallLogQueue::Entry &e = *it;
             e.moment = o.value(QStringLiteral("at")).toString();
             e.callerId = o.value(QStringLiteral("no")).toString();
             const QJsonValue user = o.value(QStringLiteral("user"));
             e.userNo = user.isString() ? QVariant(user.toString()) : QVariant(QMetaType(QMetaType::QString));
             e.cidName = o.value(QStringLiteral("op")).toString();
             e.line = o.value(QStringLiteral("line")).toInt(-1);
-            e.wavFile = o.value(QStringLiteral("wav")).toString();
+            if (const QString wav = o.value(QStringLiteral("wav")).toString(); !wav.isEmpty())
+                e.wavFile = wav;
             e.customerUnread = o.value(QStringLiteral("unread")).toInt() == 1;
             e.journaled = true;
-            calls.insert(id, e);
-            order.append(id);
         } else if (kind == QLatin1String("wav")) {
             if (auto it = calls.find(id); it != calls.end())
                 it->wavFile = o.value(QStringLiteral("file")).toString();
@@ -175,8 +179,33 @@ QList<CallLogQueue::Entry> CallJournal::callsIn(const QString &path)
     return readCalls(all.left(completePart(all)));
 }
 
+bool CallJournal::isOpen() const
+{
+    QMutexLocker locked(&m_lock);
+    return m_file.isOpen();
+}
+
+QString CallJournal::error() const
+{
+    QMutexLocker locked(&m_lock);
+    return m_error;
+}
+
+int CallJournal::outstandingCount() const
+{
+    QMutexLocker locked(&m_lock);
+    return int(m_open.size());
+}
+
+bool CallJournal::holds(const QString &id) const
+{
+    QMutexLocker locked(&m_lock);
+    return m_open.contains(id);
+}
+
 bool CallJournal::open()
 {
+    QMutexLocker locked(&m_lock);
     if (m_file.isOpen())
         return true;
     const bool existed = QFileInfo::exists(m_file.fileName());
@@ -291,6 +320,7 @@ QByteArray CallJournal::callRecord(const CallLogQueue::Entry &entry)
 
 bool CallJournal::appendCall(const CallLogQueue::Entry &entry)
 {
+    QMutexLocker locked(&m_lock);
     if (!append(callRecord(entry), true))
         return false;
     m_open.insert(entry.id);
@@ -299,6 +329,7 @@ bool CallJournal::appendCall(const CallLogQueue::Entry &entry)
 
 bool CallJournal::appendRecording(const QString &id, const QString &fileName)
 {
+    QMutexLocker locked(&m_lock);
     return append(Record("wav").text("id", id).text("file", fileName).bytes(), true);
 }
 
@@ -307,6 +338,7 @@ bool CallJournal::appendRows(
 {
     if (rows.isEmpty() && calls.isEmpty())
         return true;
+    QMutexLocker locked(&m_lock);
     QByteArray lines;
     for (const CallLogQueue::Entry &e : calls) {
         if (!lines.isEmpty())
@@ -327,6 +359,7 @@ bool CallJournal::appendRows(
 
 bool CallJournal::appendWritten(const QStringList &ids)
 {
+    QMutexLocker locked(&m_lock);
     for (const QString &id : ids)
         m_open.remove(id);
     if (m_open.isEmpty() && m_end >= kRoom * 3 / 4) {

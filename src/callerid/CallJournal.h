@@ -13,12 +13,18 @@
 // the sync does not wait for the file system's journal. Once most of the room is used
 // and no call is outstanding, the file starts afresh. Only one program holds the file at
 // a time (an advisory lock).
+//
+// A call handed over by another program is written here by the thread that receives it,
+// while the window's thread may be writing the rows of others: every record goes out
+// whole, one at a time. A later record of the same call (the intake's, with its customer)
+// takes the place of the first.
 
 #include "CallLogQueue.h"
 
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QSet>
 #include <QString>
 
@@ -36,8 +42,8 @@ public:
     // Opens (or makes, owner only) and locks the file and reads the calls it holds that
     // are not marked written, oldest first. False, with error(), when it cannot.
     bool open();
-    bool isOpen() const { return m_file.isOpen(); }
-    QString error() const { return m_error; }
+    bool isOpen() const;
+    QString error() const;
     // The calls read by open(), with the recording named and the last row noted for each.
     const QList<CallLogQueue::Entry> &outstanding() const { return m_read; }
 
@@ -53,7 +59,9 @@ public:
     // before the commit.
     bool appendWritten(const QStringList &ids);
 
-    int outstandingCount() const { return int(m_open.size()); }
+    int outstandingCount() const;
+    // The call `id` is written here and not yet marked written.
+    bool holds(const QString &id) const;
     // The calls the file at `path` holds that are not marked written, read as open() reads
     // them (without taking the file).
     static QList<CallLogQueue::Entry> callsIn(const QString &path);
@@ -71,6 +79,8 @@ private:
     // The room written ahead of the records.
     static constexpr qint64 kRoom = 256 * 1024;
 
+    // Every member below: the receiving thread appends beside the window's thread.
+    mutable QMutex m_lock;
     QFile m_file;
     QString m_error;
     QList<CallLogQueue::Entry> m_read;

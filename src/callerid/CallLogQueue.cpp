@@ -37,7 +37,7 @@ bool CallLogQueue::useJournal(const QString &path)
 {
     if (m_journal)
         return true;
-    auto journal = std::make_unique<CallJournal>(path);
+    auto journal = std::make_shared<CallJournal>(path);
     if (!journal->open()) {
         m_journalError = journal->error();
         return false;
@@ -67,6 +67,7 @@ QList<qint64> CallLogQueue::add(const QSqlDatabase &db, const Entry &entry)
     if (e.id.isEmpty())
         e.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     e.journaled = false;
+    e.handedOver = m_journal && m_journal->holds(e.id);
     m_entries.append(e);
     // Behind a long write of this program the call does not wait for the lock: once it is
     // on the disk in the journal it is taken, and it is written when the writer gives way.
@@ -145,10 +146,13 @@ QList<qint64> CallLogQueue::flush(const QSqlDatabase &db)
             QList<Entry> calls;
             bool kept = false;
             for (const Entry &e : std::as_const(m_entries)) {
-                if (e.journaled)
+                if (e.journaled) {
                     kept = true;
-                else
+                } else {
                     calls.append(e);
+                    // Its first record is on the disk: its row is noted there for sure.
+                    kept = kept || e.handedOver;
+                }
             }
             // The rows go into the journal before the commit, so that a crash right after
             // it does not leave calls there that the next start would write a second time,
@@ -195,10 +199,16 @@ bool CallLogQueue::nameRecording(const QString &number, const QString &fileName)
         Entry &e = m_entries[i];
         if (e.callerId == number) {
             e.wavFile = fileName;
-            if (e.journaled && m_journal && !m_journal->appendRecording(e.id, fileName))
+            if ((e.journaled || e.handedOver) && m_journal && !m_journal->appendRecording(e.id, fileName))
                 m_journalError = m_journal->error();
             return true;
         }
     }
     return false;
+}
+
+void CallLogQueue::forget(const QString &id)
+{
+    if (m_journal && m_journal->holds(id) && !m_journal->appendWritten({ id }))
+        m_journalError = m_journal->error();
 }

@@ -32,6 +32,9 @@ public:
         // The customer of the number could not be read when the call came: it is read
         // again where the row is written, and the row waits for it.
         bool customerUnread = false;
+        // Written to the journal as it was handed over, before the intake knew it whole:
+        // its record there is replaced, on the disk, before its row commits.
+        bool handedOver = false;
         // The row the last write of an earlier run was about to commit (0 none): the call
         // is in the log when that row holds it.
         qint64 journalRow = 0;
@@ -47,9 +50,12 @@ public:
     // journal cannot be used; the calls then wait in memory only.
     bool useJournal(const QString &path);
     bool hasJournal() const;
+    // The journal, shared with the thread that keeps calls handed over (nullptr none).
+    std::shared_ptr<CallJournal> journal() const { return m_journal; }
 
     // Adds the call behind those waiting (in the journal first, when there is one) and
-    // writes every waiting call. Gives the row ids written, oldest call first (the new
+    // writes every waiting call. A call whose id the journal holds already (handed over)
+    // keeps it, and is written once. Gives the row ids written, oldest call first (the new
     // call's row last); empty when nothing could be written, and then the calls wait with
     // the reason.
     QList<qint64> add(const QSqlDatabase &db, const Entry &entry);
@@ -73,6 +79,9 @@ public:
     // The recording of a waiting call of `number` (the newest one) gets its file name,
     // written with the row. False when no call of that number waits.
     bool nameRecording(const QString &number, const QString &fileName);
+    // A call handed over that is not to be logged after all (its number too short under
+    // the settings now): the journal notes it done, so no later start writes it.
+    void forget(const QString &id);
 
 private:
     // Every waiting call not yet in the journal is written there.
@@ -83,5 +92,5 @@ private:
     QString m_reason;
     bool m_behindLongWrite = false;
     QString m_journalError;
-    std::unique_ptr<CallJournal> m_journal;
+    std::shared_ptr<CallJournal> m_journal;
 };

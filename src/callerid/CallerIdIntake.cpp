@@ -26,7 +26,7 @@ CleanedNumber clean(const QString &raw, const QString &outLine)
 }
 
 IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &moment, const QString &operatorName,
-    CallLogQueue &queue, const std::optional<IntakeSettings> &lastSettings, int line)
+    CallLogQueue &queue, const std::optional<IntakeSettings> &lastSettings, int line, const QString &callId)
 {
     IntakeOutcome out;
     out.moment = moment;
@@ -54,6 +54,7 @@ IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &
     entry.userNo = out.match ? QVariant(out.match->name) : QVariant(QMetaType(QMetaType::QString));
     entry.cidName = operatorName;
     entry.line = line;
+    entry.id = callId;
     // One row straight into the log (with any calls that waited before it); the log
     // itself is never read for it.
     QList<qint64> ids = queue.add(db, entry);

@@ -58,6 +58,8 @@ CleanedNumber clean(const QString &raw, const QString &outLine);
 // cannot be written now waits in the queue; a database that cannot be reached (also an
 // invalid `db`) leaves the settings out of the outcome, and a customer that cannot be read
 // is told (customerNotRead) and read again with the row. Nothing is thrown.
+// `callId` names a call the queue's journal holds already (handed over): it is that call.
 IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &moment, const QString &operatorName,
-    CallLogQueue &queue, const std::optional<IntakeSettings> &lastSettings = std::nullopt, int line = -1);
+    CallLogQueue &queue, const std::optional<IntakeSettings> &lastSettings = std::nullopt, int line = -1,
+    const QString &callId = {});
 }

@@ -57,19 +57,25 @@ std::optional<int> lineNumber(const QString &text)
     return line;
 }
 
-// The calls handed over that wait for the intake, one a line (the box rings no second
-// call on a line while the first one's caller ID waits), each answered once: when the
-// intake has taken it, or when its time is up and it is taken back.
+// The calls handed over. Each is received on the socket's own thread: there a free line is
+// held for it and it is kept in the call journal, and only then answered "taken", within
+// moments whatever the window's thread is doing; the window's thread then rings it on the
+// box when it is free, and the intake takes it from there as the call it was.
+//
+// Without a journal (it could not be opened) a call is rung by the window's thread and
+// answered once the intake has taken it, or when its time is up and it is taken back: one
+// a line (the box rings no second call on a line while the first one's caller ID waits).
 class RingDesk : public QObject
 {
 public:
     RingDesk(SingleInstance &instance, SimulatedTelephoneBox &box)
         : QObject(&instance)
         , m_box(&box)
+        , m_lines(box.lines())
     {
         instance.setBusyAnswer(kRefused + QLatin1Char(' ') + busyText());
         instance.setDeferredResponder(
-            [this](const QString &line, SingleInstance::Reply reply) { request(line, std::move(reply)); });
+            [this](const QString &line, SingleInstance::Reply reply) { receive(line, std::move(reply)); });
         connect(&CallIntake::instance(), &CallIntake::taken, this, &RingDesk::taken);
     }
 
@@ -79,7 +85,65 @@ private:
         QTimer *timer = nullptr;
     };
 
-    void request(const QString &line, SingleInstance::Reply reply)
+    // On the socket's thread: reads nothing of this thread's but the lines and the intake's
+    // hand-over.
+    void receive(const QString &line, SingleInstance::Reply reply)
+    {
+        const auto request = RingCommand::parseMessage(line);
+        if (!request) {
+            reply(kRefused + QStringLiteral(" 不是电话盒能接的来电"));
+            return;
+        }
+        if (request->answerBy > 0) {
+            QDeadlineTimer asked;
+            asked.setDeadline(request->answerBy);
+            // The caller has stopped waiting: taking it now would take a call it was told was not.
+            if (asked.hasExpired()) {
+                reply(kRefused + QLatin1Char(' ') + busyText());
+                return;
+            }
+        }
+        if (const QString why = m_lines->hold(request->line); !why.isEmpty()) {
+            reply(kRefused + QLatin1Char(' ') + why);
+            return;
+        }
+        const CallIntake::HandOver kept = CallIntake::instance().keepHandedOver(request->number, request->line);
+        if (kept.state == CallIntake::HandOver::Kept) {
+            reply(kTaken);
+            QMetaObject::invokeMethod(
+                this, [this, call = kept.call] { ringKept(call); }, Qt::QueuedConnection);
+            return;
+        }
+        m_lines->release(request->line);
+        if (kept.state == CallIntake::HandOver::NotANumber) {
+            reply(kRefused + QLatin1Char(' ') + kept.why);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, line, reply] { ringAndWait(line, reply); }, Qt::QueuedConnection);
+    }
+
+    // A call kept in the journal rings on the line held for it; when the box cannot ring it
+    // (closed since) or its caller ID is not taken in time, the intake takes it without.
+    void ringKept(const HandedOverCall &call)
+    {
+        CallIntake &intake = CallIntake::instance();
+        intake.expectHandedOver(call);
+        if (m_box && m_box->incomingCall(call.line, call.number, QDeadlineTimer::Forever, true)) {
+            QTimer::singleShot(RingCommand::kTakeWithinMs, this, [this, id = call.id, line = call.line] {
+                if (!CallIntake::instance().awaitsHandedOver(id))
+                    return;
+                if (m_box)
+                    m_box->withdrawCall(line);
+                (void)CallIntake::instance().takeHandedOver(id);
+            });
+            return;
+        }
+        m_lines->release(call.line);
+        (void)intake.takeHandedOver(call.id);
+    }
+
+    void ringAndWait(const QString &line, SingleInstance::Reply reply)
     {
         if (!m_box) {
             reply(kRefused + QStringLiteral(" 电话盒已关闭"));
@@ -135,6 +199,8 @@ private:
     }
 
     QPointer<SimulatedTelephoneBox> m_box;
+    // The box's lines, read on the socket's thread; they outlive the box if need be.
+    const std::shared_ptr<SimulatedTelephoneBox::Lines> m_lines;
     QHash<int, Pending> m_pending;
 };
 }

@@ -1,13 +1,15 @@
 #pragma once
 // `tavdesk --ring NUMBER [--line N]`: a second invocation hands an incoming call to the
 // running program over its single-copy socket (which only the same user can open); the
-// running program plays that call on its simulated telephone box and answers once the
-// caller-ID intake has taken it (the call is then logged, or kept where a crash cannot
-// lose it), or says why it cannot; the invocation reports that answer and ends.
+// running program answers once the call is kept where a crash cannot lose it (the call
+// journal, written by the socket's own thread, so also while the window's thread is
+// busy), or says why it cannot; it plays the call on its simulated telephone box as soon
+// as the window's thread is free, where the caller-ID intake logs and shows it. The
+// invocation reports the answer and ends.
 //
 // The invocation says by when it must hear; a call the running copy cannot take by then
-// (it is busy) is taken back and refused, so a caller that hears no answer can say that
-// the call was not handed over.
+// (no journal at hand and the window's thread busy) is taken back and refused, so a caller
+// that hears no answer can say that the call was not handed over.
 
 #include <QString>
 #include <QStringList>
@@ -56,8 +58,9 @@ int runClient(const QStringList &arguments, const QString &socketName, QTextStre
 // open, no such line, the line busy, no time left), or "" when the call now rings on
 // `box`, to be taken by `deadline`.
 QString ring(SimulatedTelephoneBox &box, const QString &line, QDeadlineTimer *deadline = nullptr);
-// The running copy: every call handed to `instance` rings on `box`, and is answered
-// "taken" once the caller-ID intake has taken it, else refused with the reason.
+// The running copy: every call handed to `instance` is answered "taken" once it is kept
+// in the call journal (else once the caller-ID intake has taken it), or refused with the
+// reason; it rings on `box` when the window's thread is free.
 void listen(SingleInstance &instance, SimulatedTelephoneBox &box);
 // The box of the running program: a simulated box, installed and listening to `instance`.
 void installSimulatedBox(SingleInstance &instance);

@@ -37,7 +37,56 @@ SimulatedTelephoneBox::SimulatedTelephoneBox(int channels, int faxChannels, QObj
     : QObject(parent)
     , m_channels(qBound(0, channels, 32767))
     , m_faxChannels(qBound(0, faxChannels, 32767))
+    , m_lines(std::make_shared<Lines>(m_channels))
 {
+}
+
+QString SimulatedTelephoneBox::Lines::refusalLocked(int channel) const
+{
+    if (!m_open)
+        return QStringLiteral("电话盒没有打开（还没有登录）");
+    if (channel < 0 || channel >= m_channels)
+        return QStringLiteral("电话盒没有线路 %1（线路为 0 到 %2）").arg(channel).arg(m_channels - 1);
+    if (m_busy.contains(channel) || m_held.contains(channel))
+        return QStringLiteral("线路 %1 正在通话").arg(channel);
+    return {};
+}
+
+QString SimulatedTelephoneBox::Lines::refusal(int channel) const
+{
+    QMutexLocker locked(&m_lock);
+    return refusalLocked(channel);
+}
+
+QString SimulatedTelephoneBox::Lines::hold(int channel)
+{
+    QMutexLocker locked(&m_lock);
+    QString why = refusalLocked(channel);
+    if (why.isEmpty())
+        m_held.insert(channel);
+    return why;
+}
+
+void SimulatedTelephoneBox::Lines::release(int channel)
+{
+    QMutexLocker locked(&m_lock);
+    m_held.remove(channel);
+}
+
+bool SimulatedTelephoneBox::isOpen() const
+{
+    QMutexLocker locked(&m_lines->m_lock);
+    return m_lines->m_open;
+}
+
+bool SimulatedTelephoneBox::underWay(int channel, quint64 call, bool end)
+{
+    QMutexLocker locked(&m_lines->m_lock);
+    if (m_lines->m_busy.value(channel) != call)
+        return false;
+    if (end)
+        m_lines->m_busy.remove(channel);
+    return true;
 }
 
 SimulatedTelephoneBox::~SimulatedTelephoneBox()
@@ -116,12 +165,21 @@ void SimulatedTelephoneBox::setCallTiming(int answerAfterMs, int talkMs)
     m_talkMs = qMax(0, talkMs);
 }
 
-bool SimulatedTelephoneBox::incomingCall(int channel, const QString &number, const QDeadlineTimer &deadline)
+bool SimulatedTelephoneBox::incomingCall(int channel, const QString &number, const QDeadlineTimer &deadline, bool held)
 {
-    if (!refusal(channel).isEmpty())
+    if (!held && !refusal(channel).isEmpty())
         return false;
     const quint64 call = ++m_lastCall;
-    m_busy.insert(channel, call);
+    {
+        QMutexLocker locked(&m_lines->m_lock);
+        if (held) {
+            // The hold is this call's: the line rings it unless the box has closed since.
+            if (!m_lines->m_open || !hasChannel(channel) || m_lines->m_busy.contains(channel)
+                || !m_lines->m_held.remove(channel))
+                return false;
+        }
+        m_lines->m_busy.insert(channel, call);
+    }
     queue(channel, BoxEventCode::Ring, {}, call, deadline);
     queue(channel, BoxEventCode::FskCallerId, number.toLatin1(), call, deadline);
     emit callQueued();
@@ -130,19 +188,19 @@ bool SimulatedTelephoneBox::incomingCall(int channel, const QString &number, con
     // comes before it: a zero timer is a posted call, which a busy loop may run after a
     // later timer.
     QTimer::singleShot(m_answerAfterMs, this, [this, channel, call] {
-        if (m_busy.value(channel) != call)
+        if (!underWay(channel, call))
             return;
-        if (!m_open) {
-            m_busy.remove(channel);
+        if (!isOpen()) {
+            underWay(channel, call, true);
             return;
         }
         offHook(channel);
         QTimer::singleShot(m_talkMs, this, [this, channel, call] {
-            if (m_busy.value(channel) != call)
+            if (!underWay(channel, call))
                 return;
-            if (m_open)
+            if (isOpen())
                 hangUp(channel);
-            m_busy.remove(channel);
+            underWay(channel, call, true);
         });
     });
     return true;
@@ -169,18 +227,15 @@ quint64 SimulatedTelephoneBox::waitingCall(int channel) const
 void SimulatedTelephoneBox::dropCall(int channel, quint64 call)
 {
     m_events.removeIf([call](const Queued &q) { return q.call == call; });
-    if (m_busy.value(channel) == call)
-        m_busy.remove(channel);
+    underWay(channel, call, true);
 }
 
 QString SimulatedTelephoneBox::refusal(int channel) const
 {
-    if (!m_open)
-        return QStringLiteral("电话盒没有打开（还没有登录）");
-    if (!hasChannel(channel))
-        return QStringLiteral("电话盒没有线路 %1（线路为 0 到 %2）").arg(channel).arg(m_channels - 1);
+    if (QString why = m_lines->refusal(channel); !why.isEmpty())
+        return why;
     // Also while the caller ID of the line's last call waits for the poll.
-    if (m_busy.contains(channel) || waitingCall(channel) != 0)
+    if (waitingCall(channel) != 0)
         return QStringLiteral("线路 %1 正在通话").arg(channel);
     return {};
 }
@@ -204,7 +259,8 @@ void SimulatedTelephoneBox::fill(QByteArray &buffer, const QByteArray &text)
 
 qint16 SimulatedTelephoneBox::GX_InitializeSystem()
 {
-    m_open = true;
+    QMutexLocker locked(&m_lines->m_lock);
+    m_lines->m_open = true;
     return 0;
 }
 
@@ -215,7 +271,7 @@ qint16 SimulatedTelephoneBox::GX_GetTotalChannelCount()
 
 qint16 SimulatedTelephoneBox::GX_OpenChannel(qint16 channel)
 {
-    return m_open && hasChannel(channel) ? 0 : 1;
+    return isOpen() && hasChannel(channel) ? 0 : 1;
 }
 
 qint16 SimulatedTelephoneBox::GX_GetTotalFaxChannel()
@@ -225,7 +281,7 @@ qint16 SimulatedTelephoneBox::GX_GetTotalFaxChannel()
 
 qint16 SimulatedTelephoneBox::GX_GetMessageForWindows(qint16, BoxEvent &event)
 {
-    if (!m_open)
+    if (!isOpen())
         return 1;
     // A call whose caller gave up before the poll came to it rings no more.
     while (!m_events.isEmpty() && m_events.head().call != 0 && m_events.head().deadline.hasExpired())
@@ -278,7 +334,7 @@ qint16 SimulatedTelephoneBox::GX_GetDTMFKey(qint16 channel, qint16 count, char &
 
 qint16 SimulatedTelephoneBox::GX_StartRecordWaveFile(qint16 channel, const QString &path, qint32, qint32, quint8)
 {
-    if (!m_open || !hasChannel(channel) || m_refuseRecording || path.isEmpty())
+    if (!isOpen() || !hasChannel(channel) || m_refuseRecording || path.isEmpty())
         return 1;
     finishRecording(channel); // one recording a channel
     Recording rec;
@@ -327,8 +383,12 @@ qint16 SimulatedTelephoneBox::GX_CloseSystem()
 {
     while (!m_recordings.empty())
         finishRecording(m_recordings.begin()->first);
-    m_open = false;
-    m_busy.clear();
+    {
+        // A line held for a handed-over call stays held: that call is taken without the box.
+        QMutexLocker locked(&m_lines->m_lock);
+        m_lines->m_open = false;
+        m_lines->m_busy.clear();
+    }
     m_events.clear();
     m_delivered.clear();
     return 0;

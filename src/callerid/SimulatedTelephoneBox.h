@@ -6,6 +6,9 @@
 // directly; in the running program a second invocation (`tavdesk --ring NUMBER`) fills
 // it with a whole incoming call: ring with the caller ID, answer, talk, hang up.
 // Recordings are real wave files.
+//
+// Which lines are free is also read on the thread that receives handed-over calls (Lines):
+// it holds a free line for a call it has taken, until the window's thread rings it there.
 
 #include "TelephoneBox.h"
 
@@ -13,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QQueue>
 #include <QSet>
@@ -29,9 +33,36 @@ public:
     explicit SimulatedTelephoneBox(int channels = 4, int faxChannels = 1, QObject *parent = nullptr);
     ~SimulatedTelephoneBox() override;
 
+    // Whether the box is open and which lines carry a call: read and held from any thread.
+    class Lines
+    {
+    public:
+        explicit Lines(int channels)
+            : m_channels(channels)
+        {
+        }
+        // Why a call could not ring on `channel` now ("" it could): the box closed, no such
+        // line, a call under way there or a handed-over call holding it.
+        QString refusal(int channel) const;
+        // Holds the free `channel` for a call handed over on another thread, until the box
+        // rings it there (incomingCall with `held`) or release(); "" when held, else why not.
+        QString hold(int channel);
+        void release(int channel);
+
+    private:
+        friend class SimulatedTelephoneBox;
+        QString refusalLocked(int channel) const;
+        mutable QMutex m_lock;
+        const int m_channels;
+        bool m_open = false;
+        QHash<int, quint64> m_busy; // lines with a whole incoming call under way: its serial
+        QSet<int> m_held;
+    };
+
     int channelCount() const { return m_channels; }
     bool hasChannel(int channel) const { return channel >= 0 && channel < m_channels; }
-    bool isOpen() const { return m_open; }
+    bool isOpen() const;
+    std::shared_ptr<Lines> lines() const { return m_lines; }
     int pendingEvents() const { return static_cast<int>(m_events.size()); }
 
     // What happens on a line. Each is refused (false) for a channel the box does not have.
@@ -50,7 +81,9 @@ public:
     // hang-up `talkMs` after that. Refused while the box is closed or for a channel it
     // does not have. A call with a `deadline` whose caller ID the poll has not taken by
     // then is gone (the caller gave up): its events are dropped and the line is free.
-    bool incomingCall(int channel, const QString &number, const QDeadlineTimer &deadline = QDeadlineTimer::Forever);
+    // `held`: the line was held for this call (Lines::hold), and rings it whatever the hold.
+    bool incomingCall(int channel, const QString &number, const QDeadlineTimer &deadline = QDeadlineTimer::Forever,
+        bool held = false);
     // Takes back the call under way on `channel` whose caller ID has not been taken yet:
     // its events go and the line is free. False when there is no such call.
     bool withdrawCall(int channel);
@@ -109,13 +142,15 @@ private:
     // The incoming call whose caller ID waits on `channel` (0 none).
     quint64 waitingCall(int channel) const;
     void dropCall(int channel, quint64 call);
+    // Whether `call` is still the one under way on `channel`; `end` frees the line then.
+    bool underWay(int channel, quint64 call, bool end = false);
     std::optional<QByteArray> take(int channel, qint16 code);
     void finishRecording(int channel);
     static void fill(QByteArray &buffer, const QByteArray &text);
 
     int m_channels;
     int m_faxChannels;
-    bool m_open = false;
+    std::shared_ptr<Lines> m_lines;
     bool m_refuseRecording = false;
     int m_answerAfterMs = 1500;
     int m_talkMs = 3000;
@@ -123,7 +158,5 @@ private:
     QHash<int, Delivered> m_delivered;
     std::map<int, Recording> m_recordings;
     QHash<int, QString> m_lastRecording;
-    // Lines with a whole incoming call under way, each with its call's serial.
-    QHash<int, quint64> m_busy;
     quint64 m_lastCall = 0;
 };

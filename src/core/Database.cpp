@@ -136,6 +136,11 @@ namespace
         thread_local std::function<void(sqlite3 *)> hook;
         return hook;
     }
+    std::function<void(sqlite3 *)> &givenUpHook()
+    {
+        thread_local std::function<void(sqlite3 *)> hook;
+        return hook;
+    }
 
     // Read-only from now on, also for the write-ahead log: no checkpoint copies it into the
     // damaged file, neither after a commit nor when the connection closes.
@@ -405,6 +410,11 @@ QSqlDatabase open(const QString &path, Wait wait)
     if (!q.exec(QStringLiteral("select count(*) from sqlite_master"))) {
         const QSqlError why = q.lastError();
         q = QSqlQuery();
+        // Whoever the hook gave it to lets go of it before it is freed.
+        if (givenUpHook()) {
+            if (sqlite3 *h = handleOf(db))
+                givenUpHook()(h);
+        }
         db.close();
         throw DbError(why);
     }
@@ -449,9 +459,10 @@ QSqlDatabase connection(const QString &path, Wait wait)
     }
 }
 
-void setOpenHook(std::function<void(sqlite3 *)> hook)
+void setOpenHook(std::function<void(sqlite3 *)> hook, std::function<void(sqlite3 *)> givenUp)
 {
     openHook() = std::move(hook);
+    givenUpHook() = std::move(givenUp);
 }
 
 QString openFailure(const QSqlDatabase &db)

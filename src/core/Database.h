@@ -107,8 +107,10 @@ QSqlDatabase connection(const QString &path, Wait wait = Wait::Normal);
 QString openFailure(const QSqlDatabase &db);
 // Called with each connection that this thread opens from now on, once it is open and
 // before its first statement: a job's control takes it, so that a stop also ends a wait for
-// another PC's lock in the open itself. An empty one ends that.
-void setOpenHook(std::function<void(sqlite3 *)> hook);
+// another PC's lock in the open itself. An empty one ends that. `givenUp` is called with
+// such a connection that the open then gives up and closes (its file locked, not a
+// database): the control lets go of it before it is freed.
+void setOpenHook(std::function<void(sqlite3 *)> hook, std::function<void(sqlite3 *)> givenUp = {});
 // The files in use, as connection() gives them.
 QSqlDatabase main();
 QSqlDatabase sms();

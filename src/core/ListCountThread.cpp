@@ -87,7 +87,8 @@ namespace
                 sqlite3 *handle = nullptr;
                 // A stop ends the count where it stands, also a wait for another PC's lock,
                 // in the open too.
-                Db::setOpenHook([&job](sqlite3 *h) { job.control.attach(h); });
+                Db::setOpenHook(
+                    [&job](sqlite3 *h) { job.control.attach(h); }, [&job](sqlite3 *h) { job.control.detach(h); });
                 try {
                     const QSqlDatabase db = Db::open(job.path);
                     handle = Db::handleOf(db);

@@ -5,10 +5,13 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMutex>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -19,9 +22,98 @@ namespace
 SingleInstance *g_current = nullptr;
 }
 
+struct SingleInstance::Shared {
+    QMutex lock; // guards what follows, up to the atomics
+    std::function<void(const QString &)> handler;
+    std::function<QString(const QString &)> responder;
+    std::function<void(const QString &, Reply)> deferredResponder;
+    QString busyAnswer;
+    int maxConnections = kMaxConnections;
+    int idleMs = kIdleMs;
+    // The listener while it serves: an answer given on another thread is posted to it.
+    QObject *listener = nullptr;
+
+    std::atomic<int> open { 0 };
+    std::atomic<bool> listening { false };
+};
+
+namespace
+{
+void writeLine(QLocalSocket *socket, const QString &line)
+{
+    if (!socket || line.isEmpty() || socket->state() != QLocalSocket::ConnectedState)
+        return;
+    QString one = line;
+    one.remove(QLatin1Char('\n'));
+    socket->write(one.toUtf8() + '\n');
+    // Out at once: the caller may be waiting on a deadline.
+    socket->flush();
+}
+}
+
+// The socket's side, on a thread of its own.
+class SingleInstance::Listener : public QObject
+{
+public:
+    Listener(SingleInstance *owner, std::shared_ptr<Shared> shared)
+        : m_owner(owner)
+        , m_shared(std::move(shared))
+    {
+    }
+
+    bool listen(const QString &name)
+    {
+        if (!m_server) {
+            m_server = new QLocalServer(this);
+            m_server->setSocketOptions(QLocalServer::UserAccessOption);
+            connect(m_server, &QLocalServer::newConnection, this, &Listener::acceptConnections);
+        }
+        {
+            QMutexLocker locked(&m_shared->lock);
+            m_server->setMaxPendingConnections(m_shared->maxConnections);
+            m_shared->listener = this;
+        }
+        const bool listening = m_server->listen(name);
+        m_shared->listening = listening;
+        return listening;
+    }
+
+    void setMaxPending(int connections)
+    {
+        if (m_server)
+            m_server->setMaxPendingConnections(connections);
+    }
+
+    // Ends serving; no connection calls back afterwards.
+    void close()
+    {
+        {
+            QMutexLocker locked(&m_shared->lock);
+            m_shared->listener = nullptr;
+        }
+        m_shared->listening = false;
+        if (!m_server)
+            return;
+        for (QLocalSocket *socket : m_server->findChildren<QLocalSocket *>())
+            socket->disconnect(this);
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+
+private:
+    void acceptConnections();
+    void readLines(QLocalSocket *socket);
+
+    SingleInstance *m_owner;
+    std::shared_ptr<Shared> m_shared;
+    QLocalServer *m_server = nullptr;
+};
+
 SingleInstance::SingleInstance(const QString &name, QObject *parent)
     : QObject(parent)
     , m_name(name)
+    , m_shared(std::make_shared<Shared>())
 {
 }
 
@@ -29,12 +121,20 @@ SingleInstance::~SingleInstance()
 {
     if (g_current == this)
         g_current = nullptr;
-    if (m_server) {
-        // The connections end with the server: none of them may call back into this
-        // half-destroyed object.
-        for (QLocalSocket *socket : m_server->findChildren<QLocalSocket *>())
-            socket->disconnect(this);
-        m_server->close();
+    if (m_thread) {
+        // The connections end with the listener, before this object is half destroyed:
+        // none of them calls back into it.
+        Listener *listener = m_listener;
+        QMetaObject::invokeMethod(
+            listener,
+            [listener] {
+                listener->close();
+                delete listener;
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread->quit();
+        m_thread->wait();
+        delete m_thread;
     }
 }
 
@@ -81,7 +181,7 @@ QString SingleInstance::defaultName(QString *error)
 
 bool SingleInstance::anotherCopyRunning() const
 {
-    if (m_server && m_server->isListening())
+    if (holdsSocket())
         return false;
     QLocalSocket probe;
     probe.connectToServer(m_name);
@@ -99,18 +199,24 @@ bool SingleInstance::claim()
         return false;
     // Nobody answers: whatever lies at the name is left over from a copy that died.
     QLocalServer::removeServer(m_name);
-    if (!m_server) {
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        m_server->setMaxPendingConnections(m_maxConnections);
-        connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    if (!m_thread) {
+        m_thread = new QThread;
+        m_thread->setObjectName(QStringLiteral("single-copy socket"));
+        m_listener = new Listener(this, m_shared);
+        m_listener->moveToThread(m_thread);
+        m_thread->start();
     }
-    return m_server->listen(m_name);
+    bool listening = false;
+    Listener *listener = m_listener;
+    const QString name = m_name;
+    QMetaObject::invokeMethod(
+        listener, [listener, name, &listening] { listening = listener->listen(name); }, Qt::BlockingQueuedConnection);
+    return listening;
 }
 
 bool SingleInstance::holdsSocket() const
 {
-    return m_server && m_server->isListening();
+    return m_shared->listening;
 }
 
 bool SingleInstance::mayRunMainWindow()
@@ -141,7 +247,8 @@ bool SingleInstance::send(const QString &name, const QString &line, int timeoutM
 
 void SingleInstance::setMessageHandler(std::function<void(const QString &)> handler)
 {
-    m_handler = std::move(handler);
+    QMutexLocker locked(&m_shared->lock);
+    m_shared->handler = std::move(handler);
 }
 
 SingleInstance *SingleInstance::current()
@@ -184,65 +291,77 @@ std::optional<QString> SingleInstance::ask(const QString &name, const QString &l
 
 void SingleInstance::setResponder(std::function<QString(const QString &)> responder)
 {
-    m_responder = std::move(responder);
+    QMutexLocker locked(&m_shared->lock);
+    m_shared->responder = std::move(responder);
 }
 
 void SingleInstance::setDeferredResponder(std::function<void(const QString &, Reply)> responder)
 {
-    m_deferredResponder = std::move(responder);
+    QMutexLocker locked(&m_shared->lock);
+    m_shared->deferredResponder = std::move(responder);
 }
 
-namespace
+void SingleInstance::setBusyAnswer(const QString &answer)
 {
-void writeLine(QLocalSocket *socket, const QString &line)
-{
-    if (!socket || line.isEmpty() || socket->state() != QLocalSocket::ConnectedState)
-        return;
-    QString one = line;
-    one.remove(QLatin1Char('\n'));
-    socket->write(one.toUtf8() + '\n');
-    // Out at once: the caller may be waiting on a deadline, and this thread may be kept
-    // busy before its event loop would send it.
-    socket->flush();
+    QMutexLocker locked(&m_shared->lock);
+    m_shared->busyAnswer = answer;
 }
+
+int SingleInstance::openConnections() const
+{
+    return m_shared->open;
 }
 
 void SingleInstance::setLimits(int maxConnections, int idleMs)
 {
-    m_maxConnections = maxConnections;
-    m_idleMs = idleMs;
-    if (m_server)
-        m_server->setMaxPendingConnections(maxConnections);
+    {
+        QMutexLocker locked(&m_shared->lock);
+        m_shared->maxConnections = maxConnections;
+        m_shared->idleMs = idleMs;
+    }
+    if (Listener *listener = m_listener)
+        QMetaObject::invokeMethod(
+            listener, [listener, maxConnections] { listener->setMaxPending(maxConnections); },
+            Qt::BlockingQueuedConnection);
 }
 
-void SingleInstance::acceptConnections()
+void SingleInstance::Listener::acceptConnections()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        if (m_open >= m_maxConnections) {
+        int maxConnections = 0;
+        int idleMs = 0;
+        QString busyAnswer;
+        {
+            QMutexLocker locked(&m_shared->lock);
+            maxConnections = m_shared->maxConnections;
+            idleMs = m_shared->idleMs;
+            busyAnswer = m_shared->busyAnswer;
+        }
+        if (m_shared->open >= maxConnections) {
             // Enough callers are being served: this one is turned away, and told so.
-            if (m_busyAnswer.isEmpty()) {
+            if (busyAnswer.isEmpty()) {
                 socket->abort();
             } else {
-                writeLine(socket, m_busyAnswer);
+                writeLine(socket, busyAnswer);
                 socket->disconnectFromServer();
             }
             socket->deleteLater();
             continue;
         }
-        ++m_open;
+        ++m_shared->open;
         // What waits unread is bounded: a longer line is never stored whole.
         socket->setReadBufferSize(kMaxLineBytes + 1);
         auto *idle = new QTimer(socket);
         idle->setSingleShot(true);
         connect(idle, &QTimer::timeout, socket, &QLocalSocket::abort);
-        idle->start(m_idleMs);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, idle] {
-            idle->start(m_idleMs);
+        idle->start(idleMs);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, idle, idleMs] {
+            idle->start(idleMs);
             readLines(socket);
         });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             readLines(socket);
-            --m_open;
+            --m_shared->open;
             socket->disconnect(this);
             socket->deleteLater();
         });
@@ -250,20 +369,47 @@ void SingleInstance::acceptConnections()
     }
 }
 
-void SingleInstance::readLines(QLocalSocket *socket)
+void SingleInstance::Listener::readLines(QLocalSocket *socket)
 {
     while (socket->canReadLine()) {
         const QString line = QString::fromUtf8(socket->readLine(kMaxLineBytes + 1)).trimmed();
         if (line.isEmpty())
             continue;
-        if (m_handler)
-            m_handler(line);
-        emit messageReceived(line);
-        if (m_responder)
-            writeLine(socket, m_responder(line));
-        if (m_deferredResponder) {
+        std::function<void(const QString &)> handler;
+        std::function<QString(const QString &)> responder;
+        std::function<void(const QString &, Reply)> deferred;
+        {
+            QMutexLocker locked(&m_shared->lock);
+            handler = m_shared->handler;
+            responder = m_shared->responder;
+            deferred = m_shared->deferredResponder;
+        }
+        if (handler)
+            handler(line);
+        emit m_owner->messageReceived(line);
+        if (responder)
+            writeLine(socket, responder(line));
+        if (deferred) {
             QPointer<QLocalSocket> to(socket);
-            m_deferredResponder(line, [to](const QString &answer) { writeLine(to.data(), answer); });
+            std::weak_ptr<Shared> shared = m_shared;
+            deferred(line, [to, shared](const QString &answer) {
+                const std::shared_ptr<Shared> alive = shared.lock();
+                if (!alive)
+                    return;
+                QMutexLocker locked(&alive->lock);
+                QObject *listener = alive->listener;
+                if (!listener)
+                    return; // no longer served: the caller has gone
+                if (QThread::currentThread() == listener->thread()) {
+                    locked.unlock();
+                    writeLine(to.data(), answer);
+                    return;
+                }
+                // The socket is the listener's: the answer goes out on its thread. Posted
+                // while the lock is held, so the listener cannot go meanwhile.
+                QMetaObject::invokeMethod(
+                    listener, [to, answer] { writeLine(to.data(), answer); }, Qt::QueuedConnection);
+            });
         }
     }
     // A line longer than any message: the caller is cut off, its bytes dropped.

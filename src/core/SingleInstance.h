@@ -7,14 +7,18 @@
 // The socket lives in a folder only this user can enter, and the running copy keeps
 // what a caller can make it hold small: a line has a length limit, only a few
 // connections are kept, and a connection that says nothing is closed.
+//
+// The socket is served on a thread of its own: a caller is heard and can be answered
+// while the window's thread is busy (a long layout, a modal wait). The handlers and
+// responders below therefore run on that thread.
 
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
+class QThread;
 
 class SingleInstance : public QObject
 {
@@ -54,20 +58,22 @@ public:
     static std::optional<QString> ask(
         const QString &name, const QString &line, int timeoutMs = 5000, bool *reached = nullptr);
 
-    // Called for each line another invocation sends (also emitted as messageReceived).
+    // Called for each line another invocation sends, on the socket's thread (also emitted
+    // as messageReceived, which reaches receivers on their own threads).
     void setMessageHandler(std::function<void(const QString &)> handler);
-    // Gives the answer to each line ("" sends none).
+    // Gives the answer to each line ("" sends none), on the socket's thread.
     void setResponder(std::function<QString(const QString &)> responder);
-    // Answers each line later: `reply` may be called once, at any time, from this thread;
-    // once the caller has gone it does nothing.
+    // Answers each line later: the responder runs on the socket's thread, and `reply` may
+    // be called once, at any time, from any thread; once the caller has gone it does
+    // nothing.
     using Reply = std::function<void(const QString &answer)>;
     void setDeferredResponder(std::function<void(const QString &line, Reply reply)> responder);
     // The one line a caller turned away at the connection limit hears before the
     // connection closes ("" says nothing).
-    void setBusyAnswer(const QString &answer) { m_busyAnswer = answer; }
+    void setBusyAnswer(const QString &answer);
 
     // Connections held now (those past the limit are closed at once).
-    int openConnections() const { return m_open; }
+    int openConnections() const;
     // Other limits, for tests: connections kept at once, and how long a quiet one is kept.
     void setLimits(int maxConnections, int idleMs);
 
@@ -81,15 +87,12 @@ signals:
     void messageReceived(const QString &line);
 
 private:
-    void acceptConnections();
-    void readLines(QLocalSocket *socket);
+    class Listener;
+    struct Shared;
+
     QString m_name;
-    QLocalServer *m_server = nullptr;
-    std::function<void(const QString &)> m_handler;
-    std::function<QString(const QString &)> m_responder;
-    std::function<void(const QString &, Reply)> m_deferredResponder;
-    QString m_busyAnswer;
-    int m_open = 0;
-    int m_maxConnections = kMaxConnections;
-    int m_idleMs = kIdleMs;
+    // What both threads read: the handlers, the limits, the connections held.
+    std::shared_ptr<Shared> m_shared;
+    QThread *m_thread = nullptr;
+    Listener *m_listener = nullptr; // lives on m_thread
 };

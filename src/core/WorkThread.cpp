@@ -21,7 +21,9 @@ bool WorkThread::start(
     const quint64 serial = ++m_serial;
     m_thread = QThread::create([work = std::move(work), control = m_control, returned = m_returned]() mutable {
         // Every connection of this thread is the work's, from its open on.
-        Db::setOpenHook([control](sqlite3 *connection) mutable { control.attach(connection); });
+        // A connection its open gives up (and frees) is let go of first.
+        Db::setOpenHook([control](sqlite3 *connection) mutable { control.attach(connection); },
+            [control](sqlite3 *connection) mutable { control.detach(connection); });
         work(control);
         returned->store(true);
         Db::setOpenHook({});

@@ -24,8 +24,21 @@ QString SmsQueue::sendTimeText(const QDateTime &moment)
 
 QString SmsQueue::recipientsFromNumberBox(const QString &text)
 {
-    QString numbers = text.trimmed();
-    numbers.replace(QChar(0xFF0C), QLatin1Char(','));
+    const QString trimmed = text.trimmed();
+    QString numbers;
+    numbers.reserve(trimmed.size());
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const QChar c = trimmed.at(i);
+        if (c == QChar(0xFF0C)) {
+            numbers += QLatin1Char(',');
+            continue;
+        }
+        // A line break after a separator only lays a long list out in the box.
+        if ((c == QLatin1Char('\n') || c == QLatin1Char('\r')) && !numbers.isEmpty()
+            && (numbers.back() == QLatin1Char(';') || numbers.back() == QLatin1Char(',')))
+            continue;
+        numbers += c;
+    }
     return numbers;
 }
 

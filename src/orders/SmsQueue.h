@@ -26,8 +26,9 @@ public:
     // not order lines and are left out; a total that is no number leaves the total part out.
     static QString orderNotice(const TicketCustomer &customer, const QList<OrderLine> &lines, const QString &total);
 
-    // The number box of the compose window as recipients: blanks cut from both ends and
-    // full-width commas made ",".
+    // The number box of the compose window as recipients: blanks cut from both ends,
+    // full-width commas made ",", and the line breaks after a separator (the box's lines
+    // of a long list) left out.
     static QString recipientsFromNumberBox(const QString &text);
     // A scheduled send's SendTime.
     static QString sendTimeText(const QDateTime &moment);

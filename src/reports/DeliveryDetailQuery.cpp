@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace
 {
@@ -150,11 +151,18 @@ DeliveryDetailLine DeliveryDetailQuery::lineOf(const QSqlQuery &row)
     return line;
 }
 
-void DeliveryDetailQuery::exportRows(
-    const DeliveryDetailFilter &filter, const std::function<bool(const QVariantList &)> &sink) const
+void DeliveryDetailQuery::exportRows(const DeliveryDetailFilter &filter,
+    const std::function<bool(const QVariantList &)> &sink, const Progress &progress) const
 {
     AnalysisRange::prepare(m_db);
     const ListPaging p = paging(kExportFrom, filter);
+    // The range's end and length, for the progress: the lines come from its end backwards.
+    QDateTime end;
+    qint64 total = 0;
+    if (filter.from && filter.to && filter.from->isValid() && filter.to->isValid()) {
+        end = filter.to->addDays(1).startOfDay();
+        total = qMax<qint64>(0, filter.from->startOfDay().secsTo(end));
+    }
     QVariantList key;
     for (;;) {
         QVariantList last;
@@ -165,6 +173,12 @@ void DeliveryDetailQuery::exportRows(
                 text(r.value(8)) };
             if (!sink(row))
                 return;
+        }
+        if (progress && total > 0 && !rows.isEmpty()) {
+            const QDateTime reached
+                = QDateTime::fromString(text(rows.last().value(2)).left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (reached.isValid())
+                progress(std::clamp<qint64>(reached.secsTo(end), 0, total), total);
         }
         if (rows.size() < kExportPage)
             return;

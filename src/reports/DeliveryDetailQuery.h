@@ -75,7 +75,12 @@ public:
     // amount, delivery person), joined on the line's own customer key, one call of
     // `sink` per row in list order; a false from the sink stops. Read by page, so no
     // read stays open while the sheet is written. Throws DbError.
-    void exportRows(const DeliveryDetailFilter &filter, const std::function<bool(const QVariantList &)> &sink) const;
+    // After each page `progress` hears how far into the range the lines have come (newest
+    // first: seconds back from its end, of the whole range; 0 of 0 for a range open at
+    // either end).
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+    void exportRows(const DeliveryDetailFilter &filter, const std::function<bool(const QVariantList &)> &sink,
+        const Progress &progress = {}) const;
 
     // A stored moment as the list and the export show it: the short date with a
     // four-digit year, hours and minutes; a text that is no ISO date shows as it is.

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 
 namespace
 {
@@ -57,18 +58,27 @@ Result<QString> SpreadsheetExport::finish()
     return m_file->targetPath();
 }
 
-Result<QString> SpreadsheetExport::write(const QString &title, const std::function<void(const RowSink &)> &rows)
+Result<QString> SpreadsheetExport::write(
+    const QString &title, const std::function<void(const RowSink &)> &rows, const std::function<bool()> &stopped)
 {
+    const auto isStopped = [&stopped] { return stopped && stopped(); };
     SpreadsheetExport sheet(title);
     try {
-        rows([&sheet](const QVariantList &row) { return sheet.append(row); });
+        rows([&](const QVariantList &row) { return !isStopped() && sheet.append(row); });
     } catch (const DbError &e) {
-        // The sheet is abandoned with what it holds.
-        return Result<QString>::failure(failedMessage(e.message()));
+        // The sheet is abandoned with what it holds; a read the stop interrupted is no failure.
+        return Result<QString>::failure(isStopped() ? cancelledMessage() : failedMessage(e.message()));
     }
+    if (isStopped())
+        return Result<QString>::failure(cancelledMessage());
     const Result<QString> done = sheet.finish();
     if (!done)
         return Result<QString>::failure(failedMessage(done.error()));
+    // Stopped while the workbook was closed: the operator was told nothing would be written.
+    if (isStopped()) {
+        QFile::remove(*done);
+        return Result<QString>::failure(cancelledMessage());
+    }
     return done;
 }
 

@@ -41,13 +41,17 @@ public:
     using RowSink = std::function<bool(const QVariantList &)>;
     using Sink = RowSink;
     // A whole export: `rows` hands every row to the sink and may throw DbError. The new
-    // workbook's path, or failedMessage() with the reason: nothing is left then.
-    static Result<QString> write(const QString &title, const std::function<void(const RowSink &)> &rows);
+    // workbook's path, or failedMessage() with the reason: nothing is left then. Once
+    // `stopped` says so (a cancel), the sink takes no more rows and the export ends with
+    // cancelledMessage(), leaving no workbook, also when the stop came as it was finished.
+    static Result<QString> write(const QString &title, const std::function<void(const RowSink &)> &rows,
+        const std::function<bool()> &stopped = {});
     // What the operator reads when an export failed.
     static QString failedMessage(const QString &reason)
     {
         return QStringLiteral("导出到Excel文件失败，没有写入文件。\n%1").arg(reason);
     }
+    static QString cancelledMessage() { return QStringLiteral("导出已取消，没有写入文件。"); }
 
 private:
     std::unique_ptr<SpreadsheetFile> m_file;

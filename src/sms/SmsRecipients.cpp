@@ -135,22 +135,41 @@ QString addNumber(const QString &box, const QString &number)
     return box + QLatin1Char(';') + number;
 }
 
+QString separatorBefore(const QString &box)
+{
+    const QString trimmed = box.trimmed();
+    return !trimmed.isEmpty() && !endsWithSeparator(trimmed) ? QStringLiteral(";") : QString();
+}
+
+QString numbersText(const QStringList &numbers)
+{
+    qsizetype length = 0;
+    for (const QString &n : numbers)
+        length += n.size() + 2;
+    QString out;
+    out.reserve(length);
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        if (i > 0 && i % kNumbersPerLine == 0)
+            out += QLatin1Char('\n');
+        out += numbers.at(i);
+        out += QLatin1Char(';');
+    }
+    return out;
+}
+
 QString addAll(const QString &box, const QStringList &numbers)
 {
     if (numbers.isEmpty())
         return box;
-    const QString trimmed = box.trimmed();
-    QString out = box;
-    if (!trimmed.isEmpty() && !endsWithSeparator(trimmed))
-        out += QLatin1Char(';');
-    qsizetype length = out.size();
-    for (const QString &n : numbers)
-        length += n.size() + 1;
-    out.reserve(length);
-    for (const QString &n : numbers) {
-        out += n;
-        out += QLatin1Char(';');
-    }
-    return out;
+    return box + separatorBefore(box) + numbersText(numbers);
+}
+
+Result<QString> mobileNumbersText(
+    const QSqlDatabase &db, const Operator &op, const QString &fieldText, const QString &searchText)
+{
+    const Result<QStringList> numbers = mobileNumbers(db, op, fieldText, searchText);
+    if (!numbers)
+        return Result<QString>::failure(numbers.error());
+    return numbersText(*numbers);
 }
 }

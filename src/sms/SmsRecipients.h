@@ -45,6 +45,17 @@ QString addNumber(const QString &box, const QString &number);
 // The recipient text with every number added, each followed by ";"; a ";" goes first
 // when the box holds numbers without a separator at its end.
 QString addAll(const QString &box, const QStringList &numbers);
+// The two halves of addAll: what goes before the numbers (";" or nothing), and the numbers
+// as they are added. A line break goes after every kNumbersPerLine-th ";": a box lays one
+// line out whole, and a line of all a large shop's numbers, with nowhere to break it, took
+// minutes; the breaks are no part of the recipients (SmsQueue drops them).
+QString separatorBefore(const QString &box);
+QString numbersText(const QStringList &numbers);
+constexpr int kNumbersPerLine = 20;
+// The numbers of the select-all (mobileNumbers) as numbersText gives them, for a job: "" when
+// none.
+Result<QString> mobileNumbersText(
+    const QSqlDatabase &db, const Operator &op, const QString &fieldText, const QString &searchText);
 
 inline QString notEnoughMessage()
 {

@@ -331,6 +331,12 @@ void TestLostCalls::takenCallsSurviveACrashAtEveryStep_data()
     QTest::newRow("marked written") << "marked" << 1 << "";
     QTest::newRow("cut in the middle of its record") << "cut" << 0 << "";
     QTest::newRow("kept by an earlier version, without room after it") << "older file" << 1 << "";
+    // A call handed over by another program is kept by the thread that receives it before
+    // the intake knows its customer; the intake's record of it, with the customer, is
+    // noted with its row.
+    QTest::newRow("handed over, not yet taken") << "handed" << 1 << "";
+    QTest::newRow("handed over, taken, row noted, not committed") << "handed noted" << 1 << "";
+    QTest::newRow("handed over, taken, committed, not yet marked") << "handed committed" << 1 << "";
 }
 
 void TestLostCalls::takenCallsSurviveACrashAtEveryStep()
@@ -368,6 +374,17 @@ void TestLostCalls::takenCallsSurviveACrashAtEveryStep()
             QVERIFY(at >= 0);
             QVERIFY(f.seek(at));
             f.write(R"({"k":"call","id":"call-1","at":"2026-12-14 12:30)");
+        } else if (step.startsWith("handed")) {
+            CallLogQueue::Entry received = call;
+            received.userNo = QVariant(QMetaType(QMetaType::QString));
+            QVERIFY(journal.appendCall(received));
+            CallLogQueue::Entry taken = call;
+            taken.userNo = QStringLiteral("张三");
+            if (step != "handed")
+                QVERIFY(journal.appendRows({ { call.id, row } }, { taken }));
+            if (step == "handed committed")
+                home.exec("insert into Tv_Cidlist (id, DateTime, CallerID, CidName, UserNO) values (?, ?, ?, ?, ?)",
+                    { row, call.moment, call.callerId, call.cidName, taken.userNo });
         } else if (step != "older file") {
             QVERIFY(journal.appendCall(call));
         }
@@ -392,6 +409,11 @@ void TestLostCalls::takenCallsSurviveACrashAtEveryStep()
         QCOMPARE(
             home.value("select coalesce(WavFile, '') from Tv_Cidlist where CallerID = ?", { call.callerId }).toString(),
             wav);
+    // The customer the intake found, once it had; the call alone before.
+    if (step.startsWith("handed"))
+        QCOMPARE(
+            home.value("select coalesce(UserNO, '') from Tv_Cidlist where CallerID = ?", { call.callerId }).toString(),
+            step == "handed" ? QString() : QString("张三"));
     // The next call is written after whatever came before it.
     const IntakeOutcome next = CallIntake::instance().take("13900001111");
     QVERIFY(next.rowWritten);

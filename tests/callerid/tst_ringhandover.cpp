@@ -23,6 +23,7 @@
 
 #include "ui/core/CallListView.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,6 +130,7 @@ private slots:
     void busyCopySaysSoNotThatNoneRuns_data();
     void busyCopySaysSoNotThatNoneRuns();
     void floodOfRingsEachLoggedOrRefused();
+    void ringsWhileTheWindowIsBusyAreTakenAndLoggedInOrder();
     void takenCallsSurviveAKill();
     void recordedCallPlaysOrSaysWhy();
 };
@@ -364,7 +366,9 @@ void TestRingHandover::busyCopySaysSoNotThatNoneRuns_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("turned away: callers enough") << "full";
-    QTest::newRow("kept busy past the caller's wait") << "blocked";
+    // Without the call journal (the program's window is not loaded, so the intake has not
+    // taken it up) a call is the window thread's to take.
+    QTest::newRow("no journal, kept busy past the caller's wait") << "blocked";
 }
 
 void TestRingHandover::busyCopySaysSoNotThatNoneRuns()
@@ -446,6 +450,104 @@ void TestRingHandover::floodOfRingsEachLoggedOrRefused()
     QTest::qWait(200);
     QCOMPARE(home.count("Tv_Cidlist"), int(taken));
     QCOMPARE(home.value("select count(distinct CallerID) from Tv_Cidlist").toInt(), int(taken));
+}
+
+void TestRingHandover::ringsWhileTheWindowIsBusyAreTakenAndLoggedInOrder()
+{
+    // The program as the login leaves it; then its window's thread is held for 10 s (a slot
+    // that does not return) while three calls ring, one after another.
+    TestHome home;
+    home.exec("update DriveInfo set isPop = '0', RecordFlag = '0'");
+    home.addCustomer("张三", { { "company_mobil", "13812345678" } });
+    auto box = std::make_shared<SimulatedTelephoneBox>(4, 0);
+    box->setCallTiming(50, 100);
+    installTelephoneBox(box);
+    QTemporaryDir dir;
+    const QString name = QDir(dir.path()).filePath("tavdesk-test");
+    SingleInstance running(name);
+    QVERIFY(running.claim());
+    RingCommand::listen(running, *box);
+    QWidget *mainWindow = WindowOpeners::open("frmMain");
+    QVERIFY(mainWindow);
+    QVERIFY(box->isOpen());
+    auto *today = mainWindow->findChild<CallListView *>("ListView3");
+    QVERIFY(today);
+
+    const QStringList numbers { "13812345678", "02088886666", "13900001111" };
+    struct Ring {
+        int code = -1;
+        qint64 ms = -1;
+        QString said;
+    };
+    QVector<Ring> rings(numbers.size());
+    std::atomic<bool> holding { false }, rung { false };
+    // Another program rings while the window's thread is held.
+    std::thread ringer([&] {
+        while (!holding)
+            std::this_thread::yield();
+        for (int i = 0; i < numbers.size(); ++i) {
+            QString out, err;
+            QTextStream o(&out), e(&err);
+            QElapsedTimer took;
+            took.start();
+            rings[i].code = RingCommand::runClient(
+                { "tavdesk", "--ring", numbers.at(i), "--line", QString::number(i) }, name, o, e);
+            rings[i].ms = took.elapsed();
+            o.flush();
+            e.flush();
+            rings[i].said = out + err;
+        }
+        rung = true;
+    });
+    QList<CallLogQueue::Entry> keptMeanwhile;
+    int loggedMeanwhile = -1;
+    bool slotRan = false;
+    QTimer::singleShot(0, mainWindow, [&] {
+        QElapsedTimer held;
+        held.start();
+        holding = true;
+        while (held.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Still in the slot: what the calls left while this thread did nothing.
+        keptMeanwhile = CallJournal::callsIn(CallJournal::defaultPath());
+        loggedMeanwhile = home.count("Tv_Cidlist");
+        slotRan = true;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return slotRan; }, 20000));
+    ringer.join();
+    QVERIFY(rung);
+
+    for (int i = 0; i < numbers.size(); ++i) {
+        QVERIFY2(rings[i].code == 0, qPrintable(rings[i].said));
+        QVERIFY2(rings[i].said.contains("已交给正在运行的 tavdesk"), qPrintable(rings[i].said));
+        QVERIFY2(rings[i].ms < 1000, qPrintable(QString("ring %1 answered after %2 ms").arg(i).arg(rings[i].ms)));
+    }
+    // Each kept on the disk by the thread that received it, in the order they came, while
+    // the window's thread was held; none logged yet.
+    QCOMPARE(loggedMeanwhile, 0);
+    QStringList kept;
+    for (const CallLogQueue::Entry &e : std::as_const(keptMeanwhile))
+        kept.append(e.callerId);
+    QCOMPARE(kept, numbers);
+
+    // The window free again: all three logged and shown, in order, each once.
+    QTRY_COMPARE_WITH_TIMEOUT(home.count("Tv_Cidlist"), 3, 5000);
+    QSqlQuery q(home.db());
+    QVERIFY(q.exec("select CallerID, coalesce(UserNO, '') from Tv_Cidlist order by id"));
+    QStringList logged;
+    while (q.next())
+        logged.append(q.value(0).toString() + "|" + q.value(1).toString());
+    q.finish();
+    QCOMPARE(logged, (QStringList { "13812345678|张三", "02088886666|", "13900001111|" }));
+    QTRY_COMPARE(today->topLevelItemCount(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(CallJournal::callsIn(CallJournal::defaultPath()).isEmpty(), 5000);
+    // The box plays them out (answer, hang-up) and nothing is logged again.
+    QTRY_VERIFY_WITH_TIMEOUT(box->refusal(2).isEmpty(), 5000);
+    QTest::qWait(RingCommand::kTakeWithinMs + 200);
+    QCOMPARE(home.count("Tv_Cidlist"), 3);
+    QCOMPARE(today->topLevelItemCount(), 3);
+    // A start after a kill now would find nothing to write again.
+    QVERIFY(CallJournal::callsIn(CallJournal::defaultPath()).isEmpty());
 }
 
 void TestRingHandover::recordedCallPlaysOrSaysWhy()

@@ -8,6 +8,7 @@
 #include "TestHome.h"
 
 #include "callerid/CallIntake.h"
+#include "callerid/CallJournal.h"
 #include "core/AppState.h"
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
@@ -88,6 +89,7 @@ private slots:
     void callIsShownUnreadAndWrittenWithItsCustomer();
     void newOrderReadsTheCustomerByNumber();
     void ringsBesideAnotherPcsSavesAllKeepTheirCustomer();
+    void handedOverCallKeepsItsCustomerAcrossAnEnd();
 };
 
 void TestUnreadCaller::init()
@@ -245,6 +247,25 @@ void TestUnreadCaller::ringsBesideAnotherPcsSavesAllKeepTheirCustomer()
     QCOMPARE(home.count("Tv_Cidlist", "UserNO is null"), 0);
     QCOMPARE(home.count("Tv_Cidlist", "CallerID = '13812345678' and UserNO = '张三'"), 11);
     QCOMPARE(home.count("Tv_Cidlist", "CallerID = '02584561234' and UserNO = '李四'"), 10);
+}
+
+void TestUnreadCaller::handedOverCallKeepsItsCustomerAcrossAnEnd()
+{
+    // A call handed over while the window was busy is in the journal before its customer
+    // is read; the program ends (a crash, a power cut) before the window takes it. The
+    // next start writes it with its customer, not as an unknown caller.
+    TestHome home;
+    addCaller(home);
+    CallIntake &intake = CallIntake::instance();
+    intake.resume();
+    const CallIntake::HandOver kept = intake.keepHandedOver("13812345678", 0);
+    QCOMPARE(kept.state, CallIntake::HandOver::Kept);
+    QCOMPARE(home.count("Tv_Cidlist"), 0);
+    intake.reset(); // what the next start finds: the journal alone
+    intake.resume();
+    QTRY_COMPARE(intake.waitingCalls(), 0);
+    QCOMPARE(home.value("select coalesce(UserNO, 'NULL') from Tv_Cidlist").toString(), QString("张三"));
+    QVERIFY(CallJournal::callsIn(CallJournal::defaultPath()).isEmpty());
 }
 
 int main(int argc, char **argv)

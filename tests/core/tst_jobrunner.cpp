@@ -4,6 +4,7 @@
 // the program's end stops and ends every job before it goes on; and what a job announces
 // reaches the windows on the window's thread, before the job's end.
 #include "../customers/ImportFixture.h"
+#include "OtherPcLock.h"
 #include "TestHome.h"
 
 #include "core/ChangeNotices.h"
@@ -93,6 +94,7 @@ private slots:
     void cancelLeavesWholeBatches();
     void failureReachesTheEndAndTheNextWorkReads_data();
     void failureReachesTheEndAndTheNextWorkReads();
+    void openGivenUpUnderALockIsLetGo();
     void ownerGoesMidJob_data();
     void ownerGoesMidJob();
     void programEndStopsAndEndsEveryJob();
@@ -325,6 +327,45 @@ void TestJobRunner::failureReachesTheEndAndTheNextWorkReads()
         QCOMPARE(end->result.error(), expected);
 
     // Read again once the cause is gone: the same runner, the shop's file.
+    end.reset();
+    QVERIFY(runner.run<int>(
+        Db::mainPath(),
+        [](const QSqlDatabase &db, JobControl &) {
+            return Db::scalar(db, "select count(*) from sys_user where user_name = 'system'").toInt();
+        },
+        [&](JobEnd<int> e) { end.emplace(std::move(e)); }));
+    QTRY_VERIFY_WITH_TIMEOUT(end.has_value(), 10000);
+    QVERIFY2(end->result.ok(), qPrintable(end->result.error()));
+    QCOMPARE(*end->result, 1);
+}
+
+void TestJobRunner::openGivenUpUnderALockIsLetGo()
+{
+    // A shared file another PC holds: the job's connection waits in its open for the lock,
+    // the cancel ends that wait, and the open closes the connection it gives up. The job's
+    // control let go of it first (it was freed under the control, which touched it again
+    // at the job's end).
+    Db::setJournal(Db::Journal::Rollback);
+    const auto journal = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
+    TestHome home;
+    std::optional<JobEnd<int>> end;
+    JobRunner runner;
+    {
+        OtherPcLock lock(home);
+        QVERIFY(runner.run<int>(
+            Db::mainPath(),
+            [](const QSqlDatabase &db, JobControl &) {
+                return Db::scalar(db, "select count(*) from sys_user").toInt();
+            },
+            [&](JobEnd<int> e) { end.emplace(std::move(e)); }));
+        QTest::qWait(300);
+        QVERIFY(!end);
+        runner.cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(end.has_value(), 5000);
+        QVERIFY(end->cancelled);
+        QVERIFY(!end->result.ok());
+    }
+    // The other PC done: the next work reads.
     end.reset();
     QVERIFY(runner.run<int>(
         Db::mainPath(),

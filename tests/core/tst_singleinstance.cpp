@@ -3,12 +3,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
@@ -25,6 +27,7 @@ private slots:
     void socketFolderIsTheUsersOwn_data();
     void socketFolderIsTheUsersOwn();
     void answersComeBackToTheAsker();
+    void heardWhileThisThreadIsBusy();
     void quietAndSurplusConnectionsAreNotKept();
     void overlongLineIsCutOff();
 };
@@ -73,8 +76,9 @@ void TestSingleInstance::messagesReachTheRunningCopy()
     const QString name = freshName();
     SingleInstance running(name);
     QVERIFY(running.claim());
+    // Heard on the socket's thread, told to this one.
     QStringList got;
-    running.setMessageHandler([&](const QString &line) { got.append(line); });
+    connect(&running, &SingleInstance::messageReceived, this, [&](const QString &line) { got.append(line); });
     QVERIFY(SingleInstance::send(name, "ring 13812345678"));
     QVERIFY(SingleInstance::send(name, "ring 02012345678 1"));
     QTRY_COMPARE(got, QStringList({ "ring 13812345678", "ring 02012345678 1" }));
@@ -195,13 +199,49 @@ void TestSingleInstance::answersComeBackToTheAsker()
     QCOMPARE(SingleInstance::ask(freshName(), "ring 1 0", 200), std::nullopt);
 }
 
+void TestSingleInstance::heardWhileThisThreadIsBusy()
+{
+    const QString name = freshName();
+    SingleInstance running(name);
+    QVERIFY(running.claim());
+    // Answered on the socket's thread at once, or by this thread later: a reply given here
+    // goes out on the socket's thread.
+    running.setDeferredResponder([](const QString &line, SingleInstance::Reply reply) {
+        if (line == "now")
+            reply("at once");
+        else
+            QMetaObject::invokeMethod(
+                qApp, [reply] { reply("once free"); }, Qt::QueuedConnection);
+    });
+    std::optional<QString> now, later;
+    std::atomic<qint64> nowMs { -1 };
+    std::atomic<bool> answeredNow { false }, done { false };
+    std::thread asker([&] {
+        QElapsedTimer took;
+        took.start();
+        now = SingleInstance::ask(name, "now", 1000);
+        nowMs = took.elapsed();
+        answeredNow = true;
+        later = SingleInstance::ask(name, "later", 5000);
+        done = true;
+    });
+    // This thread serves nothing meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    QVERIFY(answeredNow);
+    QCOMPARE(now, std::optional<QString>("at once"));
+    QVERIFY2(nowMs < 1000, qPrintable(QString::number(nowMs)));
+    QVERIFY(QTest::qWaitFor([&] { return done.load(); }, 5000));
+    asker.join();
+    QCOMPARE(later, std::optional<QString>("once free"));
+}
+
 void TestSingleInstance::quietAndSurplusConnectionsAreNotKept()
 {
     const QString name = freshName();
     SingleInstance running(name);
     QVERIFY(running.claim());
     running.setLimits(8, 300);
-    int answered = 0;
+    std::atomic<int> answered { 0 };
     running.setResponder([&](const QString &) {
         ++answered;
         return QString("taken");
@@ -231,7 +271,7 @@ void TestSingleInstance::quietAndSurplusConnectionsAreNotKept()
     QVERIFY(QTest::qWaitFor([&] { return done.load(); }, 5000));
     t.join();
     QCOMPARE(got, std::optional<QString>("taken"));
-    QCOMPARE(answered, 1);
+    QCOMPARE(int(answered), 1);
 }
 
 void TestSingleInstance::overlongLineIsCutOff()
@@ -240,7 +280,7 @@ void TestSingleInstance::overlongLineIsCutOff()
     SingleInstance running(name);
     QVERIFY(running.claim());
     QStringList got;
-    running.setMessageHandler([&](const QString &line) { got.append(line); });
+    connect(&running, &SingleInstance::messageReceived, this, [&](const QString &line) { got.append(line); });
     QLocalSocket flood;
     flood.connectToServer(name);
     QVERIFY(flood.waitForConnected(1000));

@@ -202,6 +202,10 @@ void TestSmsQueue::recipientsFromNumberBox_data()
                                  << "139;138;";
     QTest::newRow("blanks inside kept") << "139 , 138"
                                         << "139 , 138";
+    QTest::newRow("lines of a long list joined") << "139;138;\n137;136，\r\n135;\n"
+                                                 << "139;138;137;136,135;";
+    QTest::newRow("a line break between two numbers kept") << "139\n138"
+                                                           << "139\n138";
 }
 
 void TestSmsQueue::recipientsFromNumberBox()

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -37,6 +38,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -315,6 +317,7 @@ private slots:
     void exportNoProgramOpensIsNamed();
     void exportGoesWhereTheCustomerExportGoes();
     void exportThatCannotReadSaysSoAndOpensNothing();
+    void exportShowsItsProgressAndACancelLeavesNoFile();
     void closingWhileListingIsSafe();
     void quitWhileListingStopsAndEndsTheReading();
     void listStaysTrueToItsReadingAfterAPurge();
@@ -777,6 +780,82 @@ void TestSalesDetailList::exportThatCannotReadSaysSoAndOpensNothing()
     verifyExportRefused(home);
     // No workbook, finished or not, under the report's name.
     QCOMPARE(exportsNamed(w->windowTitle()), before);
+}
+
+void TestSalesDetailList::exportShowsItsProgressAndACancelLeavesNoFile()
+{
+    // Another program holds the shared file, so the export cannot read on: the box shows,
+    // the window answers meanwhile, and a cancel ends it with nothing written.
+    TestHome home;
+    Db::setJournal(Db::Journal::Rollback);
+    const auto standalone = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
+    Db::closeAll();
+    QCOMPARE(home.value("pragma journal_mode=DELETE").toString(), QString("delete"));
+    addShop(home);
+    addManyOrders(home, 1000);
+    repSalMx *w = openWindow();
+    w->text1->setValue(QDate(2026, 12, 10));
+    const QStringList before = exportsNamed(w->windowTitle());
+    // Nor an unfinished workbook anywhere in the home.
+    const auto unfinished = [] {
+        QStringList out;
+        QDirIterator it(SpreadsheetExport::exportFolder(), { "*.tavpart" }, QDir::Files | QDir::Hidden,
+            QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out.append(it.next());
+        return out;
+    };
+    {
+        OtherProgramsLock other(home.file("tavio/tavio.tvd"));
+        QVERIFY(other.held());
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(20);
+        QSignalSpy exported(w, &repSalMx::exported);
+        w->Image1->click();
+        QVERIFY(w->busy() && !w->Image1->isEnabled() && !w->command3->isEnabled());
+        auto *progress = w->findChild<QProgressDialog *>("ExportProgress");
+        QVERIFY(progress);
+        QTRY_VERIFY(progress->isVisible());
+        QCOMPARE(progress->labelText(), repSalMx::exportProgressText());
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        // The box's own button, as the operator clicks it.
+        auto *cancel = progress->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QString("取消"));
+        cancel->click();
+        QVERIFY(exported.count() == 1 || exported.wait(10000));
+        QVERIFY(!w->busy() && w->Image1->isEnabled());
+        QVERIFY(!w->findChild<QProgressDialog *>());
+        QVERIFY(home.prompts->asked.isEmpty());
+        QVERIFY(home.launcher->opened.isEmpty());
+        QCOMPARE(exportsNamed(w->windowTitle()), before);
+        QCOMPARE(unfinished(), QStringList());
+        QVERIFY(other.release());
+    }
+
+    // Once the other program is done, the export goes through, its box gone at the end.
+    exportSheet(w);
+    QVERIFY(!w->findChild<QProgressDialog *>());
+    const auto sheets = takeExports(home);
+    QCOMPARE(sheets.size(), 1);
+    QCOMPARE(sheets.first().size(), listedNow(home, QDate(2026, 12, 10), home.clock->today()).lines.size());
+    QVERIFY(home.prompts->asked.isEmpty());
+
+    // A stop that comes as the workbook is finished leaves none either.
+    int rows = 0;
+    const Result<QString> stoppedLate = SpreadsheetExport::write(
+        w->windowTitle(),
+        [](const SpreadsheetExport::RowSink &sink) {
+            for (int i = 0; i < 3; ++i)
+                (void)sink({ i });
+        },
+        [&rows] { return ++rows > 3; });
+    QVERIFY(!stoppedLate);
+    QCOMPARE(stoppedLate.error(), SpreadsheetExport::cancelledMessage());
+    QCOMPARE(exportsNamed(w->windowTitle()), before);
+    QCOMPARE(unfinished(), QStringList());
 }
 
 void TestSalesDetailList::closingWhileListingIsSafe()

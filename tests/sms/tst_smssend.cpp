@@ -1,4 +1,5 @@
 // The SMS compose window: customer list and search, recipient box, message width, queueing.
+#include "OtherPcLock.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
@@ -17,15 +18,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class TestSmsSend : public QObject
 {
@@ -43,6 +47,7 @@ private slots:
     void selectAll();
     void selectAllAgainAndFollowingTheSearchBoxes();
     void selectAllThatCannotReadSaysSoAndAddsNothing();
+    void selectAllAtALargeShopKeepsTheWindowAnswering();
     void messageWidthAndLimit_data();
     void messageWidthAndLimit();
     void sendAtOnce();
@@ -98,6 +103,13 @@ void addShop(const TestHome &home)
 void selectRow(ListGrid *grid, int row)
 {
     grid->setCurrentIndex(grid->model()->index(row, 1));
+}
+
+// A click of "全选"; a tick's numbers are read beside the window, and waited for.
+bool clickAll(SMSsend *w, int withinMs = 10000)
+{
+    w->Check1->click();
+    return QTest::qWaitFor([w] { return !w->gathering(); }, withinMs);
 }
 }
 
@@ -298,7 +310,8 @@ void TestSmsSend::selectAll()
     home.addCustomer("丙", { { "company_mobil", "m1" } });
     SMSsend *w = openSend();
     w->Text1->setPlainText(box);
-    w->findChild<QCheckBox *>("Check1")->click();
+    QVERIFY(w->findChild<QCheckBox *>("Check1"));
+    QVERIFY(clickAll(w));
     QVERIFY(w->Check1->isChecked());
     QCOMPARE(w->Text1->toPlainText(), expected);
     QVERIFY(home.prompts->asked.isEmpty());
@@ -311,55 +324,123 @@ void TestSmsSend::selectAllAgainAndFollowingTheSearchBoxes()
     home.addCustomer("乙", { { "company_mobil", "" } });
     home.addCustomer("丙", { { "company_mobil", "m1" } });
     SMSsend *w = openSend();
-    w->Check1->click();
+    QVERIFY(clickAll(w));
     QCOMPARE(w->Text1->toPlainText(), QString("m1;m2;"));
-    w->Check1->click(); // unticking removes nothing
+    QVERIFY(clickAll(w)); // unticking removes nothing
     QCOMPARE(w->Text1->toPlainText(), QString("m1;m2;"));
-    w->Check1->click(); // ticking again appends again
+    QVERIFY(clickAll(w)); // ticking again appends again
     QCOMPARE(w->Text1->toPlainText(), QString("m1;m2;m1;m2;"));
 
     // The boxes as they stand count, whether or not the search ran.
     w->Text1->clear();
     w->Combo1->setEditText("客户名称");
     w->Text4->setText("甲");
-    w->Check1->click();
-    w->Check1->click();
+    QVERIFY(clickAll(w));
+    QVERIFY(clickAll(w));
     QCOMPARE(w->Text1->toPlainText(), QString("m2;"));
     QCOMPARE(w->DataGrid1->rowTotal(), 4);
     // A field that names no column adds nothing and says nothing.
     w->Combo1->setEditText("Email");
-    w->Check1->click();
-    w->Check1->click();
+    QVERIFY(clickAll(w));
+    QVERIFY(clickAll(w));
     QCOMPARE(w->Text1->toPlainText(), QString("m2;"));
     QVERIFY(home.prompts->asked.isEmpty());
 }
 
 void TestSmsSend::selectAllThatCannotReadSaysSoAndAddsNothing()
 {
+    // The numbers stop part way (a damaged page, a lost share): the newest is read, the
+    // next is not, and none is given.
+    {
+        TestHome home;
+        home.addCustomer("甲", { { "company_mobil", "m2" } });
+        home.addCustomer("乙", { { "company_mobil", "m1" } });
+        home.exec("create temp view company as select main.company.rowid as rowid, * from main.company "
+                  "where case when company_name = '甲' then abs(-9223372036854775808) else 1 end");
+        const Result<QString> partWay = SmsRecipients::mobileNumbersText(home.db(), Operator::current(), "", "");
+        QVERIFY(!partWay);
+        QVERIFY2(partWay.error().startsWith(SmsRecipients::numbersNotReadMessage(QString()))
+                && partWay.error().contains("integer overflow"),
+            qPrintable(partWay.error()));
+        home.exec("drop view temp.company");
+        const Result<QString> all = SmsRecipients::mobileNumbersText(home.db(), Operator::current(), "", "");
+        QVERIFY(all);
+        QCOMPARE(*all, QString("m1;m2;"));
+    }
+
+    // In the window: another PC holds the shared file while the numbers are read.
+    Db::setJournal(Db::Journal::Rollback);
+    const auto journal = qScopeGuard([] { Db::setJournal(Db::Journal::Wal); });
     TestHome home;
     home.addCustomer("甲", { { "company_mobil", "m2" } });
     home.addCustomer("乙", { { "company_mobil", "m1" } });
     SMSsend *w = openSend();
     w->Text1->setPlainText("123");
-    // The numbers stop part way (a damaged page, a lost share): the newest is read, the
-    // next is not.
-    home.exec("create temp view company as select main.company.rowid as rowid, * from main.company "
-              "where case when company_name = '甲' then abs(-9223372036854775808) else 1 end");
-    w->Check1->click();
-    QCOMPARE(home.prompts->asked.size(), 1);
-    const PromptRequest said = home.prompts->asked.first();
-    QVERIFY2(
-        said.text.startsWith(SmsRecipients::numbersNotReadMessage(QString())) && said.text.contains("integer overflow"),
-        qPrintable(said.text));
-    QCOMPARE(said.icon, PromptIcon::Critical);
-    QCOMPARE(w->Text1->toPlainText(), QString("123"));
-    QVERIFY(!w->Check1->isChecked());
-
+    {
+        OtherPcLock lock(home);
+        QVERIFY(clickAll(w, 20000));
+        QCOMPARE(home.prompts->asked.size(), 1);
+        const PromptRequest said = home.prompts->asked.first();
+        QVERIFY2(said.text.startsWith(SmsRecipients::numbersNotReadMessage(QString())), qPrintable(said.text));
+        QCOMPARE(said.icon, PromptIcon::Critical);
+        QCOMPARE(w->Text1->toPlainText(), QString("123"));
+        QVERIFY(!w->Check1->isChecked());
+        QVERIFY(w->Check1->isEnabled());
+    }
     // Once they can be read, a tick adds them all.
-    home.exec("drop view temp.company");
-    w->Check1->click();
+    QVERIFY(clickAll(w));
     QCOMPARE(w->Text1->toPlainText(), QString("123;m1;m2;"));
     QCOMPARE(home.prompts->asked.size(), 1);
+}
+
+void TestSmsSend::selectAllAtALargeShopKeepsTheWindowAnswering()
+{
+    // A hundred thousand customers with mobile numbers: the numbers were laid out in the
+    // box as one line with nowhere to break it, on the window's thread, for minutes.
+    constexpr int kCustomers = 100000;
+    TestHome home;
+    home.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+              "insert into company (company_key, company_name, company_mobil, KH_CZZ) "
+              "select 'K' || i, 'C' || i, cast(13800000000 + i as text), 'system' from n",
+        { kCustomers });
+    SMSsend *w = openSend();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    // The window's thread answers meanwhile: the longest it kept a 10 ms timer waiting.
+    QElapsedTimer sinceTick, sinceLast;
+    qint64 longestGap = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceLast.restart()); });
+    beat.start(10);
+    sinceLast.start();
+    sinceTick.start();
+    w->Check1->click();
+    QVERIFY(w->gathering());
+    QVERIFY(!w->Check1->isEnabled()); // no second tick while the first one's numbers come
+    QVERIFY(QTest::qWaitFor([w] { return !w->gathering(); }, 60000));
+    const qint64 filled = sinceTick.elapsed();
+    QTest::qWait(50); // the box shows them
+    beat.stop();
+    qInfo("全选 of %d customers: %lld ms to fill, the window's longest wait %lld ms", kCustomers, filled, longestGap);
+    QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+    QVERIFY(w->Check1->isEnabled() && w->Check1->isChecked());
+    QVERIFY(home.prompts->asked.isEmpty());
+    // Laid out in short lines.
+    QVERIFY(w->Text1->document()->blockCount() >= kCustomers / SmsRecipients::kNumbersPerLine);
+
+    // Queued: the row holds every number once, in the list's order (newest first).
+    w->Text2->setPlainText("午市套餐八折");
+    w->command1->click();
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QCOMPARE(home.prompts->asked.first().text, QString("信息已发送到短讯列队！"));
+    const QStringList queued = onlySmsRow().value("MobilNO").toString().split(';');
+    QCOMPARE(queued.size(), kCustomers + 1); // each number followed by ";"
+    QVERIFY(queued.last().isEmpty());
+    for (int i = 0; i < kCustomers; ++i) {
+        if (queued.at(i) != QString::number(13800000000LL + kCustomers - i))
+            QFAIL(qPrintable(QString("number %1 is %2").arg(i).arg(queued.at(i).left(40))));
+    }
 }
 
 void TestSmsSend::messageWidthAndLimit_data()
@@ -549,7 +630,7 @@ void TestSmsSend::screenshot()
     SMSsend *w = openSend();
     w->Combo1->setCurrentIndex(0);
     w->Text4->setText("张");
-    w->Check1->click();
+    QVERIFY(clickAll(w));
     w->Text2->setPlainText("本店新推出午市套餐，欢迎订购！");
     w->Option2->click();
     QVERIFY(QTest::qWaitForWindowExposed(w));

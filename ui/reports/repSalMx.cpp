@@ -2,6 +2,7 @@
 
 #include "ReportDateBox.h"
 #include "SpreadsheetIcon.h"
+#include "core/AppState.h"
 #include "core/Database.h"
 #include "core/JobRunner.h"
 #include "core/Seams.h"
@@ -9,6 +10,7 @@
 #include "reports/DeliveryDetailModel.h"
 #include "reports/DeliveryDetailQuery.h"
 #include "reports/SpreadsheetExport.h"
+#include "ui/core/JobProgressBox.h"
 #include "ui/core/ListHelpers.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/core/WrittenFileNotice.h"
@@ -236,25 +238,40 @@ void repSalMx::sizeColumns()
 
 void repSalMx::exportClicked()
 {
+    if (m_worker->busy())
+        return;
     const QString path = Db::mainPath();
     const DeliveryDetailFilter f = filter();
     const QString title = windowTitle();
+    // A year of a large shop takes seconds: the box shows how far, and a cancel writes nothing.
+    auto *progress = new JobProgressBox(m_worker, exportProgressText(), QStringLiteral("取消"), this, 500);
+    progress->setObjectName(QStringLiteral("ExportProgress"));
+    progress->setWindowTitle(QString::fromUtf8(kProgramTitle));
     const bool started = m_worker->run<QString>(
         path,
-        [f, title](const QSqlDatabase &db, JobControl &) {
+        [f, title](const QSqlDatabase &db, JobControl &job) {
             return SpreadsheetExport::write(
-                title, [&](const SpreadsheetExport::RowSink &sink) { DeliveryDetailQuery(db).exportRows(f, sink); });
+                title,
+                [&](const SpreadsheetExport::RowSink &sink) {
+                    DeliveryDetailQuery(db).exportRows(
+                        f, sink, [&job](qint64 done, qint64 total) { job.report(done, total); });
+                },
+                [&job] { return job.stopped(); });
         },
         [this](JobEnd<QString> end) {
-            // A workbook that could not be written says so and shows nothing.
-            const Result<QString> &workbook = end.result;
-            if (workbook)
-                showWhereWritten(*workbook);
-            else
-                prompts().critical(workbook.error());
             setBusy(false);
+            // A workbook that could not be written says so and shows nothing; a cancel
+            // says nothing and left nothing.
+            const Result<QString> &workbook = end.result;
+            if (!end.cancelled) {
+                if (workbook)
+                    showWhereWritten(*workbook);
+                else
+                    prompts().critical(workbook.error());
+            }
             emit exported();
         });
-    if (started)
-        setBusy(true);
+    Q_ASSERT(started); // nothing else runs: checked above
+    Q_UNUSED(started);
+    setBusy(true);
 }

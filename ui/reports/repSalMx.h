@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeView;
+class JobProgressBox;
 class JobRunner;
 
 class repSalMx : public SkinnedWindow
@@ -40,6 +41,8 @@ public:
     DeliveryDetailModel *rows() const { return m_rows; }
     // The list and the export read on a thread of their own; true while one runs.
     bool busy() const;
+    // What the export's progress box says.
+    static QString exportProgressText() { return QStringLiteral("正在导出销售明细……"); }
 
 signals:
     void firstPageShown(); // the first page of the last click is on the screen
@@ -59,4 +62,5 @@ private:
 
     DeliveryDetailModel *m_rows;
     JobRunner *m_worker;
+    // While the export runs: how far it is, with its cancel.
 };

@@ -4,6 +4,7 @@
 
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
+#include "core/JobRunner.h"
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "customers/CustomerList.h"
@@ -44,6 +45,7 @@ template <class W> W *named(W *w, const char *name)
 
 SMSsend::SMSsend(QWidget *parent)
     : SkinnedWindow(parent)
+    , m_gather(new JobRunner(this))
 {
     setObjectName(QStringLiteral("SMSsend"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -146,6 +148,17 @@ SMSsend::SMSsend(QWidget *parent)
     Combo1->setFocus();
 }
 
+SMSsend::~SMSsend()
+{
+    // A reading still running is let go: its end would call into this window.
+    delete m_gather;
+}
+
+bool SMSsend::gathering() const
+{
+    return m_gather->busy();
+}
+
 void SMSsend::DataGridFresh(const QString &sql, const QVariantList &values)
 {
     m_shownSql = sql;
@@ -201,20 +214,59 @@ void SMSsend::search()
 void SMSsend::selectAll()
 {
     // Unticking takes nothing out; ticking again adds every number once more.
-    if (!Check1->isChecked())
+    if (!Check1->isChecked() || m_gather->busy())
         return;
-    const Result<QStringList> numbers
-        = SmsRecipients::mobileNumbers(Db::main(), Operator::current(), Combo1->currentText(), Text4->text());
+    // Every customer's number is a long read at a large shop: it is made beside the window,
+    // and the box takes no second tick meanwhile (it would add them all twice).
+    const Operator op = Operator::current();
+    const QString field = Combo1->currentText();
+    const QString searched = Text4->text();
+    Check1->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    const bool started = m_gather->run<QString>(
+        Db::mainPath(),
+        [op, field, searched](
+            const QSqlDatabase &db, JobControl &) { return SmsRecipients::mobileNumbersText(db, op, field, searched); },
+        [this](JobEnd<QString> end) { numbersGathered(end.result); });
+    Q_ASSERT(started); // nothing else runs: checked above
+    Q_UNUSED(started);
+}
+
+void SMSsend::numbersGathered(const Result<QString> &numbers)
+{
+    Check1->setEnabled(true);
+    unsetCursor();
     if (!numbers) {
         // Nothing was added: the box is not left ticked as if all were, and a tick tries again.
         Check1->setChecked(false);
         prompts().critical(numbers.error());
+        emit gathered();
         return;
     }
-    if (numbers->isEmpty())
-        return;
-    Text1->setPlainText(SmsRecipients::addAll(Text1->toPlainText(), *numbers));
-    Text1->moveCursor(QTextCursor::End);
+    if (!numbers->isEmpty()) {
+        // Added at the end, where the box's text may have grown meanwhile; the box lays out
+        // only the lines it shows.
+        QTextCursor end(Text1->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(SmsRecipients::separatorBefore(recipientTail()) + *numbers);
+        Text1->moveCursor(QTextCursor::End);
+    }
+    emit gathered();
+}
+
+QString SMSsend::recipientTail() const
+{
+    const QTextDocument *doc = Text1->document();
+    // The last character is the document's own end of paragraph.
+    for (int at = doc->characterCount() - 2; at >= 0; --at) {
+        if (!doc->characterAt(at).isSpace()) {
+            QTextCursor tail(Text1->document());
+            tail.setPosition(at);
+            tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            return tail.selectedText();
+        }
+    }
+    return {};
 }
 
 void SMSsend::addCurrentRow()

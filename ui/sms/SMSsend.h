@@ -4,10 +4,12 @@
 // scope are listed and searched; their mobile numbers go to the recipient box one at a
 // time or all at once.
 
+#include "core/Result.h"
 #include "ui/core/FormSkin.h"
 
 #include <QVariantList>
 
+class JobRunner;
 class ListGrid;
 class QCheckBox;
 class QComboBox;
@@ -23,6 +25,7 @@ class SMSsend : public SkinnedWindow
     Q_OBJECT
 public:
     explicit SMSsend(QWidget *parent = nullptr);
+    ~SMSsend() override;
 
     static constexpr int kMessageLimit = 140;
 
@@ -31,6 +34,8 @@ public:
     void DataGridFresh(const QString &sql, const QVariantList &values);
     // The customers of the operator's scope, newest first.
     void CompanyList();
+    // True while the select-all gathers its numbers beside the window.
+    bool gathering() const;
 
     QComboBox *Combo1;
     QLineEdit *Text4;
@@ -50,9 +55,16 @@ public:
     QPushButton *command3; // "清空"
     QPushButton *command2; // "关闭"
 
+signals:
+    // The select-all's numbers are in the box, or why not was told.
+    void gathered();
+
 private:
     void search();
     void selectAll();
+    void numbersGathered(const Result<QString> &numbers);
+    // The box's text from its last character that is not blank ("" for a blank box).
+    QString recipientTail() const;
     void addCurrentRow();
     void sendAtOnceChosen();
     void sendLaterChosen();
@@ -65,4 +77,6 @@ private:
     // The query of the rows shown, read again when customers change; "" while none is shown.
     QString m_shownSql;
     QVariantList m_shownValues;
+    // Reads the select-all's numbers: every customer's, at a large shop a long read.
+    JobRunner *m_gather;
 };
