@@ -46,7 +46,8 @@ IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &
     else // not "no customer": read again where the row is written
         out.customerNotRead = found.error();
     CallLogQueue::Entry entry;
-    entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // A call handed over is the journal's call of that id; any other is given one here.
+    entry.id = callId.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : callId;
     entry.customerUnread = !found;
     out.callId = entry.id;
     entry.moment = isoMoment(moment);
@@ -54,7 +55,6 @@ IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &
     entry.userNo = out.match ? QVariant(out.match->name) : QVariant(QMetaType(QMetaType::QString));
     entry.cidName = operatorName;
     entry.line = line;
-    entry.id = callId;
     // One row straight into the log (with any calls that waited before it); the log
     // itself is never read for it.
     QList<qint64> ids = queue.add(db, entry);
