@@ -10,6 +10,7 @@
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/SharedHelpers.h"
+#include "mainwindow/HelpLinks.h"
 #include "ui/callerid/QmMain.h"
 #include "ui/core/DesktopSetup.h"
 #include "ui/core/FocusOrder.h"
@@ -31,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -350,6 +352,7 @@ class TestDesktopLook : public QObject
 private slots:
     void chineseWhateverTheSystemLocale();
     void messageBoxesSpeakChineseAndShowTheirTitle();
+    void messageLinesStayWhole();
 
     void columnsShowTheirUsualContent_data();
     void columnsShowTheirUsualContent();
@@ -421,6 +424,35 @@ void TestDesktopLook::messageBoxesSpeakChineseAndShowTheirTitle()
     ok->adjustSize();
     QVERIFY2(ok->sizeHint().width() > QFontMetrics(caption).horizontalAdvance(ok->windowTitle()) + 100,
         qPrintable(QString::number(ok->sizeHint().width())));
+}
+
+// A message box wrapped every line longer than half the screen, and a Chinese line breaks
+// between any two characters, inside a word too ("写" | "入"): each line that the box can
+// hold stays whole.
+void TestDesktopLook::messageLinesStayWhole()
+{
+    TestHome home;
+    const Result<QUrl> page = HelpLinks::questionPageToOpen(); // no site set: why, and where to set it
+    QVERIFY(!page);
+    const QString text = page.error();
+    QVERIFY2(text.contains("写入") && text.contains(AppPaths::settingsFile()), qPrintable(text));
+    const std::unique_ptr<QMessageBox> box
+        = PromptBox::build({ text, QString(), PromptIcon::Critical, PromptButtons::Ok }, nullptr);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    auto *label = box->findChild<QLabel *>("qt_msgbox_label");
+    QVERIFY(label);
+    const int room = label->contentsRect().width();
+    const QFontMetrics metrics(label->font());
+    for (const QString &line : text.split('\n'))
+        QVERIFY2(metrics.horizontalAdvance(line) <= room,
+            qPrintable(QStringLiteral("\"%1\" needs %2 px, the box gives %3")
+                           .arg(line)
+                           .arg(metrics.horizontalAdvance(line))
+                           .arg(room)));
+    // And the box stays on the screen.
+    QVERIFY(box->screen()->availableGeometry().width() >= box->frameGeometry().width());
+    saveShot(box.get(), "message-lines-whole");
 }
 
 void TestDesktopLook::columnsShowTheirUsualContent_data()
