@@ -17,6 +17,7 @@ enum class UsualContent {
     Total, // an order's amount: 1234.5
     Balance, // a customer's balance, points or spending: 12345.50
     Name, // a person's name: 欧阳建国
+    Stock, // a dish's stock, seven digits: 1234567
 };
 
 struct GridColumn {

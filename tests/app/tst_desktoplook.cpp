@@ -97,7 +97,8 @@ struct Shop {
         home.insert(QStringLiteral("chance"),
             { { "company_key", kKey }, { "chance_title", QStringLiteral("可乐") }, { "Chance_No", 12345 },
                 { "createtime", "2026-12-28" }, { "chance_CZZ", QStringLiteral("system") } });
-        home.addProduct(QStringLiteral("宫保鸡丁"), 12.5, { { "Product_no", "A01" }, { "dw", "份" } });
+        home.addProduct(
+            QStringLiteral("宫保鸡丁"), 12.5, { { "Product_no", "A01" }, { "dw", "份" }, { "kcl", 1234567 } });
     }
 };
 
@@ -484,6 +485,9 @@ void TestDesktopLook::columnsShowTheirUsualContent_data()
     row("main list created", "frmMain", "DataGrid1", "创建时间", date);
     row("picker mobile", "frmSelectKH", "DataGrid1", "手机", kMobile);
     row("picker telephone", "frmSelectKH", "DataGrid1", "电话", kTelephone);
+    // A stock runs to seven digits.
+    row("catalogue stock", "productmgr", "DataGrid1", "库存量", QStringLiteral("1234567"));
+    row("order menu stock", "SalesAdd", "datagrid3", "库存", QStringLiteral("1234567"));
 }
 
 void TestDesktopLook::columnsShowTheirUsualContent()

@@ -109,6 +109,8 @@ QString usualText(Usual content)
         return QStringLiteral("12345.50");
     case Usual::Name:
         return QStringLiteral("欧阳建国");
+    case Usual::Stock:
+        return QStringLiteral("1234567");
     }
     return {};
 }
