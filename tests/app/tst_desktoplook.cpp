@@ -78,7 +78,7 @@ struct Shop {
         call = home.addCall(home.clock->moment, kMobile,
             { { "UserNO", QStringLiteral("张三") }, { "CidName", QStringLiteral("system") },
                 { "Contant", QStringLiteral("要两份") },
-                { "WavFile", QStringLiteral("261228161547_13812345678_0.wav") } });
+                { "WavFile", QStringLiteral("261228161547-13812345678-0.wav") } });
         order = home.insert(QStringLiteral("sales"),
             { { "company_key", kKey }, { "orderno", kOrderNo }, { "salesdate", kMoment },
                 { "Createtime", "2026-12-28" }, { "sales_connect", QStringLiteral("欧阳建国") },
@@ -471,6 +471,8 @@ void TestDesktopLook::columnsShowTheirUsualContent_data()
           };
     row("call log number", "QmMain", "ListView3", "来电号码", kMobile);
     row("call log time", "QmMain", "ListView3", "来电时间", moment);
+    const QString recording = QStringLiteral("261228161547-13812345678-0.wav");
+    row("call log recording", "QmMain", "ListView3", "录音文件", recording);
     row("customer interactions time", "frmCustDetail", "DataGrid1", "交往时间", moment);
     row("customer redemptions time", "frmCustDetail", "DataGrid3", "兑换时间", date);
     row("customer orders time", "frmCustDetail", "DataGrid4", "销售时间", moment);
@@ -480,6 +482,7 @@ void TestDesktopLook::columnsShowTheirUsualContent_data()
     row("customer feedback end", "frmCustDetail", "DataGrid6", "结束时间", moment);
     row("customer calls time", "frmCustDetail", "DataGrid7", "来电时间", moment);
     row("customer calls number", "frmCustDetail", "DataGrid7", "来电号码", kMobile);
+    row("customer calls recording", "frmCustDetail", "DataGrid7", "录音文件", recording);
     row("main list mobile", "frmMain", "DataGrid1", "手机", kMobile);
     row("main list telephone", "frmMain", "DataGrid1", "电话", kTelephone);
     row("main list created", "frmMain", "DataGrid1", "创建时间", date);
@@ -517,6 +520,8 @@ void TestDesktopLook::columnsShowTheirUsualContent()
     QVERIFY2(need <= room,
         qPrintable(QStringLiteral("%1 needs %2 px, the column gives %3").arg(content).arg(need).arg(room)));
     QVERIFY(columnWidth(view, c) >= room);
+    view->scrollTo(cell);
+    saveShot(w, QStringLiteral("column-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
 }
 
 void TestDesktopLook::boxesShowTheirUsualContent_data()
