@@ -17,6 +17,8 @@ enum class UsualContent {
     Total, // an order's amount: 1234.5
     Balance, // a customer's balance, points or spending: 12345.50
     Name, // a person's name: 欧阳建国
+    Stock, // a dish's stock, seven digits: 1234567
+    Recording, // a call's recording, by its moment, a mobile and the line: 261228161547-13812345678-0.wav
 };
 
 struct GridColumn {

@@ -215,7 +215,7 @@ QList<GridColumn> columns(int tab)
     case Calls:
         return { c("id", "id", 0), c("来电时间", "DateTime", 2000, Usual::Moment),
             c("来电号码", "CallerID", 1500, Usual::Mobile), c("对方姓名", "UserNO", 800),
-            c("来电内容", "Contant", 3000), c("录音文件", "WavFile", 1500) };
+            c("来电内容", "Contant", 3000), c("录音文件", "WavFile", 1500, Usual::Recording) };
     default:
         return {};
     }

@@ -10,6 +10,7 @@
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/SharedHelpers.h"
+#include "mainwindow/HelpLinks.h"
 #include "ui/callerid/QmMain.h"
 #include "ui/core/DesktopSetup.h"
 #include "ui/core/FocusOrder.h"
@@ -31,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -76,7 +78,7 @@ struct Shop {
         call = home.addCall(home.clock->moment, kMobile,
             { { "UserNO", QStringLiteral("张三") }, { "CidName", QStringLiteral("system") },
                 { "Contant", QStringLiteral("要两份") },
-                { "WavFile", QStringLiteral("261228161547_13812345678_0.wav") } });
+                { "WavFile", QStringLiteral("261228161547-13812345678-0.wav") } });
         order = home.insert(QStringLiteral("sales"),
             { { "company_key", kKey }, { "orderno", kOrderNo }, { "salesdate", kMoment },
                 { "Createtime", "2026-12-28" }, { "sales_connect", QStringLiteral("欧阳建国") },
@@ -95,7 +97,8 @@ struct Shop {
         home.insert(QStringLiteral("chance"),
             { { "company_key", kKey }, { "chance_title", QStringLiteral("可乐") }, { "Chance_No", 12345 },
                 { "createtime", "2026-12-28" }, { "chance_CZZ", QStringLiteral("system") } });
-        home.addProduct(QStringLiteral("宫保鸡丁"), 12.5, { { "Product_no", "A01" }, { "dw", "份" } });
+        home.addProduct(
+            QStringLiteral("宫保鸡丁"), 12.5, { { "Product_no", "A01" }, { "dw", "份" }, { "kcl", 1234567 } });
     }
 };
 
@@ -350,6 +353,7 @@ class TestDesktopLook : public QObject
 private slots:
     void chineseWhateverTheSystemLocale();
     void messageBoxesSpeakChineseAndShowTheirTitle();
+    void messageLinesStayWhole();
 
     void columnsShowTheirUsualContent_data();
     void columnsShowTheirUsualContent();
@@ -423,6 +427,35 @@ void TestDesktopLook::messageBoxesSpeakChineseAndShowTheirTitle()
         qPrintable(QString::number(ok->sizeHint().width())));
 }
 
+// A message box wrapped every line longer than half the screen, and a Chinese line breaks
+// between any two characters, inside a word too ("写" | "入"): each line that the box can
+// hold stays whole.
+void TestDesktopLook::messageLinesStayWhole()
+{
+    TestHome home;
+    const Result<QUrl> page = HelpLinks::questionPageToOpen(); // no site set: why, and where to set it
+    QVERIFY(!page);
+    const QString text = page.error();
+    QVERIFY2(text.contains("写入") && text.contains(AppPaths::settingsFile()), qPrintable(text));
+    const std::unique_ptr<QMessageBox> box
+        = PromptBox::build({ text, QString(), PromptIcon::Critical, PromptButtons::Ok }, nullptr);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    auto *label = box->findChild<QLabel *>("qt_msgbox_label");
+    QVERIFY(label);
+    const int room = label->contentsRect().width();
+    const QFontMetrics metrics(label->font());
+    for (const QString &line : text.split('\n'))
+        QVERIFY2(metrics.horizontalAdvance(line) <= room,
+            qPrintable(QStringLiteral("\"%1\" needs %2 px, the box gives %3")
+                           .arg(line)
+                           .arg(metrics.horizontalAdvance(line))
+                           .arg(room)));
+    // And the box stays on the screen.
+    QVERIFY(box->screen()->availableGeometry().width() >= box->frameGeometry().width());
+    saveShot(box.get(), "message-lines-whole");
+}
+
 void TestDesktopLook::columnsShowTheirUsualContent_data()
 {
     QTest::addColumn<QString>("window");
@@ -438,6 +471,8 @@ void TestDesktopLook::columnsShowTheirUsualContent_data()
           };
     row("call log number", "QmMain", "ListView3", "来电号码", kMobile);
     row("call log time", "QmMain", "ListView3", "来电时间", moment);
+    const QString recording = QStringLiteral("261228161547-13812345678-0.wav");
+    row("call log recording", "QmMain", "ListView3", "录音文件", recording);
     row("customer interactions time", "frmCustDetail", "DataGrid1", "交往时间", moment);
     row("customer redemptions time", "frmCustDetail", "DataGrid3", "兑换时间", date);
     row("customer orders time", "frmCustDetail", "DataGrid4", "销售时间", moment);
@@ -447,11 +482,15 @@ void TestDesktopLook::columnsShowTheirUsualContent_data()
     row("customer feedback end", "frmCustDetail", "DataGrid6", "结束时间", moment);
     row("customer calls time", "frmCustDetail", "DataGrid7", "来电时间", moment);
     row("customer calls number", "frmCustDetail", "DataGrid7", "来电号码", kMobile);
+    row("customer calls recording", "frmCustDetail", "DataGrid7", "录音文件", recording);
     row("main list mobile", "frmMain", "DataGrid1", "手机", kMobile);
     row("main list telephone", "frmMain", "DataGrid1", "电话", kTelephone);
     row("main list created", "frmMain", "DataGrid1", "创建时间", date);
     row("picker mobile", "frmSelectKH", "DataGrid1", "手机", kMobile);
     row("picker telephone", "frmSelectKH", "DataGrid1", "电话", kTelephone);
+    // A stock runs to seven digits.
+    row("catalogue stock", "productmgr", "DataGrid1", "库存量", QStringLiteral("1234567"));
+    row("order menu stock", "SalesAdd", "datagrid3", "库存", QStringLiteral("1234567"));
 }
 
 void TestDesktopLook::columnsShowTheirUsualContent()
@@ -481,6 +520,8 @@ void TestDesktopLook::columnsShowTheirUsualContent()
     QVERIFY2(need <= room,
         qPrintable(QStringLiteral("%1 needs %2 px, the column gives %3").arg(content).arg(need).arg(room)));
     QVERIFY(columnWidth(view, c) >= room);
+    view->scrollTo(cell);
+    saveShot(w, QStringLiteral("column-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
 }
 
 void TestDesktopLook::boxesShowTheirUsualContent_data()

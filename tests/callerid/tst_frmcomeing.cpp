@@ -33,6 +33,8 @@ private slots:
     void callUnreadableAtLoad();
     void recordingPlayedOnlyWithTheRight();
     void recordingWithUnsafeNameIsNotPlayed();
+    void recordingNameShowsWhole_data();
+    void recordingNameShowsWhole();
     void noteSavedAsTypedIntoItsOwnCall();
     void noteOfACallDeletedMeanwhile();
     void deleteRemovesRecordingAndRow();
@@ -194,7 +196,7 @@ void TestFrmComeing::recordingPlayedOnlyWithTheRight()
 
     frmComeing *w = openById(recorded);
     QCOMPARE(playerOf(home).played, QStringList { QDir(app().RecordingFolder).filePath(wav) });
-    QCOMPARE(w->Label5->text(), QString("录音文件:") + wav);
+    QCOMPARE(w->Label5->text().remove(QChar(0x200B)), QString("录音文件:") + wav);
     QVERIFY(w->WindowsMediaPlayer1->isEnabled());
     QVERIFY(!w->image2->isHidden());
     w->close();
@@ -229,6 +231,44 @@ void TestFrmComeing::recordingWithUnsafeNameIsNotPlayed()
     QVERIFY(!w->WindowsMediaPlayer1->isEnabled());
     w->WindowsMediaPlayer1->playButton->click();
     QVERIFY(playerOf(home).played.isEmpty());
+}
+
+void TestFrmComeing::recordingNameShowsWhole_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("line");
+    QTest::newRow("local number") << "88886666" << 0;
+    QTest::newRow("mobile") << "13812345678" << 0;
+    QTest::newRow("landline with its area code, line 12") << "051885551234" << 12;
+    QTest::newRow("short number") << "1234X" << 3;
+}
+
+// The label of the recording's name shows it whole, within the label, in as many lines as
+// it needs: a name of digits and hyphens has no place to break a line by itself, and the
+// design's label cut it at its edge ("…-0.wa").
+void TestFrmComeing::recordingNameShowsWhole()
+{
+    QFETCH(QString, number);
+    QFETCH(int, line);
+    TestHome home;
+    const QString wav = QString("261214090000-%1-%2.wav").arg(number).arg(line);
+    const qint64 id = home.addCall(QDateTime(QDate(2026, 12, 14), QTime(9, 0)), number, { { "WavFile", wav } });
+    frmComeing *w = openById(id);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->Label5->text().remove(QChar(0x200B)), QString("录音文件:") + wav);
+    const QRect room = w->Label5->contentsRect();
+    const QRect needs = w->Label5->fontMetrics().boundingRect(
+        QRect(0, 0, room.width(), 10000), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, w->Label5->text());
+    QVERIFY2(needs.width() <= room.width() && needs.height() <= room.height(),
+        qPrintable(QString("needs %1x%2 in %3x%4")
+                       .arg(needs.width())
+                       .arg(needs.height())
+                       .arg(room.width())
+                       .arg(room.height())));
+    // Inside the window.
+    QVERIFY(w->rect().contains(w->Label5->geometry()));
+    saveShot(w, "frmComeing-recording-" + QString::number(line));
 }
 
 void TestFrmComeing::noteSavedAsTypedIntoItsOwnCall()

@@ -1,8 +1,10 @@
 // The dish menu driven through its controls: searches, show all, categories, sort,
 // the shading of a customer's earlier dishes, picks and the quick entry by code.
+#include "OrderDetailFixture.h"
 #include "Shots.h"
 #include "TestHome.h"
 
+#include "ui/core/WindowOpeners.h"
 #include "ui/orders/DishMenu.h"
 #include "ui/orders/OrderLineEditor.h"
 
@@ -91,6 +93,8 @@ private slots:
     void menuShape();
     void numbersAndCategoryHeaderShowWhole_data();
     void numbersAndCategoryHeaderShowWhole();
+    void numbersWholeInTheOrderWindows_data();
+    void numbersWholeInTheOrderWindows();
     void searches_data();
     void searches();
     void blankSearchChangesNothing();
@@ -131,11 +135,15 @@ void TestDishMenu::numbersAndCategoryHeaderShowWhole()
     QCOMPARE(g->rowCount(), 3);
     for (const int c : { int(DishMenu::ColPrice), int(DishMenu::ColStock) }) {
         for (int r = 0; r < g->rowCount(); ++r) {
-            // What the cell needs to draw its text without an ellipsis.
-            const int needed = g->sizeHintForIndex(g->model()->index(r, c)).width();
-            QVERIFY2(g->columnWidth(c) >= needed,
-                qPrintable(
-                    QStringLiteral("%1: %2 < %3").arg(g->item(r, c)->text()).arg(g->columnWidth(c)).arg(needed)));
+            // What the cell needs to draw its text without an ellipsis, and the room it has
+            // (the column less its grid line).
+            const QModelIndex at = g->model()->index(r, c);
+            const int needed = g->sizeHintForIndex(at).width();
+            QVERIFY2(g->visualRect(at).width() >= needed,
+                qPrintable(QStringLiteral("%1: %2 < %3")
+                               .arg(g->item(r, c)->text())
+                               .arg(g->visualRect(at).width())
+                               .arg(needed)));
         }
     }
     // The grid shows every column inside its frame, with no sideways scrolling.
@@ -159,6 +167,60 @@ void TestDishMenu::numbersAndCategoryHeaderShowWhole()
             QVERIFY2(cats->isAncestorOf(host.window.childAt(x, y)),
                 qPrintable(
                     QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(host.window.childAt(x, y)->objectName())));
+}
+
+void TestDishMenu::numbersWholeInTheOrderWindows_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("new delivery order") << "SalesAdd";
+    QTest::newRow("dine-in order") << "Tangchi";
+    QTest::newRow("order detail") << "SalesDetail";
+}
+
+// In the order windows as they open (their own fonts and places), a seven-digit stock, a
+// four-digit price and a line of a seven-digit amount show whole in the dish grid and in
+// the order's lines.
+void TestDishMenu::numbersWholeInTheOrderWindows()
+{
+    QFETCH(QString, window);
+    TestHome home;
+    const DetailOrder order = seedDetailOrder(home);
+    home.exec("update product set kcl = 1000000 where Product_no = 'A01'");
+    home.exec("update product set price = 1234.5, kcl = 9999999 where Product_no = 'B01'");
+    home.exec("update SalesMX set price = 1234.5, num = 1000, unitprice = 1234500 where productname = '可乐'");
+    QWidget *w = window == "SalesDetail" ? openDetail(order.id) : WindowOpeners::open(window);
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QStringList numberCaptions { "单价", "库存", "数量", "折扣", "小计" };
+    int cells = 0;
+    for (const char *name : { "datagrid3", "MSFlexGrid1" }) {
+        auto *g = w->findChild<QTableWidget *>(name);
+        QVERIFY(g);
+        for (int c = 0; c < g->columnCount(); ++c) {
+            if (!g->horizontalHeaderItem(c) || !numberCaptions.contains(g->horizontalHeaderItem(c)->text()))
+                continue;
+            for (int r = 0; r < g->rowCount(); ++r) {
+                const QTableWidgetItem *cell = g->item(r, c);
+                if (!cell || cell->text().isEmpty())
+                    continue;
+                ++cells;
+                // What the cell needs to draw its text without an ellipsis, and the room
+                // it has (the column less its grid line).
+                const QModelIndex at = g->model()->index(r, c);
+                const int needed = g->sizeHintForIndex(at).width();
+                QVERIFY2(g->visualRect(at).width() >= needed,
+                    qPrintable(QStringLiteral("%1 %2 \"%3\": %4 < %5")
+                                   .arg(QString::fromLatin1(name), g->horizontalHeaderItem(c)->text(), cell->text())
+                                   .arg(g->visualRect(at).width())
+                                   .arg(needed)));
+            }
+        }
+        // Every column inside the grid's frame, with no sideways scrolling.
+        QCOMPARE(g->horizontalScrollBar()->maximum(), 0);
+    }
+    QVERIFY(cells >= 6);
+    saveShot(w, "numbers-" + window);
 }
 
 void TestDishMenu::menuShape()

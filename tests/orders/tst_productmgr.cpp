@@ -4,6 +4,7 @@
 #include "TestHome.h"
 
 #include "core/AppState.h"
+#include "ui/core/FormSkin.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/orders/OrderLineEditor.h"
@@ -90,9 +91,14 @@ void TestProductMgr::windowShape()
     const QList<int> widths { 0, 67, 100, 53, 67, 33, 47 };
     for (int c = 0; c < 7; ++c) {
         QCOMPARE(w->rows()->headerData(c, Qt::Horizontal).toString(), captions[c]);
-        if (c > 0)
+        if (c > 0 && c != 2 && c != 6)
             QCOMPARE(w->DataGrid1->columnWidth(c), widths[c]);
     }
+    // The stock holds seven digits, which the design's width cut ("1000…"); the name gives
+    // up what it takes.
+    QVERIFY(w->DataGrid1->columnWidth(6)
+        >= FormSkin::columnWidthFor(w->DataGrid1, FormSkin::usualText(FormSkin::Usual::Stock)));
+    QCOMPARE(w->DataGrid1->columnWidth(2) + w->DataGrid1->columnWidth(6), widths[2] + widths[6]);
     QVERIFY(w->DataGrid1->isColumnHidden(0));
     QCOMPARE(shownNames(w), QStringList({ "宫保鸡丁", "鸡腿饭", "coke" }));
     QCOMPARE(w->rows()->data(w->rows()->index(0, 3)).toString(), QString("12"));

@@ -299,6 +299,8 @@ QmMain::QmMain(QWidget *parent)
     FormSkin::fitColumn(ListView3, 0, QStringLiteral("0000") + QLocale().decimalPoint());
     FormSkin::fitColumn(ListView3, 1, FormSkin::Usual::Mobile);
     FormSkin::fitColumn(ListView3, 2, FormSkin::Usual::Moment);
+    if (headers.size() > 7)
+        FormSkin::fitColumn(ListView3, 7, FormSkin::Usual::Recording);
 
     // The status grid's first row is its header, as the monitor addresses rows by channel + 1.
     StatusGridV->setColumnCount(6);

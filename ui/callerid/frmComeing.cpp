@@ -98,8 +98,9 @@ frmComeing::frmComeing(QWidget *parent)
     WindowsMediaPlayer1->setGeometry(px(480), px(2280), px(3735), px(675));
     Label5 = new QLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));
-    // Within the window (the design's width runs past its right edge and cut the file name).
-    Label5->setGeometry(px(480), px(3000), px(3885), px(495));
+    // Within the window (the design's width runs past its right edge and cut the file name),
+    // and three lines high: a long name takes two below its caption.
+    Label5->setGeometry(px(480), px(3000), px(3885), px(780));
     Label5->setWordWrap(true);
     Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label5->setStyleSheet(QStringLiteral("background: transparent; color: #0000FF;"));
@@ -152,7 +153,8 @@ void frmComeing::load()
         Label5->setText(QString());
         return;
     }
-    Label5->setText(QStringLiteral("录音文件:") + wav);
+    // The name may break after the caption and at its own hyphens: never cut at the edge.
+    Label5->setText(QStringLiteral("录音文件:") + QChar(0x200B) + FormSkin::breakableName(wav));
     const QString path = CallLog::recordingPath(app().RecordingFolder, wav);
     if (path.isEmpty()) {
         // A stored name that is not a bare file name is never opened.

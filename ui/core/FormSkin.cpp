@@ -81,6 +81,18 @@ QFont designFont()
     return songTi(kDesignPoints);
 }
 
+QString breakableName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size() * 2);
+    for (const QChar c : name) {
+        out += c;
+        if (c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.'))
+            out += QChar(0x200B);
+    }
+    return out;
+}
+
 QString textColourRule(const QColor &colour)
 {
     return QStringLiteral("color: %1;").arg(colour.name());
@@ -117,6 +129,10 @@ QString usualText(Usual content)
         return QStringLiteral("12345.50");
     case Usual::Name:
         return QStringLiteral("欧阳建国");
+    case Usual::Stock:
+        return QStringLiteral("1234567");
+    case Usual::Recording:
+        return QStringLiteral("261228161547-13812345678-0.wav");
     }
     return {};
 }

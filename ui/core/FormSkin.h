@@ -38,6 +38,11 @@ inline QColor alertColour()
 }
 // A style-sheet rule that sets the text colour.
 QString textColourRule(const QColor &colour);
+// A file name as a wrapping label shows it: free to break after each "-", "_" and ".".
+// Nothing else lets a line break there (a hyphen before a digit holds the two together), so
+// a recording's name of date, number and line, wider than its label, was cut at its edge.
+// The marks are zero-width spaces: the name looks the same.
+QString breakableName(const QString &name);
 // The WCAG contrast ratio of two colours, from 1 (the same) to 21 (black on white).
 double contrastRatio(const QColor &a, const QColor &b);
 inline constexpr double kReadableContrast = 4.5;

@@ -6,12 +6,39 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
+#include <QScreen>
 #include <QSpacerItem>
+
+#include <algorithm>
 
 namespace
 {
 // A caption's icon and its three buttons, with the caption's own margins.
 constexpr int kCaptionControls = 120;
+// What a message box gives its icon and margins beside the text.
+constexpr int kBesideText = 140;
+
+// A message box wraps every line longer than half the screen (500 pixels at most), and a
+// Chinese line breaks between any two characters, inside a word too ("写" | "入"). Each
+// line is kept whole up to the widest the box may grow to: only a longer one wraps.
+void keepLinesWhole(QMessageBox *box, QWidget *parent)
+{
+    auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return;
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const int screenWidth = screen->availableGeometry().width();
+    // The box's own limit (QMessageBox: the screen less 480, at most 1000; a small screen whole).
+    const int boxLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString &line : label->text().split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    label->setMinimumWidth(std::min(widest + 2, boxLimit - kBesideText));
+}
 }
 
 namespace PromptBox
@@ -75,6 +102,7 @@ std::unique_ptr<QMessageBox> build(const PromptRequest &r, QWidget *parent)
     if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
         grid->addItem(new QSpacerItem(widthForTitle(title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
             grid->rowCount(), 0, 1, grid->columnCount());
+    keepLinesWhole(box.get(), parent);
     return box;
 }
 

@@ -221,16 +221,22 @@ void DishMenu::LoadMenuGrid(const DishQuery &query)
         prompts().critical(historyNotReadMessage(names.error()));
 }
 
-// A price or stock is never cut: its column grows to its longest number, and the name
-// column gives up the room so the grid still shows every column without scrolling.
+// A price or stock is never cut: its column grows to its longest number (a stock to
+// seven digits at least), and the name column gives up the room so the grid still shows
+// every column without scrolling.
 void DishMenu::fitNumberColumns()
 {
     int grown = 0;
     for (const int c : { int(ColPrice), int(ColStock) }) {
-        int wanted = px(kWidths[c]);
-        for (int r = 0; r < datagrid3->rowCount(); ++r)
-            wanted = qMax(wanted, datagrid3->sizeHintForIndex(datagrid3->model()->index(r, c)).width());
-        grown += wanted - px(kWidths[c]);
+        const int design = px(kWidths[c]);
+        int wanted = c == ColStock
+            ? std::max(design, FormSkin::columnWidthFor(datagrid3, FormSkin::usualText(FormSkin::Usual::Stock)))
+            : design;
+        for (int r = 0; r < datagrid3->rowCount(); ++r) {
+            if (const QTableWidgetItem *cell = datagrid3->item(r, c))
+                wanted = std::max(wanted, FormSkin::columnWidthFor(datagrid3, cell->text()));
+        }
+        grown += wanted - design;
         datagrid3->setColumnWidth(c, wanted);
     }
     const int headerOnly = datagrid3->horizontalHeader()->sectionSizeHint(ColName);

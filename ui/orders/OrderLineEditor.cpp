@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
 
 using FormSkin::px;
 using Twips::place;
@@ -179,11 +180,39 @@ void OrderLineEditor::setLines(const QList<OrderLine> &lines)
 {
     MSFlexGrid1->clearContents();
     MSFlexGrid1->setRowCount(std::max<qsizetype>(1, lines.size()));
+    m_settingLines = true;
     for (int r = 0; r < lines.size(); ++r)
         for (int c = ColCode; c <= ColRequest; ++c)
             setCellText(r + 1, c, lines[r].column(c));
+    m_settingLines = false;
+    fitNumberColumns();
     setRowHeights();
     MSFlexGrid1->setCurrentItem(nullptr);
+}
+
+// A price, quantity, discount or amount is never cut: its column grows to its longest
+// number, and the request column, then the name, give up the room, so the grid still
+// shows every column without scrolling sideways.
+void OrderLineEditor::fitNumberColumns()
+{
+    int grown = 0;
+    for (const int c : { int(ColPrice), int(ColQuantity), int(ColDiscount), int(ColAmount) }) {
+        const int design = px(kColumnSpecs[c].widthTwips);
+        int wanted = design;
+        for (int r = 0; r < MSFlexGrid1->rowCount(); ++r) {
+            if (const QTableWidgetItem *cell = MSFlexGrid1->item(r, c))
+                wanted = std::max(wanted, FormSkin::columnWidthFor(MSFlexGrid1, cell->text()));
+        }
+        grown += wanted - design;
+        MSFlexGrid1->setColumnWidth(c, wanted);
+    }
+    for (const int c : { int(ColRequest), int(ColName) }) {
+        const int design = px(kColumnSpecs[c].widthTwips);
+        const int least = std::min(MSFlexGrid1->horizontalHeader()->sectionSizeHint(c), design);
+        const int given = std::min(grown, design - least);
+        MSFlexGrid1->setColumnWidth(c, design - given);
+        grown -= given;
+    }
 }
 
 int OrderLineEditor::lineCount() const
@@ -210,6 +239,9 @@ void OrderLineEditor::setCellText(int row, int column, const QString &text)
         MSFlexGrid1->setItem(row - 1, column, item);
     }
     item->setText(text);
+    if (!m_settingLines
+        && (column == ColPrice || column == ColQuantity || column == ColDiscount || column == ColAmount))
+        fitNumberColumns();
 }
 
 QList<OrderLine> OrderLineEditor::lines() const

@@ -122,8 +122,10 @@ private:
     void prepareRow(int tableRow);
     void setRowHeights();
     void onText1Changed(const QString &text);
+    void fitNumberColumns();
 
     QWidget *m_window;
     OrderWindowKind m_kind;
     bool m_closing = false;
+    bool m_settingLines = false; // setLines fits the columns once, at its end
 };

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QTableView>
+#include <algorithm>
 
 using FormSkin::px;
 
@@ -207,9 +208,34 @@ void productmgr::bind(const DishQuery &query)
     for (int c = 0; c < 7; ++c)
         DataGrid1->setColumnWidth(c, px(kGridColumns[c].widthTwips));
     DataGrid1->setColumnHidden(0, true);
+    fitNumberColumns();
     // Right after a bind the first row is the current one, as the grid always has one.
     if (m_model->rowCount() > 0)
         DataGrid1->setCurrentIndex(m_model->index(0, 1));
+}
+
+// A price or stock is never cut (a stock runs to seven digits, which the design's column
+// does not hold): its column grows to its longest number, and the name column gives up
+// the room, so the grid still shows every column without scrolling sideways.
+void productmgr::fitNumberColumns()
+{
+    constexpr int kPrice = 3;
+    constexpr int kStock = 6;
+    constexpr int kName = 2;
+    int grown = 0;
+    for (const int c : { kPrice, kStock }) {
+        const int design = px(kGridColumns[c].widthTwips);
+        int wanted = c == kStock
+            ? std::max(design, FormSkin::columnWidthFor(DataGrid1, FormSkin::usualText(FormSkin::Usual::Stock)))
+            : design;
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            wanted = std::max(wanted, FormSkin::columnWidthFor(DataGrid1, m_model->index(r, c).data().toString()));
+        grown += wanted - design;
+        DataGrid1->setColumnWidth(c, wanted);
+    }
+    const int design = px(kGridColumns[kName].widthTwips);
+    const int least = std::min(DataGrid1->horizontalHeader()->sectionSizeHint(kName), design);
+    DataGrid1->setColumnWidth(kName, design - std::min(grown, design - least));
 }
 
 void productmgr::DataGridFresh()

@@ -91,6 +91,8 @@ signals:
     void dishPicked(const PickedDish &dish);
 
 private:
+    void fitNumberColumns();
+
     std::unique_ptr<ProductCatalogue> m_catalogue;
     ProductGridModel *m_model;
 };
