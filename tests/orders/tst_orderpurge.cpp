@@ -333,11 +333,11 @@ void TestOrderPurge::barMovesWithTheDeletes()
 
 namespace
 {
-// A shop of `count` orders of three lines each: `due` of them lie before the purge's day
+// A shop of `count` orders of `lines` lines each: `due` of them lie before the purge's day
 // (keys "d…"), the others after it ("k…"). The ids run with the dates as a shop's do,
 // against them as after an import of older orders, or take the due ones every other id.
 enum class Layout { Oldest, Newest, Mixed };
-void fillShop(const TestHome &home, const QDate &day, int count, int due, Layout layout)
+void fillShop(const TestHome &home, const QDate &day, int count, int due, Layout layout, int lines = 3)
 {
     Db::Transaction tx(home.db());
     // Each statement prepared once: an insert compiles the tables' triggers.
@@ -355,7 +355,7 @@ void fillShop(const TestHome &home, const QDate &day, int count, int due, Layout
         header.addBindValue(at);
         header.addBindValue(key);
         QVERIFY(header.exec());
-        for (int l = 0; l < 3; ++l) {
+        for (int l = 0; l < lines; ++l) {
             line.addBindValue(at);
             line.addBindValue(key);
             QVERIFY(line.exec());
@@ -428,7 +428,8 @@ void TestOrderPurge::windowBarIsTheShareDeleted()
     // points of the share deleted.
     TestHome home;
     const QDate day(2025, 12, 13);
-    fillShop(home, day, 2100, 1400, Layout::Oldest);
+    // One line an order: the lines' triggers make the filling the slow part of the test.
+    fillShop(home, day, 2100, 1400, Layout::Oldest, 1);
     auto *w = WindowRegistry::instance().open<delData>();
     w->Text1->setText(FormatShortDate(day, true));
     w->Command1->click();
