@@ -16,6 +16,12 @@ namespace
 // characters lie after the day cannot be due, so the reads pass over it without reading
 // it as a date; every other row (older ones, and any other form) is read as a date.
 const char *const kStoredForm = "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*";
+
+// The last stored moment that is due: the day's midnight (its date alone sorts before it).
+QString dueBound(const QDate &day)
+{
+    return isoDate(day) + QStringLiteral(" 00:00:00");
+}
 }
 
 namespace
@@ -110,6 +116,9 @@ Status OrderPurge::start()
         // Orders added after this moment are newer than any day a purge takes.
         m_headerEnd = maxId("sales");
         m_lineEnd = maxId("SalesMX");
+        m_ordersDue = Db::scalar(m_db, QStringLiteral("select count(*) from sales where +id <= ? and salesdate <= ?"),
+            { m_headerEnd, dueBound(m_day) }, 0)
+                          .toLongLong();
     } catch (const DbError &) {
         return Status::failure(failedMessage());
     }
@@ -119,24 +128,25 @@ Status OrderPurge::start()
     return {};
 }
 
-int OrderPurge::progress() const
+int OrderPurge::progressNow() const
 {
-    // A row read and due is done only once deleted: the rows before the first one still
-    // waiting are, so the bar moves with the deletes rather than with the reads.
-    const qint64 done = m_due.isEmpty() ? m_position : qMin(m_position, m_due.first().id - 1);
-    // The headers' deletes take their lines with them; the lines' own pass is mostly reading.
-    const double headers = double(m_headerEnd) + double(m_lineEnd);
-    const double whole = headers + double(m_lineEnd);
-    if (whole <= 0)
-        return m_phase == Phase::NotStarted ? 0 : 1000;
-    const auto part = [done](qint64 end) { return end <= 0 ? 1.0 : qBound(0.0, double(done) / double(end), 1.0); };
+    // The reading's share of a pass: a row read and due is done only once deleted, so the
+    // rows before the first one still waiting are.
+    const qint64 read = m_due.isEmpty() ? m_position : qMin(m_position, m_due.first().id - 1);
+    const auto passed = [read](qint64 end) { return end <= 0 ? 1.0 : qBound(0.0, double(read) / double(end), 1.0); };
+    // The deletes of the orders take nearly all the time: the bar is their share. The
+    // lines' own pass after them is mostly reading.
+    constexpr double orders = 950;
     switch (m_phase) {
     case Phase::NotStarted:
         return 0;
     case Phase::Headers:
-        return int(1000 * headers * part(m_headerEnd) / whole);
+        // Nothing due known yet: the reading is all there is to show.
+        if (m_ordersDue <= 0)
+            return int(orders * passed(m_headerEnd));
+        return int(orders * qBound(0.0, double(m_ordersDone) / double(m_ordersDue), 1.0));
     case Phase::Lines:
-        return int(1000 * (headers + m_lineEnd * part(m_lineEnd)) / whole);
+        return int(orders + (1000 - orders) * passed(m_lineEnd));
     case Phase::Done:
         break;
     }
@@ -158,6 +168,7 @@ bool OrderPurge::step()
         announce();
         return false;
     }
+    m_progress = qMax(m_progress, progressNow());
     if (m_phase == Phase::Done) {
         announce();
         return false;
@@ -182,14 +193,20 @@ void OrderPurge::read()
     const bool headers = m_phase == Phase::Headers;
     // One short read of a stretch of ids, finished before any write.
     QSqlQuery q = Db::run(m_db,
-        QStringLiteral("select id, salesdate%1 from %2 where id > ? and id <= ? "
-                       "and (salesdate < ? or not (salesdate glob ?)) order by id")
-            .arg(headers ? QStringLiteral(", indexflag") : QString(),
-                headers ? QStringLiteral("sales") : QStringLiteral("SalesMX")),
-        { m_position, to, nextDay, QString::fromLatin1(kStoredForm) });
+        headers ? QStringLiteral("select id, salesdate, indexflag, salesdate <= ? from sales "
+                                 "where id > ? and id <= ? and (salesdate < ? or not (salesdate glob ?)) order by id")
+                : QStringLiteral("select id, salesdate from SalesMX "
+                                 "where id > ? and id <= ? and (salesdate < ? or not (salesdate glob ?)) order by id"),
+        headers ? QVariantList { dueBound(m_day), m_position, to, nextDay, QString::fromLatin1(kStoredForm) }
+                : QVariantList { m_position, to, nextDay, QString::fromLatin1(kStoredForm) });
     while (q.next()) {
         const QVariant date = q.value(1);
-        if (due(date, m_day))
+        const bool isDue = due(date, m_day);
+        // The count at the start took the orders that sort up to the day's midnight: each
+        // order read that it took wrongly (no date) or missed (another form) sets it right.
+        if (headers && isDue != q.value(3).toBool())
+            m_ordersDue += isDue ? 1 : -1;
+        if (isDue)
             m_due.append({ q.value(0).toLongLong(), date, headers ? q.value(2).toString() : QString() });
     }
     Db::checkRead(q);
@@ -250,6 +267,8 @@ void OrderPurge::write()
     Db::copyLogBack(m_db);
     m_longestCheckpointMs = qMax(m_longestCheckpointMs, copying.nsecsElapsed() / 1e6);
     m_due.remove(0, count);
+    if (headers)
+        m_ordersDone += count;
     m_outcome.orders += done.orders;
     m_outcome.lines += done.lines;
     // The next batch holds the lock about as long as the target, whatever the machine; a

@@ -71,8 +71,9 @@ public:
     bool finished() const { return m_phase == Phase::Done; }
     // The failure of the last step ("" for none); what earlier steps deleted stays deleted.
     QString error() const { return m_error; }
-    // Progress in thousandths.
-    int progress() const;
+    // Progress in thousandths: the share of the due orders deleted (the last twentieth is
+    // the lines' own pass); it never goes back.
+    int progress() const { return m_progress; }
     Outcome outcome() const { return m_outcome; }
     // The longest write transaction so far, in milliseconds.
     double longestLockMs() const { return m_longestLockMs; }
@@ -118,6 +119,7 @@ private:
     };
     void read();
     void write();
+    int progressNow() const;
     // Tells the lists what the purge deleted, once, after its last commit.
     void announce();
     qint64 maxId(const char *table) const;
@@ -131,6 +133,12 @@ private:
     qint64 m_end = 0; // highest row id of the phase's table at its start
     qint64 m_headerEnd = 0, m_lineEnd = 0;
     QList<Due> m_due; // rows read and due, not deleted yet
+    // The due orders: counted at the start over the date index (those whose text sorts up
+    // to the day's midnight), and set right by each read as it meets a due order that the
+    // count missed or a counted one that is not due; so exact once every header is read.
+    qint64 m_ordersDue = 0;
+    qint64 m_ordersDone = 0; // due orders written: deleted, or changed since their read
+    int m_progress = 0;
     int m_batch = 0;
     QString m_error;
     Outcome m_outcome;

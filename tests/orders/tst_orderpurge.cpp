@@ -2,12 +2,14 @@
 // own date, one transaction, and what stays untouched; beside the window, which serves its
 // events meanwhile, and stopped there with whole orders left.
 #include "NoticeLog.h"
+#include "OtherPcLock.h"
 #include "TestHome.h"
 
 #include "core/Database.h"
 #include "core/Rights.h"
 #include "core/SharedHelpers.h"
 #include "core/UrgentWrite.h"
+#include "core/WriterRest.h"
 #include "orders/OrderPurge.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
@@ -15,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -35,6 +38,9 @@ private slots:
     void storedDatesAreReadAsDates();
     void stoppedBetweenStepsLeavesWholeOrders();
     void barMovesWithTheDeletes();
+    void barIsTheShareDeleted_data();
+    void barIsTheShareDeleted();
+    void windowBarIsTheShareDeleted();
     void waitingCallEndsTheBatch();
     void windowServesEventsWhilePurging();
     void purgesBesideTheWindow();
@@ -323,6 +329,136 @@ void TestOrderPurge::barMovesWithTheDeletes()
     QCOMPARE(purge.outcome().orders, qint64(40));
     QCOMPARE(purge.progress(), 1000);
     QCOMPARE(stood, QStringList());
+}
+
+namespace
+{
+// A shop of `count` orders of `lines` lines each: `due` of them lie before the purge's day
+// (keys "d…"), the others after it ("k…"). The ids run with the dates as a shop's do,
+// against them as after an import of older orders, or take the due ones every other id.
+enum class Layout { Oldest, Newest, Mixed };
+void fillShop(const TestHome &home, const QDate &day, int count, int due, Layout layout, int lines = 3)
+{
+    Db::Transaction tx(home.db());
+    // Each statement prepared once: an insert compiles the tables' triggers.
+    QSqlQuery header(home.db());
+    QSqlQuery line(home.db());
+    QVERIFY(header.prepare("insert into sales (salesdate, indexflag, company_key) values (?, ?, 'k1')"));
+    QVERIFY(line.prepare("insert into SalesMX (salesdate, indexflag, productname) values (?, ?, '饭')"));
+    for (int i = 0; i < count; ++i) {
+        int n = layout == Layout::Newest ? count - 1 - i : i; // days from the first order's
+        if (layout == Layout::Mixed)
+            n = i % 2 == 0 && i / 2 < due ? -count + i : count + i;
+        const bool isDue = layout == Layout::Mixed ? n < 0 : n < due;
+        const QString key = QStringLiteral("%1%2").arg(isDue ? 'd' : 'k').arg(i);
+        const QString at = isoDate(day.addDays(layout == Layout::Mixed ? n : n - due)) + QStringLiteral(" 12:00:00");
+        header.addBindValue(at);
+        header.addBindValue(key);
+        QVERIFY(header.exec());
+        for (int l = 0; l < lines; ++l) {
+            line.addBindValue(at);
+            line.addBindValue(key);
+            QVERIFY(line.exec());
+        }
+    }
+    tx.commit();
+}
+}
+
+void TestOrderPurge::barIsTheShareDeleted_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<bool>("everyForm"); // before them, one order of each stored form (fillOrders)
+    QTest::newRow("oldest orders first") << int(Layout::Oldest) << false;
+    QTest::newRow("oldest orders last") << int(Layout::Newest) << false;
+    QTest::newRow("due orders every other") << int(Layout::Mixed) << false;
+    // Old and imported forms: the start's count over the date index misses some due
+    // orders and takes some rows that are no date.
+    QTest::newRow("dates of every form first") << int(Layout::Oldest) << true;
+}
+
+void TestOrderPurge::barIsTheShareDeleted()
+{
+    // After every step the bar stands within ten points of the share of the due orders
+    // that are gone, the lines' own pass included; reads and writes small, so that they
+    // take turns.
+    QFETCH(int, layout);
+    QFETCH(bool, everyForm);
+    TestHome home;
+    const QDate day(2025, 12, 13);
+    QStringList dueKeys { QStringLiteral("indexflag glob 'd*'") };
+    if (everyForm) {
+        fillOrders(home);
+        dueKeys << QStringLiteral("indexflag = 'many'");
+        const QList<Stored> dates = storedDates();
+        for (int i = 0; i < dates.size(); ++i)
+            if (dates.at(i).goes)
+                dueKeys << QStringLiteral("indexflag = 'o%1'").arg(i);
+    }
+    fillShop(home, day, 300, 140, Layout(layout));
+    const QString isDue = dueKeys.join(QStringLiteral(" or "));
+    const int due = home.count("sales", isDue);
+    QVERIFY(due > 0);
+    const Db::BatchWrites writes(home.db());
+    OrderPurge purge(home.db(), Operator::current(), day, { 30, 3, 1000000, 1000000 });
+    QVERIFY(purge.start().ok());
+    QStringList off; // the steps whose bar stood away from the share
+    int steps = 0, between = 0;
+    while (purge.step()) {
+        ++steps;
+        const double share = 100.0 * (due - home.count("sales", isDue)) / due;
+        const double bar = purge.progress() / 10.0;
+        if (share > 0 && share < 100)
+            ++between;
+        if (qAbs(bar - share) > 10)
+            off << QStringLiteral("step %1: bar %2%, deleted %3%").arg(steps).arg(bar).arg(share, 0, 'f', 1);
+    }
+    QVERIFY2(purge.finished(), qPrintable(purge.error()));
+    QCOMPARE(home.count("sales", isDue), 0);
+    QVERIFY2(between >= 3, qPrintable(QString::number(between)));
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral("; "))));
+    QCOMPARE(purge.progress(), 1000);
+}
+
+void TestOrderPurge::windowBarIsTheShareDeleted()
+{
+    // The purge window as the operator runs it, on a shop whose old orders come first. At a
+    // few points of the purge, a tenth of the way apart at least, another PC takes the write
+    // lock, so that nothing more is deleted while the bar is read: it stands within ten
+    // points of the share deleted.
+    TestHome home;
+    const QDate day(2025, 12, 13);
+    // One line an order: the lines' triggers make the filling the slow part of the test.
+    fillShop(home, day, 2100, 1400, Layout::Oldest, 1);
+    auto *w = WindowRegistry::instance().open<delData>();
+    w->Text1->setText(FormatShortDate(day, true));
+    w->Command1->click();
+    QVERIFY(w->purging());
+    auto *box = w->findChild<QProgressDialog *>();
+    QVERIFY(box);
+    auto *bar = box->findChild<QProgressBar *>();
+    QVERIFY(bar);
+    const auto shown = [bar] { return bar->maximum() > 0 ? 100.0 * bar->value() / bar->maximum() : 0.0; };
+    QStringList points;
+    double next = 0; // the bar passes it before the next point
+    while (w->purging()) {
+        if (!QTest::qWaitFor([&] { return !w->purging() || shown() > next; }, 15000))
+            QFAIL("the bar stood still");
+        if (!w->purging())
+            break;
+        OtherPcLock other(home, OtherPcLock::Hold::Write);
+        const double share = 100.0 * (1400 - home.count("sales", "indexflag glob 'd*'")) / 1400;
+        // What the purge wrote before the lock is told within a moment; it writes no more.
+        const bool near = QTest::qWaitFor([&] { return qAbs(shown() - share) <= 10; }, 2000);
+        points << QStringLiteral("bar %1%, deleted %2%").arg(shown()).arg(share, 0, 'f', 1);
+        QVERIFY2(near, qPrintable(points.join(QStringLiteral("; "))));
+        next = shown() + 10;
+        other.release();
+    }
+    QCOMPARE(home.prompts->lastText(), QString("数据已成功清理"));
+    QCOMPARE(home.count("sales", "indexflag glob 'd*'"), 0);
+    QCOMPARE(home.count("sales"), 700);
+    QVERIFY2(points.size() >= 2, qPrintable(points.join(QStringLiteral("; "))));
 }
 
 void TestOrderPurge::waitingCallEndsTheBatch()

@@ -34,6 +34,96 @@ QString partOrder()
     return order.size() == 3 ? order : QStringLiteral("yMd");
 }
 
+struct Run {
+    int start;
+    int length;
+};
+
+// The runs of digits of `text`: the parts of a date as the box shows it.
+QList<Run> digitRuns(const QString &text)
+{
+    QList<Run> runs;
+    for (int i = 0; i < text.size(); ++i) {
+        if (!isDigit(text.at(i)))
+            continue;
+        int end = i;
+        while (end < text.size() && isDigit(text.at(end)))
+            ++end;
+        runs.append({ i, end - i });
+        i = end;
+    }
+    return runs;
+}
+
+// The run at text position `at` (also the one that ends there); -1 when none.
+int runAt(const QList<Run> &runs, int at)
+{
+    for (int i = 0; i < runs.size(); ++i)
+        if (at >= runs.at(i).start && at <= runs.at(i).start + runs.at(i).length)
+            return i;
+    return -1;
+}
+
+struct Laid {
+    QString text;
+    int part; // the part the next key goes into
+    bool whole; // that part is to be typed over (selected), else the cursor ends it
+};
+
+// `keys` typed after a click on part `clicked` of the date `before`, laid into it as the
+// box's comment says; nullopt when they do not fit a date's three parts.
+std::optional<Laid> lay(const QString &before, int clicked, const QString &keys)
+{
+    const QList<Run> runs = digitRuns(before);
+    if (runs.size() != 3)
+        return std::nullopt;
+    QStringList numbers { QString() };
+    for (const QChar c : keys) {
+        if (isSeparator(c))
+            numbers.append(QString());
+        else
+            numbers.last() += c;
+    }
+    const QString order = partOrder();
+    const int year = int(order.indexOf(QLatin1Char('y')));
+    int from = clicked;
+    if (numbers.first().isEmpty()) {
+        // A separator first: on from the part clicked.
+    } else if (numbers.first().size() > 2 || numbers.size() >= 3) {
+        // A year first: a whole date, or one cut short. A short date that does not start
+        // with the year has the text read as typed.
+        if (year != 0 && numbers.first().size() > 2)
+            return std::nullopt;
+        from = 0;
+    } else if (numbers.size() == 2) {
+        from = year == 0 ? 1 : 0; // the month and the day
+    }
+    QStringList parts;
+    for (const Run &r : runs)
+        parts.append(before.mid(r.start, r.length));
+    int part = from;
+    int filled = 0;
+    for (const QChar c : keys) {
+        const int width = order.at(part) == QLatin1Char('y') ? 4 : 2;
+        if (isSeparator(c) || filled == width) {
+            if (++part > 2)
+                return std::nullopt;
+            filled = 0;
+            if (isSeparator(c))
+                continue;
+        }
+        parts[part] = filled == 0 ? QString(c) : parts.at(part) + c;
+        ++filled;
+    }
+    QString text = before.left(runs.at(0).start);
+    for (int i = 0; i < 3; ++i) {
+        text += parts.at(i);
+        const int gapFrom = runs.at(i).start + runs.at(i).length;
+        text += i < 2 ? before.mid(gapFrom, runs.at(i + 1).start - gapFrom) : before.mid(gapFrom);
+    }
+    return Laid { text, part, filled == 0 };
+}
+
 }
 
 DateBox::DateBox(Holds holds, QWidget *parent)
@@ -117,15 +207,27 @@ void DateBox::focusInEvent(QFocusEvent *event)
     }
 }
 
+void DateBox::focusOutEvent(QFocusEvent *event)
+{
+    m_typing = {};
+    QLineEdit::focusOutEvent(event);
+}
+
+void DateBox::mousePressEvent(QMouseEvent *event)
+{
+    m_typing = {};
+    QLineEdit::mousePressEvent(event);
+}
+
 void DateBox::mouseReleaseEvent(QMouseEvent *event)
 {
     QLineEdit::mouseReleaseEvent(event);
     // A click (no drag) takes the year, month or day under it, as a date picker does.
     if (event->button() != Qt::LeftButton || hasSelectedText())
         return;
-    const auto [start, length] = partAt(cursorPosition());
-    if (length > 0)
-        setSelection(start, length);
+    const int part = runAt(digitRuns(text()), cursorPosition());
+    if (part >= 0)
+        selectPart(part);
 }
 
 void DateBox::keyPressEvent(QKeyEvent *event)
@@ -139,95 +241,70 @@ void DateBox::keyPressEvent(QKeyEvent *event)
         step(event->key() == Qt::Key_Up ? 1 : -1);
         return;
     }
-    // As a date picker takes a whole date typed into one part: a separator goes on to the
-    // next part, and so does a digit typed into a part that is full.
-    const QString typed = event->text();
-    if (typed.size() == 1 && (mods & ~Qt::ShiftModifier) == Qt::NoModifier) {
-        const QChar c = typed.at(0);
-        const int at = hasSelectedText() ? selectionEnd() : cursorPosition();
-        if (isSeparator(c) && selectNextPart(at))
+    if (typing()) {
+        const QString typed = event->text();
+        if (typed.size() == 1 && (mods & ~Qt::ShiftModifier) == Qt::NoModifier
+            && (isDigit(typed.at(0)) || isSeparator(typed.at(0)))) {
+            m_typing.keys += typed;
+            showTyped();
             return;
-        if (isDigit(c) && !hasSelectedText() && partFullAt(at))
-            selectNextPart(at); // the digit then replaces it
+        }
+        if (event->key() == Qt::Key_Backspace && mods == Qt::NoModifier && !m_typing.keys.isEmpty()) {
+            m_typing.keys.chop(1);
+            showTyped();
+            return;
+        }
     }
+    m_typing = {};
     QLineEdit::keyPressEvent(event);
 }
 
-bool DateBox::partFullAt(int at) const
+bool DateBox::typing() const
 {
-    const auto [start, length] = partAt(at);
-    if (length == 0 || start + length != at)
-        return false;
-    const QString t = text();
-    int index = 0;
-    for (int i = 0; i < start; ++i)
-        if (isDigit(t.at(i)) && (i == 0 || !isDigit(t.at(i - 1))))
-            ++index;
-    if (index > 2)
-        return false;
-    return length >= (partOrder().at(index) == QLatin1Char('y') ? 4 : 2);
+    // A text set from elsewhere (a picked day, the window) ends the typing.
+    return m_typing.part >= 0 && text() == m_typing.shown;
 }
 
-bool DateBox::selectNextPart(int at)
+void DateBox::showTyped()
 {
-    const QString t = text();
-    int next = at;
-    while (next < t.size() && isDigit(t.at(next)))
-        ++next;
-    while (next < t.size() && !isDigit(t.at(next)))
-        ++next;
-    if (next >= t.size())
-        return false;
-    setSelection(next, partAt(next).second);
-    return true;
-}
-
-std::pair<int, int> DateBox::partAt(int at) const
-{
-    const QString t = text();
-    int start = at;
-    if (start > 0 && isDigit(t.at(start - 1)))
-        --start;
-    if (start >= t.size() || !isDigit(t.at(start)))
-        return { at, 0 };
-    while (start > 0 && isDigit(t.at(start - 1)))
-        --start;
-    int end = start;
-    while (end < t.size() && isDigit(t.at(end)))
-        ++end;
-    return { start, end - start };
+    const std::optional<Laid> laid = lay(m_typing.before, m_typing.part, m_typing.keys);
+    if (!laid) {
+        // Keys that fit no date stand as typed: the box shows what it will be read as.
+        setText(m_typing.keys);
+    } else {
+        setText(laid->text);
+        const Run at = digitRuns(laid->text).at(laid->part);
+        if (laid->whole)
+            setSelection(at.start, at.length);
+        else
+            setCursorPosition(at.start + at.length);
+    }
+    m_typing.shown = text();
 }
 
 void DateBox::selectPart(int index)
 {
-    const QString t = text();
-    int found = -1;
-    for (int i = 0; i < t.size(); ++i) {
-        if (!isDigit(t.at(i)) || (i > 0 && isDigit(t.at(i - 1))))
-            continue;
-        if (++found == index) {
-            setSelection(i, partAt(i).second);
-            return;
-        }
-    }
+    const QList<Run> runs = digitRuns(text());
+    m_typing = {};
+    if (index < 0 || index >= runs.size())
+        return;
+    setSelection(runs.at(index).start, runs.at(index).length);
+    if (runs.size() == 3)
+        m_typing = { text(), index, QString(), text() };
 }
 
 // Up and Down: the part at the cursor one up or down, the others kept.
 void DateBox::step(int by)
 {
-    const QString t = text();
+    const QList<Run> runs = digitRuns(text());
     const int at = hasSelectedText() ? selectionStart() : cursorPosition();
-    const int start = partAt(at).second > 0 ? partAt(at).first : at;
-    int index = 0;
-    for (int i = 0; i < start && i < t.size(); ++i)
-        if (isDigit(t.at(i)) && (i == 0 || !isDigit(t.at(i - 1))))
-            ++index;
-    if (partAt(at).second == 0)
+    int index = runAt(runs, at);
+    if (index < 0 || index > 2)
         index = 2; // no part under the cursor: the day
     QDate day = date();
     if (!day.isValid())
         day = appClock().today();
-    const QChar part = partOrder().at(qBound(0, index, 2));
+    const QChar part = partOrder().at(index);
     if (part == QLatin1Char('y'))
         day = day.addYears(by);
     else if (part == QLatin1Char('M'))
@@ -237,5 +314,5 @@ void DateBox::step(int by)
     if (!day.isValid())
         return;
     setDate(day);
-    selectPart(qBound(0, index, 2));
+    selectPart(index);
 }

@@ -1,17 +1,20 @@
 #pragma once
 // The program's date box: the short date (2026/12/14), typed as an operator writes a date
 // or picked from a calendar. A whole date typed over the selected text is read in every
-// form readUserDateTime reads (2026/12/01, 2026/12/1, 2026-12-01, 20261201); a click
-// selects the year, month or day under it, so that what is typed next replaces that part
-// alone, and a separator (or a digit past a full part) goes on to the next part, so that
-// a whole date typed there is taken too; Up and Down step that part; Alt+Down or F4
-// opens the calendar. What a window reads is the date as typed at that moment, also
-// while the box still has the focus.
+// form readUserDateTime reads (2026/12/01, 2026/12/1, 2026-12-01, 20261201). A click
+// selects the year, month or day under it, and what is typed next is laid into the date
+// shown, so that the box always shows the date it will give:
+// - one number replaces the part clicked (a year takes four digits);
+// - a separator goes on to the next part, and so does a digit past a full part;
+// - text that starts with a year (more than two digits, or three numbers) is a whole date
+//   from the year, wherever the click was; text cut short keeps the rest of the date;
+// - two numbers are the month and the day of the year shown.
+// Up and Down step the part at the cursor; Alt+Down or F4 opens the calendar. What a
+// window reads is the date as typed at that moment, also while the box still has the focus.
 
 #include <QDate>
 #include <QLineEdit>
 #include <optional>
-#include <utility>
 
 class DateBox : public QLineEdit
 {
@@ -40,20 +43,29 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void settle();
     void step(int by);
-    // The run of digits at text position `at`: its start and length (length 0: none).
-    std::pair<int, int> partAt(int at) const;
+    // Selects the year, month or day (0, 1, 2 in the order shown) and lays what is typed
+    // next into the date around it.
     void selectPart(int index);
-    // Whether the cursor at `at` ends a year of four digits or a month or day of two.
-    bool partFullAt(int at) const;
-    // Selects the part after the one at `at`; false when there is none.
-    bool selectNextPart(int at);
+    bool typing() const;
+    void showTyped();
 
     Holds m_holds;
     QDate m_last; // the date set or left in the box last; invalid when none
+    // Typing after a part was selected: the text then, the part, what was typed since
+    // (digits and separators) and the text shown for it. Other keys, a click, leaving the
+    // box or a change of its text from elsewhere end it.
+    struct Typing {
+        QString before;
+        int part = -1;
+        QString keys;
+        QString shown;
+    } m_typing;
 };

@@ -7,7 +7,6 @@
 #include "orders/OrderPurge.h"
 #include "ui/core/JobProgressBox.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 
 using FormSkin::px;
@@ -26,7 +25,8 @@ delData::delData(QWidget *parent)
     auto *l1 = new QLabel(QStringLiteral("清除："), this);
     l1->setStyleSheet(QStringLiteral("background: transparent;"));
     l1->setGeometry(px(480), px(660), px(720), px(300));
-    Text1 = new QLineEdit(this);
+    // Read as typed: a text that names no day is refused with its message.
+    Text1 = new DateBox(DateBox::Holds::AnyText, this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setFont(song);
     Text1->setGeometry(px(1200), px(600), px(1455), px(375));

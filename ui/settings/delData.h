@@ -1,10 +1,10 @@
 #pragma once
 // Deleting old orders up to a chosen day, after a confirmation.
 
+#include "ui/core/DateBox.h"
 #include "ui/core/FormSkin.h"
 
 class JobRunner;
-class QLineEdit;
 class QPushButton;
 
 class delData : public SkinnedWindow
@@ -13,7 +13,7 @@ class delData : public SkinnedWindow
 public:
     explicit delData(QWidget *parent = nullptr);
 
-    QLineEdit *Text1; // the day
+    DateBox *Text1; // the day, read as typed
     QPushButton *Command1; // purge
     QPushButton *Command2; // cancel
 
