@@ -598,6 +598,11 @@ void TestImportWizard::cancelShowsTheUndoGoingOn()
     for (int i = 0; i < 600; ++i)
         more.append({ "insert into company(company_key, company_name) values(?, ?)",
             { QString("M-%1").arg(i), QString("客户%1").arg(i) } });
+    // And orders enough for their stage to last while the test looks, on a busy machine too.
+    for (int i = 0; i < 100; ++i)
+        more.append({ "insert into sales(company_key, orderno, salesdate, totlemoney) values(?, ?, ?, ?)",
+            { QString("M-%1").arg(i), QString("261203-%1").arg(i + 1, 5, 10, QChar('0')), "2026-12-03 12:00:00",
+                10.0 } });
     ImportFixture::runOn(old, more);
     const int customers = home.count("company");
     // Slowed in this database alone, so that the test sees each stage: every order written
