@@ -8,6 +8,7 @@
 #include "ui/core/JobProgressBox.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSemaphore>
@@ -115,7 +116,11 @@ void TestWorkThread::endIsToldOnceTheThreadIsLetGo()
         }));
     // The work has returned; its end is posted, not yet told.
     QVERIFY(returned->tryAcquire(1, 10000));
-    QTRY_VERIFY(worker.workDone());
+    // Waited for without running events: they would tell the end here already.
+    QDeadlineTimer patience(10000);
+    while (!worker.workDone() && !patience.hasExpired())
+        QThread::msleep(1);
+    QVERIFY(worker.workDone());
     QVERIFY(worker.running());
     QCOMPARE(WorkThreads::count(), 1);
     if (owner == "joins")
