@@ -1,6 +1,9 @@
 #include "WorkThread.h"
 
-#ifdef __GLIBC__
+// Under the address sanitizer the heap is the sanitizer's: glibc's trim has nothing of ours
+// to hand back, and trims racing with threads' ends trip glibc's own arena checks.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#define TAVDESK_TRIM_HEAP 1
 #include <malloc.h>
 #endif
 
@@ -29,7 +32,7 @@ bool WorkThread::start(
         Db::setOpenHook({});
         control.detachAll();
         Db::closeAll();
-#ifdef __GLIBC__
+#ifdef TAVDESK_TRIM_HEAP
         // The connections' page caches and the statements' sorting went back to this
         // thread's heap, which the allocator keeps: handed back to the system, they do not
         // stay with the process after the work.
