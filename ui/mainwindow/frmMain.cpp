@@ -956,7 +956,7 @@ void frmMain::Exporttoexcel()
     const bool started = m_export->run<qint64>(
         Db::mainPath(),
         [list, path](const QSqlDatabase &db, JobControl &job) { return CustomerExport::run(db, list, path, job); },
-        [this, path](JobEnd<qint64> end) {
+        [path](JobEnd<qint64> end) {
             if (end.cancelled)
                 return;
             if (end.result)
