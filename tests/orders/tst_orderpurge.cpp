@@ -448,6 +448,10 @@ void TestOrderPurge::windowBarIsTheShareDeleted()
             break;
         OtherPcLock other(home, OtherPcLock::Hold::Write);
         const double share = 100.0 * (1400 - home.count("sales", "indexflag glob 'd*'")) / 1400;
+        // Its last orders went before the lock: that is its end, whose box closes, not a
+        // point on the way.
+        if (share >= 100)
+            break;
         // What the purge wrote before the lock is told within a moment; it writes no more.
         const bool near = QTest::qWaitFor([&] { return qAbs(shown() - share) <= 10; }, 2000);
         points << QStringLiteral("bar %1%, deleted %2%").arg(shown()).arg(share, 0, 'f', 1);
@@ -455,6 +459,7 @@ void TestOrderPurge::windowBarIsTheShareDeleted()
         next = shown() + 10;
         other.release();
     }
+    QTRY_VERIFY_WITH_TIMEOUT(!w->purging(), 15000);
     QCOMPARE(home.prompts->lastText(), QString("数据已成功清理"));
     QCOMPARE(home.count("sales", "indexflag glob 'd*'"), 0);
     QCOMPARE(home.count("sales"), 700);
