@@ -418,6 +418,7 @@ void TestSmsSend::selectAllAtALargeShopKeepsTheWindowAnswering()
     w->Check1->click();
     QVERIFY(w->gathering());
     QVERIFY(!w->Check1->isEnabled()); // no second tick while the first one's numbers come
+    QVERIFY(!w->command1->isEnabled()); // nor a message sent to the box as it stands
     QVERIFY(QTest::qWaitFor([w] { return !w->gathering(); }, 60000));
     const qint64 filled = sinceTick.elapsed();
     QTest::qWait(50); // the box shows them
@@ -425,6 +426,7 @@ void TestSmsSend::selectAllAtALargeShopKeepsTheWindowAnswering()
     qInfo("全选 of %d customers: %lld ms to fill, the window's longest wait %lld ms", kCustomers, filled, longestGap);
     QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
     QVERIFY(w->Check1->isEnabled() && w->Check1->isChecked());
+    QVERIFY(w->command1->isEnabled());
     QVERIFY(home.prompts->asked.isEmpty());
     // Laid out in short lines.
     QVERIFY(w->Text1->document()->blockCount() >= kCustomers / SmsRecipients::kNumbersPerLine);

@@ -222,6 +222,8 @@ void SMSsend::selectAll()
     const QString field = Combo1->currentText();
     const QString searched = Text4->text();
     Check1->setEnabled(false);
+    // Nor is the message sent meanwhile, to the recipients the box holds before them.
+    command1->setEnabled(false);
     setCursor(Qt::BusyCursor);
     const bool started = m_gather->run<QString>(
         Db::mainPath(),
@@ -235,6 +237,7 @@ void SMSsend::selectAll()
 void SMSsend::numbersGathered(const Result<QString> &numbers)
 {
     Check1->setEnabled(true);
+    command1->setEnabled(true);
     unsetCursor();
     if (!numbers) {
         // Nothing was added: the box is not left ticked as if all were, and a tick tries again.
