@@ -423,6 +423,8 @@ void TestSmsSend::selectAllAtALargeShopKeepsTheWindowAnswering()
     const qint64 filled = sinceTick.elapsed();
     QTest::qWait(50); // the box shows them
     beat.stop();
+    if (const QString shots = qEnvironmentVariable("TAVDESK_SHOTS"); !shots.isEmpty())
+        w->grab().save(QDir(shots).filePath("SMSsend-select-all-100k.png"));
     qInfo("全选 of %d customers: %lld ms to fill, the window's longest wait %lld ms", kCustomers, filled, longestGap);
     QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
     QVERIFY(w->Check1->isEnabled() && w->Check1->isChecked());
