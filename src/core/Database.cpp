@@ -18,8 +18,10 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -168,12 +170,74 @@ namespace
     // 5 ms sleep.
     constexpr int kBriefRetryMicroseconds = 200;
 
-    int briefBusy(void *, int count)
+    // The statement this thread runs now through Db, with the time it has waited for locks
+    // so far. SQLite waits in two ways: its busy handler, and the sleeps between its tries
+    // for the write-ahead log's read lock while another process holds the log's index,
+    // which no busy handler sees (about ten seconds before it gives up). Both go on the
+    // one clock of the statement, so that its wait is the connection's whatever the lock.
+    struct Stepping {
+        const QSqlDatabase *db = nullptr;
+        sqlite3 *handle = nullptr; // read at the first wait
+        QElapsedTimer waited; // from the statement's first wait
+        Stepping *outer = nullptr; // a statement run inside it (an SQL function's)
+    };
+    thread_local Stepping *stepping = nullptr;
+
+    class Steps
+    {
+    public:
+        explicit Steps(const QSqlDatabase &db)
+        {
+            m_step.db = &db;
+            m_step.outer = std::exchange(stepping, &m_step);
+        }
+        ~Steps() { stepping = m_step.outer; }
+        Steps(const Steps &) = delete;
+        Steps &operator=(const Steps &) = delete;
+
+    private:
+        Stepping m_step;
+    };
+
+    sqlite3 *steppingHandle()
+    {
+        Stepping *s = stepping;
+        if (!s)
+            return nullptr;
+        if (!s->handle)
+            s->handle = handleOf(*s->db);
+        return s->handle;
+    }
+
+    // How long the statement running on `h` has waited, its clock started by this call when
+    // it has not waited yet; nothing when `h` is not that statement's connection.
+    std::optional<double> statementWaitedMs(sqlite3 *h)
+    {
+        if (!h || steppingHandle() != h)
+            return std::nullopt;
+        QElapsedTimer &waited = stepping->waited;
+        if (!waited.isValid())
+            waited.start();
+        return waited.nsecsElapsed() / 1e6;
+    }
+
+    bool isBrief(const QSqlDatabase &db)
+    {
+        // Named by connectionName(): "tav:<token>:brief:<path>".
+        const QString name = db.connectionName();
+        if (!name.startsWith(QLatin1String("tav:")))
+            return false;
+        const qsizetype afterToken = name.indexOf(QLatin1Char(':'), 4);
+        return afterToken > 0 && QStringView(name).mid(afterToken).startsWith(QLatin1String(":brief:"));
+    }
+
+    int briefBusy(void *handle, int count)
     {
         thread_local QElapsedTimer waited;
         if (count == 0)
             waited.start();
-        if (waited.elapsed() >= kBriefBusyMs)
+        const double ms = statementWaitedMs(static_cast<sqlite3 *>(handle)).value_or(waited.nsecsElapsed() / 1e6);
+        if (ms >= kBriefBusyMs)
             return 0;
         QThread::usleep(kBriefRetryMicroseconds);
         return 1;
@@ -185,7 +249,9 @@ namespace
     // finish its own). Its reads outside a transaction share one wait of this length for
     // each turn of the window's event loop: a window whose reads at its open meet another
     // PC's lock tells so at once, however many statements it reads, instead of holding the
-    // telephone a busy timeout for each. Work beside the window (a job) waits as before.
+    // telephone a busy timeout for each. The same holds when another process holds the
+    // index of the write-ahead log: SQLite's sleeps between its tries for the read lock
+    // keep these waits (lockSleepLeftUs). Work beside the window (a job) waits as before.
     constexpr int kWindowReadWaitMs = 500;
 
     bool onWindowThread()
@@ -258,34 +324,37 @@ namespace
         return turn;
     }
 
+    // What is left of the wait that the window's reads share in this turn of its event loop.
+    double windowReadLeftMs()
+    {
+        WindowReadTurn &turn = windowReadTurn();
+        if (!turn.started.isValid())
+            turn.started.start();
+        if (!turn.ending) {
+            turn.ending = true;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [] {
+                    windowReadTurn().started.invalidate();
+                    windowReadTurn().ending = false;
+                },
+                Qt::QueuedConnection);
+        }
+        return kWindowReadWaitMs - turn.started.nsecsElapsed() / 1e6;
+    }
+
     int windowBusy(void *handle, int count)
     {
+        auto *h = static_cast<sqlite3 *>(handle);
         thread_local QElapsedTimer waited;
         if (count == 0)
             waited.start();
-        double left = 0;
-        if (waitingToWrite(static_cast<sqlite3 *>(handle))) {
-            left = kBusyMs - waited.nsecsElapsed() / 1e6;
-        } else {
-            WindowReadTurn &turn = windowReadTurn();
-            if (!turn.started.isValid())
-                turn.started.start();
-            if (!turn.ending) {
-                turn.ending = true;
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [] {
-                        windowReadTurn().started.invalidate();
-                        windowReadTurn().ending = false;
-                    },
-                    Qt::QueuedConnection);
-            }
-            left = kWindowReadWaitMs - turn.started.nsecsElapsed() / 1e6;
-        }
+        // A save's wait counts from the statement's first wait, the log's read lock too.
+        const double ms = statementWaitedMs(h).value_or(waited.nsecsElapsed() / 1e6);
+        const double left = waitingToWrite(h) ? kBusyMs - ms : windowReadLeftMs();
         if (left <= 0)
             return 0;
         // SQLite's own sleeps, up to the end of the wait.
-        const double ms = waited.nsecsElapsed() / 1e6;
         QThread::msleep(ulong(qMax(1, qMin(WriterRest::busySleepAfter(ms), int(left) + 1))));
         return 1;
     }
@@ -314,10 +383,45 @@ namespace
     sqlite3_vfs *plainFiles = nullptr; // the system's own
     sqlite3_vfs programFiles; // the same, with its sleeps ended by NoWaits
 
+    std::function<int(int)> &sleepLimit()
+    {
+        thread_local std::function<int(int)> limit;
+        return limit;
+    }
+
+    // How long a sleep of SQLite's for a lock may last, in microseconds (0 or less: none);
+    // nothing when it may last as long as it asks. Its tries for the write-ahead log's read
+    // lock end when it sleeps no more: the statement then gives up with SQLite's own
+    // reason, which tells the lock.
+    std::optional<qint64> lockSleepLeftUs(int asked)
+    {
+        const Stepping *s = stepping;
+        if (s && isBrief(*s->db))
+            return qint64((kBriefBusyMs - statementWaitedMs(steppingHandle()).value_or(0)) * 1000);
+        if (onWindowThread()) {
+            sqlite3 *h = steppingHandle();
+            if (h ? waitingToWrite(h) : preparingWrite) {
+                if (const std::optional<double> ms = statementWaitedMs(h))
+                    return qint64((kBusyMs - *ms) * 1000);
+                return std::nullopt; // a statement not run through Db: SQLite's own wait
+            }
+            return qint64(windowReadLeftMs() * 1000);
+        }
+        if (const std::function<int(int)> &limit = sleepLimit()) {
+            if (const int ms = limit(asked); ms >= 0)
+                return qint64((ms - statementWaitedMs(steppingHandle()).value_or(0)) * 1000);
+        }
+        return std::nullopt;
+    }
+
     // In slices, so that a sleep begun before the end (SQLite's longest is a third of a
     // second) does not outlast it.
     int sleepUnlessEnded(sqlite3_vfs *, int microseconds)
     {
+        if (noWaits.load(std::memory_order_relaxed) != 0)
+            return 0;
+        if (const std::optional<qint64> left = lockSleepLeftUs(microseconds))
+            microseconds = int(std::clamp<qint64>(*left, 0, microseconds));
         constexpr int kSliceUs = 5000;
         int slept = 0;
         while (slept < microseconds && noWaits.load(std::memory_order_relaxed) == 0) {
@@ -327,6 +431,11 @@ namespace
         }
         return slept;
     }
+}
+
+void setSleepLimit(std::function<int(int)> limitMs)
+{
+    sleepLimit() = std::move(limitMs);
 }
 
 void configureLibrary()
@@ -396,7 +505,7 @@ QSqlDatabase open(const QString &path, Wait wait)
     q.exec(QStringLiteral("pragma busy_timeout=%1").arg(busyMs));
     if (wait == Wait::Brief) {
         if (sqlite3 *h = handleOf(db))
-            sqlite3_busy_handler(h, briefBusy, nullptr);
+            sqlite3_busy_handler(h, briefBusy, h);
     } else if (onWindowThread()) {
         if (sqlite3 *h = handleOf(db))
             sqlite3_busy_handler(h, windowBusy, h);
@@ -574,6 +683,7 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    const Steps steps(db);
     {
         const Preparing preparing(sql);
         if (!q.prepare(sql))
@@ -591,6 +701,7 @@ Statement::Statement(const QSqlDatabase &db, const QString &sql)
     , m_query(db)
 {
     m_query.setForwardOnly(true);
+    const Steps steps(m_db);
     const Preparing preparing(sql);
     if (!m_query.prepare(sql))
         throw DbError(m_query.lastError());
@@ -600,6 +711,7 @@ QSqlQuery &Statement::exec(const QVariantList &values)
 {
     for (int i = 0; i < values.size(); ++i)
         m_query.bindValue(i, values.at(i));
+    const Steps steps(m_db);
     if (!m_query.exec())
         throwRunFailure(m_db, m_query.lastError());
     return m_query;
@@ -661,6 +773,7 @@ void readRows(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     };
     sqlite3_stmt *statement = nullptr;
     const QByteArray text = sql.toUtf8();
+    const Steps steps(db);
     {
         const Preparing preparing(sql);
         if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {

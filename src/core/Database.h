@@ -51,7 +51,9 @@ namespace Db
 // Once at the start, before the first connection: SQLite keeps no statistics of its memory,
 // which it would count under one lock that every allocation of every thread takes (a
 // report reading beside the window slowed the telephone's intake by half). And SQLite's
-// sleeps between its tries for a lock go through the program, so that NoWaits ends them.
+// sleeps between its tries for a lock go through the program: they keep the wait of the
+// statement's connection (the window's short one, a brief one, a save's busy timeout), a
+// job's stop ends them, and so does NoWaits.
 void configureLibrary();
 
 // While one lives (the end of the program's work), SQLite's sleeps between its tries for a
@@ -67,6 +69,13 @@ public:
     NoWaits(const NoWaits &) = delete;
     NoWaits &operator=(const NoWaits &) = delete;
 };
+
+// How long this thread's waits for a lock may last now, for work beside the window (a job's
+// stop ends them): called before each of SQLite's sleeps between its tries for the
+// write-ahead log's read lock, with the sleep asked for in microseconds, and gives the
+// statement's whole wait in milliseconds (0 none, -1 as long as SQLite waits). The window's
+// thread keeps the waits of its connections whatever is set here. An empty one ends that.
+void setSleepLimit(std::function<int(int)> limitMs);
 
 // The SQLite connection under `db` (null when it is not one), for what Qt's driver does
 // not offer: functions of our own, busy handlers, interrupts.

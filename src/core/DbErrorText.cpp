@@ -55,6 +55,11 @@ Kind classify(const QSqlError &error)
     return classify(ok ? code : 0, error.text());
 }
 
+QString lockWaitSentence()
+{
+    return QStringLiteral("数据库正被另一个程序或另一台电脑使用（已锁定），正在等待……");
+}
+
 QString sentence(Kind kind)
 {
     switch (kind) {
@@ -64,7 +69,7 @@ QString sentence(Kind kind)
         return QStringLiteral(
             "数据库文件是只读的（或所在文件夹不允许写入），无法写入。请检查文件和共享目录的写入权限。");
     case Kind::Locked:
-        return QStringLiteral("数据库正被另一台电脑使用（已锁定），请稍后再试。");
+        return QStringLiteral("数据库正被另一个程序或另一台电脑使用（已锁定），请稍后再试。");
     case Kind::Damaged:
         return QStringLiteral("数据库文件已损坏。请退出程序，用备份恢复。");
     case Kind::CannotOpen:

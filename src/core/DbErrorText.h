@@ -17,6 +17,8 @@ Kind classify(int sqliteCode, const QString &driverText);
 
 // The operator's sentence for a kind of failure.
 QString sentence(Kind kind);
+// Said while work waits for such a lock and goes on waiting (a progress box).
+QString lockWaitSentence();
 // The sentence followed by the driver text as detail: "…\n（详情：database or disk is full）".
 QString describe(Kind kind, const QString &driverText);
 QString describe(const QSqlError &error);

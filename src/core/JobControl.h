@@ -39,6 +39,10 @@ public:
         std::atomic_bool stop { false };
         std::atomic_bool abandoned { false };
         std::atomic_int finishing { 0 };
+        // The work's wait for another program's lock: when it began and until when its
+        // present sleep lasts (steady-clock milliseconds, 0 when it has not waited).
+        std::atomic<qint64> lockWaitSince { 0 };
+        std::atomic<qint64> lockSleepsUntil { 0 };
         mutable QMutex lock; // guards what follows
         Progress progress;
         QList<sqlite3 *> connections;
@@ -63,6 +67,9 @@ public:
     void report(qint64 done, qint64 total, const QString &stage = {});
 
     Progress progress() const;
+    // How long the work has waited so far for another program's (or another PC's) lock on
+    // the database, without a break; 0 when it is not waiting now.
+    qint64 lockWaitMs() const;
 
     // Waits `ms` unless a stop comes first (a rest between batches, a retry later); false
     // when the work is to stop.

@@ -2,6 +2,8 @@
 
 #include "Database.h"
 
+#include <utility>
+
 JobRunner::JobRunner(QObject *parent)
     : QObject(parent)
 {
@@ -32,6 +34,10 @@ void JobRunner::tellProgress()
         m_progressTimer.stop();
         return;
     }
+    if (const bool waiting = m_worker.control().lockWaitMs() >= kLockToldAfterMs; waiting != m_lockTold) {
+        m_lockTold = waiting;
+        emit waitingForLock(waiting);
+    }
     const JobControl::Progress p = m_worker.control().progress();
     if (p.serial == m_progressTold)
         return;
@@ -44,6 +50,7 @@ void JobRunner::launch(const QString &databasePath, std::function<void(const QSq
 {
     m_cancelled = false;
     m_progressTold = 0;
+    m_lockTold = false;
     auto failure = std::make_shared<QString>(); // written by the work's thread before it returns
     m_worker.start(
         [databasePath, work, failure](JobControl &control) {
@@ -59,6 +66,8 @@ void JobRunner::launch(const QString &databasePath, std::function<void(const QSq
         [this, done, failure] {
             m_progressTimer.stop();
             tellProgress();
+            if (std::exchange(m_lockTold, false))
+                emit waitingForLock(false);
             emit ended();
             done(*failure);
         });

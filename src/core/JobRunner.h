@@ -71,6 +71,8 @@ public:
 
     // How often the window hears of the work's progress, at most.
     static constexpr int kProgressMs = 100;
+    // A wait for another program's lock this long is told (waitingForLock).
+    static constexpr int kLockToldAfterMs = 1000;
 
 signals:
     // On this object's thread, throttled; the last report before the end always arrives.
@@ -78,6 +80,9 @@ signals:
     // The work has ended, just before its `done` runs: what shows the work (a progress
     // box) goes, so that the outcome stands alone. Not after the runner let go of it.
     void ended();
+    // The work has waited kLockToldAfterMs for another program's (or another PC's) lock on
+    // the database and waits on (true), or goes on again (false). On this object's thread.
+    void waitingForLock(bool waiting);
 
 private:
     void launch(const QString &databasePath, std::function<void(const QSqlDatabase &, JobControl &)> work,
@@ -88,4 +93,5 @@ private:
     bool m_cancelled = false;
     QTimer m_progressTimer;
     quint64 m_progressTold = 0;
+    bool m_lockTold = false;
 };

@@ -5,10 +5,13 @@
 #include "MainWindowSpy.h"
 #include "NoticeLog.h"
 #include "OtherPcLock.h"
+#include "OtherPcProcess.h"
 #include "TestHome.h"
 
 #include "callerid/CallIntake.h"
 #include "callerid/CallJournal.h"
+#include "callerid/SimulatedTelephoneBox.h"
+#include "callerid/TelephoneBox.h"
 #include "core/AppState.h"
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
@@ -28,6 +31,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -90,6 +94,7 @@ private slots:
     void newOrderReadsTheCustomerByNumber();
     void ringsBesideAnotherPcsSavesAllKeepTheirCustomer();
     void handedOverCallKeepsItsCustomerAcrossAnEnd();
+    void callDuringAHoldOfTheLogIndexIsShownAtOnce();
 };
 
 void TestUnreadCaller::init()
@@ -266,6 +271,69 @@ void TestUnreadCaller::handedOverCallKeepsItsCustomerAcrossAnEnd()
     QTRY_COMPARE(intake.waitingCalls(), 0);
     QCOMPARE(home.value("select coalesce(UserNO, 'NULL') from Tv_Cidlist").toString(), QString("张三"));
     QVERIFY(CallJournal::callsIn(CallJournal::defaultPath()).isEmpty());
+}
+
+// Another program holds the index of the write-ahead log for forty seconds (as one stopped
+// in the middle of a recovery or a checkpoint does): SQLite would retry the log's read
+// lock ten seconds for each read. A call rung meanwhile is shown at once, with its customer
+// told unread, the window answers all the while, and the intake goes on with the settings
+// it read last; once the other program lets go, the call is logged once, with its customer.
+void TestUnreadCaller::callDuringAHoldOfTheLogIndexIsShownAtOnce()
+{
+    Db::setJournal(Db::Journal::Wal); // a PC that runs alone
+    TestHome home;
+    addCaller(home);
+    home.exec("update DriveInfo set OutLine = '9', isPop = '0'");
+    auto box = std::make_shared<SimulatedTelephoneBox>(4, 1);
+    installTelephoneBox(box);
+    const auto uninstall = qScopeGuard([] { installTelephoneBox(nullptr); });
+    QPointer<QWidget> opened = WindowOpeners::open(QStringLiteral("frmMain"));
+    auto *main = qobject_cast<frmMain *>(opened.data());
+    QVERIFY(main && box->isOpen());
+    CallIntake &intake = CallIntake::instance();
+    // A call before the hold: the settings are read (the outside-line digit 9).
+    QVERIFY(box->incomingCall(1, QStringLiteral("02000001111")));
+    QTRY_COMPARE(home.count("Tv_Cidlist"), 1);
+
+    constexpr int kHoldMs = 40000;
+    OtherPcProcess other(home.file("tavio/tavio.tvd"), OtherPcProcess::Hold::LogIndex, kHoldMs);
+    QVERIFY2(other.held(), qPrintable(other.failure()));
+    QElapsedTimer held;
+    held.start();
+    // How long the window's thread goes without turning its event loop.
+    qint64 longestGapMs = 0;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticks;
+    ticks.setInterval(20);
+    connect(&ticks, &QTimer::timeout, this, [&] { longestGapMs = qMax(longestGapMs, sinceTick.restart()); });
+    ticks.start();
+
+    QTest::qWait(300);
+    QElapsedTimer rang;
+    rang.start();
+    QVERIFY(box->incomingCall(2, QStringLiteral("913812345678")));
+    QTRY_VERIFY_WITH_TIMEOUT(main->Label14->text() == LoggedCall::kCustomerNotRead, 5000);
+    const qint64 shownMs = rang.elapsed();
+    QVERIFY2(shownMs <= 1000, qPrintable(QStringLiteral("shown after %1 ms").arg(shownMs)));
+    QCOMPARE(main->RecTel->text(), QString("913812345678"));
+    QCOMPARE(main->Label15->text(), QStringLiteral("来电时间:") + home.clock->now().toString("HH:mm"));
+    QVERIFY2(main->Label14->toolTip().contains("（已锁定）"), qPrintable(main->Label14->toolTip()));
+    QCOMPARE(intake.waitingCalls(), 1);
+
+    // The window turns all the while, the intake trying again and again.
+    QVERIFY(held.elapsed() < kHoldMs);
+    QVERIFY(other.waitReleased(kHoldMs + 10000));
+    const qint64 heldMs = held.elapsed();
+    QVERIFY2(longestGapMs < 1000, qPrintable(QStringLiteral("the window did not turn for %1 ms").arg(longestGapMs)));
+    QVERIFY2(heldMs >= kHoldMs - 1000, qPrintable(QString::number(heldMs)));
+
+    // Let go: logged once, with its customer, the number cleaned by the settings read last.
+    QTRY_COMPARE_WITH_TIMEOUT(intake.waitingCalls(), 0, 5000);
+    QCOMPARE(home.count("Tv_Cidlist"), 2);
+    QCOMPARE(home.count("Tv_Cidlist", "CallerID = '13812345678' and UserNO = '张三'"), 1);
+    QTRY_COMPARE(main->Label14->text(), QString("张三"));
+    QCOMPARE(app().CurrentCustomerKey, QString("K-ZS"));
 }
 
 int main(int argc, char **argv)

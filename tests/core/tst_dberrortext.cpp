@@ -98,7 +98,7 @@ void TestDbErrorText::failuresReadInChinese_data()
         << "数据库文件是只读的（或所在文件夹不允许写入），无法写入。请检查文件和共享目录的写入权限。"
         << "attempt to write a readonly database";
     QTest::newRow("locked by another PC") << "locked"
-                                          << "数据库正被另一台电脑使用（已锁定），请稍后再试。"
+                                          << "数据库正被另一个程序或另一台电脑使用（已锁定），请稍后再试。"
                                           << "database is locked";
 }
 
@@ -190,7 +190,7 @@ void TestDbErrorText::codesAndTextsClassified_data()
     QTest::addColumn<K>("kind");
     QTest::addColumn<QString>("sentence");
     const QString full = "磁盘已满，无法写入数据库。请清理磁盘空间后再试。";
-    const QString locked = "数据库正被另一台电脑使用（已锁定），请稍后再试。";
+    const QString locked = "数据库正被另一个程序或另一台电脑使用（已锁定），请稍后再试。";
     const QString damaged = "数据库文件已损坏。请退出程序，用备份恢复。";
     QTest::newRow("SQLITE_FULL") << 13 << "" << K::DiskFull << full;
     QTest::newRow("SQLITE_READONLY_DBMOVED (extended)")

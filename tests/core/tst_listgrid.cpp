@@ -190,8 +190,8 @@ void TestListGrid::deleteOfARowThatCannotBeReadIsTold()
         QCOMPARE(DeleteGridRow(&grid, "industry", [&] { ++rebinds; }), GridDelete::NotRead);
         const PromptRequest &r = home.prompts->asked.last();
         QCOMPARE(r.icon, PromptIcon::Critical);
-        QVERIFY2(
-            r.text.startsWith("当前记录没有读出，没有删除。\n数据库正被另一台电脑使用（已锁定）"), qPrintable(r.text));
+        QVERIFY2(r.text.startsWith("当前记录没有读出，没有删除。\n数据库正被另一个程序或另一台电脑使用（已锁定）"),
+            qPrintable(r.text));
         QVERIFY(!home.prompts->texts().contains("记录不存在，可能已经被删除"));
         QCOMPARE(rebinds, 0);
     }

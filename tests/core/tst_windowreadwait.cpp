@@ -1,12 +1,18 @@
-// How long a statement waits for another PC's lock on a shared file (the other PC a
-// process of its own): on the window's thread a read gives up soon, and the reads of one
-// turn of its event loop share that wait; a save waits the busy timeout for the other PC
-// to finish, on the window's thread and beside it.
+// How long a statement waits for a lock that another program holds (a process of its own),
+// in both shapes such a lock takes: another PC's save on a shared file with a rollback
+// journal (its exclusive lock), and a program holding the index of the write-ahead log of
+// a file in WAL mode, where SQLite retries the log's read lock with sleeps of its own
+// instead of calling its busy handler. On the window's thread a read gives up soon, and
+// the reads of one turn of its event loop share that wait; a save waits the busy timeout
+// for the other to finish, on the window's thread and beside it, and never longer; the
+// call intake's brief connection gives up at once; work beside the window waits on, and a
+// stop ends its wait.
 #include "OtherPcProcess.h"
 #include "TestHome.h"
 
 #include "core/Database.h"
 #include "core/DbErrorText.h"
+#include "core/JobRunner.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -25,28 +31,59 @@ std::optional<DbErrorText::Kind> readCustomers(const QSqlDatabase &db)
         return e.kind();
     }
 }
+
+const QString kInsert = QStringLiteral("insert into company(company_key, company_name) values('W1', '等待')");
+
+// The other program's lock, and the journal of the shop's file it needs (set before the
+// home is made): a shared file keeps a rollback journal, under which another PC's save
+// keeps readers out; the file of a PC that runs alone is in WAL mode.
+OtherPcProcess::Hold holdFor(const QString &shape)
+{
+    const bool index = shape == QLatin1String("log index");
+    Db::setJournal(index ? Db::Journal::Wal : Db::Journal::Rollback);
+    return index ? OtherPcProcess::Hold::LogIndex : OtherPcProcess::Hold::Exclusive;
+}
 }
 
 class TestWindowReadWait : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { Db::setJournal(Db::Journal::Rollback); }
     void cleanup() { Db::setJournal(Db::Journal::Wal); }
+    void windowReadsOfOneTurnShareAShortWait_data() { shapes(); }
     void windowReadsOfOneTurnShareAShortWait();
     void savesWaitForTheOtherPc_data();
     void savesWaitForTheOtherPc();
+    void saveGivesUpAtTheBusyTimeout_data() { shapes(); }
+    void saveGivesUpAtTheBusyTimeout();
+    void briefConnectionGivesUpAtOnce_data() { shapes(); }
+    void briefConnectionGivesUpAtOnce();
+    void workBesideTheWindowWaitsForTheOtherPc_data() { shapes(); }
     void workBesideTheWindowWaitsForTheOtherPc();
+    void stopEndsTheWaitOfWorkBesideTheWindow_data() { shapes(); }
+    void stopEndsTheWaitOfWorkBesideTheWindow();
+
+private:
+    static void shapes()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("another PC's save") << "exclusive";
+        QTest::newRow("the log's index held") << "log index";
+    }
 };
 
 void TestWindowReadWait::windowReadsOfOneTurnShareAShortWait()
 {
+    QFETCH(QString, shape);
+    const OtherPcProcess::Hold hold = holdFor(shape);
     TestHome home;
     const QSqlDatabase db = home.db();
-    OtherPcProcess otherPc(home.file("tavio/tavio.tvd"));
+    QCOMPARE(readCustomers(db), std::nullopt);
+    OtherPcProcess otherPc(home.file("tavio/tavio.tvd"), hold);
     QVERIFY2(otherPc.held(), qPrintable(otherPc.failure()));
 
     // The reads of a window's open: the first waits a moment, the others none.
+    QCoreApplication::processEvents();
     QElapsedTimer waited;
     waited.start();
     QCOMPARE(readCustomers(db), DbErrorText::Kind::Locked);
@@ -60,47 +97,54 @@ void TestWindowReadWait::windowReadsOfOneTurnShareAShortWait()
     QCoreApplication::processEvents();
     waited.restart();
     QCOMPARE(readCustomers(db), DbErrorText::Kind::Locked);
-    QVERIFY2(waited.elapsed() >= 300, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY2(waited.elapsed() >= 300 && waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
 
-    // The other PC done, the same connection reads, in the same turn too.
+    // The other program done, the same connection reads, in the same turn too.
     otherPc.release();
     QCOMPARE(readCustomers(db), std::nullopt);
 }
 
 void TestWindowReadWait::savesWaitForTheOtherPc_data()
 {
+    QTest::addColumn<QString>("shape");
     QTest::addColumn<QString>("how");
-    QTest::newRow("a save's transaction") << "transaction";
-    QTest::newRow("a single write") << "write";
-    QTest::newRow("a read inside a save's transaction") << "read in transaction";
+    for (const char *shape : { "exclusive", "log index" }) {
+        const QString tag = QString::fromLatin1(shape) == QLatin1String("exclusive")
+            ? QStringLiteral("another PC's save")
+            : QStringLiteral("the log's index held");
+        QTest::addRow("%s: a save's transaction", qPrintable(tag)) << shape << "transaction";
+        QTest::addRow("%s: a single write", qPrintable(tag)) << shape << "write";
+        QTest::addRow("%s: a read inside a save's transaction", qPrintable(tag)) << shape << "read in transaction";
+    }
 }
 
-// The other PC lets go after a second and a half, longer than a window's read waits: the
-// save, which waits the busy timeout, goes through.
+// The other program lets go after a second and a half, longer than a window's read waits:
+// the save, which waits the busy timeout, goes through.
 void TestWindowReadWait::savesWaitForTheOtherPc()
 {
+    QFETCH(QString, shape);
     QFETCH(QString, how);
+    const OtherPcProcess::Hold hold = holdFor(shape);
     TestHome home;
     const QSqlDatabase db = home.db();
     const int before = home.count("company");
-    OtherPcProcess otherPc(home.file("tavio/tavio.tvd"), OtherPcProcess::Hold::Exclusive, 1500);
+    OtherPcProcess otherPc(home.file("tavio/tavio.tvd"), hold, 1500);
     QVERIFY2(otherPc.held(), qPrintable(otherPc.failure()));
     QElapsedTimer waited;
     waited.start();
     try {
-        const QString insert = QStringLiteral("insert into company(company_key, company_name) values('W1', '等待')");
         if (how == QLatin1String("write")) {
-            Db::exec(db, insert);
+            Db::exec(db, kInsert);
         } else if (how == QLatin1String("transaction")) {
             Db::Transaction save(db);
-            Db::exec(db, insert);
+            Db::exec(db, kInsert);
             save.commit();
         } else {
             // A transaction begun without a lock: its first read is the one that waits.
             Db::exec(db, QStringLiteral("begin"));
             const QVariant customers = Db::scalar(db, QStringLiteral("select count(*) from company"));
             QCOMPARE(customers.toInt(), before);
-            Db::exec(db, insert);
+            Db::exec(db, kInsert);
             Db::exec(db, QStringLiteral("commit"));
         }
     } catch (const DbError &e) {
@@ -111,11 +155,70 @@ void TestWindowReadWait::savesWaitForTheOtherPc()
     QCOMPARE(home.count("company"), before + 1);
 }
 
+// A lock held longer than the busy timeout: the save gives up after it, with the lock's
+// reason, and changes nothing (SQLite alone would retry the log's read lock ten seconds).
+void TestWindowReadWait::saveGivesUpAtTheBusyTimeout()
+{
+    QFETCH(QString, shape);
+    const OtherPcProcess::Hold hold = holdFor(shape);
+    TestHome home;
+    const QSqlDatabase db = home.db();
+    const int before = home.count("company");
+    OtherPcProcess otherPc(home.file("tavio/tavio.tvd"), hold);
+    QVERIFY2(otherPc.held(), qPrintable(otherPc.failure()));
+    QElapsedTimer waited;
+    waited.start();
+    std::optional<DbErrorText::Kind> failed;
+    try {
+        Db::Transaction save(db);
+        Db::exec(db, kInsert);
+        save.commit();
+    } catch (const DbError &e) {
+        failed = e.kind();
+    }
+    const qint64 ms = waited.elapsed();
+    QCOMPARE(failed, DbErrorText::Kind::Locked);
+    QVERIFY2(ms >= Db::kBusyMs - 100 && ms < Db::kBusyMs + 1500, qPrintable(QString::number(ms)));
+    otherPc.release();
+    QCOMPARE(home.count("company"), before);
+    // Once the other is done, the same save goes through.
+    Db::exec(db, kInsert);
+    QCOMPARE(home.count("company"), before + 1);
+}
+
+// The intake's connection (Db::Wait::Brief) gives up within moments, reading or writing.
+void TestWindowReadWait::briefConnectionGivesUpAtOnce()
+{
+    QFETCH(QString, shape);
+    const OtherPcProcess::Hold hold = holdFor(shape);
+    TestHome home;
+    const QSqlDatabase brief = Db::connection(Db::mainPath(), Db::Wait::Brief);
+    QCOMPARE(readCustomers(brief), std::nullopt);
+    OtherPcProcess otherPc(home.file("tavio/tavio.tvd"), hold);
+    QVERIFY2(otherPc.held(), qPrintable(otherPc.failure()));
+    QCoreApplication::processEvents();
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(readCustomers(brief), DbErrorText::Kind::Locked);
+    std::optional<DbErrorText::Kind> written;
+    try {
+        Db::exec(brief, kInsert);
+    } catch (const DbError &e) {
+        written = e.kind();
+    }
+    QCOMPARE(written, DbErrorText::Kind::Locked);
+    QVERIFY2(waited.elapsed() < 300, qPrintable(QString::number(waited.elapsed())));
+    otherPc.release();
+    QCOMPARE(readCustomers(brief), std::nullopt);
+}
+
 void TestWindowReadWait::workBesideTheWindowWaitsForTheOtherPc()
 {
+    QFETCH(QString, shape);
+    const OtherPcProcess::Hold hold = holdFor(shape);
     TestHome home;
-    (void)home.db();
-    OtherPcProcess otherPc(home.file("tavio/tavio.tvd"), OtherPcProcess::Hold::Exclusive, 1500);
+    QCOMPARE(readCustomers(home.db()), std::nullopt); // under WAL, the log's index is made
+    OtherPcProcess otherPc(home.file("tavio/tavio.tvd"), hold, 1500);
     QVERIFY2(otherPc.held(), qPrintable(otherPc.failure()));
     const QString path = Db::mainPath();
     std::optional<DbErrorText::Kind> failed { DbErrorText::Kind::Other };
@@ -134,6 +237,44 @@ void TestWindowReadWait::workBesideTheWindowWaitsForTheOtherPc()
     reader.join();
     QCOMPARE(failed, std::nullopt);
     QVERIFY2(waitedMs >= 1000, qPrintable(QString::number(waitedMs)));
+}
+
+// A job waiting for the lock: told after a moment while it waits, and its cancel ends the
+// wait at once; once the other program is done, the same job reads.
+void TestWindowReadWait::stopEndsTheWaitOfWorkBesideTheWindow()
+{
+    QFETCH(QString, shape);
+    const OtherPcProcess::Hold hold = holdFor(shape);
+    TestHome home;
+    const int customers = home.count("company");
+    OtherPcProcess otherPc(home.file("tavio/tavio.tvd"), hold);
+    QVERIFY2(otherPc.held(), qPrintable(otherPc.failure()));
+    JobRunner runner;
+    QList<bool> told;
+    connect(&runner, &JobRunner::waitingForLock, this, [&told](bool waiting) { told.append(waiting); });
+    const auto count = [](const QSqlDatabase &db, JobControl &) -> Result<int> {
+        return int(Db::scalar(db, QStringLiteral("select count(*) from company")).toLongLong());
+    };
+    std::optional<JobEnd<int>> ended;
+    QVERIFY(runner.run<int>(Db::mainPath(), count, [&ended](JobEnd<int> e) { ended = e; }));
+    QTRY_COMPARE_WITH_TIMEOUT(told, QList<bool> { true }, 3000);
+    QVERIFY(runner.busy());
+    QElapsedTimer stopping;
+    stopping.start();
+    runner.cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 3000);
+    QVERIFY2(stopping.elapsed() < 1000, qPrintable(QString::number(stopping.elapsed())));
+    QVERIFY(ended->cancelled);
+    QCOMPARE(told, (QList<bool> { true, false }));
+
+    otherPc.release();
+    ended.reset();
+    told.clear();
+    QVERIFY(runner.run<int>(Db::mainPath(), count, [&ended](JobEnd<int> e) { ended = e; }));
+    QTRY_VERIFY(ended.has_value());
+    QVERIFY2(ended->result.ok(), qPrintable(ended->result.error()));
+    QCOMPARE(ended->result.value(), customers);
+    QVERIFY(told.isEmpty());
 }
 
 QTEST_MAIN(TestWindowReadWait)

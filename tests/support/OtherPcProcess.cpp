@@ -4,7 +4,10 @@
 
 OtherPcProcess::OtherPcProcess(const QString &databaseFile, Hold hold, int releaseAfterMs)
 {
-    QStringList arguments { databaseFile, hold == Hold::Write ? QStringLiteral("write") : QStringLiteral("exclusive") };
+    const QString how = hold == Hold::Write ? QStringLiteral("write")
+        : hold == Hold::LogIndex            ? QStringLiteral("index")
+                                            : QStringLiteral("exclusive");
+    QStringList arguments { databaseFile, how };
     if (releaseAfterMs >= 0)
         arguments.append(QString::number(releaseAfterMs));
     m_process.start(QStringLiteral(TAVDESK_TEST_LOCK_HELPER), arguments);

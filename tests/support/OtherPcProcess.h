@@ -3,7 +3,8 @@
 // the file's lock as another program would, so this process's connections meet it as they
 // meet another PC's (OtherPcLock holds it from this process). A shared file keeps a
 // rollback journal (under WAL readers are never locked out): the test sets
-// Db::setJournal(Db::Journal::Rollback) before it makes its home.
+// Db::setJournal(Db::Journal::Rollback) before it makes its home. Hold::LogIndex is the
+// lock that keeps readers out of a file in WAL mode.
 
 #include <QProcess>
 #include <QString>
@@ -14,6 +15,11 @@ public:
     enum class Hold {
         Exclusive, // no connection of this PC reads the file
         Write, // this PC still reads, and waits to write
+        // Another program on this PC holds the locks of the write-ahead log's index (as one
+        // that stopped in the middle of a recovery or a checkpoint does): no connection
+        // reads or writes, and SQLite retries the log's read lock rather than calling its
+        // busy handler. The file must be in WAL mode, its index made (a connection open).
+        LogIndex,
     };
     // Returns once the lock is held (or could not be taken: held() says).
     // `releaseAfterMs` >= 0: the other PC lets go by itself that long after it took the lock.

@@ -40,6 +40,12 @@ void clearGlobals()
 
 TestHome::TestHome(const Options &options)
 {
+    // As the program at its start: SQLite's sleeps for a lock are the program's.
+    static const bool configured = [] {
+        Db::configureLibrary();
+        return true;
+    }();
+    Q_UNUSED(configured);
     if (windowHooks().desktop)
         windowHooks().desktop();
     auto rec = std::make_shared<RecordingPlayerDouble>();
