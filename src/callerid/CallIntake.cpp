@@ -210,8 +210,14 @@ QStringList CallIntake::finish()
 {
     m_retry.stop();
     if (m_queue.waiting() > 0) {
+        // A call kept in the journal is written at the next start: its last attempt does
+        // not hold up the end while another program holds the file. One that is nowhere
+        // else waits the busy timeout for it.
+        bool allKept = true;
+        for (const CallLogQueue::Entry &e : m_queue.entries())
+            allKept = allKept && (e.journaled || e.handedOver);
         const QStringList ids = waitingIds();
-        written(ids, m_queue.flush(connection(Db::Wait::Normal)));
+        written(ids, m_queue.flush(connection(allKept ? Db::Wait::Brief : Db::Wait::Normal)));
     }
     m_urgent.reset();
     QStringList lost;

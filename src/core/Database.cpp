@@ -501,6 +501,8 @@ QSqlDatabase open(const QString &path, Wait wait)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
     if (!db.open())
         throw DbError(db.lastError());
+    // The open's own statements wait as the connection's do (a brief one a moment).
+    const Steps steps(db);
     QSqlQuery q(db);
     q.exec(QStringLiteral("pragma busy_timeout=%1").arg(busyMs));
     if (wait == Wait::Brief) {
@@ -633,10 +635,14 @@ QString writesStopped(const QString &path)
 
 void checkpointAndCloseAll()
 {
+    // The end waits for no other program: what it cannot do now is left for the next run.
+    const NoWaits ending;
     for (const QString &name : std::as_const(openedNames())) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         // A damaged file keeps its log as it is: nothing more goes into it.
         if (db.isValid() && db.isOpen() && writesStopped(db.databaseName()).isEmpty()) {
+            if (sqlite3 *h = handleOf(db))
+                sqlite3_busy_timeout(h, 0);
             QSqlQuery q(db);
             // Harmless on a file with a rollback journal; a busy log is left for the next run.
             q.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));

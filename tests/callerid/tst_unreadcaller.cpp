@@ -95,6 +95,7 @@ private slots:
     void ringsBesideAnotherPcsSavesAllKeepTheirCustomer();
     void handedOverCallKeepsItsCustomerAcrossAnEnd();
     void callDuringAHoldOfTheLogIndexIsShownAtOnce();
+    void endOfTheProgramWaitsForNoLock();
 };
 
 void TestUnreadCaller::init()
@@ -334,6 +335,37 @@ void TestUnreadCaller::callDuringAHoldOfTheLogIndexIsShownAtOnce()
     QCOMPARE(home.count("Tv_Cidlist", "CallerID = '13812345678' and UserNO = '张三'"), 1);
     QTRY_COMPARE(main->Label14->text(), QString("张三"));
     QCOMPARE(app().CurrentCustomerKey, QString("K-ZS"));
+}
+
+// The program's end while another program holds the log's index and a call waits for the
+// log: the call's last attempt and the checkpoint give up at once (the call is in the
+// journal, written at the next start), so the end takes no wait of its own.
+void TestUnreadCaller::endOfTheProgramWaitsForNoLock()
+{
+    Db::setJournal(Db::Journal::Wal);
+    TestHome home;
+    addCaller(home);
+    CallIntake &intake = CallIntake::instance();
+    intake.resume();
+    QVERIFY(!intake.take("02000001111").waiting);
+    {
+        OtherPcProcess other(home.file("tavio/tavio.tvd"), OtherPcProcess::Hold::LogIndex);
+        QVERIFY2(other.held(), qPrintable(other.failure()));
+        QCoreApplication::processEvents();
+        const IntakeOutcome call = intake.take("13812345678");
+        QVERIFY(call.waiting && call.kept);
+        QElapsedTimer ending;
+        ending.start();
+        QCOMPARE(intake.finish(), QStringList()); // kept: nothing for the operator to note
+        Db::checkpointAndCloseAll();
+        QVERIFY2(ending.elapsed() < 300, qPrintable(QString::number(ending.elapsed())));
+        QCOMPARE(home.count("Tv_Cidlist"), 1);
+    }
+    // The next start writes it, with its customer.
+    intake.reset();
+    intake.resume();
+    QTRY_COMPARE(intake.waitingCalls(), 0);
+    QCOMPARE(home.count("Tv_Cidlist", "CallerID = '13812345678' and UserNO = '张三'"), 1);
 }
 
 int main(int argc, char **argv)
