@@ -31,10 +31,10 @@ IntakeOutcome take(const QSqlDatabase &db, const QString &raw, const QDateTime &
     IntakeOutcome out;
     out.moment = moment;
     out.line = line;
-    if (const std::optional<SettingsRow::Values> row = SettingsRow::read(db))
-        out.settings = IntakeSettings { row->OutLine, row->isPop, row->RecordFlag };
-    else
+    if (const Result<std::optional<SettingsRow::Values>> row = SettingsRow::load(db); !row)
         out.settings = lastSettings; // the file is busy or away: the settings of the last call
+    else if (*row)
+        out.settings = IntakeSettings { (*row)->OutLine, (*row)->isPop, (*row)->RecordFlag };
     out.number = clean(raw, out.settings ? out.settings->outLine : QString());
     if (!out.number.loggable)
         return out; // too short: nothing to log

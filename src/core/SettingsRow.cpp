@@ -54,12 +54,6 @@ Result<std::optional<Values>> load(const QSqlDatabase &db)
     }
 }
 
-std::optional<Values> read(const QSqlDatabase &db)
-{
-    const Result<std::optional<Values>> row = load(db);
-    return row ? *row : std::nullopt;
-}
-
 Status write(const QSqlDatabase &db, const QVariantMap &values)
 {
     const QStringList columns = values.keys();

@@ -33,12 +33,9 @@ struct Values {
 };
 
 // The first row; nothing when there is none, the database's message when it cannot be
-// read. A window that writes the row back uses this, so a failed read is never taken for
-// the design texts.
+// read. Every reader goes through this, so a failed read is never taken for "no row" and
+// nothing is done on the defaults meanwhile.
 Result<std::optional<Values>> load(const QSqlDatabase &db);
-// The same, for readers that go on with their defaults either way: nullopt when there is
-// no row or it cannot be read.
-std::optional<Values> read(const QSqlDatabase &db);
 // Writes the columns of the first row in one statement; a failure when the row is
 // missing or cannot be written (nothing is changed then).
 Status write(const QSqlDatabase &db, const QVariantMap &values);

@@ -11,14 +11,17 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
-OperatorLogin::LocalSettings OperatorLogin::readLocal(const QSqlDatabase &localDb)
+Result<OperatorLogin::LocalSettings> OperatorLogin::readLocal(const QSqlDatabase &localDb)
 {
+    const Result<std::optional<SettingsRow::Values>> row = SettingsRow::load(localDb);
+    if (!row)
+        return Result<LocalSettings>::failure(row.error());
     LocalSettings local;
-    if (const std::optional<SettingsRow::Values> row = SettingsRow::read(localDb)) {
+    if (*row) {
         local.read = true;
-        local.workModel = row->Workmodel;
-        local.workPath = row->WorkPath;
-        local.delRecDay = row->DelRecDay;
+        local.workModel = (*row)->Workmodel;
+        local.workPath = (*row)->WorkPath;
+        local.delRecDay = (*row)->DelRecDay;
     }
     return local;
 }
@@ -89,10 +92,12 @@ QString OperatorLogin::unreachableShare(const LocalSettings &local)
     return QFileInfo(dataSource).isFile() ? QString() : local.workPath.trimmed();
 }
 
-QString OperatorLogin::resolveRecordingFolder(const QSqlDatabase &db, const QString &defaultFolder)
+Result<QString> OperatorLogin::resolveRecordingFolder(const QSqlDatabase &db, const QString &defaultFolder)
 {
-    const std::optional<SettingsRow::Values> row = SettingsRow::read(db);
-    const QString recPath = row ? row->RecPath : QString();
+    const Result<std::optional<SettingsRow::Values>> row = SettingsRow::load(db);
+    if (!row)
+        return Result<QString>::failure(row.error());
+    const QString recPath = *row ? (*row)->RecPath : QString();
     if (!recPath.isEmpty() && QFileInfo(recPath).isDir())
         return recPath;
     return defaultFolder;
@@ -143,9 +148,12 @@ Result<OperatorLogin::Session> OperatorLogin::logIn(
         }
     }
 
+    const Result<QString> folder = resolveRecordingFolder(db, defaultFolder);
+    if (!folder)
+        return Result<Session>::failure(settingsUnreadMessage(folder.error()));
     Session s;
     s.userName = storedName;
     s.rights = BuildUserRights(permission, flags);
-    s.recordingFolder = resolveRecordingFolder(db, defaultFolder);
+    s.recordingFolder = *folder;
     return s;
 }

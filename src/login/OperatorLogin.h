@@ -14,15 +14,24 @@ class OperatorLogin
 public:
     // What the PC's own settings row says (read from the local main file).
     struct LocalSettings {
-        bool read = false;
+        bool read = false; // the file holds the row
         QString workModel;
         QString workPath;
         QString delRecDay;
     };
-    // The local row; not read when the file or its row cannot be read.
-    static LocalSettings readLocal(const QSqlDatabase &localDb);
+    // The local row (`read` false when the file holds none); the database's message when
+    // it cannot be read: the work mode, and with it the file and its journal, is then not
+    // known, and nothing is chosen on a guess.
+    static Result<LocalSettings> readLocal(const QSqlDatabase &localDb);
+    // The question put at start then: read again, or end the program.
+    static QString localSettingsUnreadQuestion(const QString &reason)
+    {
+        return QStringLiteral("本机的系统设置没有读出，无法确定本机的工作模式：\n%1\n\n"
+                              "是否重新读取？选“否”则退出程序。")
+            .arg(reason);
+    }
     // The connection text of the run for this PC's work mode: the share's file for a
-    // workstation, else `localFile`; an unread row leaves the local file in use.
+    // workstation, else `localFile`; a file without the row leaves the local file in use.
     static QString connectionFor(const LocalSettings &local, const QString &localFile);
     // The share folder of a workstation whose shared main file cannot be reached (the share
     // is not mounted, the server is off); "" in every other case.
@@ -56,8 +65,9 @@ public:
     // SMS files and, on a workstation, the shared ones.
     static QStringList databaseFiles(const QString &localFile);
 
-    // RecPath of `db` when that folder exists, else `defaultFolder`.
-    static QString resolveRecordingFolder(const QSqlDatabase &db, const QString &defaultFolder);
+    // RecPath of `db` when that folder exists, else `defaultFolder`; the database's message
+    // when the settings row cannot be read (not the default folder on a guess).
+    static Result<QString> resolveRecordingFolder(const QSqlDatabase &db, const QString &defaultFolder);
 
     struct [[nodiscard]] Session {
         QString userName;
@@ -66,7 +76,8 @@ public:
     };
     // Checks the chosen name and the typed password (typed text trimmed, letter case
     // counting) against `db`. A password kept in the clear by an old database is replaced
-    // by its hash. The session's recording folder is resolved against `defaultFolder`.
+    // by its hash. The session's recording folder is resolved against `defaultFolder`; when
+    // the settings row cannot be read there is no session (settingsUnreadMessage).
     static Result<Session> logIn(
         const QSqlDatabase &db, const QString &chosenName, const QString &typedPassword, const QString &defaultFolder);
 
@@ -74,4 +85,8 @@ public:
     static QString emptyNameMessage() { return QStringLiteral("用户名不能为空"); }
     static QString unknownNameMessage() { return QStringLiteral("用户名不存在,系统默认帐号选system，密码为空"); }
     static QString wrongPasswordMessage() { return QStringLiteral("用户密码不对,系统默认帐号选system，密码为空"); }
+    static QString settingsUnreadMessage(const QString &reason)
+    {
+        return QStringLiteral("系统设置没有读出，无法确定录音文件夹，请稍后再登录。\n") + reason;
+    }
 };

@@ -175,9 +175,15 @@ Result<SavedDeliveryOrder> DeliveryOrderSave::save(const Operator &op, const Del
     ticket.total = order.total;
     ticket.remark = order.remark;
     ticket.printTime = TicketComposer::printTime(m_clock.now());
-    saved.settings = TicketSettings::load(m_db);
-    saved.ticket = TicketComposer::compose(TicketForm::Delivery, ticket, saved.settings);
     saved.notice = SmsQueue::orderNotice(saved.customer.value_or(TicketCustomer {}), written, order.total);
+    const Result<TicketSettings> settings = TicketSettings::load(m_db);
+    if (!settings) {
+        // Saved, and the courier's notice goes; the ticket waits for the shop's settings.
+        saved.ticketFailure = TicketSettings::ticketNotPrintedMessage(settings.error());
+        return saved;
+    }
+    saved.settings = *settings;
+    saved.ticket = TicketComposer::compose(TicketForm::Delivery, ticket, saved.settings);
     return saved;
 }
 

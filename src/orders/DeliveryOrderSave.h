@@ -55,7 +55,8 @@ struct [[nodiscard]] SavedDeliveryOrder {
     QString deliveryPerson;
     bool notifyCourier = false;
     std::optional<TicketCustomer> customer; // the customer row after the save
-    QString ticket; // delivery form; also what goes to the clipboard
+    QString ticket; // delivery form; also what goes to the clipboard; "" when ticketFailure says why
+    QString ticketFailure;
     QString notice; // the courier's notice
     TicketSettings settings;
 };

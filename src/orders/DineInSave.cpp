@@ -75,7 +75,13 @@ Result<SavedDineIn> DineInSave::save(const Operator &op, const DineInOrder &orde
     ticket.received = order.received;
     ticket.remark = order.description;
     ticket.printTime = TicketComposer::printTime(m_clock.now());
-    saved.settings = TicketSettings::load(m_db);
+    const Result<TicketSettings> settings = TicketSettings::load(m_db);
+    if (!settings) {
+        // Saved; the ticket waits for the shop's settings.
+        saved.ticketFailure = TicketSettings::ticketNotPrintedMessage(settings.error());
+        return saved;
+    }
+    saved.settings = *settings;
     saved.ticket = TicketComposer::compose(TicketForm::DineIn, ticket, saved.settings);
     return saved;
 }

@@ -33,7 +33,8 @@ struct [[nodiscard]] SavedDineIn {
     qint64 id = 0; // the new sales row
     QString orderNo;
     QString table; // as stored and printed
-    QString ticket; // dine-in form
+    QString ticket; // dine-in form; "" when ticketFailure says why there is none
+    QString ticketFailure;
     TicketSettings settings;
 };
 

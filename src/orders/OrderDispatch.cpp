@@ -50,7 +50,13 @@ Result<Dispatched> OrderDispatch::dispatch(const DispatchRequest &request)
     order.total = request.total;
     order.remark = request.remark;
     order.printTime = TicketComposer::printTime(m_clock.now());
-    done.settings = TicketSettings::load(m_db);
+    const Result<TicketSettings> settings = TicketSettings::load(m_db);
+    if (!settings) {
+        // Dispatched; the ticket waits for the shop's settings.
+        done.ticketFailure = TicketSettings::ticketNotPrintedMessage(settings.error());
+        return done;
+    }
+    done.settings = *settings;
     done.ticket = TicketComposer::compose(TicketForm::Dispatch, order, done.settings);
     return done;
 }

@@ -166,7 +166,13 @@ Result<SavedEdit> OrderEditSave::save(const Operator &op, const OrderEdit &edit)
         return saved;
     }
     order.customer = customer.value();
-    saved.settings = TicketSettings::load(m_db);
+    const Result<TicketSettings> settings = TicketSettings::load(m_db);
+    if (!settings) {
+        // Saved; the ticket waits for the shop's settings.
+        saved.ticketFailure = TicketSettings::ticketNotPrintedMessage(settings.error());
+        return saved;
+    }
+    saved.settings = *settings;
     saved.ticket = TicketComposer::compose(TicketForm::Edit, order, saved.settings);
     return saved;
 }

@@ -210,12 +210,20 @@ QString TicketCustomer::ticketNotPrintedMessage(const QString &reason)
     return QStringLiteral("订单已保存，但客户资料没有读出，单据没有打印。请稍后打开这张订单重新打印。\n") + reason;
 }
 
-TicketSettings TicketSettings::load(const QSqlDatabase &db)
+Result<TicketSettings> TicketSettings::load(const QSqlDatabase &db)
 {
-    const std::optional<SettingsRow::Values> row = SettingsRow::read(db);
+    const Result<std::optional<SettingsRow::Values>> row = SettingsRow::load(db);
     if (!row)
-        return {};
-    return { row->kh_name, row->kh_add, row->kh_tel, row->des1, row->des2, row->Prtfontsize, row->Serno };
+        return Result<TicketSettings>::failure(row.error());
+    if (!*row)
+        return TicketSettings {};
+    const SettingsRow::Values &v = **row;
+    return TicketSettings { v.kh_name, v.kh_add, v.kh_tel, v.des1, v.des2, v.Prtfontsize, v.Serno };
+}
+
+QString TicketSettings::ticketNotPrintedMessage(const QString &reason)
+{
+    return QStringLiteral("订单已保存，单据没有打印：打印设置没有读出。请稍后打开这张订单重新打印。\n") + reason;
 }
 
 std::optional<double> TicketSettings::fontSize() const

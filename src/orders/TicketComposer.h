@@ -41,8 +41,12 @@ struct TicketSettings {
     QString Prtfontsize;
     QString Serno; // copies per printer
 
-    // The first DriveInfo row; all empty when there is none or it cannot be read.
-    static TicketSettings load(const QSqlDatabase &db);
+    // The first DriveInfo row; all empty when there is none; the database's message when it
+    // cannot be read (a ticket is never printed with blanks for the shop's settings).
+    static Result<TicketSettings> load(const QSqlDatabase &db);
+    // What the operator reads when an order was saved and its ticket not printed, because
+    // the settings could not be read.
+    static QString ticketNotPrintedMessage(const QString &reason);
     // The font size when it reads as a positive number; otherwise the printer keeps its own.
     std::optional<double> fontSize() const;
     // Copies per printer: the whole part of a number, 0 for zero or less. Text that is no

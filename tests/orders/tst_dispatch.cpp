@@ -44,8 +44,8 @@ private slots:
     void courierStoredAsText_data();
     void courierStoredAsText();
     void orderGone();
-    void ticketWaitsForItsCustomer_data();
-    void ticketWaitsForItsCustomer();
+    void ticketWaitsForItsCustomerAndSettings_data();
+    void ticketWaitsForItsCustomerAndSettings();
 };
 
 void TestDispatch::dispatchToCourier()
@@ -200,51 +200,63 @@ void TestDispatch::orderGone()
     QVERIFY(w && w->isVisible());
 }
 
-void TestDispatch::ticketWaitsForItsCustomer_data()
+void TestDispatch::ticketWaitsForItsCustomerAndSettings_data()
 {
     QTest::addColumn<bool>("editSave");
-    QTest::newRow("dispatch") << false;
-    QTest::newRow("edit save") << true;
+    QTest::addColumn<QString>("table"); // the row that cannot be read after the commit
+    QTest::addColumn<QString>("told");
+    const QString customer = QStringLiteral("订单已保存，但客户资料没有读出，单据没有打印。");
+    const QString settings = QStringLiteral("订单已保存，单据没有打印：打印设置没有读出。");
+    QTest::newRow("dispatch, customer") << false << "company" << customer;
+    QTest::newRow("edit save, customer") << true << "company" << customer;
+    // Not a ticket with a blank shop name and footer in the printer's own font.
+    QTest::newRow("dispatch, settings") << false << "DriveInfo" << settings;
+    QTest::newRow("edit save, settings") << true << "DriveInfo" << settings;
 }
 
-void TestDispatch::ticketWaitsForItsCustomer()
+void TestDispatch::ticketWaitsForItsCustomerAndSettings()
 {
     QFETCH(bool, editSave);
+    QFETCH(QString, table);
+    QFETCH(QString, told);
     TestHome home;
+    home.exec("update DriveInfo set kh_name = '好味快餐', kh_tel = '8888', des1 = '谢谢惠顾', Prtfontsize = '12'");
     const DetailOrder o = seedDetailOrder(home);
     QPointer<SalesDetail> w = openDetail(o.id);
     w->industry->setCurrentIndex(1);
-    // From the commit on, the customer's row cannot be read: it fails where the scan meets
-    // it (a damaged page, a share gone away).
-    home.exec(QStringLiteral("create temp view company as select main.company.rowid as rowid, * from main.company "
-                             "where case when id = %1 then abs(-9223372036854775808) else 1 end")
-                  .arg(o.customerId));
+    // From the commit on, the row cannot be read: it fails where the scan meets it (a
+    // damaged page, a share gone away).
+    home.exec(QStringLiteral("create temp view %1 as select main.%1.rowid as rowid, * from main.%1 "
+                             "where case when id = %2 then abs(-9223372036854775808) else 1 end")
+                  .arg(table)
+                  .arg(table == QLatin1String("company") ? o.customerId
+                                                         : home.value("select min(id) from DriveInfo").toLongLong()));
     (editSave ? static_cast<QAbstractButton *>(w->command1) : w->Image6)->click();
 
-    // Saved and told so; no ticket without its customer's name, telephone and address.
+    // Saved and told so; no ticket without what it prints.
     QCOMPARE(home.prompts->texts().value(0), QStringLiteral("订单修改操作成功！"));
     QCOMPARE(home.prompts->asked.size(), 2);
-    const PromptRequest &told = home.prompts->asked.last();
-    QCOMPARE(told.icon, PromptIcon::Warning);
-    QVERIFY2(told.text.startsWith(QStringLiteral("订单已保存，但客户资料没有读出，单据没有打印。"))
-            && told.text.contains("integer overflow"),
-        qPrintable(told.text));
+    const PromptRequest &warning = home.prompts->asked.last();
+    QCOMPARE(warning.icon, PromptIcon::Warning);
+    QVERIFY2(warning.text.startsWith(told) && warning.text.contains("integer overflow"), qPrintable(warning.text));
     QVERIFY(home.printers->jobs.isEmpty());
     QCOMPARE(home.clipboard->content, QString());
     QCOMPARE(dispatchColumns(home, o.id).value(0), QStringLiteral("小李"));
     QTRY_VERIFY(w.isNull());
 
     // The row readable again, the order prints from its window.
-    home.exec("drop view temp.company");
+    home.exec(QStringLiteral("drop view temp.%1").arg(table));
     home.prompts->clear();
     w = openDetail(o.id);
     QVERIFY(w);
     w->Image6->click();
     QCOMPARE(home.prompts->texts(), QStringList { QStringLiteral("订单修改操作成功！") });
     QVERIFY(!home.printers->jobs.isEmpty());
-    QVERIFY2(
-        home.printers->jobs.first().text.contains(QStringLiteral("客户名称:张三\n客户电话:12345678 13900000000\n")),
-        qPrintable(home.printers->jobs.first().text));
+    const PrintedJob &job = home.printers->jobs.first();
+    QVERIFY2(job.text.startsWith(QStringLiteral("\n 好味快餐\n电话:8888\n"))
+            && job.text.contains(QStringLiteral("客户名称:张三\n客户电话:12345678 13900000000\n"))
+            && job.text.endsWith(QStringLiteral("谢谢惠顾\n")),
+        qPrintable(job.text));
 }
 
 QTEST_MAIN(TestDispatch)

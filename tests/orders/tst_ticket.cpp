@@ -662,16 +662,22 @@ void TestTicket::settingsAndCustomerLoad()
     home.exec(QStringLiteral("update DriveInfo set kh_name=?, kh_add=?, kh_tel=?, des1=?, des2=?, Prtfontsize=?, "
                              "Serno=?"),
         { " 澜柏快餐 ", "海连路8号", "0518-1234567", "欢迎", "", "10.5", "2" });
-    const TicketSettings s = TicketSettings::load(home.db());
+    const TicketSettings s = TicketSettings::load(home.db()).value();
     QCOMPARE(s.kh_name, QStringLiteral(" 澜柏快餐 "));
     QCOMPARE(s.kh_tel, QStringLiteral("0518-1234567"));
     QCOMPARE(s.fontSize(), std::optional<double>(10.5));
     QCOMPARE(s.copies(), 2);
 
     home.exec(QStringLiteral("delete from DriveInfo"));
-    const TicketSettings none = TicketSettings::load(home.db());
+    const TicketSettings none = TicketSettings::load(home.db()).value();
     QVERIFY(none.kh_name.isEmpty() && none.des1.isEmpty());
     QCOMPARE(none.copies(), 1);
+    // A row that cannot be read is no empty row: the reason comes back instead.
+    home.exec(QStringLiteral("alter table DriveInfo rename to DriveInfo_away"));
+    const Result<TicketSettings> unread = TicketSettings::load(home.db());
+    QVERIFY(!unread);
+    QVERIFY2(unread.error().contains(QStringLiteral("DriveInfo")), qPrintable(unread.error()));
+    home.exec(QStringLiteral("alter table DriveInfo_away rename to DriveInfo"));
 
     home.addCustomer(QStringLiteral("张三"),
         { { "company_key", "K1" }, { "company_tel", "12345678" }, { "company_mobil", "13900000000" },

@@ -7,19 +7,21 @@
 #include "core/ChangeNotices.h"
 #include "core/Database.h"
 #include "core/Seams.h"
+#include "core/SettingsRowRetry.h"
 #include "ui/core/WindowRegistry.h"
 
 #include <QTimer>
 
-ReminderChecks::ReminderChecks(QTimer *timer)
+ReminderChecks::ReminderChecks(QTimer *timer, SettingsRowRetry *settings)
     : QObject(timer)
     , m_timer(timer)
+    , m_settings(settings ? settings : new SettingsRowRetry(this))
 {
     connect(m_timer, &QTimer::timeout, this, &ReminderChecks::tick);
-    // A save of the settings arms the timer as the next start-up would.
-    connect(&notices(), &ChangeNotices::reminderSettingsChanged, this, [this] {
-        arm(SettingsRow::read(Db::main())); // unreadable: the timer runs on as it was
-    });
+    connect(m_settings, &SettingsRowRetry::rowRead, this, &ReminderChecks::arm);
+    // A save of the settings arms the timer as the next start-up would; unreadable, the
+    // timer runs on as it was until the row is read.
+    connect(&notices(), &ChangeNotices::reminderSettingsChanged, m_settings, &SettingsRowRetry::read);
 }
 
 void ReminderChecks::arm(const std::optional<SettingsRow::Values> &row)

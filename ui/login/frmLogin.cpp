@@ -106,9 +106,25 @@ void frmLogin::load()
     // The connection of the run: this PC's own file says which database it uses. The
     // work mode is not known while it is read, so the file keeps its journal meanwhile.
     Db::setJournal(Db::Journal::Unchanged);
-    // Unreadable: its settings are not read and the local file stays the one in use.
     QSqlDatabase localDb = Db::connection(localFile);
-    OperatorLogin::LocalSettings local = OperatorLogin::readLocal(localDb);
+    Result<OperatorLogin::LocalSettings> readLocal = OperatorLogin::readLocal(localDb);
+    // Unread, the work mode is not known: no file and no journal is chosen on a guess (a
+    // server's file in WAL mode would lock its workstations out). Read again, or end.
+    while (!readLocal) {
+        if (!prompts().confirm(OperatorLogin::localSettingsUnreadQuestion(readLocal.error()), OperatorLogin::title(),
+                PromptIcon::Warning)) {
+            localDb = QSqlDatabase();
+            Db::closeAll();
+            endUnstarted();
+            return;
+        }
+        // A connection whose open failed opens again at the next call.
+        localDb = QSqlDatabase();
+        Db::closeAll();
+        localDb = Db::connection(localFile);
+        readLocal = OperatorLogin::readLocal(localDb);
+    }
+    OperatorLogin::LocalSettings local = *readLocal;
     // A workstation whose share is gone must not lock the shop out.
     const QString gone = OperatorLogin::unreachableShare(local);
     if (!gone.isEmpty()
@@ -119,10 +135,7 @@ void frmLogin::load()
         if (!prompts().confirm(question, OperatorLogin::title(), PromptIcon::Warning)) {
             localDb = QSqlDatabase();
             Db::closeAll();
-            m_refused = true;
-            setWindowTitle(QStringLiteral("澜柏快餐配送系统(V8.4版)----用户登录"));
-            for (QWidget *w : std::initializer_list<QWidget *> { text1, Text2, command1 })
-                w->setEnabled(false);
+            disableLogin();
             // The work-mode window follows once this window is on the screen (showEvent).
             m_workModePending = true;
             return;
@@ -159,12 +172,14 @@ void frmLogin::load()
     if (text1->count() > 0)
         text1->setCurrentIndex(0);
     // The purge reads the days from this PC's own row and the folder by the login's rule.
+    // Nothing of the purge is told at the login: what it did not clear (also all of it, when
+    // the folder's setting cannot be read), the next login does.
     if (local.read) {
         // No database in use: nothing to purge.
         const QSqlDatabase db = Db::main();
-        // Nothing of the purge is told at the login: what it did not clear, the next login does.
-        (void)RecordingPurge::run(db, local.delRecDay,
-            OperatorLogin::resolveRecordingFolder(db, AppPaths::defaultRecordingFolder()), appClock().today());
+        if (const Result<QString> folder
+            = OperatorLogin::resolveRecordingFolder(db, AppPaths::defaultRecordingFolder()))
+            (void)RecordingPurge::run(db, local.delRecDay, *folder, appClock().today());
     }
     setWindowTitle(QStringLiteral("澜柏快餐配送系统(V8.4版)----用户登录"));
     Text2->setFocus();
@@ -187,15 +202,27 @@ void frmLogin::showEvent(QShowEvent *event)
     });
 }
 
-void frmLogin::refuseStart(const QString &message)
+void frmLogin::disableLogin()
 {
     m_refused = true;
     setWindowTitle(QStringLiteral("澜柏快餐配送系统(V8.4版)----用户登录"));
     for (QWidget *w : std::initializer_list<QWidget *> { text1, Text2, command1 })
         w->setEnabled(false);
-    prompts().critical(message, OperatorLogin::title());
-    // Once the message has been read the program ends; the event loop may not run yet.
+}
+
+void frmLogin::endUnstarted()
+{
+    disableLogin();
+    // The event loop may not run yet.
     QTimer::singleShot(0, this, [] { ProgramExit::endNow(1); });
+}
+
+void frmLogin::refuseStart(const QString &message)
+{
+    disableLogin();
+    prompts().critical(message, OperatorLogin::title());
+    // Once the message has been read the program ends.
+    endUnstarted();
 }
 
 void frmLogin::beginSession(const OperatorLogin::Session &session)

@@ -40,6 +40,10 @@ private:
     // A database file failed its check: one message naming it, and the program ends
     // without having written anything.
     void refuseStart(const QString &message);
+    // No login from this window: its boxes and the login button are disabled.
+    void disableLogin();
+    // The program ends without a session (after the message that told why).
+    void endUnstarted();
     bool m_refused = false;
     bool m_workModePending = false; // the work-mode window opens once this one shows
 };

@@ -12,6 +12,7 @@
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/SettingsRow.h"
+#include "core/SettingsRowRetry.h"
 #include "core/SharedHelpers.h"
 #include "followups/InteractionRecords.h"
 #include "followups/ServiceRecords.h"
@@ -52,6 +53,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <limits>
+#include <utility>
 
 using FormSkin::px;
 
@@ -279,8 +281,13 @@ void frmMain::buildControls()
     CallLogWaiting->setStyleSheet(QStringLiteral("color: #a00000;"));
     CallLogWaiting->setVisible(false);
     statusBar()->addWidget(CallLogWaiting, 1);
+    SettingsWaiting = new QLabel(this);
+    SettingsWaiting->setObjectName(QStringLiteral("SettingsWaiting"));
+    SettingsWaiting->setStyleSheet(QStringLiteral("color: #a00000;"));
+    SettingsWaiting->setVisible(false);
+    statusBar()->addWidget(SettingsWaiting, 1);
     // The window's own status labels stand on the canvas: this strip shows only while a
-    // call waits to be written.
+    // call waits to be written or the settings wait to be read.
     statusBar()->hide();
 
     // Toolbar band.
@@ -413,7 +420,8 @@ void frmMain::buildControls()
     SelectFun->hide();
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    m_reminders = new ReminderChecks(Timer1);
+    m_settings = new SettingsRowRetry(this);
+    m_reminders = new ReminderChecks(Timer1, m_settings);
     Image1 = makeLabel(c, "Image1");
     Image2 = makeLabel(c, "Image2");
     Image4 = makeLabel(c, "Image4");
@@ -642,7 +650,7 @@ void frmMain::connectCommands()
                 ? QStringLiteral("有 %1 个来电还没有记入通话记录（%2），程序会自动重试。").arg(waiting).arg(reason)
                 : QString());
         CallLogWaiting->setVisible(waiting > 0);
-        statusBar()->setVisible(waiting > 0);
+        showStatusStrip();
     });
     // A note changes nothing this list shows; a deleted call leaves it. A call that is not
     // listed was written after it had waited: today's calls are read again.
@@ -697,15 +705,37 @@ void frmMain::load()
 
 void frmMain::readSettingsRow()
 {
-    const std::optional<SettingsRow::Values> row = SettingsRow::read(Db::main());
-    if (!row)
-        return; // no checks this run; the timer keeps its period of 0
-    if (row->StarSMS == QLatin1String("1")) {
-        const QString sender = AppPaths::join(AppPaths::programFolder(), QStringLiteral("Tvsms.exe"));
-        if (QFileInfo(sender).isFile())
-            launcher().startProgram(sender, {});
-    }
-    m_reminders->arm(row);
+    // The reminder checks arm themselves from each row read; the sender is started (or
+    // not) by the first row read. Until then both wait, and the strip says so.
+    connect(m_settings, &SettingsRowRetry::rowRead, this, [this](const std::optional<SettingsRow::Values> &row) {
+        if (std::exchange(m_senderDecided, true))
+            return;
+        if (row && row->StarSMS == QLatin1String("1")) {
+            const QString sender = AppPaths::join(AppPaths::programFolder(), QStringLiteral("Tvsms.exe"));
+            if (QFileInfo(sender).isFile())
+                launcher().startProgram(sender, {});
+        }
+    });
+    connect(m_settings, &SettingsRowRetry::waitingStarted, this, [this](const QString &reason) {
+        SettingsWaiting->setText(
+            (m_senderDecided ? QStringLiteral("系统设置没有读出（%1），新的提醒设置等读出后生效，程序会自动重试。")
+                             : QStringLiteral("系统设置没有读出（%1），提醒检查和短信发送程序等读出后再按设置开始，"
+                                              "程序会自动重试。"))
+                .arg(reason));
+        SettingsWaiting->setVisible(true);
+        showStatusStrip();
+    });
+    connect(m_settings, &SettingsRowRetry::waitingEnded, this, [this] {
+        SettingsWaiting->clear();
+        SettingsWaiting->setVisible(false);
+        showStatusStrip();
+    });
+    m_settings->read();
+}
+
+void frmMain::showStatusStrip()
+{
+    statusBar()->setVisible(!CallLogWaiting->text().isEmpty() || !SettingsWaiting->text().isEmpty());
 }
 
 void frmMain::applyRights()

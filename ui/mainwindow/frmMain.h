@@ -29,6 +29,7 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ReminderChecks;
+class SettingsRowRetry;
 
 class frmMain : public QMainWindow
 {
@@ -123,6 +124,9 @@ public:
     // Calls not yet in the call log (another PC holds the file, the disk is full), shown
     // in the status bar while there are any.
     QLabel *CallLogWaiting = nullptr;
+    // The settings row not read at start-up (or after the reminder settings were saved):
+    // what waits for it, shown in the status bar until it is read.
+    QLabel *SettingsWaiting = nullptr;
 
     // Search row.
     QLabel *Image11, *Label6, *Label1, *Image12, *Label7;
@@ -160,6 +164,8 @@ private:
     void connectCommands();
     void load();
     void readSettingsRow();
+    // The status strip shows while one of its labels has something to say.
+    void showStatusStrip();
     void applyRights();
     void showCustomers(CustomerListForm form);
     void showPendingOrders();
@@ -191,6 +197,8 @@ private:
 
     QWidget *m_canvas = nullptr;
     ReminderChecks *m_reminders = nullptr;
+    SettingsRowRetry *m_settings = nullptr;
+    bool m_senderDecided = false; // the SMS sender started, or not, from a row that was read
     QHash<QString, QTreeWidgetItem *> m_treeNodes;
     int m_split = MainLayout::kDesignSplit; // the handle's left, twips
     int m_barTop = MainLayout::kDesignBarTop; // the drag bar's top, twips

@@ -369,7 +369,9 @@ void SalesAdd::saveClicked()
     KH_ID->setText(saved->customerKey);
     orderno->setText(saved->orderNo);
     prompts().information(DeliveryOrderSave::kSaved, DeliveryOrderSave::kTitle);
-    if (ckflag->isChecked())
+    if (!saved->ticketFailure.isEmpty())
+        prompts().warning(saved->ticketFailure, DeliveryOrderSave::kTitle);
+    else if (ckflag->isChecked())
         reportPrint(
             TicketPrinter().print(TicketForm::Delivery, saved->ticket, saved->settings), DeliveryOrderSave::kTitle);
     if (saved->notifyCourier) {
@@ -380,5 +382,7 @@ void SalesAdd::saveClicked()
             prompts().warning(queued.error(), DeliveryOrderSave::kTitle);
     }
     close();
-    clipboard().setText(saved->ticket);
+    // No ticket composed: the clipboard keeps what it held.
+    if (saved->ticketFailure.isEmpty())
+        clipboard().setText(saved->ticket);
 }

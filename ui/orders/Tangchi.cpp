@@ -104,6 +104,11 @@ void Tangchi::saveClicked()
     Text3->setText(saved->table);
     orderno->setText(saved->orderNo);
     prompts().information(DineInSave::kSaved, DineInSave::kTitle);
+    if (!saved->ticketFailure.isEmpty()) {
+        prompts().warning(saved->ticketFailure, DineInSave::kTitle);
+        close();
+        return; // no ticket composed: the clipboard keeps what it held
+    }
     if (ckflag->isChecked())
         reportPrint(TicketPrinter().print(TicketForm::DineIn, saved->ticket, saved->settings), DineInSave::kTitle);
     close();
