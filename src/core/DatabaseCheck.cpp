@@ -1,5 +1,7 @@
 #include "DatabaseCheck.h"
 
+#include "DbErrorText.h"
+
 #include "Database.h"
 #include "DatabaseFileReader.h"
 
@@ -96,17 +98,28 @@ namespace
 
     // The schema, read as SQLite reads it before any statement (also each table's and
     // index's first page against the file's length), and the tables the program needs.
-    QString schemaProblem(const QSqlDatabase &db, const QStringList &requiredTables)
+    // Another program's lock is no finding about the file: `locked` says so, and the reason
+    // is the lock's, in the operator's words.
+    QString readFailure(const QSqlError &error, bool *locked)
+    {
+        if (DbErrorText::classify(error) != DbErrorText::Kind::Locked)
+            return error.text();
+        if (locked)
+            *locked = true;
+        return DbErrorText::describe(error);
+    }
+
+    QString schemaProblem(const QSqlDatabase &db, const QStringList &requiredTables, bool *locked)
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("select name from sqlite_master where type = 'table'")))
-            return q.lastError().text();
+            return readFailure(q.lastError(), locked);
         QStringList present;
         while (q.next())
             present.append(q.value(0).toString());
         if (q.lastError().isValid())
-            return q.lastError().text();
+            return readFailure(q.lastError(), locked);
         QStringList missing;
         for (const QString &table : requiredTables)
             if (!present.contains(table, Qt::CaseInsensitive))
@@ -150,8 +163,10 @@ namespace
         return {};
     }
 }
-QString problem(const QString &path, const QStringList &requiredTables)
+QString problem(const QString &path, const QStringList &requiredTables, bool *locked)
 {
+    if (locked)
+        *locked = false;
     const QFileInfo info(path);
     if (!info.isFile())
         return QStringLiteral("不是文件");
@@ -182,13 +197,13 @@ QString problem(const QString &path, const QStringList &requiredTables)
         db.setDatabaseName(info.absoluteFilePath());
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
-            failure = db.lastError().text();
+            failure = readFailure(db.lastError(), locked);
         } else {
             // Closing the last connection of a file in WAL mode would copy the log into the
             // file; a file under suspicion is left as it is.
             if (sqlite3 *sqlite = Db::handleOf(db))
                 sqlite3_db_config(sqlite, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            failure = schemaProblem(db, requiredTables);
+            failure = schemaProblem(db, requiredTables, locked);
             db.close();
         }
     }
@@ -198,8 +213,9 @@ QString problem(const QString &path, const QStringList &requiredTables)
 
 Status check(const QString &path, const QStringList &requiredTables)
 {
-    if (const QString why = problem(path, requiredTables); !why.isEmpty())
-        return Status::failure(damagedMessage(path, why));
+    bool locked = false;
+    if (const QString why = problem(path, requiredTables, &locked); !why.isEmpty())
+        return Status::failure(locked ? why : damagedMessage(path, why));
     return {};
 }
 

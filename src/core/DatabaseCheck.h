@@ -20,8 +20,10 @@ QStringList smsTables();
 
 // Ok, or the operator's message naming `path`.
 Status check(const QString &path, const QStringList &requiredTables);
-// What is wrong with the file, in the operator's words; "" when it passed.
-QString problem(const QString &path, const QStringList &requiredTables);
+// What is wrong with the file, in the operator's words; "" when it passed. When another
+// program (another PC) holds the file's lock so that it cannot be checked now, `locked` is
+// set and the reason is the lock's: that is no finding about the file.
+QString problem(const QString &path, const QStringList &requiredTables, bool *locked = nullptr);
 
 // The message for a file that failed, with the reason as detail.
 QString damagedMessage(const QString &path, const QString &reason);

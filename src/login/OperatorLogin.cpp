@@ -43,39 +43,56 @@ QString smsBeside(const QString &mainFile)
 struct FileProblem {
     QString path;
     QString reason;
+    bool locked = false; // another program holds its lock: not checked, no finding
 };
 
 // The first of a main file and its SMS file that fails its check.
 std::optional<FileProblem> problemOf(const QString &mainFile)
 {
-    if (QString why = DatabaseCheck::problem(mainFile, DatabaseCheck::mainTables()); !why.isEmpty())
-        return FileProblem { mainFile, why };
+    bool locked = false;
+    if (QString why = DatabaseCheck::problem(mainFile, DatabaseCheck::mainTables(), &locked); !why.isEmpty())
+        return FileProblem { mainFile, why, locked };
     const QString sms = smsBeside(mainFile);
     if (QFileInfo::exists(sms)) {
-        if (QString why = DatabaseCheck::problem(sms, DatabaseCheck::smsTables()); !why.isEmpty())
-            return FileProblem { sms, why };
+        if (QString why = DatabaseCheck::problem(sms, DatabaseCheck::smsTables(), &locked); !why.isEmpty())
+            return FileProblem { sms, why, locked };
     }
     return std::nullopt;
 }
 }
 
-Status OperatorLogin::checkDatabase(const QString &mainFile)
+Status OperatorLogin::checkDatabase(const QString &mainFile, bool *locked)
 {
-    if (const std::optional<FileProblem> p = problemOf(mainFile))
+    if (locked)
+        *locked = false;
+    if (const std::optional<FileProblem> p = problemOf(mainFile)) {
+        if (p->locked && locked) {
+            *locked = true;
+            return Status::failure(lockedFileQuestion(p->path, p->reason));
+        }
         return Status::failure(DatabaseCheck::damagedMessage(p->path, p->reason));
+    }
     return {};
 }
 
-QString OperatorLogin::unusableShareQuestion(const LocalSettings &local)
+QString OperatorLogin::unusableShareQuestion(const LocalSettings &local, bool *locked)
 {
+    if (locked)
+        *locked = false;
     if (!local.read || local.workModel.trimmed() != QLatin1String("1"))
         return {};
     const QString shared = ConnectionText::dataSource(connectionFor(local, QString()));
     // A share that cannot be reached has its own question.
     if (!QFileInfo(shared).isFile())
         return {};
-    if (const std::optional<FileProblem> p = problemOf(shared))
+    if (const std::optional<FileProblem> p = problemOf(shared)) {
+        // Busy is not unusable: starting alone would split the shop's orders in two files.
+        if (p->locked && locked) {
+            *locked = true;
+            return lockedFileQuestion(p->path, p->reason);
+        }
         return unusableShareQuestion(local.workPath.trimmed(), p->path, p->reason);
+    }
     return {};
 }
 

@@ -49,7 +49,9 @@ public:
     // its check: the question put at start then (start standalone for this run, or set
     // the work mode), naming the file and what is wrong; "" in every other case. The
     // shared file is only read.
-    static QString unusableShareQuestion(const LocalSettings &local);
+    // `locked`: the shared file could not be checked now because another program (another
+    // PC) holds its lock; the question is then lockedFileQuestion's.
+    static QString unusableShareQuestion(const LocalSettings &local, bool *locked = nullptr);
     static QString unusableShareQuestion(const QString &folder, const QString &file, const QString &reason)
     {
         return QStringLiteral("共享目录 %1 中的数据文件无法使用：\n%2\n（%3）\n\n"
@@ -59,8 +61,17 @@ public:
     }
 
     // The start-up check of a main database file and of the SMS file beside it (when
-    // there is one): ok, or the message that names the file that failed.
-    static Status checkDatabase(const QString &mainFile);
+    // there is one): ok, or the message that names the file that failed. With `locked`, a
+    // file that another program (another PC) holds locked so that it cannot be checked now
+    // is no damaged file: `locked` is set and the message is lockedFileQuestion's.
+    static Status checkDatabase(const QString &mainFile, bool *locked = nullptr);
+    // The question put at start then: check again, or end the program.
+    static QString lockedFileQuestion(const QString &file, const QString &reason)
+    {
+        return QStringLiteral("数据库文件 %1 现在无法检查：\n%2\n\n"
+                              "程序没有改动这个文件。是否重新读取？选“否”则退出程序。")
+            .arg(QDir::toNativeSeparators(file), reason);
+    }
     // The database files of the run, for the background check: this PC's own main and
     // SMS files and, on a workstation, the shared ones.
     static QStringList databaseFiles(const QString &localFile);

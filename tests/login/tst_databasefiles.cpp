@@ -6,6 +6,7 @@
 // every write to it, and what a run committed is in the database file itself when the
 // run ends.
 #include "FileDamage.h"
+#include "OtherPcProcess.h"
 #include "TestHome.h"
 
 #include "callerid/CallIntake.h"
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -93,6 +95,8 @@ private slots:
     void damagedDatabaseStopsTheStartUntouched();
     void unusableSharedFileOffersStandaloneOrTheWorkMode_data();
     void unusableSharedFileOffersStandaloneOrTheWorkMode();
+    void lockedFileIsNoDamageAtTheStart_data();
+    void lockedFileIsNoDamageAtTheStart();
     void damageFoundBesideTheProgramStopsEveryWrite();
     void damageFoundAfterTheLoginIsTold();
     void committedRowsAreInTheFileWhenTheRunEnds();
@@ -340,6 +344,85 @@ void TestDatabaseFiles::unusableSharedFileOffersStandaloneOrTheWorkMode()
     QCOMPARE(digest(shared), before);
     QCOMPARE(digest(sharedSms), smsBefore);
     QVERIFY(!QFile::exists(shared + "-journal") && !QFile::exists(shared + "-wal"));
+}
+
+void TestDatabaseFiles::lockedFileIsNoDamageAtTheStart_data()
+{
+    QTest::addColumn<QString>("shape"); // of the other program's lock
+    QTest::addColumn<bool>("shared"); // the workstation's shared file, else this PC's own
+    QTest::addColumn<bool>("again"); // the answer: read again, or end
+    QTest::newRow("own file, another PC's save, read again") << "exclusive" << false << true;
+    QTest::newRow("own file, another PC's save, end") << "exclusive" << false << false;
+    QTest::newRow("own file, the log's index held, read again") << "log index" << false << true;
+    QTest::newRow("shared file, another PC's save, read again") << "exclusive" << true << true;
+}
+
+// Another program holds a file's lock when the program starts, so that its check cannot
+// read the schema: that is no damaged file (nor, for a workstation's shared file, an
+// unusable one to leave for a file of its own). The operator reads the lock and may read
+// again; nothing is written meanwhile, and once the other program is done the start goes on.
+void TestDatabaseFiles::lockedFileIsNoDamageAtTheStart()
+{
+    QFETCH(QString, shape);
+    QFETCH(bool, shared);
+    QFETCH(bool, again);
+    const bool index = shape == QLatin1String("log index");
+    TestHome home({ .login = false });
+    home.addUser("cashier", "");
+    QTemporaryDir share;
+    QString locked = home.file("tavio/tavio.tvd");
+    if (shared) {
+        locked = QDir(share.path()).filePath("tavio.tvd");
+        QVERIFY(HomeSetup::createDatabase(locked, ":/schema/main.sql", nullptr));
+        setFileJournal(locked, "delete");
+        home.exec("update DriveInfo set Workmodel = '1', WorkPath = ?", { share.path() });
+    }
+    Db::closeAll();
+    if (!index && !shared)
+        setFileJournal(locked, "delete");
+    // Under WAL the log's index is there while a connection of this PC is open.
+    QSqlDatabase keep = QSqlDatabase::addDatabase("QSQLITE", "keep-index");
+    keep.setDatabaseName(locked);
+    QVERIFY(keep.open());
+    QVERIFY(QSqlQuery(keep).exec("select count(*) from sqlite_master"));
+    const auto closeKeep = qScopeGuard([&keep] {
+        keep.close();
+        keep = QSqlDatabase();
+        QSqlDatabase::removeDatabase("keep-index");
+    });
+    const QByteArray before = digest(locked);
+
+    OtherPcProcess other(locked, index ? OtherPcProcess::Hold::LogIndex : OtherPcProcess::Hold::Exclusive);
+    QVERIFY2(other.held(), qPrintable(other.failure()));
+    home.prompts->answers.enqueue(again ? PromptAnswer::Yes : PromptAnswer::No);
+    // The other program is done while the question is on the screen.
+    home.prompts->onAsk = [&other](const PromptRequest &) { other.release(); };
+    frmLogin *w = WindowRegistry::instance().open<frmLogin>();
+    home.prompts->onAsk = {};
+
+    QVERIFY(!home.prompts->asked.isEmpty());
+    const PromptRequest asked = home.prompts->asked.first();
+    QCOMPARE(asked.buttons, PromptButtons::YesNo);
+    QCOMPARE(asked.icon, PromptIcon::Warning);
+    QVERIFY2(asked.text.startsWith("数据库文件 " + QDir::toNativeSeparators(locked) + " 现在无法检查"),
+        qPrintable(asked.text));
+    QVERIFY2(asked.text.contains("另一个程序或另一台电脑使用（已锁定）"), qPrintable(asked.text));
+    QVERIFY2(!asked.text.contains("已损坏") && !asked.text.contains("本机运行"), qPrintable(asked.text));
+    if (again) {
+        QCOMPARE(home.prompts->asked.size(), 1);
+        QVERIFY(!w->refused());
+        QCOMPARE(ConnectionText::dataSource(app().ConnectionString), shared ? locked : AppPaths::localMainDatabase());
+        // The shared file made here has no operators of its own.
+        if (!shared) {
+            w->text1->setCurrentIndex(w->text1->findText("cashier"));
+            QVERIFY2(w->logIn(), qPrintable(home.prompts->texts().join('\n')));
+        }
+        QCOMPARE(m_ends, 0);
+    } else {
+        QVERIFY(w->refused());
+        QTRY_COMPARE(m_ends, 1);
+        QCOMPARE(digest(locked), before);
+    }
 }
 
 void TestDatabaseFiles::damageFoundBesideTheProgramStopsEveryWrite()

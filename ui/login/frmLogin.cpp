@@ -99,7 +99,18 @@ void frmLogin::load()
 {
     // Nothing is written to a file before it has passed its check.
     const QString localFile = AppPaths::localMainDatabase();
-    if (const Status checked = OperatorLogin::checkDatabase(localFile); !checked) {
+    // A file that another program holds locked is not damaged: it is checked again when
+    // the operator asks, or the program ends.
+    bool locked = false;
+    Status checked = OperatorLogin::checkDatabase(localFile, &locked);
+    while (!checked && locked) {
+        if (!prompts().confirm(checked.error(), OperatorLogin::title(), PromptIcon::Warning)) {
+            endUnstarted();
+            return;
+        }
+        checked = OperatorLogin::checkDatabase(localFile, &locked);
+    }
+    if (!checked) {
         refuseStart(checked.error());
         return;
     }
@@ -131,7 +142,19 @@ void frmLogin::load()
         && prompts().confirm(OperatorLogin::shareGoneQuestion(gone), OperatorLogin::title(), PromptIcon::Warning))
         local.workModel = QStringLiteral("3");
     // Nor one whose shared file is there but cannot be used; that file is left untouched.
-    if (const QString question = OperatorLogin::unusableShareQuestion(local); !question.isEmpty()) {
+    // One that another PC holds locked is checked again when the operator asks.
+    bool shareLocked = false;
+    QString shareQuestion = OperatorLogin::unusableShareQuestion(local, &shareLocked);
+    while (shareLocked) {
+        if (!prompts().confirm(shareQuestion, OperatorLogin::title(), PromptIcon::Warning)) {
+            localDb = QSqlDatabase();
+            Db::closeAll();
+            endUnstarted();
+            return;
+        }
+        shareQuestion = OperatorLogin::unusableShareQuestion(local, &shareLocked);
+    }
+    if (const QString question = shareQuestion; !question.isEmpty()) {
         if (!prompts().confirm(question, OperatorLogin::title(), PromptIcon::Warning)) {
             localDb = QSqlDatabase();
             Db::closeAll();
