@@ -165,12 +165,14 @@ void TestSaveOnce::oneActivationStoresOnce()
         // The second click comes while the first save waits for the other PC.
         const QPointF at = QRectF(button->rect()).center();
         const QPointF global = button->mapToGlobal(at);
-        std::thread late([button, at, global] {
+        QEvent *press
+            = new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QEvent *release
+            = new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        std::thread late([button, press, release] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            for (const QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease })
-                QCoreApplication::postEvent(button,
-                    new QMouseEvent(type, at, global, Qt::LeftButton,
-                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+            QCoreApplication::postEvent(button, press);
+            QCoreApplication::postEvent(button, release);
         });
         QElapsedTimer saving;
         saving.start();
