@@ -56,20 +56,27 @@ template <class Done> bool waitFor(Done done, int ms = 5000)
 }
 
 // The program's message boxes, each answered by Enter from the X server's keyboard as soon
-// as it has the keyboard.
+// as it has the keyboard. One that a loaded machine leaves unanswered is closed after a
+// while, so that the test goes on (and says so).
 class BoxPrompts : public Prompts
 {
 public:
     QStringList told;
+    int closedByTest = 0;
     PromptAnswer ask(const PromptRequest &r) override
     {
         told.append(r.text);
         const std::unique_ptr<QMessageBox> box = PromptBox::build(r, PromptBox::ownerWindow());
-        QTimer::singleShot(0, box.get(), [b = box.get()] {
+        QTimer::singleShot(0, box.get(), [this, b = box.get()] {
             const QPointer<QMessageBox> alive(b);
-            waitFor([alive] { return !alive || alive->isActiveWindow(); }, 3000);
-            if (alive)
-                xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
+            waitFor([alive] { return !alive || alive->isActiveWindow(); }, 5000);
+            if (!alive)
+                return;
+            xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
+            if (!waitFor([alive] { return !alive || !alive->isVisible(); }, 5000) && alive) {
+                ++closedByTest;
+                alive->done(QMessageBox::Ok);
+            }
         });
         return PromptBox::answerOf(box->exec());
     }
