@@ -6,8 +6,8 @@
 // of a double click, a click made while the save waited, the repeats of a held key) does
 // not start it again. A click made after it ended does, as does a call of click().
 //
-// The actions of one window share one OnceAction: while one runs or settles, no other
-// starts. The buttons stay as they are (enabled, focus): a window that disables one for
+// The actions of one window share one OnceAction: while one runs or settles, input starts
+// no other. The buttons stay as they are (enabled, focus): a window that disables one for
 // its own reasons keeps doing so.
 
 #include <QObject>
@@ -26,7 +26,6 @@ public:
     // The window's, nullptr when none of its buttons is connected.
     static OnceAction *of(const QWidget *window);
 
-    bool running() const { return m_running; }
     // Running, or input from before the end of the last action may still arrive.
     bool busy() const { return m_running || m_settling; }
 
