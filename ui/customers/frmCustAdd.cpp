@@ -8,6 +8,7 @@
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/ListHelpers.h"
+#include "ui/core/OnceAction.h"
 #include "ui/core/Twips.h"
 
 using Twips::place;
@@ -58,8 +59,8 @@ frmCustAdd::frmCustAdd(QWidget *parent)
     command1 = addButton(QStringLiteral("command1"), QStringLiteral("保存"), 3120, 3840, 735, 330);
     command3 = addButton(QStringLiteral("command3"), QStringLiteral("关闭"), 3960, 3840, 735, 330);
 
-    connect(command1, &QPushButton::clicked, this, [this] { save(); });
-    connect(command2, &QPushButton::clicked, this, [this] { saveAndNew(); });
+    OnceAction::connect(command1, [this] { save(); });
+    OnceAction::connect(command2, [this] { saveAndNew(); });
     connect(command3, &QPushButton::clicked, this, &QWidget::close);
     connect(setadd, &QComboBox::activated, this, [this](int index) {
         if (index >= 0)

@@ -13,6 +13,7 @@
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/ListHelpers.h"
+#include "ui/core/OnceAction.h"
 #include "ui/core/Twips.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
@@ -148,7 +149,7 @@ SalesAdd::SalesAdd(QWidget *parent, std::optional<QString> customerKey)
     note->setStyleSheet(QStringLiteral("background: transparent; ") + FormSkin::textColourRule(FormSkin::noteColour()));
     place(note, 240, 8000, 7215, 615);
 
-    connect(command1, &QPushButton::clicked, this, &SalesAdd::saveClicked);
+    OnceAction::connect(command1, [this] { saveClicked(); });
     connect(invoicetype, &QCheckBox::clicked, this, &SalesAdd::invoiceClicked);
     connect(Combo2, &QComboBox::activated, this, &SalesAdd::deliveryTimePicked);
     connect(setadd, &QComboBox::activated, this, &SalesAdd::presetAddressPicked);

@@ -11,6 +11,7 @@
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/ListHelpers.h"
+#include "ui/core/OnceAction.h"
 #include "ui/core/Twips.h"
 
 #include <QCheckBox>
@@ -53,7 +54,7 @@ Tangchi::Tangchi(QWidget *parent)
     place(ckflag, 240, 7560, 735, 375);
     place(command1, 6240, 7680, 735, 330);
 
-    connect(command1, &QPushButton::clicked, this, &Tangchi::saveClicked);
+    OnceAction::connect(command1, [this] { saveClicked(); });
     connect(invoicetype, &QCheckBox::clicked, this, &Tangchi::invoiceClicked);
 
     setFixedDialog(13125, 8580);

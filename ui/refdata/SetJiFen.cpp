@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "refdata/PointsRule.h"
+#include "ui/core/OnceAction.h"
 #include "ui/core/UnreadRow.h"
 
 #include <QCheckBox>
@@ -46,7 +47,7 @@ SetJiFen::SetJiFen(QWidget *parent)
     command4->setObjectName(QStringLiteral("command4"));
     command4->setGeometry(width() - 18 - 72, 170, 72, 27);
 
-    connect(command1, &QPushButton::clicked, this, [this] { save(); });
+    OnceAction::connect(command1, [this] { save(); });
     connect(command4, &QPushButton::clicked, this, &QWidget::close);
 
     load();

@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "refdata/MailSettings.h"
+#include "ui/core/OnceAction.h"
 #include "ui/core/UnreadRow.h"
 
 #include <QLabel>
@@ -45,7 +46,7 @@ SetMoneyType::SetMoneyType(QWidget *parent)
     command2->setObjectName(QStringLiteral("command2"));
     command2->setGeometry(width() - 20 - 72, y + 8, 72, 27);
 
-    connect(command1, &QPushButton::clicked, this, [this] { save(); });
+    OnceAction::connect(command1, [this] { save(); });
     connect(command2, &QPushButton::clicked, this, &QWidget::close);
 
     load();

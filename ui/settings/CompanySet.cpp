@@ -4,6 +4,7 @@
 #include "core/Seams.h"
 #include "core/SettingsRow.h"
 #include "settings/TicketPrintSettings.h"
+#include "ui/core/OnceAction.h"
 #include "ui/core/UnreadRow.h"
 
 #include <QGroupBox>
@@ -62,7 +63,7 @@ CompanySet::CompanySet(QWidget *parent)
     command1 = new QPushButton(QStringLiteral("关闭"), Frame1);
     command1->setObjectName(QStringLiteral("command1"));
     command1->setGeometry(px(3240 - fx), px(3720 - fy), px(735), px(330));
-    connect(command2, &QPushButton::clicked, this, &CompanySet::save);
+    OnceAction::connect(command2, [this] { save(); });
     connect(command1, &QPushButton::clicked, this, &QWidget::close);
 
     load();

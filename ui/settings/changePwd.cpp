@@ -6,6 +6,7 @@
 #include "core/Seams.h"
 #include "settings/PasswordChange.h"
 #include "ui/core/JobProgressBox.h"
+#include "ui/core/OnceAction.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,7 +59,7 @@ changePwd::changePwd(QWidget *parent)
     command3 = new QPushButton(QStringLiteral("关闭"), this);
     command3->setObjectName(QStringLiteral("command3"));
     command3->setGeometry(px(2880), px(3000), px(900), px(330));
-    connect(command2, &QPushButton::clicked, this, &changePwd::save);
+    OnceAction::connect(command2, [this] { save(); });
     connect(command3, &QPushButton::clicked, this, &QWidget::close);
 }
 

@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "settings/WorkModeSetting.h"
+#include "ui/core/OnceAction.h"
 #include "ui/core/UnreadRow.h"
 
 #include <QButtonGroup>
@@ -98,7 +99,7 @@ frmNetSet::frmNetSet(QWidget *parent)
     command2->setObjectName(QStringLiteral("command2"));
     command2->setGeometry(px(2640), px(4020), px(1200), px(400));
     connect(command1, &QPushButton::clicked, this, &frmNetSet::testConnection);
-    connect(command2, &QPushButton::clicked, this, &frmNetSet::save);
+    OnceAction::connect(command2, [this] { save(); });
     connect(cmdBrowse, &QPushButton::clicked, this, &frmNetSet::browse);
 
     load();

@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Seams.h"
 #include "settings/RecordingSettings.h"
+#include "ui/core/OnceAction.h"
 #include "ui/core/UnreadRow.h"
 
 #include <QCheckBox>
@@ -72,7 +73,7 @@ sysOther::sysOther(QWidget *parent)
     command2->setGeometry(px(2640), px(3720), px(735), px(330));
 
     connect(Command3, &QPushButton::clicked, this, &sysOther::browse);
-    connect(command1, &QPushButton::clicked, this, &sysOther::save);
+    OnceAction::connect(command1, [this] { save(); });
     connect(command2, &QPushButton::clicked, this, &QWidget::close);
 
     load();

@@ -2,6 +2,7 @@
 
 #include "sms/SmsAccount.h"
 #include "ui/core/BusyCursor.h"
+#include "ui/core/OnceAction.h"
 #include "ui/core/UnreadRow.h"
 
 #include "core/Seams.h"
@@ -78,7 +79,7 @@ SMSSet::SMSSet(QWidget *parent)
     TextURL->setObjectName(QStringLiteral("TextURL"));
     TextURL->hide();
 
-    connect(command1, &QPushButton::clicked, this, &SMSSet::save);
+    OnceAction::connect(command1, [this] { save(); });
     connect(command3, &QPushButton::clicked, this, &QWidget::close);
 
     load();

@@ -2,6 +2,7 @@
 
 #include "sms/SmsAccount.h"
 #include "ui/core/BusyCursor.h"
+#include "ui/core/OnceAction.h"
 
 #include "core/Seams.h"
 
@@ -55,7 +56,7 @@ SMSeditpas::SMSeditpas(QWidget *parent)
     TextURL->hide();
 
     Text3->setFocus();
-    connect(command1, &QPushButton::clicked, this, &SMSeditpas::save);
+    OnceAction::connect(command1, [this] { save(); });
     connect(command2, &QPushButton::clicked, this, &QWidget::close);
 }
 

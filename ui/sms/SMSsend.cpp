@@ -12,6 +12,7 @@
 #include "orders/SmsQueue.h"
 #include "orders/TicketComposer.h"
 #include "ui/core/ListGrid.h"
+#include "ui/core/OnceAction.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -130,7 +131,7 @@ SMSsend::SMSsend(QWidget *parent)
     connect(Text2->document(), &QTextDocument::contentsChange, this,
         [this](int position, int, int added) { limitMessage(position, added); });
     connect(Text2, &QPlainTextEdit::textChanged, this, &SMSsend::showWidth);
-    connect(command1, &QPushButton::clicked, this, &SMSsend::send);
+    OnceAction::connect(command1, [this] { send(); });
     connect(command3, &QPushButton::clicked, this, &SMSsend::clearBoxes);
     connect(command2, &QPushButton::clicked, this, &QWidget::close);
     // The list shows customers: a committed change elsewhere is read again.

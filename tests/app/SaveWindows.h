@@ -1,0 +1,175 @@
+#pragma once
+// The save buttons that run once per activation, for the tests that press them: what each
+// save needs, its boxes as the operator types them, and a count of what it stores (rows,
+// writes of a settings row, requests to the SMS gateway).
+
+#include "../sms/LocalGateway.h"
+#include "TestHome.h"
+
+#include "core/AppPaths.h"
+#include "core/AppState.h"
+#include "core/Database.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSqlQuery>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+namespace SaveWindows
+{
+
+// What a save stores (rows, writes of a settings row, requests to the gateway), counted.
+using Count = std::function<int()>;
+
+struct SaveWindow {
+    QString name;
+    QString button;
+    QString writtenFile; // under the home
+    // Makes what the save needs; gives what counts its stores. `keep` holds what must live
+    // as long as the case (the gateway).
+    std::function<Count(TestHome &, std::shared_ptr<QObject> &keep)> prepare;
+    std::function<void(QWidget *)> fill; // the boxes, as the operator types them
+    // The window stays open after its save, and the next save of its boxes stores again.
+    bool again = false;
+};
+
+template <class T> T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+inline int countIn(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        qFatal("cannot count: %s", qPrintable(q.lastError().text()));
+    return q.value(0).toInt();
+}
+
+// Each write of `table` (insert or update) leaves a row in test_writes.
+inline Count writesOf(const TestHome &home, const QString &table)
+{
+    home.exec(QStringLiteral("create table if not exists test_writes (tbl text)"));
+    for (const char *kind : { "insert", "update" })
+        home.exec(QStringLiteral("create trigger test_%1_%2 after %1 on %2 begin "
+                                 "insert into test_writes values ('%2'); end")
+                      .arg(QString::fromLatin1(kind), table));
+    return [&home, table] { return home.count(QStringLiteral("test_writes"), QStringLiteral("tbl = ?"), { table }); };
+}
+
+inline void keyIn(QWidget *box, const QString &text)
+{
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+inline std::shared_ptr<LocalGateway> gateway(const QByteArray &answer)
+{
+    auto server = std::make_shared<LocalGateway>();
+    server->configureHome(AppPaths::settingsFile());
+    server->body = answer;
+    return server;
+}
+
+inline QList<SaveWindow> all()
+{
+    const QString mainFile = QStringLiteral("tavio/tavio.tvd");
+    const QString smsFileName = QStringLiteral("tavio/SMS.mdb");
+    const auto settings = [mainFile](const QString &name, const QString &button, const QString &table,
+                              std::function<void(QWidget *)> fill = nullptr, bool again = false) {
+        return SaveWindow { name, button, mainFile,
+            [table](TestHome &home, std::shared_ptr<QObject> &) { return writesOf(home, table); }, std::move(fill),
+            again };
+    };
+    const auto customer = [](TestHome &home, std::shared_ptr<QObject> &) -> Count {
+        // A customer with the caller's telephone: each save asks whether to store another.
+        home.addCustomer(QStringLiteral("老客户"), { { "company_tel", app().PhoneID } });
+        return [&home] { return home.count(QStringLiteral("company")); };
+    };
+    const auto typeAddress
+        = [](QWidget *w) { child<QLineEdit>(w, "company_address")->setText(QStringLiteral("幸福路1号")); };
+    const auto dishes = [](TestHome &home) {
+        home.addProduct(QStringLiteral("宫保鸡丁"), 12.5, { { "Product_no", "001" }, { "kcl", 50 } });
+        home.addProduct(QStringLiteral("可乐"), 3.5, { { "Product_no", "002" }, { "kcl", 20 } });
+    };
+    return {
+        { QStringLiteral("frmCustAdd"), QStringLiteral("command1"), mainFile, customer, typeAddress },
+        { QStringLiteral("frmCustAdd"), QStringLiteral("command2"), mainFile, customer, typeAddress, true },
+        { QStringLiteral("SalesAdd"), QStringLiteral("command1"), mainFile,
+            [dishes](TestHome &home, std::shared_ptr<QObject> &) -> Count {
+                dishes(home);
+                home.addCustomer(
+                    QStringLiteral("张三"), { { "company_key", "K1" }, { "company_address", "东风路1号" } });
+                app().CurrentCustomerKey = QStringLiteral("K1");
+                return [&home] { return home.count(QStringLiteral("sales")); };
+            },
+            [](QWidget *w) {
+                keyIn(child<QLineEdit>(w, "Text2"), QStringLiteral("001"));
+                keyIn(child<QLineEdit>(w, "Text2"), QStringLiteral("002"));
+            } },
+        { QStringLiteral("Tangchi"), QStringLiteral("command1"), mainFile,
+            [dishes](TestHome &home, std::shared_ptr<QObject> &) -> Count {
+                dishes(home);
+                return [&home] { return home.count(QStringLiteral("sales")); };
+            },
+            [](QWidget *w) {
+                keyIn(child<QLineEdit>(w, "Text2"), QStringLiteral("001"));
+                child<QLineEdit>(w, "receivemoney")->setText(QStringLiteral("20"));
+            } },
+        settings(QStringLiteral("CompanySet"), QStringLiteral("command2"), QStringLiteral("DriveInfo")),
+        settings(QStringLiteral("sysOther"), QStringLiteral("command1"), QStringLiteral("DriveInfo"),
+            [](QWidget *w) {
+                child<QLineEdit>(w, "Text4")
+                    ->setText(AppPaths::join(AppPaths::programFolder(), QStringLiteral("WavFile")));
+            }),
+        settings(QStringLiteral("frmNetSet"), QStringLiteral("command2"), QStringLiteral("DriveInfo"), nullptr, true),
+        SaveWindow { QStringLiteral("changePwd"), QStringLiteral("command2"), mainFile,
+            [](TestHome &home, std::shared_ptr<QObject> &) { return writesOf(home, QStringLiteral("sys_user")); },
+            [](QWidget *w) {
+                child<QLineEdit>(w, "Text1")->setText(QStringLiteral("system"));
+                child<QLineEdit>(w, "Text3")->setText(QStringLiteral("n1"));
+                child<QLineEdit>(w, "Text4")->setText(QStringLiteral("n1"));
+            } },
+        settings(QStringLiteral("SetJiFen"), QStringLiteral("command1"), QStringLiteral("JSQ")),
+        settings(QStringLiteral("SetMoneyType"), QStringLiteral("command1"), QStringLiteral("smtp"), nullptr, true),
+        { QStringLiteral("SMSSet"), QStringLiteral("command1"), smsFileName,
+            [](TestHome &, std::shared_ptr<QObject> &keep) -> Count {
+                auto server = gateway("1");
+                keep = server;
+                return [s = server.get()] { return int(s->requests.size()); };
+            },
+            [](QWidget *w) {
+                child<QLineEdit>(w, "Text1")->setText(QStringLiteral("acc"));
+                child<QLineEdit>(w, "Text2")->setText(QStringLiteral("pw"));
+            } },
+        { QStringLiteral("SMSeditpas"), QStringLiteral("command1"), smsFileName,
+            [](TestHome &home, std::shared_ptr<QObject> &keep) -> Count {
+                Db::exec(home.smsDb(), QStringLiteral("insert into SMSSET(RegNO, RegPass) values(?, ?)"),
+                    { QStringLiteral("acc"), QStringLiteral("pw") });
+                auto server = gateway("1");
+                keep = server;
+                return [s = server.get()] { return int(s->requests.size()); };
+            },
+            [](QWidget *w) {
+                child<QLineEdit>(w, "Text3")->setText(QStringLiteral("pw"));
+                child<QLineEdit>(w, "Text1")->setText(QStringLiteral("new"));
+                child<QLineEdit>(w, "Text2")->setText(QStringLiteral("new"));
+            } },
+        { QStringLiteral("SMSsend"), QStringLiteral("command1"), smsFileName,
+            [](TestHome &home, std::shared_ptr<QObject> &) -> Count {
+                return [&home] { return countIn(home.smsDb(), QStringLiteral("select count(*) from sms")); };
+            },
+            [](QWidget *w) {
+                child<QPlainTextEdit>(w, "Text1")->setPlainText(QStringLiteral("13900000001;13900000002"));
+                child<QPlainTextEdit>(w, "Text2")->setPlainText(QStringLiteral("午市套餐八折"));
+            },
+            true },
+    };
+}
+
+}
