@@ -37,9 +37,10 @@ QString plainNumberText(const QString &text)
 namespace
 {
 enum class Parsed { Number, NotNumber, TooLarge };
+enum class Rounding { HalfEven, HalfAwayFromZero };
 
 // See ReadDecimal; a well-formed number beyond 64-bit units is told apart from no number.
-Parsed parseDecimal(const QString &text, int decimals, qint64 &out)
+Parsed parseDecimal(const QString &text, int decimals, Rounding rounding, qint64 &out)
 {
     if (decimals < 0 || decimals > 9)
         return Parsed::NotNumber;
@@ -87,8 +88,10 @@ Parsed parseDecimal(const QString &text, int decimals, qint64 &out)
     for (int i = fractionDigits; i < decimals; ++i)
         fraction *= 10;
     i128 units = whole * scale + fraction;
-    if (roundDigit > 5 || (roundDigit == 5 && (restNonZero || units % 2 != 0)))
-        units += 1; // halves to even
+    const bool aboveHalf = roundDigit > 5 || (roundDigit == 5 && restNonZero);
+    const bool half = roundDigit == 5 && !restNonZero;
+    if (aboveHalf || (half && (rounding == Rounding::HalfAwayFromZero || units % 2 != 0)))
+        units += 1; // on the magnitude: the sign is put on below
     if (units > i128(kMaxUnits))
         return Parsed::TooLarge;
     out = qint64(negative ? -units : units);
@@ -99,7 +102,7 @@ Parsed parseDecimal(const QString &text, int decimals, qint64 &out)
 std::optional<qint64> ReadDecimal(const QString &text, int decimals)
 {
     qint64 units = 0;
-    if (parseDecimal(text, decimals, units) != Parsed::Number)
+    if (parseDecimal(text, decimals, Rounding::HalfEven, units) != Parsed::Number)
         return std::nullopt;
     return units;
 }
@@ -132,13 +135,26 @@ QString numberShown(double value)
 namespace NumberBox
 {
 
-Result<std::optional<qint64>> read(const QString &box, const QString &text, Kind kind)
+Result<std::optional<qint64>> read(const QString &box, const QString &text, Kind kind, Forms forms)
 {
     using Read = Result<std::optional<qint64>>;
-    if (plainNumberText(text).isEmpty())
+    const QString plain = plainNumberText(text);
+    if (plain.isEmpty())
         return Read(std::nullopt);
-    qint64 units = 0;
-    switch (parseDecimal(text, kDecimals, units)) {
+    // A rounding box rounds the decimal as typed, not one already cut to four places
+    // (12.49995 is 12).
+    const bool rounds = kind == Kind::RoundedWhole;
+    const int decimals = rounds ? 0 : kDecimals;
+    const Rounding rounding = rounds ? Rounding::HalfAwayFromZero : Rounding::HalfEven;
+    qint64 value = 0;
+    Parsed parsed = parseDecimal(plain, decimals, rounding, value);
+    if (parsed == Parsed::NotNumber && forms == Forms::Locale) {
+        // Separators and exponents as the locale reads them; the number read, written as the
+        // shortest decimal that is that number, is then taken like any typed decimal.
+        if (const std::optional<double> d = ReadNumber(plain))
+            parsed = parseDecimal(QString::number(*d, 'f', QLocale::FloatingPointShortest), decimals, rounding, value);
+    }
+    switch (parsed) {
     case Parsed::NotNumber:
         return Read::failure(notNumberMessage(box));
     case Parsed::TooLarge:
@@ -146,6 +162,12 @@ Result<std::optional<qint64>> read(const QString &box, const QString &text, Kind
     case Parsed::Number:
         break;
     }
+    if (rounds) {
+        if (value > kLargestWhole || value < -kLargestWhole)
+            return Read::failure(tooLargeMessage(box));
+        return Read(value * kScale);
+    }
+    const qint64 units = value;
     constexpr qint64 largest = kLargestWhole * kScale + (kScale - 1);
     if (units > largest || units < -largest)
         return Read::failure(tooLargeMessage(box));

@@ -42,13 +42,26 @@ inline constexpr qint64 kLargestWhole = 99'999'999'999;
 
 enum class Kind {
     Amount, // up to four decimals (more are rounded half to even)
-    Whole, // a whole number
+    Whole, // a whole number; a fraction is refused
+    // A whole number; a fraction is rounded to the nearest, halves away from zero (12.5 is
+    // 13, -12.5 is -13), as the customer's points have always been taken.
+    RoundedWhole,
+};
+
+// The ways of writing a number that a box takes.
+enum class Forms {
+    Plain, // decimal digits with an optional sign and point (ReadDecimal)
+    // Also what ReadNumber reads: the locale's thousands separators ("1,000", "1,000.5")
+    // and an exponent ("1e3"), taken as the decimal they are.
+    Locale,
 };
 
 // The number typed into the box called `box`, in units of one ten-thousandth; nothing for
 // a box left empty (or blank). Refused, with a message that names the box, when the text
-// is no number, a whole-number box holds a fraction, or the value is beyond kLargestWhole.
-Result<std::optional<qint64>> read(const QString &box, const QString &text, Kind kind = Kind::Amount);
+// is no number in `forms`, a Whole box holds a fraction, or the value is beyond
+// kLargestWhole.
+Result<std::optional<qint64>> read(
+    const QString &box, const QString &text, Kind kind = Kind::Amount, Forms forms = Forms::Plain);
 
 // The stored form of a value read by read(): a whole number as an integer, otherwise a
 // double (exact to the four decimals at this size).

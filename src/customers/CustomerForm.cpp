@@ -43,8 +43,11 @@ namespace
         const QString text = field.text(form);
         if (field.kind == Kind::Text)
             return Value(QVariant(text));
-        const Result<std::optional<qint64>> number = NumberBox::read(
-            *field.box, text, field.kind == Kind::Points ? NumberBox::Kind::Whole : NumberBox::Kind::Amount);
+        // The figures take what operators have always typed there: "1,000", "1e3", and
+        // points with a fraction rounded to whole ones.
+        const Result<std::optional<qint64>> number = NumberBox::read(*field.box, text,
+            field.kind == Kind::Points ? NumberBox::Kind::RoundedWhole : NumberBox::Kind::Amount,
+            NumberBox::Forms::Locale);
         if (!number)
             return Value::failure(number.error());
         if (!*number)

@@ -38,9 +38,11 @@ struct CustomerColumn {
 
 namespace CustomerFields
 {
-// Every column of the form in a fixed order, with the value to store. Refused, with the
-// message that names the box, when a figure is no number, points are not whole, or a
-// figure is beyond what its column keeps.
+// Every column of the form in a fixed order, with the value to store. A figure is read as
+// NumberBox reads a box in its locale forms ("1,000", "1e3", full-width digits): money to
+// four decimals, points rounded to whole ones, halves away from zero (12.5 is 13).
+// Refused, with the message that names the box, when a figure is no number or is beyond
+// what its column keeps.
 Result<QVector<CustomerColumn>> columns(const CustomerForm &form);
 // Only the columns whose control differs between `shown` and `edited`: a figure left as
 // it was shown is not read again.

@@ -19,7 +19,7 @@ QList<OrderLine> StoredOrder::loadLines(const QSqlDatabase &db, const QString &i
     // with the same letter case first, then the lowest id. One row at most, so a name
     // listed twice does not double the line.
     QSqlQuery q = Db::run(db,
-        QStringLiteral("select x.productname, x.price, x.num, x.zk, x.unitprice, x.mxOther, p.Product_no, p.dw "
+        QStringLiteral("select x.productname, x.price, x.num, x.zk, x.unitprice, x.mxOther, p.Product_no, p.dw, x.id "
                        "from (select m.id, m.productname, m.price, m.num, m.zk, m.unitprice, m.mxOther, "
                        "  (select coalesce(min(case when d.product = m.productname collate binary then d.id end), "
                        "                   min(d.id)) "
@@ -37,6 +37,7 @@ QList<OrderLine> StoredOrder::loadLines(const QSqlDatabase &db, const QString &i
         line.request = cellText(q.value(5));
         line.code = cellText(q.value(6));
         line.unit = cellText(q.value(7));
+        line.storedId = q.value(8).toLongLong();
         lines.append(line);
     }
     Db::checkRead(q);
@@ -133,10 +134,12 @@ Result<SavedEdit> OrderEditSave::save(const Operator &op, const OrderEdit &edit)
 
         // Every stored line gives its stock back before the grid's lines take theirs, so an
         // unchanged line leaves its dish's stock where it was.
+        QHash<qint64, StoredLine> stored;
         if (!keyless) {
             for (const StoredLine &old : OrderRecords::linesOf(m_db, indexFlag)) {
                 StockRule::ReturnStockForLine(m_db, old.productName, old.num);
                 Db::exec(m_db, QStringLiteral("delete from SalesMX where id = ?"), { old.id });
+                stored.insert(old.id, old);
             }
         }
 
@@ -144,7 +147,7 @@ Result<SavedEdit> OrderEditSave::save(const Operator &op, const OrderEdit &edit)
         header.companyKey = companyKey;
         header.indexFlag = indexFlag;
         header.salesDate = *salesDate;
-        written = OrderRecords::writeLinesTakingStock(m_db, header, edit.lines);
+        written = OrderRecords::writeLinesTakingStock(m_db, header, edit.lines, stored);
         tx.commit();
     } catch (const DbError &e) {
         return Result<SavedEdit>::failure(QStringLiteral("订单修改失败：") + e.message());

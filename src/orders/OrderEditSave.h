@@ -11,7 +11,10 @@
 // a name the catalogue lists twice does not double it.
 //
 // The save: one transaction that writes the header fields, gives the stock of the
-// stored lines back, deletes them and writes the grid's lines taking their stock. The
+// stored lines back, deletes them and writes the grid's lines taking their stock. A
+// stored line the operator left alone is written again as it was stored, and only the
+// cells typed in the window are checked: an older order whose lines hold text where a
+// number belongs (a discount period's text put into every line) is saved as it stands. The
 // customer's balance and points, the number, the dispatched flag, the creation day, the
 // owner and the public flag stay as stored. The edit ticket is composed after the commit.
 
@@ -61,7 +64,9 @@ struct OrderEdit {
     QString received;
     QString description;
     bool invoice = false;
-    QList<OrderLine> lines; // the grid's rows; rows without a dish name are skipped
+    // The grid's rows; rows without a dish name are skipped. Each stored line carries its
+    // SalesMX id and the cells the operator changed (OrderLine::storedId, typedColumns).
+    QList<OrderLine> lines;
 };
 
 struct [[nodiscard]] SavedEdit {
@@ -82,9 +87,10 @@ public:
 
     OrderEditSave(const QSqlDatabase &db, const Clock &clock);
 
-    // Needs the right e_sals, lines, total and received amount that their columns keep
-    // (quantities above zero) and an order date that names a day (the checks of a new order). Every failure leaves the
-    // database as it was; its message is shown with kTitle and a critical icon.
+    // Needs the right e_sals, the cells typed into the lines, total and received amount
+    // that their columns keep (quantities above zero) and an order date that names a day
+    // (the checks of a new order). Every failure leaves the database as it was; its message
+    // is shown with kTitle and a critical icon.
     Result<SavedEdit> save(const Operator &op, const OrderEdit &edit);
 
 private:

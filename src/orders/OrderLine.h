@@ -5,6 +5,12 @@
 #include <QList>
 #include <QString>
 
+// The grid column of each cell of a line (column 0 holds nothing).
+namespace OrderLineColumn
+{
+enum : int { Code = 1, Name, Price, Unit, Quantity, Discount, Amount, Request };
+}
+
 struct OrderLine {
     QString code; // column 1 "编号", shown only
     QString name; // column 2 "品名": the dish name; empty name = empty row
@@ -15,7 +21,20 @@ struct OrderLine {
     QString amount; // column 7 "小计", the line amount
     QString request; // column 8 "其它", special request
 
+    // The SalesMX row of a line the order detail window read from the stored order; 0 for a
+    // line made in a window.
+    qint64 storedId = 0;
+    // The grid columns (bit 1 << column) whose cell the operator changed since the stored
+    // line was read.
+    quint32 typedColumns = 0;
+
     bool isEmpty() const { return name.isEmpty(); }
+    // Whether the cell of grid column `col` holds what the operator gave in this window
+    // (every cell of a line made there): the cells the saves check. A stored line keeps
+    // what earlier versions let in, text in a number's place too, until it is changed.
+    bool typedHere(int col) const { return storedId == 0 || (typedColumns & (1u << col)) != 0; }
+    // A stored line the operator left alone: saved as it was stored.
+    bool untouched() const { return storedId != 0 && typedColumns == 0; }
     // Cell text by grid column (1..8); column 0 and others are empty.
     QString column(int col) const;
     void setColumn(int col, const QString &text);

@@ -8,6 +8,8 @@
 #include "core/RecordKey.h"
 #include "core/SharedHelpers.h"
 
+#include <tuple>
+
 namespace OrderRecords
 {
 
@@ -50,13 +52,27 @@ qint64 insertLine(const QSqlDatabase &db, const SalesHeader &h, const OrderLine 
     return q.lastInsertId().toLongLong();
 }
 
-QList<OrderLine> writeLinesTakingStock(const QSqlDatabase &db, const SalesHeader &header, const QList<OrderLine> &lines)
+qint64 insertStoredLine(const QSqlDatabase &db, const SalesHeader &h, const StoredLine &line)
+{
+    QSqlQuery q = Db::run(db,
+        QStringLiteral("insert into SalesMX(indexflag, company_key, productname, price, num, zk, "
+                       "unitprice, mxOther, salesdate) values(?,?,?,?,?,?,?,?,?)"),
+        { h.indexFlag, h.companyKey, line.productName, line.price, line.num, line.zk, line.amount, line.request,
+            h.salesDate });
+    return q.lastInsertId().toLongLong();
+}
+
+QList<OrderLine> writeLinesTakingStock(const QSqlDatabase &db, const SalesHeader &header, const QList<OrderLine> &lines,
+    const QHash<qint64, StoredLine> &stored)
 {
     QList<OrderLine> written;
     for (const OrderLine &line : lines) {
         if (line.isEmpty())
             continue;
-        insertLine(db, header, line);
+        if (const auto old = stored.constFind(line.storedId); line.untouched() && old != stored.cend())
+            insertStoredLine(db, header, *old);
+        else
+            insertLine(db, header, line);
         StockRule::TakeStockForLine(db, line.name, line.quantity);
         written.append(line);
     }
@@ -72,7 +88,7 @@ QList<StoredLine> linesOf(const QSqlDatabase &db, const QString &indexFlag)
         { indexFlag });
     while (q.next())
         out.append({ q.value(0).toLongLong(), q.value(1).toString(), q.value(2), q.value(3), q.value(4), q.value(5),
-            q.value(6).toString() });
+            q.value(6) });
     Db::checkRead(q);
     return out;
 }
@@ -91,19 +107,26 @@ QString linesProblem(const QList<OrderLine> &gridRows)
         if (line.isEmpty())
             continue;
         const QString where = QStringLiteral("第%1行（%2）的").arg(i + 1).arg(line.name);
-        const QString quantityBox = where + QStringLiteral("数量");
-        const Result<std::optional<qint64>> quantity = NumberBox::read(quantityBox, line.quantity);
-        if (!quantity && quantity.error() != NumberBox::notNumberMessage(quantityBox))
-            return quantity.error(); // beyond what the column keeps
-        if (!quantity || !*quantity || **quantity <= 0)
-            return quantityBox + QStringLiteral("必须是大于0的数字");
-        const std::pair<const char *, QString> cells[]
-            = { { "单价", line.price }, { "折扣", line.discount }, { "小计", line.amount } };
-        for (const auto &[caption, text] : cells)
-            if (const auto read = NumberBox::read(where + QString::fromUtf8(caption), text); !read)
-                return read.error();
-        // Within range each, the amount worked out from them may still not be.
-        const bool computable = Money::parse(line.price) && Money::parse(line.discount);
+        if (line.typedHere(OrderLineColumn::Quantity)) {
+            const QString quantityBox = where + QStringLiteral("数量");
+            const Result<std::optional<qint64>> quantity = NumberBox::read(quantityBox, line.quantity);
+            if (!quantity && quantity.error() != NumberBox::notNumberMessage(quantityBox))
+                return quantity.error(); // beyond what the column keeps
+            if (!quantity || !*quantity || **quantity <= 0)
+                return quantityBox + QStringLiteral("必须是大于0的数字");
+        }
+        const std::tuple<int, const char *, QString> cells[] = { { OrderLineColumn::Price, "单价", line.price },
+            { OrderLineColumn::Discount, "折扣", line.discount }, { OrderLineColumn::Amount, "小计", line.amount } };
+        for (const auto &[column, caption, text] : cells)
+            if (line.typedHere(column))
+                if (const auto read = NumberBox::read(where + QString::fromUtf8(caption), text); !read)
+                    return read.error();
+        // Within range each, the amount worked out from them may still not be. (A stored
+        // quantity left alone may be no number: then no amount is worked out.)
+        const bool typed = line.typedHere(OrderLineColumn::Price) || line.typedHere(OrderLineColumn::Quantity)
+            || line.typedHere(OrderLineColumn::Discount);
+        const bool computable
+            = typed && Money::parse(line.price) && Money::parse(line.quantity) && Money::parse(line.discount);
         const QString amount = OrderTotals::lineAmount(line.price, line.quantity, line.discount);
         if (computable && (amount.isEmpty() || !NumberBox::read(QString(), amount)))
             return NumberBox::tooLargeMessage(where + QStringLiteral("小计"));

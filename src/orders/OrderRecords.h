@@ -7,6 +7,7 @@
 #include "OrderLine.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -30,12 +31,12 @@ struct SalesHeader {
     QString owner; // sal_CZZ: CurrentUserName
 };
 
-// A stored line as read back (SalesMX values, not yet texts).
+// A stored line as read back (SalesMX values as stored, not yet texts).
 struct StoredLine {
     qint64 id = 0;
     QString productName;
     QVariant price, num, zk, amount;
-    QString request;
+    QVariant request; // mxOther
 };
 
 namespace OrderRecords
@@ -45,10 +46,15 @@ QString NewOrderKey(const QSqlDatabase &db, const Clock &clock);
 qint64 insertHeader(const QSqlDatabase &db, const SalesHeader &header);
 // One SalesMX row for a grid line (the caller skips empty rows).
 qint64 insertLine(const QSqlDatabase &db, const SalesHeader &header, const OrderLine &line);
+// A stored line written again for the order of `header`, its own values as they were.
+qint64 insertStoredLine(const QSqlDatabase &db, const SalesHeader &header, const StoredLine &line);
 // Every line with a dish name gets its SalesMX row and takes its dish's stock; empty
-// rows are skipped. Gives the written lines in grid order (what the ticket prints).
-QList<OrderLine> writeLinesTakingStock(
-    const QSqlDatabase &db, const SalesHeader &header, const QList<OrderLine> &lines);
+// rows are skipped. A stored line the operator left alone (OrderLine::untouched) whose row
+// is in `stored` (by id) is written with that row's values, so what an earlier version
+// let into it, text in a number's place too, stays as it was. Gives the written lines in
+// grid order (what the ticket prints).
+QList<OrderLine> writeLinesTakingStock(const QSqlDatabase &db, const SalesHeader &header, const QList<OrderLine> &lines,
+    const QHash<qint64, StoredLine> &stored = {});
 // The stored lines of an order, in stored order.
 QList<StoredLine> linesOf(const QSqlDatabase &db, const QString &indexFlag);
 // An amount text as stored: rounded to two decimals when it reads as a number.
@@ -67,7 +73,9 @@ inline const QString kBadDate = QStringLiteral("请填入正确的日期格式")
 // named by its grid row, dish and column ("" when every line may be stored): a quantity
 // that is not a number above 0 (0 or less would give stock back and store a line that was
 // never sold); a price, discount or amount typed that is no number; any of them, or the
-// amount worked out from them, beyond what its column keeps exactly.
+// amount worked out from them, beyond what its column keeps exactly. Only the cells typed
+// in the window are checked (OrderLine::typedHere): a stored line keeps what an earlier
+// version stored in the cells the operator did not touch.
 QString linesProblem(const QList<OrderLine> &gridRows);
 // Why the amount typed into the box called `box` (total, received) cannot be stored: no
 // number, or beyond what its column keeps exactly ("" when it may, also when it is empty).

@@ -141,10 +141,10 @@ void TestNumberBoxes::readAsTypedOrRefusedNamingTheBox_data()
                                                                         << "ZHYE"
                                                                         << "－１２．５"
                                                                         << "" << added << "1/0/-12.5";
-    QTest::newRow("new customer's points, a fraction")
-        << "frmCustAdd"
-        << "income"
-        << "12.5" << NumberBox::notWholeMessage("可用积分") << added << "0/-/-";
+    QTest::newRow("new customer's points, a fraction rounded") << "frmCustAdd"
+                                                               << "income"
+                                                               << "12.5"
+                                                               << "" << added << "1/13/0.0";
     QTest::newRow("new customer's spending, words") << "frmCustAdd"
                                                     << "XYD"
                                                     << "一百" << notNumber("累计消费") << added << "0/-/-";

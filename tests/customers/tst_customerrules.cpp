@@ -1,5 +1,6 @@
 // The customer rules over the database: keys, the duplicate-telephone test, the list
 // queries, the new-customer save, the detail save and the picker's queries.
+#include "FigureCases.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
@@ -62,6 +63,8 @@ private slots:
     void detailLoadFindsRowEvenWithoutAddress();
     void detailSaveRefusals();
     void detailSaveWritesOnlyChangedFields();
+    void figuresTakenAsEver_data();
+    void figuresTakenAsEver();
     void readThatFailsGivesTheDatabaseMessage_data();
     void readThatFailsGivesTheDatabaseMessage();
     void pickerQueries_data();
@@ -425,6 +428,58 @@ void TestCustomerRules::detailSaveWritesOnlyChangedFields()
     changed.ZHYE = "88.8";
     QCOMPARE(detail.save(Operator::current(), id, again, changed).outcome, CustomerDetail::Outcome::Saved);
     QCOMPARE(home.value("select company_field1 from company where id=?", { id }).toDouble(), 88.8);
+}
+
+void TestCustomerRules::figuresTakenAsEver_data()
+{
+    FigureCases::addTable();
+}
+
+void TestCustomerRules::figuresTakenAsEver()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, refusal);
+    const QString column = FigureCases::columnOf(control);
+    const QString quoted = QString("select quote(%1) from company where id=?").arg(column);
+    auto setFigure = [&control](CustomerForm &f, const QString &text) {
+        QString &box = control == "ZHYE" ? f.ZHYE : control == "income" ? f.income : control == "ZGRS" ? f.ZGRS : f.XYD;
+        box = text;
+    };
+    TestHome home;
+    home.loginAs("system", TestHome::allRights());
+
+    // A new customer.
+    CustomerForm f = formWith("甲", "幸福路1号");
+    setFigure(f, typed);
+    const auto saved = NewCustomerSave(home.db(), *home.clock).save(Operator::current(), f);
+    if (refusal.isEmpty()) {
+        QVERIFY2(saved.ok(), qPrintable(saved.error()));
+        QCOMPARE(home.value(quoted, { saved->id }).toString(), stored);
+    } else {
+        QVERIFY(!saved);
+        QCOMPARE(saved.error(), refusal);
+        QCOMPARE(home.count("company"), 1); // the dine-in customer alone
+    }
+
+    // The figure changed in the detail window of a stored customer (whose figures are 0).
+    const qint64 id = home.addCustomer("乙", { { "company_address", "东风路2号" } });
+    CustomerDetail detail(home.db());
+    const std::optional<StoredCustomer> loaded = detail.load(id).value();
+    QVERIFY(loaded);
+    const QString before = home.value(quoted, { id }).toString();
+    CustomerForm edited = loaded->form;
+    setFigure(edited, typed);
+    const auto r = detail.save(Operator::current(), id, loaded->form, edited);
+    if (refusal.isEmpty()) {
+        QCOMPARE(r.outcome, CustomerDetail::Outcome::Saved);
+        QCOMPARE(home.value(quoted, { id }).toString(), stored);
+    } else {
+        QCOMPARE(r.outcome, CustomerDetail::Outcome::FigureRefused);
+        QCOMPARE(r.prompt().text, refusal);
+        QCOMPARE(home.value(quoted, { id }).toString(), before);
+    }
 }
 
 void TestCustomerRules::readThatFailsGivesTheDatabaseMessage_data()

@@ -1,5 +1,6 @@
 // The new-customer window, the customer detail window and the customer picker,
 // driven through their controls.
+#include "FigureCases.h"
 #include "MainWindowSpy.h"
 #include "NoticeLog.h"
 #include "OtherPcLock.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -71,6 +73,25 @@ QString text(QWidget *w, const char *name)
 {
     return child<QLineEdit>(w, name)->text();
 }
+
+// Typed over what the box holds: keys for ASCII, what an input method commits for the rest
+// (full-width digits, Chinese words).
+void typeOver(QLineEdit *box, const QString &typed)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    for (const QChar c : typed) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(box, QString(c));
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(box, &commit);
+        }
+    }
+    QCOMPARE(box->text(), typed);
+}
 }
 
 class TestCustomerWindows : public QObject
@@ -88,6 +109,8 @@ private slots:
     void detailThatCannotBeReadSaysWhy();
     void detailSaveNeedsRight();
     void detailSaveKeepsFiguresChangedMeanwhile();
+    void figuresTypedIntoBothWindows_data();
+    void figuresTypedIntoBothWindows();
     void deliverNowHandsCustomerToOrder();
     void pickerSearch();
     void pickerHandsPickToOpenerOnly();
@@ -488,6 +511,60 @@ void TestCustomerWindows::detailSaveKeepsFiguresChangedMeanwhile()
     QCOMPARE(notices.seen, QStringList { "customerChanged:K-ZS" });
     QCOMPARE(main.kind(), QString("CustList"));
     QCOMPARE(main.column(1), (QStringList { "张三", "堂吃" }));
+}
+
+void TestCustomerWindows::figuresTypedIntoBothWindows_data()
+{
+    FigureCases::addTable();
+}
+
+void TestCustomerWindows::figuresTypedIntoBothWindows()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, refusal);
+    const QString quoted = QString("select quote(%1) from company where id=?").arg(FigureCases::columnOf(control));
+    const QByteArray box = control.toLatin1();
+    TestHome home;
+    home.loginAs("system", TestHome::allRights());
+
+    // 新增客户资料: typed, 保存.
+    {
+        frmCustAdd w;
+        w.show();
+        child<QLineEdit>(&w, "company_address")->insert("幸福路1号");
+        typeOver(child<QLineEdit>(&w, box.constData()), typed);
+        child<QPushButton>(&w, "command1")->click();
+        if (refusal.isEmpty()) {
+            QVERIFY2(home.prompts->asked.isEmpty(), qPrintable(home.prompts->lastText()));
+            QVERIFY(!w.isVisible());
+            QCOMPARE(home.value(quoted, { home.value("select max(id) from company") }).toString(), stored);
+        } else {
+            QCOMPARE(home.prompts->lastText(), refusal);
+            QVERIFY(w.isVisible());
+            QCOMPARE(text(&w, box.constData()), typed); // the input stays for the operator to mend
+            QCOMPARE(home.count("company"), 1); // the dine-in customer alone
+        }
+    }
+
+    // 客户资料: the figure of a stored customer typed over, 修改.
+    home.prompts->asked.clear();
+    const qint64 id = home.addCustomer("张三", { { "company_address", "东风路2号" } });
+    const QString before = home.value(quoted, { id }).toString();
+    app().CurrentRecordId = int(id);
+    frmCustDetail w;
+    w.show();
+    typeOver(child<QLineEdit>(&w, box.constData()), typed);
+    child<QPushButton>(&w, "command1")->click();
+    if (refusal.isEmpty()) {
+        QCOMPARE(home.prompts->lastText(), QString("客户资料修改成功！"));
+        QCOMPARE(home.value(quoted, { id }).toString(), stored);
+    } else {
+        QCOMPARE(home.prompts->lastText(), refusal);
+        QVERIFY(w.isVisible());
+        QCOMPARE(home.value(quoted, { id }).toString(), before);
+    }
 }
 
 void TestCustomerWindows::deliverNowHandsCustomerToOrder()

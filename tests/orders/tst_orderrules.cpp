@@ -587,7 +587,7 @@ void TestOrderRules::orderStoredWithLines()
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0].productName, QString("鸡腿饭"));
     QCOMPARE(cellText(lines[0].amount), QString("8.8"));
-    QCOMPARE(lines[0].request, QString("少辣"));
+    QCOMPARE(lines[0].request.toString(), QString("少辣"));
     QCOMPARE(home.value("select company_key || '/' || salesdate from SalesMX").toString(),
         QString("K1/2026-12-14 12:30:00"));
 

@@ -1,6 +1,7 @@
 // The order detail window: what it shows of a saved order, and its edit save with the
 // right, the stock, the untouched customer account and header columns, lines of dishes
-// renamed since, a row deleted elsewhere and a failing write.
+// renamed since, lines that earlier versions stored with text in a number's place, a row
+// deleted elsewhere and a failing write.
 #include "OrderDetailFixture.h"
 #include "OtherPcLock.h"
 
@@ -10,8 +11,10 @@
 #include "ui/orders/DishMenu.h"
 #include "ui/orders/OrderLineEditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -51,6 +54,46 @@ QStringList storedLines(const TestHome &home, const QString &indexFlag)
     return out;
 }
 
+// Every column of the order's lines as SQLite quotes it (so 12.0 a REAL, 2 an INTEGER,
+// '八折' a text, NULL none), in stored order.
+QStringList linesAsStored(const TestHome &home, const QString &indexFlag)
+{
+    QStringList out;
+    QSqlQuery q(home.db());
+    q.prepare(QStringLiteral("select quote(productname) || '|' || quote(price) || '|' || quote(num) || '|' || "
+                             "quote(zk) || '|' || quote(unitprice) || '|' || quote(mxOther) || '|' || "
+                             "quote(company_key) || '|' || quote(salesdate) || '|' || quote(Sal_DATE) "
+                             "from SalesMX where indexflag = ? order by id"));
+    q.addBindValue(indexFlag);
+    q.exec();
+    while (q.next())
+        out.append(q.value(0).toString());
+    return out;
+}
+
+// Typed into a cell of the grid as the operator does: a click opens the cell's editor, the
+// text goes over what it holds (an input method commits what is not ASCII), Enter.
+void typeIntoCell(SalesDetail *w, int row, int column, const QString &typed)
+{
+    QTableWidget *grid = w->lines()->MSFlexGrid1;
+    const QRect cell = grid->visualRect(grid->model()->index(row - 1, column));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QLineEdit *box = w->lines()->Text1;
+    QVERIFY(box->isVisible());
+    box->selectAll();
+    for (const QChar c : typed) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(box, QString(c));
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(box, &commit);
+        }
+    }
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(w->lines()->cellText(row, column), typed);
+}
+
 // The header and account columns an edit must leave alone.
 QStringList untouched(const TestHome &home, qint64 orderId)
 {
@@ -88,6 +131,8 @@ private slots:
     void renamedAndDoubledDishes();
     void keepsUnlistedDeliveryPerson();
     void editTicketPrintedOnce();
+    void olderLinesWithTextInNumberCells_data();
+    void olderLinesWithTextInNumberCells();
     void orderDeletedWhileOpen();
     void orderWithoutLineKey();
     void failingWriteRollsBack();
@@ -428,6 +473,106 @@ void TestSalesDetail::editTicketPrintedOnce()
     QTRY_VERIFY(again.isNull());
     QVERIFY(home.printers->jobs.isEmpty());
     QCOMPARE(home.prompts->lastText(), QStringLiteral("订单修改操作成功！"));
+}
+
+void TestSalesDetail::olderLinesWithTextInNumberCells_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // "": saved
+    QTest::addColumn<QString>("edited"); // the edited line as stored after the save
+    QTest::addColumn<QString>("total"); // totlemoney after the save
+    QTest::addColumn<qint64>("kungPaoStock");
+    QTest::addColumn<qint64>("eggStock");
+
+    const QString tail = QStringLiteral("|'K1'|'2026-12-14 12:00:00'|NULL");
+    // 24 + 6 as stored (their discount or price reads as no number, so the grid keeps
+    // their amounts), 2 worked out for the rice whose stored amount is a word, and the egg.
+    QTest::newRow("another line's quantity") << 4 << int(OrderLineEditor::ColQuantity) << "4"
+                                             << ""
+                                             << "'卤蛋'|1.5|4|100.0|6.0|'加蛋'" + tail << "38.0" << 10LL << 46LL;
+    // The line changed is written from the grid: its discount stays the text it was, its
+    // amount the one stored, as the discount gives nothing to work out.
+    QTest::newRow("a cell of the line with a text discount")
+        << 1 << int(OrderLineEditor::ColQuantity) << "3"
+        << ""
+        << "'宫保鸡丁'|12.0|3|'八折'|24.0|'少辣'" + tail << "35.0" << 9LL << 48LL;
+    QTest::newRow("a word typed where a number belongs")
+        << 4 << int(OrderLineEditor::ColDiscount) << QStringLiteral("九折")
+        << QStringLiteral("第4行（卤蛋）的折扣必须是数字") << ""
+        << "" << 10LL << 48LL;
+}
+
+void TestSalesDetail::olderLinesWithTextInNumberCells()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(QString, edited);
+    QFETCH(QString, total);
+    QFETCH(qint64, kungPaoStock);
+    QFETCH(qint64, eggStock);
+
+    TestHome home;
+    const DetailOrder o = seedDetailOrder(home);
+    home.addProduct(QStringLiteral("卤蛋"), 1.5, { { "Product_no", "D01" }, { "dw", "个" }, { "kcl", 50 } });
+    // The lines as earlier versions stored them: a discount period's text (时段折扣) put into
+    // the discount of every line it reached, a price typed as a word, an amount typed over
+    // with a word and kept by Enter; then a line added after the period.
+    home.exec("delete from SalesMX where indexflag = ?", { o.indexFlag });
+    auto line = [&](const char *name, const QVariant &price, int num, const QVariant &zk, const QVariant &amount,
+                    const QVariant &request) {
+        home.insert(QStringLiteral("SalesMX"),
+            { { "indexflag", o.indexFlag }, { "company_key", "K1" }, { "productname", QString::fromUtf8(name) },
+                { "price", price }, { "num", num }, { "zk", zk }, { "unitprice", amount }, { "mxOther", request },
+                { "salesdate", "2026-12-14 12:00:00" } });
+    };
+    line("宫保鸡丁", 12.0, 2, QStringLiteral("八折"), 24.0, QStringLiteral("少辣"));
+    line("可乐", QStringLiteral("时价"), 2, QStringLiteral("八折"), 6.0, QVariant());
+    line("米饭", 2.0, 1, 100.0, QStringLiteral("赠送"), QString(""));
+    line("卤蛋", 1.5, 2, 100.0, 3.0, QStringLiteral("加蛋"));
+    home.exec("update product set kcl = 48 where product = '卤蛋'"); // the order took 2
+    const QStringList before = linesAsStored(home, o.indexFlag);
+    QCOMPARE(before.at(0), QStringLiteral("'宫保鸡丁'|12.0|2|'八折'|24.0|'少辣'|'K1'|'2026-12-14 12:00:00'|NULL"));
+    QCOMPARE(before.at(2), QStringLiteral("'米饭'|2.0|1|100.0|'赠送'|''|'K1'|'2026-12-14 12:00:00'|NULL"));
+    const QStringList account = untouched(home, o.id);
+
+    QPointer<SalesDetail> w = openDetail(o.id);
+    QVERIFY(w);
+    QCOMPARE(gridRow(w, 1).mid(3, 4), (QStringList { "12", "份", "2", "八折" }));
+    QCOMPARE(gridRow(w, 2).at(OrderLineEditor::ColPrice), QStringLiteral("时价"));
+    QCOMPARE(gridRow(w, 3).at(OrderLineEditor::ColAmount), QStringLiteral("赠送"));
+    typeIntoCell(w, row, column, typed);
+    w->command1->click();
+
+    if (!refusal.isEmpty()) {
+        QCOMPARE(home.prompts->texts(), QStringList { refusal });
+        QCOMPARE(home.prompts->asked.first().title, QStringLiteral("修改资料"));
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(linesAsStored(home, o.indexFlag), before);
+        QCOMPARE(stockOf(home, "卤蛋"), eggStock);
+        return;
+    }
+    QCOMPARE(home.prompts->texts(), QStringList { QStringLiteral("订单修改操作成功！") });
+    QTRY_VERIFY(w.isNull());
+    // The lines the operator left alone, byte for byte; the edited one as the grid held it.
+    QStringList expected = before;
+    expected[row - 1] = edited;
+    QCOMPARE(linesAsStored(home, o.indexFlag), expected);
+    // The total is the grid's: an amount that reads is counted (the rice's worked out from
+    // its price, quantity and discount), one that does not is left out.
+    QCOMPARE(home.value("select quote(totlemoney) || '/' || quote(receivemoney) from sales where id = ?", { o.id })
+                 .toString(),
+        total + "/" + total);
+    // Stock: each line gave back and took its own quantity; a line whose quantity did not
+    // change leaves its dish where it was.
+    QCOMPARE(stockOf(home, "宫保鸡丁"), kungPaoStock);
+    QCOMPARE(stockOf(home, "可乐"), 20);
+    QCOMPARE(stockOf(home, "米饭"), 30);
+    QCOMPARE(stockOf(home, "卤蛋"), eggStock);
+    QCOMPARE(untouched(home, o.id), account);
 }
 
 void TestSalesDetail::orderDeletedWhileOpen()

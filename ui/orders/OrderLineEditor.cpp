@@ -58,6 +58,9 @@ bool isEnter(const QKeyEvent *e)
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
+constexpr int kStoredIdRole = Qt::UserRole;
+constexpr int kTypedRole = Qt::UserRole + 1;
+
 }
 
 OrderLineEditor::OrderLineEditor(QWidget *window, OrderWindowKind kind)
@@ -181,9 +184,15 @@ void OrderLineEditor::setLines(const QList<OrderLine> &lines)
     MSFlexGrid1->clearContents();
     MSFlexGrid1->setRowCount(std::max<qsizetype>(1, lines.size()));
     m_settingLines = true;
-    for (int r = 0; r < lines.size(); ++r)
+    for (int r = 0; r < lines.size(); ++r) {
         for (int c = ColCode; c <= ColRequest; ++c)
             setCellText(r + 1, c, lines[r].column(c));
+        if (lines[r].storedId != 0) {
+            QTableWidgetItem *tag = rowTag(r + 1, true);
+            tag->setData(kStoredIdRole, lines[r].storedId);
+            tag->setData(kTypedRole, lines[r].typedColumns);
+        }
+    }
     m_settingLines = false;
     fitNumberColumns();
     setRowHeights();
@@ -228,12 +237,32 @@ QString OrderLineEditor::cellText(int row, int column) const
 
 void OrderLineEditor::setCellText(int row, int column, const QString &text)
 {
+    writeCell(row, column, text, !m_settingLines);
+}
+
+QTableWidgetItem *OrderLineEditor::rowTag(int row, bool create) const
+{
+    QTableWidgetItem *tag = MSFlexGrid1->item(row - 1, ColNone);
+    if (!tag && create) {
+        tag = new QTableWidgetItem;
+        tag->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        MSFlexGrid1->setItem(row - 1, ColNone, tag);
+    }
+    return tag;
+}
+
+void OrderLineEditor::writeCell(int row, int column, const QString &text, bool byOperator)
+{
     if (row < 1 || row > lineCount() || column < 0 || column >= kColumns)
         return;
     QTableWidgetItem *item = MSFlexGrid1->item(row - 1, column);
+    if (item ? item->text() == text : text.isEmpty())
+        return;
+    if (byOperator && column != ColNone) {
+        if (QTableWidgetItem *tag = rowTag(row, false); tag && tag->data(kStoredIdRole).toLongLong() != 0)
+            tag->setData(kTypedRole, tag->data(kTypedRole).toUInt() | (1u << column));
+    }
     if (!item) {
-        if (text.isEmpty())
-            return;
         item = new QTableWidgetItem;
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         MSFlexGrid1->setItem(row - 1, column, item);
@@ -252,6 +281,10 @@ QList<OrderLine> OrderLineEditor::lines() const
         OrderLine line;
         for (int c = ColCode; c <= ColRequest; ++c)
             line.setColumn(c, cellText(r, c));
+        if (const QTableWidgetItem *tag = rowTag(r, false)) {
+            line.storedId = tag->data(kStoredIdRole).toLongLong();
+            line.typedColumns = tag->data(kTypedRole).toUInt();
+        }
         out.append(line);
     }
     return out;
@@ -279,9 +312,10 @@ void OrderLineEditor::RecalcOrderTotals()
 {
     QList<OrderLine> all = lines();
     const QString total = OrderTotals::recalc(all);
+    // The amounts it works out are not the operator's: a stored line they change is still
+    // one the operator left alone.
     for (int r = 0; r < all.size(); ++r)
-        if (cellText(r + 1, ColAmount) != all[r].amount)
-            setCellText(r + 1, ColAmount, all[r].amount);
+        writeCell(r + 1, ColAmount, all[r].amount, false);
     totalMx->setText(total);
     receivemoney->setText(totalMx->text());
     emit totalsRecalculated(total);
@@ -293,6 +327,9 @@ void OrderLineEditor::deleteSelectedLine()
     if (row == 1) {
         for (int c = ColCode; c <= ColRequest; ++c)
             setCellText(1, c, QString());
+        // The row stays, no longer the stored line it showed.
+        if (QTableWidgetItem *tag = rowTag(1, false))
+            tag->setData(kStoredIdRole, QVariant());
     } else if (row <= lineCount()) {
         MSFlexGrid1->removeRow(row - 1);
     }

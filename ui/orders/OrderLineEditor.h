@@ -17,7 +17,9 @@
 //
 // Grid rows: row 0 is the caption row (the header); line rows are 1..lineCount(). The
 // grid always keeps row 1. A row whose name cell is empty is an empty row; readers skip
-// such rows as they need (lines() gives them all).
+// such rows as they need (lines() gives them all). A row SalesDetail shows for a stored
+// line keeps that line's id and which of its cells the operator changed, so the edit save
+// writes a line left alone as it was stored and checks only the cells typed.
 
 #include "core/Result.h"
 #include "orders/OrderLine.h"
@@ -31,6 +33,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 class QWidget;
 
 enum class OrderWindowKind {
@@ -82,6 +85,8 @@ public:
     QList<OrderLine> filledLines() const;
     int lineCount() const;
     QString cellText(int row, int column) const; // row 1..lineCount(), column 0..8
+    // Writes a cell as the operator's edit: a cell whose text it changes counts as typed in
+    // this window (OrderLine::typedColumns), and the saves check it.
     void setCellText(int row, int column, const QString &text);
     // The row the delete acts on: the grid's current row, row 1 when none is current.
     int selectedRow() const;
@@ -116,6 +121,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void writeCell(int row, int column, const QString &text, bool byOperator);
+    // Column 0's cell, which shows nothing, carries the row's stored line id and typed cells.
+    QTableWidgetItem *rowTag(int row, bool create) const;
     void writeEditorText(QWidget *editor);
     void closeEditor(QWidget *editor, bool focusGrid);
     void placeEditor(QWidget *editor, int tableRow, int column);
