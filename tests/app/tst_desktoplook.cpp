@@ -353,6 +353,7 @@ class TestDesktopLook : public QObject
 private slots:
     void chineseWhateverTheSystemLocale();
     void messageBoxesSpeakChineseAndShowTheirTitle();
+    void messageLinesStayWhole_data();
     void messageLinesStayWhole();
 
     void columnsShowTheirUsualContent_data();
@@ -429,14 +430,33 @@ void TestDesktopLook::messageBoxesSpeakChineseAndShowTheirTitle()
 
 // A message box wrapped every line longer than half the screen, and a Chinese line breaks
 // between any two characters, inside a word too ("写" | "入"): each line that the box can
-// hold stays whole.
+// hold stays whole. The message quotes the settings file: a home where an operator's home
+// lies, named here, so that where the test's temporary folder lies (a TMPDIR deep in
+// folders) does not decide the verdict; a home deeper than any box can show wraps its line,
+// and the box still stays on the screen.
+void TestDesktopLook::messageLinesStayWhole_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("pathLineWhole");
+    QTest::newRow("an operator's home") << QStringLiteral("/home/operator/.local/share/tavdesk") << true;
+    QTest::newRow("a home deep in folders")
+        << QStringLiteral("/srv") + QStringLiteral("/a_folder_of_the_shop_among_many_others").repeated(12) << false;
+}
+
 void TestDesktopLook::messageLinesStayWhole()
 {
+    QFETCH(QString, folder);
+    QFETCH(bool, pathLineWhole);
     TestHome home;
+    // Only the message is made with the named home; the test's own files stay where they are.
+    const QString own = app().ProgramFolder;
+    app().ProgramFolder = folder;
+    const QString settingsFile = AppPaths::settingsFile();
     const Result<QUrl> page = HelpLinks::questionPageToOpen(); // no site set: why, and where to set it
+    app().ProgramFolder = own;
     QVERIFY(!page);
     const QString text = page.error();
-    QVERIFY2(text.contains("写入") && text.contains(AppPaths::settingsFile()), qPrintable(text));
+    QVERIFY2(text.contains("写入") && text.contains(settingsFile), qPrintable(text));
     const std::unique_ptr<QMessageBox> box
         = PromptBox::build({ text, QString(), PromptIcon::Critical, PromptButtons::Ok }, nullptr);
     box->show();
@@ -445,15 +465,19 @@ void TestDesktopLook::messageLinesStayWhole()
     QVERIFY(label);
     const int room = label->contentsRect().width();
     const QFontMetrics metrics(label->font());
-    for (const QString &line : text.split('\n'))
+    for (const QString &line : text.split('\n')) {
+        if (!pathLineWhole && line.contains(settingsFile))
+            continue;
         QVERIFY2(metrics.horizontalAdvance(line) <= room,
             qPrintable(QStringLiteral("\"%1\" needs %2 px, the box gives %3")
                            .arg(line)
                            .arg(metrics.horizontalAdvance(line))
                            .arg(room)));
+    }
     // And the box stays on the screen.
     QVERIFY(box->screen()->availableGeometry().width() >= box->frameGeometry().width());
-    saveShot(box.get(), "message-lines-whole");
+    if (pathLineWhole)
+        saveShot(box.get(), "message-lines-whole");
 }
 
 void TestDesktopLook::columnsShowTheirUsualContent_data()
