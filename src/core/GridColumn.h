@@ -18,7 +18,10 @@ enum class UsualContent {
     Balance, // a customer's balance, points or spending: 12345.50
     Name, // a person's name: 欧阳建国
     Stock, // a dish's stock, seven digits: 1234567
-    Recording, // a call's recording, by its moment, a mobile and the line: 261228161547-13812345678-0.wav
+    // A call's recording, by its moment, the number and the line; the longest usual one is
+    // a telephone with its area code on a two-digit line: 261228161547-051812345678-12.wav
+    Recording,
+    LargestNumber, // the largest number a number box takes, eleven digits: 99999999999
 };
 
 struct GridColumn {

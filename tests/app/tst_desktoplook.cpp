@@ -12,6 +12,7 @@
 #include "core/SharedHelpers.h"
 #include "mainwindow/HelpLinks.h"
 #include "ui/callerid/QmMain.h"
+#include "ui/core/CallListView.h"
 #include "ui/core/DesktopSetup.h"
 #include "ui/core/FocusOrder.h"
 #include "ui/core/FormSkin.h"
@@ -30,13 +31,16 @@
 #include <QFile>
 #include <QHash>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
@@ -53,6 +57,8 @@ const QString kMobile = QStringLiteral("13812345678");
 const QString kTelephone = QStringLiteral("0518-12345678");
 const QString kOrderNo = QStringLiteral("261214-00007");
 const QString kMoment = QStringLiteral("2026-12-28 16:15:47");
+const QString kTwelveDigits = QStringLiteral("051880000003");
+const QString kLongRecording = QStringLiteral("261228161447-051880000003-12.wav");
 
 // A shop whose rows hold the usual longest contents: an 11-digit mobile, a telephone
 // with its area code, a moment with two-digit month and day, an order number of the day.
@@ -79,6 +85,9 @@ struct Shop {
             { { "UserNO", QStringLiteral("张三") }, { "CidName", QStringLiteral("system") },
                 { "Contant", QStringLiteral("要两份") },
                 { "WavFile", QStringLiteral("261228161547-13812345678-0.wav") } });
+        // A telephone with its area code (twelve digits) on line 12: the longest usual recording name.
+        home.addCall(home.clock->moment.addSecs(-60), kTwelveDigits,
+            { { "CidName", QStringLiteral("system") }, { "WavFile", kLongRecording } });
         order = home.insert(QStringLiteral("sales"),
             { { "company_key", kKey }, { "orderno", kOrderNo }, { "salesdate", kMoment },
                 { "Createtime", "2026-12-28" }, { "sales_connect", QStringLiteral("欧阳建国") },
@@ -211,9 +220,17 @@ std::pair<int, int> inkSpan(const QImage &image, const QRect &area, QRgb ground)
     return { first, last };
 }
 
-// The part of a box that shows its text (a drop-down list's arrow is not text).
+// The part of a box that shows its text (a drop-down list's arrow is not text, nor a
+// date box's calendar button).
 QRect textArea(QWidget *box)
 {
+    if (auto *edit = qobject_cast<QLineEdit *>(box)) {
+        QRect area = box->rect().adjusted(2, 2, -2, -2);
+        for (QWidget *button : edit->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (button->isVisibleTo(edit) && button->geometry().center().x() > edit->width() / 2)
+                area.setRight(std::min(area.right(), button->x() - 1));
+        return area;
+    }
     if (auto *combo = qobject_cast<QComboBox *>(box)) {
         QStyleOptionComboBox opt;
         opt.initFrom(combo);
@@ -225,11 +242,16 @@ QRect textArea(QWidget *box)
     return box->rect().adjusted(frame, frame, -frame, -frame);
 }
 
+enum class Cursor {
+    AtStart, // the text as the box shows it from its beginning
+    AsItIs, // as the window and the typing left it (a box scrolls to its cursor)
+};
+
 // A box shows its text whole when the text draws as wide in the box as in the same box
 // made very wide: nothing of it is clipped or scrolled away.
-bool showsWhole(QWidget *box, QString *why)
+bool showsWhole(QWidget *box, QString *why, Cursor cursor = Cursor::AtStart)
 {
-    if (auto *edit = qobject_cast<QLineEdit *>(box))
+    if (auto *edit = qobject_cast<QLineEdit *>(box); edit && cursor == Cursor::AtStart)
         edit->setCursorPosition(0);
     const QSize design = box->size();
     const QImage shown = box->grab().toImage();
@@ -353,12 +375,17 @@ class TestDesktopLook : public QObject
 private slots:
     void chineseWhateverTheSystemLocale();
     void messageBoxesSpeakChineseAndShowTheirTitle();
+    void messageLinesStayWhole_data();
     void messageLinesStayWhole();
 
     void columnsShowTheirUsualContent_data();
     void columnsShowTheirUsualContent();
     void boxesShowTheirUsualContent_data();
     void boxesShowTheirUsualContent();
+    void catalogueColumnsWholeBesideTheScrollBar_data();
+    void catalogueColumnsWholeBesideTheScrollBar();
+    void typedTextShowsWhole_data();
+    void typedTextShowsWhole();
     void dropDownListsAsWideAsTheirEntries_data();
     void dropDownListsAsWideAsTheirEntries();
 
@@ -429,14 +456,33 @@ void TestDesktopLook::messageBoxesSpeakChineseAndShowTheirTitle()
 
 // A message box wrapped every line longer than half the screen, and a Chinese line breaks
 // between any two characters, inside a word too ("写" | "入"): each line that the box can
-// hold stays whole.
+// hold stays whole. The message quotes the settings file: a home where an operator's home
+// lies, named here, so that where the test's temporary folder lies (a TMPDIR deep in
+// folders) does not decide the verdict; a home deeper than any box can show wraps its line,
+// and the box still stays on the screen.
+void TestDesktopLook::messageLinesStayWhole_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("pathLineWhole");
+    QTest::newRow("an operator's home") << QStringLiteral("/home/operator/.local/share/tavdesk") << true;
+    QTest::newRow("a home deep in folders")
+        << QStringLiteral("/srv") + QStringLiteral("/a_folder_of_the_shop_among_many_others").repeated(12) << false;
+}
+
 void TestDesktopLook::messageLinesStayWhole()
 {
+    QFETCH(QString, folder);
+    QFETCH(bool, pathLineWhole);
     TestHome home;
+    // Only the message is made with the named home; the test's own files stay where they are.
+    const QString own = app().ProgramFolder;
+    app().ProgramFolder = folder;
+    const QString settingsFile = AppPaths::settingsFile();
     const Result<QUrl> page = HelpLinks::questionPageToOpen(); // no site set: why, and where to set it
+    app().ProgramFolder = own;
     QVERIFY(!page);
     const QString text = page.error();
-    QVERIFY2(text.contains("写入") && text.contains(AppPaths::settingsFile()), qPrintable(text));
+    QVERIFY2(text.contains("写入") && text.contains(settingsFile), qPrintable(text));
     const std::unique_ptr<QMessageBox> box
         = PromptBox::build({ text, QString(), PromptIcon::Critical, PromptButtons::Ok }, nullptr);
     box->show();
@@ -445,15 +491,19 @@ void TestDesktopLook::messageLinesStayWhole()
     QVERIFY(label);
     const int room = label->contentsRect().width();
     const QFontMetrics metrics(label->font());
-    for (const QString &line : text.split('\n'))
+    for (const QString &line : text.split('\n')) {
+        if (!pathLineWhole && line.contains(settingsFile))
+            continue;
         QVERIFY2(metrics.horizontalAdvance(line) <= room,
             qPrintable(QStringLiteral("\"%1\" needs %2 px, the box gives %3")
                            .arg(line)
                            .arg(metrics.horizontalAdvance(line))
                            .arg(room)));
+    }
     // And the box stays on the screen.
     QVERIFY(box->screen()->availableGeometry().width() >= box->frameGeometry().width());
-    saveShot(box.get(), "message-lines-whole");
+    if (pathLineWhole)
+        saveShot(box.get(), "message-lines-whole");
 }
 
 void TestDesktopLook::columnsShowTheirUsualContent_data()
@@ -473,6 +523,8 @@ void TestDesktopLook::columnsShowTheirUsualContent_data()
     row("call log time", "QmMain", "ListView3", "来电时间", moment);
     const QString recording = QStringLiteral("261228161547-13812345678-0.wav");
     row("call log recording", "QmMain", "ListView3", "录音文件", recording);
+    row("call log twelve digits", "QmMain", "ListView3", "来电号码", kTwelveDigits);
+    row("call log recording of line 12", "QmMain", "ListView3", "录音文件", kLongRecording);
     row("customer interactions time", "frmCustDetail", "DataGrid1", "交往时间", moment);
     row("customer redemptions time", "frmCustDetail", "DataGrid3", "兑换时间", date);
     row("customer orders time", "frmCustDetail", "DataGrid4", "销售时间", moment);
@@ -594,6 +646,144 @@ void TestDesktopLook::boxesShowTheirUsualContent()
     }
     QString why;
     QVERIFY2(showsWhole(b, &why), qPrintable(content + QStringLiteral(": ") + why));
+}
+
+// A catalogue of 500 dishes scrolls: the scroll bar takes its room from the grid's, and
+// every column still shows its longest content and its caption whole, with no scrolling
+// sideways.
+void TestDesktopLook::catalogueColumnsWholeBesideTheScrollBar_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("content");
+    QTest::newRow("stock of seven digits") << QStringLiteral("库存量") << QStringLiteral("1000000");
+    QTest::newRow("stock with a half") << QStringLiteral("库存量") << QStringLiteral("999998.5");
+    QTest::newRow("the largest price") << QStringLiteral("单价") << QStringLiteral("99999999999");
+    QTest::newRow("a dish's usual name") << QStringLiteral("菜名") << QStringLiteral("欧阳建国");
+    QTest::newRow("a category") << QStringLiteral("所属分类") << QStringLiteral("特色凉菜");
+}
+
+void TestDesktopLook::catalogueColumnsWholeBesideTheScrollBar()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, content);
+    TestHome home;
+    const Shop shop(home);
+    home.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 500) "
+                             "insert into product(Product_no, product, price, category, dw, kcl) "
+                             "select printf('A%03d', i), printf('菜%d', i), 12.5, '热菜', '份', 100 from n"));
+    home.addProduct(QStringLiteral("欧阳建国"), 99999999999.0,
+        { { "Product_no", "B01" }, { "category", QStringLiteral("特色凉菜") }, { "dw", "份" }, { "kcl", 1000000 } });
+    home.addProduct(QStringLiteral("凉拌黄瓜"), 8, { { "Product_no", "B02" }, { "dw", "份" }, { "kcl", 999998.5 } });
+    QWidget *w = openWindow(QStringLiteral("productmgr"), shop);
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto *grid = w->findChild<QTableView *>(QStringLiteral("DataGrid1"));
+    QVERIFY(grid);
+    QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
+    QVERIFY2(!grid->horizontalScrollBar()->isVisible(), "the grid scrolls sideways");
+    // Every column, caption and all, inside the room the scroll bar leaves.
+    QHeaderView *header = grid->horizontalHeader();
+    const int room = grid->viewport()->width();
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(header->sectionViewportPosition(c) + header->sectionSize(c) <= room,
+            qPrintable(QStringLiteral("%1 ends at %2, the grid shows %3")
+                           .arg(caption)
+                           .arg(header->sectionViewportPosition(c) + header->sectionSize(c))
+                           .arg(room)));
+        QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
+            qPrintable(QStringLiteral("caption %1 needs %2 px, the column gives %3")
+                           .arg(caption)
+                           .arg(header->sectionSizeHint(c))
+                           .arg(header->sectionSize(c))));
+    }
+    const int c = columnNamed(grid, column);
+    QVERIFY2(c >= 0, qPrintable(column));
+    QModelIndex cell;
+    for (int r = 0; r < grid->model()->rowCount() && !cell.isValid(); ++r)
+        if (grid->model()->index(r, c).data().toString() == content)
+            cell = grid->model()->index(r, c);
+    QVERIFY2(cell.isValid(), qPrintable(QStringLiteral("no row shows %1").arg(content)));
+    // Down to its row, not sideways.
+    grid->verticalScrollBar()->setValue(cell.row());
+    QCoreApplication::processEvents();
+    const QRect shown = grid->visualRect(cell) & grid->viewport()->rect();
+    const int need = grid->sizeHintForIndex(cell).width();
+    QVERIFY2(need <= shown.width(),
+        qPrintable(QStringLiteral("%1 needs %2 px, the grid shows %3").arg(content).arg(need).arg(shown.width())));
+    saveShot(w, QStringLiteral("catalogue-500-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+}
+
+// What an operator types into a date or number box, and what the window puts there when
+// it opens, shows whole and from its beginning once typed: full-width digits as typed
+// ("１２．５" showed as ". 5"), the largest number a box takes (99999999999 showed as
+// "99999"), the purge's day ("025/12/17").
+void TestDesktopLook::typedTextShowsWhole_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    const auto row = [](const char *tag, const char *window, const char *box, const QString &typed) {
+        QTest::newRow(tag) << QString::fromLatin1(window) << QString::fromLatin1(box) << typed;
+    };
+    const QString fullWidth = QStringLiteral("１２．５");
+    const QString largest = QStringLiteral("99999999999");
+    row("purge day", "delData", "Text1", QStringLiteral("2025/12/17"));
+    row("new customer balance full-width", "frmCustAdd", "ZHYE", fullWidth);
+    row("new customer balance largest", "frmCustAdd", "ZHYE", largest);
+    row("new customer points largest", "frmCustAdd", "income", largest);
+    row("new customer points total largest", "frmCustAdd", "ZGRS", largest);
+    row("new customer spending full-width", "frmCustAdd", "XYD", fullWidth);
+    row("new customer spending largest", "frmCustAdd", "XYD", largest);
+    row("customer balance largest", "frmCustDetail", "ZHYE", largest);
+    row("customer spending full-width", "frmCustDetail", "XYD", fullWidth);
+    row("dish price full-width", "productmgr", "productPrice", fullWidth);
+    row("dish price largest", "productmgr", "productPrice", largest);
+}
+
+void TestDesktopLook::typedTextShowsWhole()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    TestHome home;
+    const Shop shop(home);
+    QWidget *w = openWindow(window, shop);
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto *edit = qobject_cast<QLineEdit *>(child(w, box));
+    QVERIFY2(edit, qPrintable(box));
+    QString why;
+    if (!edit->text().isEmpty())
+        QVERIFY2(showsWhole(edit, &why, Cursor::AsItIs), qPrintable(QStringLiteral("as opened, ") + why));
+    // The cursor drawn steadily, so that the box looks the same in each picture taken of it.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto flashBack = qScopeGuard([flash] { QApplication::setCursorFlashTime(flash); });
+    edit->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(edit->hasFocus());
+    edit->selectAll();
+    // Keys for the ASCII characters; what a Chinese input method commits for the others.
+    for (const QChar c : typed) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(edit, char(c.unicode()));
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(edit, &commit);
+        }
+    }
+    QCOMPARE(edit->text(), typed);
+    QVERIFY2(showsWhole(edit, &why, Cursor::AsItIs), qPrintable(QStringLiteral("typed, ") + why));
+    // Gone on to the next box.
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QTRY_VERIFY(!edit->hasFocus());
+    QVERIFY2(showsWhole(edit, &why, Cursor::AsItIs), qPrintable(QStringLiteral("left, ") + why));
+    saveShot(w, QStringLiteral("typed-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
 }
 
 void TestDesktopLook::dropDownListsAsWideAsTheirEntries_data()
@@ -970,8 +1160,22 @@ void TestDesktopLook::screenshots()
     times->hidePopup();
     order->close();
 
+    // A catalogue of 500 dishes, scrolled down to the one of the largest stock and price.
+    home.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 500) "
+                             "insert into product(Product_no, product, price, category, dw, kcl) "
+                             "select printf('A%03d', i), printf('菜%d', i), 12.5, '热菜', '份', 100 from n"));
+    home.addProduct(QStringLiteral("凉拌黄瓜"), 99999999999.0, { { "dw", "份" }, { "kcl", 1000000 } });
+    home.addProduct(QStringLiteral("拍黄瓜"), 8, { { "dw", "份" }, { "kcl", 999998.5 } });
     QWidget *catalogue = openWindow(QStringLiteral("productmgr"), shop);
     QVERIFY(QTest::qWaitForWindowExposed(catalogue));
+    auto *dishes = catalogue->findChild<QTableView *>(QStringLiteral("DataGrid1"));
+    dishes->verticalScrollBar()->setValue(dishes->verticalScrollBar()->maximum());
+    // Full-width digits as a Chinese input method types them.
+    auto *price = catalogue->findChild<QLineEdit *>(QStringLiteral("productPrice"));
+    price->setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("１２．５"));
+    QApplication::sendEvent(price, &commit);
     shootScreen(QStringLiteral("catalogue"));
 
     const std::unique_ptr<QMessageBox> box = PromptBox::build(
@@ -997,6 +1201,29 @@ void TestDesktopLook::screenshots()
     QCOMPARE(hidden->ListView3->topLevelItemCount(), listed + 2);
     QCOMPARE(hidden->ldian->text(), QString::number(listed + 2));
     shootScreen(QStringLiteral("call-log-3000"));
+    // Its recordings, at the list's right end, with a telephone's on line 12.
+    hidden->LoadDayCalls(hidden->tvDay->text());
+    CallRow *lineTwelve = nullptr;
+    for (int i = 0; i < hidden->ListView3->topLevelItemCount() && !lineTwelve; ++i)
+        if (hidden->ListView3->topLevelItem(i)->text(7) == kLongRecording)
+            lineTwelve = hidden->ListView3->topLevelItem(i);
+    QVERIFY(lineTwelve);
+    hidden->ListView3->scrollTo(hidden->ListView3->indexFromItem(lineTwelve, 7));
+    hidden->ListView3->horizontalScrollBar()->setValue(hidden->ListView3->horizontalScrollBar()->maximum());
+    shootScreen(QStringLiteral("call-log-recordings"));
+    hidden->hide();
+
+    // The new customer's figures: the largest number and full-width digits, as typed.
+    QWidget *customerAdd = openWindow(QStringLiteral("frmCustAdd"), shop);
+    QVERIFY(QTest::qWaitForWindowExposed(customerAdd));
+    customerAdd->findChild<QLineEdit *>(QStringLiteral("ZHYE"))->setText(QStringLiteral("99999999999"));
+    customerAdd->findChild<QLineEdit *>(QStringLiteral("XYD"))->setText(QStringLiteral("１２．５"));
+    shootScreen(QStringLiteral("new-customer-figures"));
+    customerAdd->close();
+
+    QWidget *purge = openWindow(QStringLiteral("delData"), shop);
+    QVERIFY(QTest::qWaitForWindowExposed(purge));
+    shootScreen(QStringLiteral("purge-day"));
 }
 
 QTEST_MAIN(TestDesktopLook)

@@ -84,7 +84,8 @@ void TestProductMgr::windowShape()
     productmgr *w = openCatalogue();
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QString("产品管理"));
-    QCOMPARE(w->size(), QSize(401, 592));
+    // The price box holds the largest price: the window grows by what the box grew.
+    QCOMPARE(w->size(), QSize(401 + w->productPrice->width() - 33, 592));
     QVERIFY(w->windowFlags() & Qt::Tool);
     QCOMPARE(w->DataGrid1->toolTip(), QString("双击直接修改"));
     const QStringList captions { "id", "编号", "菜名", "单价", "所属分类", "单位", "库存量" };
@@ -94,11 +95,12 @@ void TestProductMgr::windowShape()
         if (c > 0 && c != 2 && c != 6)
             QCOMPARE(w->DataGrid1->columnWidth(c), widths[c]);
     }
-    // The stock holds seven digits, which the design's width cut ("1000…"); the name gives
-    // up what it takes.
+    // The stock holds seven digits, which the design's width cut ("1000…"); the name keeps
+    // its width while the grid has the room (beside a long catalogue's scroll bar it gives
+    // up what the others need: tst_desktoplook).
     QVERIFY(w->DataGrid1->columnWidth(6)
         >= FormSkin::columnWidthFor(w->DataGrid1, FormSkin::usualText(FormSkin::Usual::Stock)));
-    QCOMPARE(w->DataGrid1->columnWidth(2) + w->DataGrid1->columnWidth(6), widths[2] + widths[6]);
+    QCOMPARE(w->DataGrid1->columnWidth(2), widths[2]);
     QVERIFY(w->DataGrid1->isColumnHidden(0));
     QCOMPARE(shownNames(w), QStringList({ "宫保鸡丁", "鸡腿饭", "coke" }));
     QCOMPARE(w->rows()->data(w->rows()->index(0, 3)).toString(), QString("12"));

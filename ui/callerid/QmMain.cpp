@@ -481,8 +481,10 @@ void QmMain::updateCall(qint64 rowId)
     }
     if (call) {
         item->setText(5, textOf(call->contant));
-        if (ListView3->columnCount() > 7)
+        if (ListView3->columnCount() > 7) {
             item->setText(7, textOf(call->wavFile));
+            showRecordingWhole(textOf(call->wavFile));
+        }
         resort();
     }
 }
@@ -561,10 +563,19 @@ void QmMain::showRecording(qint64 rowId)
         if (const Result<std::optional<CallRecord>> call = CallLog::callById(Db::main(), rowId); !call)
             // The row keeps the name it shows until the day is read again.
             qWarning("call not read: %s", qPrintable(call.error()));
-        else if (call.value())
+        else if (call.value()) {
             item->setText(7, textOf(call.value()->wavFile));
+            showRecordingWhole(textOf(call.value()->wavFile));
+        }
         resort();
     }
+}
+
+// The recording column grows to a name longer than the usual one (a longer number, a
+// name written by another program); it never narrows while the window is open.
+void QmMain::showRecordingWhole(const QString &name)
+{
+    FormSkin::fitColumn(ListView3, 7, name);
 }
 
 void QmMain::addNewCall(const LoggedCall &logged)
@@ -661,6 +672,7 @@ void QmMain::LoadDayCalls(const QString &dayText)
         return;
     }
     const bool withRecordings = ListView3->columnCount() > 7;
+    QString longestRecording; // by its characters: the names are digits and signs of one width
     const MomentText moment;
     QList<CallRow *> items;
     items.reserve(calls.size());
@@ -685,9 +697,14 @@ void QmMain::LoadDayCalls(const QString &dayText)
         item->setText(4, textOf(row.call.userNo));
         item->setText(5, textOf(row.call.contant));
         item->setText(6, textOf(row.call.cidName));
-        if (withRecordings)
+        if (withRecordings) {
             item->setText(7, textOf(row.call.wavFile));
+            if (row.call.wavFile.toString().size() > longestRecording.size())
+                longestRecording = row.call.wavFile.toString();
+        }
     }
+    if (withRecordings)
+        showRecordingWhole(longestRecording);
     std::sort(m_keys.begin(), m_keys.end());
     ListView3->addTopLevelItems(items);
     resort();

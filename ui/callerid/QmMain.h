@@ -106,6 +106,7 @@ private:
     void addRow(CallRow *item, const QString &dateTime, qint64 id);
     void countRows();
     void resort();
+    void showRecordingWhole(const QString &name);
     void stepDay(int days);
     void sortByColumn(int column);
     void unload();

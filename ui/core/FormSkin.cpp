@@ -1,6 +1,7 @@
 #include "FormSkin.h"
 
 #include "core/AppPaths.h"
+#include "core/NumberText.h"
 #include "core/OwnFiles.h"
 #include "core/SharedHelpers.h"
 
@@ -18,6 +19,7 @@
 #include <QStyleOptionFrame>
 #include <QStyleOptionSpinBox>
 #include <QTableView>
+#include <QToolButton>
 #include <QTreeView>
 #include <cmath>
 
@@ -132,7 +134,9 @@ QString usualText(Usual content)
     case Usual::Stock:
         return QStringLiteral("1234567");
     case Usual::Recording:
-        return QStringLiteral("261228161547-13812345678-0.wav");
+        return QStringLiteral("261228161547-051812345678-12.wav");
+    case Usual::LargestNumber:
+        return QString::number(NumberBox::kLargestWhole);
     }
     return {};
 }
@@ -145,6 +149,23 @@ namespace
     }
     // QLineEdit keeps two pixels between its contents rectangle and its text on each side.
     constexpr int kLineEditMargin = 2;
+
+    // What a line edit's buttons (a date box's calendar button, a clear button) take from
+    // its text: each its icon, three pixels either side and the style's margin, as the line
+    // edit sets its text beside them.
+    int sideButtonsWidth(const QLineEdit *edit)
+    {
+        int buttons = 0;
+        for (const QToolButton *b : edit->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+            if (b->isVisibleTo(edit))
+                ++buttons;
+        if (buttons == 0)
+            return 0;
+        const QStyle *style = edit->style();
+        const int icon = style->pixelMetric(QStyle::PM_LineEditIconSize, nullptr, edit);
+        const int margin = style->pixelMetric(QStyle::PM_LineEditIconMargin, nullptr, edit);
+        return buttons * (icon + 6 + margin);
+    }
 }
 
 int textRoom(const QWidget *box)
@@ -161,7 +182,7 @@ int textRoom(const QWidget *box)
             opt.state |= QStyle::State_ReadOnly;
         const QRect r = style->subElementRect(QStyle::SE_LineEditContents, &opt, edit);
         const QMargins m = edit->textMargins();
-        return r.width() - m.left() - m.right() - 2 * kLineEditMargin;
+        return r.width() - m.left() - m.right() - 2 * kLineEditMargin - sideButtonsWidth(edit);
     }
     if (const auto *combo = qobject_cast<const QComboBox *>(box)) {
         QStyleOptionComboBox opt;
@@ -184,25 +205,26 @@ int textRoom(const QWidget *box)
     return box->contentsRect().width() - 2 * kLineEditMargin;
 }
 
-void fitBox(QWidget *box, const QStringList &texts)
+int fitBox(QWidget *box, const QStringList &texts)
 {
     if (!box)
-        return;
+        return 0;
     int widest = 0;
     for (const QString &t : texts)
         widest = std::max(widest, advance(box->font(), t));
     const int missing = widest - textRoom(box);
     if (missing <= 0)
-        return;
+        return 0;
     const int width = box->width() + missing;
     if (box->minimumWidth() == box->maximumWidth())
         box->setFixedWidth(width);
     box->resize(width, box->height());
+    return missing;
 }
 
-void fitBox(QWidget *box, Usual content)
+int fitBox(QWidget *box, Usual content)
 {
-    fitBox(box, QStringList { usualText(content) });
+    return fitBox(box, QStringList { usualText(content) });
 }
 
 int columnWidthFor(const QAbstractItemView *view, const QString &text)

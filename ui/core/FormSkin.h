@@ -66,8 +66,9 @@ QString usualText(Usual content);
 // The pixels a box (line edit, drop-down list, spin or date box) gives its text.
 int textRoom(const QWidget *box);
 // Widens `box`, keeping its left edge, until the widest of `texts` fits; never narrows.
-void fitBox(QWidget *box, const QStringList &texts);
-void fitBox(QWidget *box, Usual content);
+// The pixels it grew.
+int fitBox(QWidget *box, const QStringList &texts);
+int fitBox(QWidget *box, Usual content);
 // The width a list column needs to show `text` whole (cell margins included).
 int columnWidthFor(const QAbstractItemView *view, const QString &text);
 // Widens column `column` of a table or tree until `text` fits; never narrows.

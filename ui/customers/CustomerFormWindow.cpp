@@ -38,7 +38,7 @@ CustomerFormWindow::CustomerFormWindow(QWidget *parent, const QString &topHolder
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setStyleSheet(QStringLiteral("QGroupBox { background: transparent; }"));
     auto figure = [this](const char *name) {
-        auto *e = new QLineEdit(Frame1);
+        auto *e = new NumberEdit(Frame1);
         e->setObjectName(QString::fromLatin1(name));
         return e;
     };

@@ -6,6 +6,7 @@
 #include "customers/CustomerForm.h"
 
 #include "ui/core/FormSkin.h"
+#include "ui/core/NumberEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,10 +33,10 @@ public:
     QComboBox *custLy;
     QPlainTextEdit *descript;
     QGroupBox *Frame1; // "客户财务信息"
-    QLineEdit *ZHYE;
-    QLineEdit *income;
-    QLineEdit *ZGRS;
-    QLineEdit *XYD;
+    NumberEdit *ZHYE;
+    NumberEdit *income;
+    NumberEdit *ZGRS;
+    NumberEdit *XYD;
     QCheckBox *GK;
 
     // The controls as a form (untrimmed texts; a list without a choice gives "").

@@ -13,12 +13,19 @@
 
 using Twips::place;
 
+namespace
+{
+// The figures' second line, in twips.
+constexpr int kFigureLine = 360;
+}
+
 frmCustAdd::frmCustAdd(QWidget *parent)
     : CustomerFormWindow(parent)
 {
     setObjectName(QStringLiteral("frmCustAdd"));
     setWindowTitle(QStringLiteral("新增客户资料"));
-    setFixedDialog(5580, 4755);
+    // The design's height, and a line more for the figures (below).
+    setFixedDialog(5580, 4755 + kFigureLine);
 
     setadd = new QComboBox(this);
     setadd->setObjectName(QStringLiteral("setadd"));
@@ -45,19 +52,23 @@ frmCustAdd::frmCustAdd(QWidget *parent)
     place(CustZt, 960, 2760, 1455, 300);
     addLabel(QStringLiteral("客户来源"), 2760, 2760);
     place(custLy, 3600, 2760, 1695, 300);
-    place(Frame1, 120, 3120, 5295, 615);
+    // Each figure box holds the largest number a box takes, which four in one line of the
+    // frame do not leave room for: two lines of two, the window a line taller.
+    place(Frame1, 120, 3120, 5295, 615 + kFigureLine);
     addLabel(QStringLiteral("帐户余额"), 100, 290, 735, 255, Frame1);
     place(ZHYE, 840, 240, 495, 285);
-    addLabel(QStringLiteral("可用积分"), 1420, 290, 735, 255, Frame1);
-    place(income, 2160, 240, 495, 285);
-    addLabel(QStringLiteral("累计积分"), 2740, 290, 735, 255, Frame1);
-    place(ZGRS, 3480, 240, 495, 285);
-    addLabel(QStringLiteral("累计消费"), 4000, 290, 735, 255, Frame1);
-    place(XYD, 4750, 240, 495, 285);
-    place(GK, 240, 3840, 735, 255);
-    command2 = addButton(QStringLiteral("command2"), QStringLiteral("保存并新建"), 1800, 3840, 1200, 330);
-    command1 = addButton(QStringLiteral("command1"), QStringLiteral("保存"), 3120, 3840, 735, 330);
-    command3 = addButton(QStringLiteral("command3"), QStringLiteral("关闭"), 3960, 3840, 735, 330);
+    addLabel(QStringLiteral("可用积分"), 2740, 290, 735, 255, Frame1);
+    place(income, 3480, 240, 495, 285);
+    addLabel(QStringLiteral("累计积分"), 100, 290 + kFigureLine, 735, 255, Frame1);
+    place(ZGRS, 840, 240 + kFigureLine, 495, 285);
+    addLabel(QStringLiteral("累计消费"), 2740, 290 + kFigureLine, 735, 255, Frame1);
+    place(XYD, 3480, 240 + kFigureLine, 495, 285);
+    for (NumberEdit *figure : { ZHYE, income, ZGRS, XYD })
+        figure->fitLargest();
+    place(GK, 240, 3840 + kFigureLine, 735, 255);
+    command2 = addButton(QStringLiteral("command2"), QStringLiteral("保存并新建"), 1800, 3840 + kFigureLine, 1200, 330);
+    command1 = addButton(QStringLiteral("command1"), QStringLiteral("保存"), 3120, 3840 + kFigureLine, 735, 330);
+    command3 = addButton(QStringLiteral("command3"), QStringLiteral("关闭"), 3960, 3840 + kFigureLine, 735, 330);
 
     OnceAction::connect(command1, [this] { save(); });
     OnceAction::connect(command2, [this] { saveAndNew(); });

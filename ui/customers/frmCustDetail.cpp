@@ -15,6 +15,7 @@
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using Twips::place;
 
@@ -38,9 +39,18 @@ frmCustDetail::frmCustDetail(QWidget *parent)
     place(ZGRS, 1020, 840, 615, 285);
     addLabel(QStringLiteral("累计消费"), 240, 1080, 735, 255, Frame1);
     place(XYD, 1020, 1080, 615, 285);
-    // The figures of a long-standing customer: five digits and the fen.
-    for (QLineEdit *figure : { ZHYE, income, ZGRS, XYD })
-        FormSkin::fitBox(figure, FormSkin::Usual::Balance);
+    // Each figure box holds the largest number a box takes; the frame, at the window's
+    // right, and the window grow for them, keeping the frame's margin beside the boxes.
+    int boxesEnd = 0;
+    for (NumberEdit *figure : { ZHYE, income, ZGRS, XYD }) {
+        figure->fitLargest();
+        boxesEnd = std::max(boxesEnd, figure->geometry().right() + 1);
+    }
+    if (const int grow = boxesEnd + FormSkin::px(300) - Frame1->width(); grow > 0) {
+        Frame1->resize(Frame1->width() + grow, Frame1->height());
+        setFixedSize(width() + grow, height());
+        centreOnScreen();
+    }
     addLabel(QStringLiteral("送餐地址1"), 120, 840, 855);
     place(company_address, 960, 840, 4335, 285);
     addLabel(QStringLiteral("送餐地址2"), 120, 1200, 855);

@@ -10,6 +10,7 @@
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/ListHelpers.h"
+#include "ui/core/NumberEdit.h"
 #include "ui/core/Twips.h"
 #include "ui/core/WindowRegistry.h"
 
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaMethod>
+#include <QScrollBar>
 #include <QTableView>
 #include <algorithm>
 
@@ -142,10 +144,13 @@ productmgr::productmgr(QWidget *parent)
     Twips::labelAt(this, QStringLiteral("菜 名"), 3120, 240);
     product = box(this, QStringLiteral("product"), 3720, 240, 1815, 285);
     Twips::labelAt(this, QStringLiteral("单价"), 360, 600);
-    productPrice = box(this, QStringLiteral("productPrice"), 960, 600, 495, 285);
-    Twips::labelAt(this, QStringLiteral("单位"), 1680, 600);
+    auto *price = new NumberEdit(this);
+    price->setObjectName(QStringLiteral("productPrice"));
+    price->setGeometry(px(960), px(600), px(495), px(285));
+    productPrice = price;
+    QLabel *unitCaption = Twips::labelAt(this, QStringLiteral("单位"), 1680, 600);
     ProductDw = box(this, QStringLiteral("ProductDw"), 2160, 600, 495, 285);
-    Twips::labelAt(this, QStringLiteral("分 类"), 3120, 600);
+    QLabel *categoryCaption = Twips::labelAt(this, QStringLiteral("分 类"), 3120, 600);
     department = new QComboBox(this);
     department->setObjectName(QStringLiteral("department"));
     department->setEditable(false);
@@ -158,6 +163,18 @@ productmgr::productmgr(QWidget *parent)
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
     DataGrid1->setToolTip(QStringLiteral("双击直接修改"));
     DataGrid1->setGeometry(px(0), px(960), px(5895), px(7455));
+
+    // The price box holds the largest price a dish may have: the rest of its line moves
+    // right by what it grew, and the window, the grid and the name box above grow with it.
+    if (const int grown = price->fitLargest(); grown > 0) {
+        product->resize(product->width() + grown, product->height());
+        for (QWidget *after :
+            std::initializer_list<QWidget *> { unitCaption, ProductDw, categoryCaption, department, command3 })
+            after->move(after->x() + grown, after->y());
+        setFixedSize(width() + grown, height());
+        DataGrid1->resize(DataGrid1->width() + grown, DataGrid1->height());
+        centreOnScreen();
+    }
     DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DataGrid1->verticalHeader()->setDefaultSectionSize(px(270));
     DataGrid1->horizontalHeader()->setMinimumSectionSize(0);
@@ -193,6 +210,8 @@ productmgr::productmgr(QWidget *parent)
     connect(productNO, &QLineEdit::returnPressed, this, &productmgr::searchByCode);
     connect(productPrice, &QLineEdit::returnPressed, this, &productmgr::searchByPrice);
     connect(m_model, &ProductGridModel::editRefused, this, [](const QString &message) { prompts().message(message); });
+    // A price or stock changed in place may be longer than the column holds.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &productmgr::fitNumberColumns);
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
@@ -215,27 +234,51 @@ void productmgr::bind(const DishQuery &query)
 }
 
 // A price or stock is never cut (a stock runs to seven digits, which the design's column
-// does not hold): its column grows to its longest number, and the name column gives up
-// the room, so the grid still shows every column without scrolling sideways.
+// does not hold): its column grows to its longest number, every column holds its caption,
+// and the name column gives up what the columns then need beyond the grid's room, down to
+// a usual name, so the grid shows every column without scrolling sideways, also beside the
+// scroll bar of a long catalogue.
 void productmgr::fitNumberColumns()
 {
     constexpr int kPrice = 3;
     constexpr int kStock = 6;
     constexpr int kName = 2;
-    int grown = 0;
-    for (const int c : { kPrice, kStock }) {
-        const int design = px(kGridColumns[c].widthTwips);
-        int wanted = c == kStock
-            ? std::max(design, FormSkin::columnWidthFor(DataGrid1, FormSkin::usualText(FormSkin::Usual::Stock)))
-            : design;
-        for (int r = 0; r < m_model->rowCount(); ++r)
-            wanted = std::max(wanted, FormSkin::columnWidthFor(DataGrid1, m_model->index(r, c).data().toString()));
-        grown += wanted - design;
+    QHeaderView *header = DataGrid1->horizontalHeader();
+    for (int c = 1; c < 7; ++c) {
+        int wanted = std::max(px(kGridColumns[c].widthTwips), header->sectionSizeHint(c));
+        if (c == kStock)
+            wanted = std::max(wanted, FormSkin::columnWidthFor(DataGrid1, FormSkin::usualText(FormSkin::Usual::Stock)));
+        if (c == kPrice || c == kStock)
+            for (int r = 0; r < m_model->rowCount(); ++r)
+                wanted = std::max(wanted, FormSkin::columnWidthFor(DataGrid1, m_model->index(r, c).data().toString()));
         DataGrid1->setColumnWidth(c, wanted);
     }
-    const int design = px(kGridColumns[kName].widthTwips);
-    const int least = std::min(DataGrid1->horizontalHeader()->sectionSizeHint(kName), design);
-    DataGrid1->setColumnWidth(kName, design - std::min(grown, design - least));
+    int total = 0;
+    for (int c = 1; c < 7; ++c)
+        total += DataGrid1->columnWidth(c);
+    const int name = DataGrid1->columnWidth(kName);
+    const int least = std::min(name,
+        std::max(header->sectionSizeHint(kName),
+            FormSkin::columnWidthFor(DataGrid1, FormSkin::usualText(FormSkin::Usual::Name))));
+    const int over = total - columnsRoom();
+    if (over > 0)
+        DataGrid1->setColumnWidth(kName, name - std::min(over, name - least));
+}
+
+// The width the grid gives its columns: its inside less the row numbers and, when the rows
+// run past its foot, less the vertical scroll bar (it narrows the grid by its width).
+int productmgr::columnsRoom() const
+{
+    DataGrid1->ensurePolished();
+    const int frame = 2 * DataGrid1->frameWidth();
+    const QHeaderView *rowNumbers = DataGrid1->verticalHeader();
+    const int numbers = rowNumbers->isHidden() ? 0 : rowNumbers->sizeHint().width();
+    const int height = DataGrid1->height() - frame - DataGrid1->horizontalHeader()->sizeHint().height();
+    const int rows = m_model->rowCount() * rowNumbers->defaultSectionSize();
+    const int scrollBar = rows > height
+        ? DataGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, DataGrid1->verticalScrollBar())
+        : 0;
+    return DataGrid1->width() - frame - numbers - scrollBar;
 }
 
 void productmgr::DataGridFresh()

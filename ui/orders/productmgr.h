@@ -92,6 +92,7 @@ signals:
 
 private:
     void fitNumberColumns();
+    int columnsRoom() const;
 
     std::unique_ptr<ProductCatalogue> m_catalogue;
     ProductGridModel *m_model;

@@ -34,6 +34,13 @@ delData::delData(QWidget *parent)
     l2->setFont(song);
     l2->setStyleSheet(QStringLiteral("background: transparent;"));
     l2->setGeometry(px(2760), px(660), px(1800), px(300));
+    // The day shows whole in the box's larger font beside its calendar button: the box
+    // grows, and the caption after it and the window with it.
+    if (const int grown = FormSkin::fitBox(Text1, FormSkin::Usual::Date); grown > 0) {
+        l2->move(l2->x() + grown, l2->y());
+        setFixedSize(width() + grown, height());
+        centreOnScreen();
+    }
 
     Command1 = new QPushButton(QStringLiteral("确认清除"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
