@@ -96,7 +96,7 @@ QString linesProblem(const QList<OrderLine> &gridRows)
         if (!quantity && quantity.error() != NumberBox::notNumberMessage(quantityBox))
             return quantity.error(); // beyond what the column keeps
         if (!quantity || !*quantity || **quantity <= 0)
-            return quantityBox + QStringLiteral("必须是大于0的数字");
+            return NumberBox::notPositiveMessage(quantityBox);
         const std::pair<const char *, QString> cells[]
             = { { "单价", line.price }, { "折扣", line.discount }, { "小计", line.amount } };
         for (const auto &[caption, text] : cells)
