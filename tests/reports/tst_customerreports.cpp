@@ -9,6 +9,8 @@
 #include "core/DbErrorText.h"
 #include "ui/core/DocumentPrint.h"
 #include "ui/core/DocumentPrinter.h"
+#include "ui/core/OwnFileDialog.h"
+#include "ui/core/RealServices.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/reports/BandPainter.h"
@@ -20,9 +22,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
@@ -34,6 +38,7 @@
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <sys/stat.h>
@@ -180,6 +185,7 @@ private slots:
     void printSendsThePages();
     void printedOnAPrinterPageByPage();
     void exportWritesAPdf();
+    void exportDialogTakesNoWildcardName();
     void exportNeverReplacesTheProgramsFiles_data();
     void exportNeverReplacesTheProgramsFiles();
     void screenshot();
@@ -853,6 +859,57 @@ void TestCustomerReports::exportWritesAPdf()
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(settled(w));
     QVERIFY(home.prompts->lastText().startsWith("报表没有导出"));
+}
+
+// The export's own dialog, driven as the operator drives it: "*", "?" or "[" in the name
+// and Enter write nothing and end nothing; the dialog says why and stays for another name.
+void TestCustomerReports::exportDialogTakesNoWildcardName()
+{
+    TestHome home;
+    addManyCustomers(home, 20);
+    services().fileDialogs = realFileDialogs();
+    const QString folder = home.file("exports");
+    QVERIFY(QDir().mkpath(folder));
+    DataReport1 *w = CustomerReports::openMailLabels("CustList");
+    QVERIFY(settled(w));
+    QSignalSpy exported(w, &ReportPreview::exported);
+
+    QStringList shownAfter; // each name typed, and whether the dialog still showed after Enter
+    QTimer::singleShot(0, [&] {
+        QFileDialog *dialog = nullptr;
+        if (!QTest::qWaitFor(
+                [&] { return (dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) != nullptr; }))
+            return;
+        dialog->setDirectory(folder);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        // The operator's keys go to the dialog's name box.
+        if (!QTest::qWaitFor([&] {
+                dialog->activateWindow();
+                name->setFocus();
+                return name->hasFocus();
+            }))
+            return;
+        for (const char *typed : { "*", "labels?", "[1]labels.pdf", "labels" }) {
+            name->clear();
+            QTest::keyClicks(name, QString::fromLatin1(typed));
+            QTest::keyClick(name, Qt::Key_Return);
+            shownAfter.append(QString::fromLatin1(typed) + (dialog->isVisible() ? " shown" : " taken"));
+            if (!dialog->isVisible())
+                return;
+        }
+        dialog->reject();
+    });
+    child<QToolButton>(w, "exportButton")->click();
+    QVERIFY(settled(w));
+    QCOMPARE(shownAfter, (QStringList { "* shown", "labels? shown", "[1]labels.pdf shown", "labels taken" }));
+    QCOMPARE(home.prompts->texts(),
+        (QStringList { OwnFileDialog::wildcardNameMessage("*"), OwnFileDialog::wildcardNameMessage("labels?"),
+            OwnFileDialog::wildcardNameMessage("[1]labels.pdf") }));
+    QCOMPARE(home.prompts->asked.first().title, QString("导出"));
+    // Only the name the dialog took was written, whole.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { "labels.pdf" });
+    QCOMPARE(pdfPages(QDir(folder).filePath("labels.pdf")), 3);
+    QCOMPARE(exported.size(), 1);
 }
 
 void TestCustomerReports::exportNeverReplacesTheProgramsFiles_data()
