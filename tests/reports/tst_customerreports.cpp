@@ -30,9 +30,12 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSqlError>
@@ -184,6 +187,7 @@ private slots:
     void previewWholeOnTheScreenAndClosedByEsc();
     void printSendsThePages();
     void printedOnAPrinterPageByPage();
+    void cancelledPrintSendsNothingAndSaysSo();
     void exportWritesAPdf();
     void exportDialogTakesNoWildcardName();
     void exportNeverReplacesTheProgramsFiles_data();
@@ -836,6 +840,56 @@ void TestCustomerReports::printedOnAPrinterPageByPage()
     QFile printed(printer->path);
     QVERIFY(printed.open(QIODevice::ReadOnly));
     QVERIFY(printed.readAll().contains("/FontDescriptor"));
+}
+
+// 取消 in the print's progress box with pages already drawn: the printer gets none of them,
+// and the operator is told; the next print, left to run, sends every page.
+void TestCustomerReports::cancelledPrintSendsNothingAndSaysSo()
+{
+    TestHome home;
+    addManyCustomers(home, 300); // 301 rows: seven pages
+    DataReport2 *w = CustomerReports::openCustomerList("CustList");
+    QVERIFY(settled(w));
+    QSignalSpy printed(w, &ReportPreview::printed);
+    // The job waits after its third sheet until the operator has cancelled.
+    QSemaphore atThird, goOn;
+    printedSheets().onSheet = [&](int drawn) {
+        if (drawn == 3) {
+            atThird.release();
+            goOn.acquire();
+        }
+    };
+    const auto goesOn = qScopeGuard([&] { goOn.release(); });
+    QTest::mouseClick(child<QToolButton>(w, "printButton"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return atThird.tryAcquire(); }));
+    QProgressDialog *box = nullptr;
+    QTRY_VERIFY([&] {
+        for (QProgressDialog *b : w->findChildren<QProgressDialog *>(QStringLiteral("progressBox")))
+            if (b->isVisible())
+                box = b;
+        return box != nullptr;
+    }());
+    QCOMPARE(box->labelText(), QString("正在打印……"));
+    auto *cancel = box->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), QString("取消"));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    goOn.release();
+    QVERIFY(settled(w));
+    QVERIFY(home.printers->jobs.isEmpty());
+    QVERIFY(printedSheets().jobs.isEmpty());
+    QCOMPARE(home.prompts->texts(), QStringList { ReportPreview::cancelledPrintMessage() });
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Information);
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(printed.first().first().toBool(), false);
+
+    printedSheets().onSheet = {};
+    QTest::mouseClick(child<QToolButton>(w, "printButton"), Qt::LeftButton);
+    QVERIFY(settled(w));
+    QCOMPARE(home.printers->jobs.size(), 1);
+    QCOMPARE(printedSheets().jobs, QList<int> { 7 });
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QCOMPARE(printed.last().first().toBool(), true);
 }
 
 void TestCustomerReports::exportWritesAPdf()
