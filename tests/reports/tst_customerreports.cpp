@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "core/Database.h"
 #include "core/DbErrorText.h"
+#include "core/WrittenFile.h"
 #include "ui/core/DocumentPrint.h"
 #include "ui/core/DocumentPrinter.h"
 #include "ui/core/OwnFileDialog.h"
@@ -22,8 +23,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,6 +190,7 @@ private slots:
     void printedOnAPrinterPageByPage();
     void cancelledPrintSendsNothingAndSaysSo();
     void exportWritesAPdf();
+    void exportEndIsTold();
     void exportDialogTakesNoWildcardName();
     void exportNeverReplacesTheProgramsFiles_data();
     void exportNeverReplacesTheProgramsFiles();
@@ -912,6 +914,46 @@ void TestCustomerReports::exportWritesAPdf()
     home.fileDialogs->answers.enqueue(home.file("no such folder/labels.pdf"));
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(settled(w));
+    QVERIFY(home.prompts->lastText().startsWith("报表没有导出"));
+}
+
+// The PDF's end is told as the other exports tell theirs: the file goes to the desktop's
+// program for it once on the disk, or the operator learns where it was written.
+void TestCustomerReports::exportEndIsTold()
+{
+    TestHome home;
+    addManyCustomers(home, 100);
+    DataReport2 *w = CustomerReports::openCustomerList("CustList");
+    QVERIFY(settled(w));
+    QSignalSpy exported(w, &ReportPreview::exported);
+    auto *button = child<QToolButton>(w, "exportButton");
+    const QString path = home.file("客户列表.pdf");
+    QString pagesWhenTold;
+    home.launcher->result = false; // no program for PDF files on this desktop
+    home.prompts->onAsk = [&](const PromptRequest &) { pagesWhenTold = QString::number(pdfPages(path)); };
+    home.fileDialogs->answers.enqueue(path);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(settled(w));
+    QCOMPARE(home.launcher->opened, QStringList { path });
+    QCOMPARE(home.prompts->texts(), QStringList { WrittenFile::notOpenedText(path) });
+    QCOMPARE(pagesWhenTold, QString("3")); // told once the whole file was there
+    QCOMPARE(exported.size(), 1);
+    QCOMPARE(exported.first().first().toBool(), true);
+
+    // A desktop that opens it: the file shows, with no message over it.
+    home.prompts->clear();
+    home.launcher->result = true;
+    home.fileDialogs->answers.enqueue(home.file("again.pdf"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(settled(w));
+    QCOMPARE(home.launcher->opened.last(), home.file("again.pdf"));
+    QVERIFY(home.prompts->asked.isEmpty());
+
+    // A file that could not be written goes to no program.
+    home.fileDialogs->answers.enqueue(home.file("no such folder/list.pdf"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(settled(w));
+    QCOMPARE(home.launcher->opened.size(), 2);
     QVERIFY(home.prompts->lastText().startsWith("报表没有导出"));
 }
 

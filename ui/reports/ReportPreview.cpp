@@ -7,6 +7,7 @@
 #include "core/Seams.h"
 #include "ui/core/DocumentPrinter.h"
 #include "ui/core/JobProgressBox.h"
+#include "ui/core/WrittenFileNotice.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -541,7 +542,10 @@ bool ReportPreview::exportPdf(const QString &path)
         [this, path](JobEnd<Exported> end) {
             closeProgressBox();
             const bool written = end.result && end.result->written;
-            if (!end.cancelled && !written) {
+            // Told as the program's other exports tell it: once on the disk, whole.
+            if (written)
+                showWhereWritten(path);
+            else if (!end.cancelled) {
                 if (!end.result)
                     prompts().critical(QStringLiteral("报表没有导出，没有写入文件。\n") + end.result.error());
                 else if (!end.result->failure.isEmpty())

@@ -66,7 +66,8 @@ public:
     // up: told).
     bool printReport(const QString &printerName);
     // Every page into a PDF file, read and written by a job; the file takes `path` only when
-    // complete. The outcome is told, then by exported(). False when none was started.
+    // complete. The outcome is told (the file written as the other exports tell it), then
+    // by exported(). False when none was started.
     bool exportPdf(const QString &path);
     // What the operator is told of a print cancelled on its way.
     static QString cancelledPrintMessage()
