@@ -90,7 +90,10 @@ public:
         for (int i = 0; i < pages; ++i) {
             sheet.fill(Qt::white);
             QPainter painter(&sheet);
-            if (!paint(painter, QRectF(sheet.rect()), i))
+            const SheetStep step = paint(painter, QRectF(sheet.rect()), i);
+            if (step == SheetStep::Cancel)
+                return false;
+            if (step == SheetStep::Last)
                 break;
         }
         return true;

@@ -207,6 +207,11 @@ QString notWholeMessage(const QString &box)
     return box + QStringLiteral("必须是整数");
 }
 
+QString notPositiveMessage(const QString &box)
+{
+    return box + QStringLiteral("必须是大于0的数字");
+}
+
 QString tooLargeMessage(const QString &box)
 {
     return box + QStringLiteral("超出范围，整数部分最多%1位").arg(QString::number(kLargestWhole).size());

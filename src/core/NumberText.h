@@ -72,4 +72,6 @@ QString text(qint64 units);
 QString notNumberMessage(const QString &box);
 QString notWholeMessage(const QString &box);
 QString tooLargeMessage(const QString &box);
+// For a box whose number must be above zero.
+QString notPositiveMessage(const QString &box);
 }

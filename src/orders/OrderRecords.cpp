@@ -113,7 +113,7 @@ QString linesProblem(const QList<OrderLine> &gridRows)
             if (!quantity && quantity.error() != NumberBox::notNumberMessage(quantityBox))
                 return quantity.error(); // beyond what the column keeps
             if (!quantity || !*quantity || **quantity <= 0)
-                return quantityBox + QStringLiteral("必须是大于0的数字");
+                return NumberBox::notPositiveMessage(quantityBox);
         }
         const std::tuple<int, const char *, QString> cells[] = { { OrderLineColumn::Price, "单价", line.price },
             { OrderLineColumn::Discount, "折扣", line.discount }, { OrderLineColumn::Amount, "小计", line.amount } };

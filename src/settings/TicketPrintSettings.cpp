@@ -20,10 +20,13 @@ Status TicketPrintSettings::save(const QSqlDatabase &db, const OpenedRow &row, c
     if (!row.wasRead())
         return Status::failure(row.refusal());
     // The ticket reads both as numbers (full-width digits too): one it cannot read would
-    // print with the defaults.
+    // print with the defaults, and so would a font size of 0 or less. An empty font size
+    // is the printer's own.
     const Result<std::optional<qint64>> size = NumberBox::read(fontSizeBox(), typed.fontSize);
     if (!size)
         return Status::failure(size.error());
+    if (*size && **size <= 0)
+        return Status::failure(NumberBox::notPositiveMessage(fontSizeBox()));
     const Result<std::optional<qint64>> copies = NumberBox::read(copiesBox(), typed.copies, NumberBox::Kind::Whole);
     if (!copies)
         return Status::failure(copies.error());

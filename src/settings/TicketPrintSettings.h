@@ -26,8 +26,9 @@ public:
     static Result<std::optional<Values>> load(const QSqlDatabase &db);
     // The three head texts trimmed, the others as typed; empty boxes pass. Refused, naming
     // the box, for a font size or copies that do not read as a number (full-width digits
-    // do) or are too large, or copies that are no whole number; refused for a row the
-    // window could not read: its boxes hold design texts, not the stored ones.
+    // do) or are too large, a font size of 0 or less, or copies that are no whole number;
+    // refused for a row the window could not read: its boxes hold design texts, not the
+    // stored ones.
     static Status save(const QSqlDatabase &db, const OpenedRow &row, const Values &typed);
 
     static QString savedMessage() { return QStringLiteral("设置已生效"); }

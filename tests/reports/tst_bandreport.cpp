@@ -6,6 +6,7 @@
 #include "ui/core/DocumentPrint.h"
 #include "ui/reports/BandPainter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -111,6 +112,7 @@ private slots:
     void keysetRowsOfAFailingQueryAreNone();
     void pdfHoldsEveryPage();
     void printedSheetsAreDrawnEdgeToEdgeUntilStopped();
+    void cancelledPrintLeavesNoFile();
 };
 
 void TestBandReport::pageCapacity_data()
@@ -456,7 +458,7 @@ void TestBandReport::printedSheetsAreDrawnEdgeToEdgeUntilStopped()
                 drawn.append(index);
                 sheets.append(sheet);
                 BandPainter::readAndPaint(painter, p, index, rows, {}, sheet);
-                return index != stopAfter;
+                return index != stopAfter ? SheetStep::Next : SheetStep::Last;
             });
         QVERIFY(sent);
         const int pages = stopAfter < 0 ? 3 : stopAfter + 1;
@@ -475,6 +477,46 @@ void TestBandReport::printedSheetsAreDrawnEdgeToEdgeUntilStopped()
         QFile printed(path);
         QVERIFY(printed.open(QIODevice::ReadOnly));
         QVERIFY(printed.readAll().contains("/FontDescriptor"));
+    }
+}
+
+// A print cancelled with sheets drawn, on a printer that writes a PDF file as the program
+// drives one: no file, nothing half written beside it, and a file already there stays as
+// it was. (Qt's printer cannot drop what it was given: its abort() does nothing here, and
+// its painter's end writes or sends every sheet drawn.)
+void TestBandReport::cancelledPrintLeavesNoFile()
+{
+    QTemporaryDir dir;
+    BandReport report = shaped(0, 375, 360, 0, 30, { 440, 0, 200, 440 });
+    QCOMPARE(report.bindTextBoxes("Detail", { { "Text1", "name" } }, { "name" }), 1);
+    const BandPaginator p(report, BandPaginator::a4Twips(), 100);
+    QCOMPARE(p.pageCount(), 3);
+    const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+    for (const bool fileThere : { false, true }) {
+        if (fileThere) {
+            QFile older(path);
+            QVERIFY(older.open(QIODevice::WriteOnly) && older.write("an older file") > 0);
+        }
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        CountingRows rows(100);
+        int drawn = 0;
+        const bool sent = DocumentPrint::printSheets(printer, "列表打印", QSizeF(p.paper()) / 20.0, p.pageCount(),
+            [&](QPainter &painter, const QRectF &sheet, int index) {
+                ++drawn;
+                BandPainter::readAndPaint(painter, p, index, rows, {}, sheet);
+                return index == 1 ? SheetStep::Cancel : SheetStep::Next;
+            });
+        QVERIFY(!sent);
+        QCOMPARE(drawn, 2);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            fileThere ? QStringList { "printed.pdf" } : QStringList {});
+        if (fileThere) {
+            QFile older(path);
+            QVERIFY(older.open(QIODevice::ReadOnly));
+            QCOMPARE(older.readAll(), QByteArray("an older file"));
+        }
     }
 }
 

@@ -7,8 +7,11 @@
 #include "core/AppState.h"
 #include "core/Database.h"
 #include "core/DbErrorText.h"
+#include "core/WrittenFile.h"
 #include "ui/core/DocumentPrint.h"
 #include "ui/core/DocumentPrinter.h"
+#include "ui/core/OwnFileDialog.h"
+#include "ui/core/RealServices.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/reports/BandPainter.h"
@@ -21,19 +24,25 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <sys/stat.h>
@@ -179,7 +188,10 @@ private slots:
     void previewWholeOnTheScreenAndClosedByEsc();
     void printSendsThePages();
     void printedOnAPrinterPageByPage();
+    void cancelledPrintSendsNothingAndSaysSo();
     void exportWritesAPdf();
+    void exportEndIsTold();
+    void exportDialogTakesNoWildcardName();
     void exportNeverReplacesTheProgramsFiles_data();
     void exportNeverReplacesTheProgramsFiles();
     void screenshot();
@@ -832,6 +844,56 @@ void TestCustomerReports::printedOnAPrinterPageByPage()
     QVERIFY(printed.readAll().contains("/FontDescriptor"));
 }
 
+// 取消 in the print's progress box with pages already drawn: the printer gets none of them,
+// and the operator is told; the next print, left to run, sends every page.
+void TestCustomerReports::cancelledPrintSendsNothingAndSaysSo()
+{
+    TestHome home;
+    addManyCustomers(home, 300); // 301 rows: seven pages
+    DataReport2 *w = CustomerReports::openCustomerList("CustList");
+    QVERIFY(settled(w));
+    QSignalSpy printed(w, &ReportPreview::printed);
+    // The job waits after its third sheet until the operator has cancelled.
+    QSemaphore atThird, goOn;
+    printedSheets().onSheet = [&](int drawn) {
+        if (drawn == 3) {
+            atThird.release();
+            goOn.acquire();
+        }
+    };
+    const auto goesOn = qScopeGuard([&] { goOn.release(); });
+    QTest::mouseClick(child<QToolButton>(w, "printButton"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return atThird.tryAcquire(); }));
+    QProgressDialog *box = nullptr;
+    QTRY_VERIFY([&] {
+        for (QProgressDialog *b : w->findChildren<QProgressDialog *>(QStringLiteral("progressBox")))
+            if (b->isVisible())
+                box = b;
+        return box != nullptr;
+    }());
+    QCOMPARE(box->labelText(), QString("正在打印……"));
+    auto *cancel = box->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), QString("取消"));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    goOn.release();
+    QVERIFY(settled(w));
+    QVERIFY(home.printers->jobs.isEmpty());
+    QVERIFY(printedSheets().jobs.isEmpty());
+    QCOMPARE(home.prompts->texts(), QStringList { ReportPreview::cancelledPrintMessage() });
+    QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Information);
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(printed.first().first().toBool(), false);
+
+    printedSheets().onSheet = {};
+    QTest::mouseClick(child<QToolButton>(w, "printButton"), Qt::LeftButton);
+    QVERIFY(settled(w));
+    QCOMPARE(home.printers->jobs.size(), 1);
+    QCOMPARE(printedSheets().jobs, QList<int> { 7 });
+    QCOMPARE(home.prompts->asked.size(), 1);
+    QCOMPARE(printed.last().first().toBool(), true);
+}
+
 void TestCustomerReports::exportWritesAPdf()
 {
     TestHome home;
@@ -853,6 +915,97 @@ void TestCustomerReports::exportWritesAPdf()
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(settled(w));
     QVERIFY(home.prompts->lastText().startsWith("报表没有导出"));
+}
+
+// The PDF's end is told as the other exports tell theirs: the file goes to the desktop's
+// program for it once on the disk, or the operator learns where it was written.
+void TestCustomerReports::exportEndIsTold()
+{
+    TestHome home;
+    addManyCustomers(home, 100);
+    DataReport2 *w = CustomerReports::openCustomerList("CustList");
+    QVERIFY(settled(w));
+    QSignalSpy exported(w, &ReportPreview::exported);
+    auto *button = child<QToolButton>(w, "exportButton");
+    const QString path = home.file("客户列表.pdf");
+    QString pagesWhenTold;
+    home.launcher->result = false; // no program for PDF files on this desktop
+    home.prompts->onAsk = [&](const PromptRequest &) { pagesWhenTold = QString::number(pdfPages(path)); };
+    home.fileDialogs->answers.enqueue(path);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(settled(w));
+    QCOMPARE(home.launcher->opened, QStringList { path });
+    QCOMPARE(home.prompts->texts(), QStringList { WrittenFile::notOpenedText(path) });
+    QCOMPARE(pagesWhenTold, QString("3")); // told once the whole file was there
+    QCOMPARE(exported.size(), 1);
+    QCOMPARE(exported.first().first().toBool(), true);
+
+    // A desktop that opens it: the file shows, with no message over it.
+    home.prompts->clear();
+    home.launcher->result = true;
+    home.fileDialogs->answers.enqueue(home.file("again.pdf"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(settled(w));
+    QCOMPARE(home.launcher->opened.last(), home.file("again.pdf"));
+    QVERIFY(home.prompts->asked.isEmpty());
+
+    // A file that could not be written goes to no program.
+    home.fileDialogs->answers.enqueue(home.file("no such folder/list.pdf"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(settled(w));
+    QCOMPARE(home.launcher->opened.size(), 2);
+    QVERIFY(home.prompts->lastText().startsWith("报表没有导出"));
+}
+
+// The export's own dialog, driven as the operator drives it: "*", "?" or "[" in the name
+// and Enter write nothing and end nothing; the dialog says why and stays for another name.
+void TestCustomerReports::exportDialogTakesNoWildcardName()
+{
+    TestHome home;
+    addManyCustomers(home, 20);
+    services().fileDialogs = realFileDialogs();
+    const QString folder = home.file("exports");
+    QVERIFY(QDir().mkpath(folder));
+    DataReport1 *w = CustomerReports::openMailLabels("CustList");
+    QVERIFY(settled(w));
+    QSignalSpy exported(w, &ReportPreview::exported);
+
+    QStringList shownAfter; // each name typed, and whether the dialog still showed after Enter
+    QTimer::singleShot(0, [&] {
+        QFileDialog *dialog = nullptr;
+        if (!QTest::qWaitFor(
+                [&] { return (dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) != nullptr; }))
+            return;
+        dialog->setDirectory(folder);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        // The operator's keys go to the dialog's name box.
+        if (!QTest::qWaitFor([&] {
+                dialog->activateWindow();
+                name->setFocus();
+                return name->hasFocus();
+            }))
+            return;
+        for (const char *typed : { "*", "labels?", "[1]labels.pdf", "labels" }) {
+            name->clear();
+            QTest::keyClicks(name, QString::fromLatin1(typed));
+            QTest::keyClick(name, Qt::Key_Return);
+            shownAfter.append(QString::fromLatin1(typed) + (dialog->isVisible() ? " shown" : " taken"));
+            if (!dialog->isVisible())
+                return;
+        }
+        dialog->reject();
+    });
+    child<QToolButton>(w, "exportButton")->click();
+    QVERIFY(settled(w));
+    QCOMPARE(shownAfter, (QStringList { "* shown", "labels? shown", "[1]labels.pdf shown", "labels taken" }));
+    QCOMPARE(home.prompts->texts(),
+        (QStringList { OwnFileDialog::wildcardNameMessage("*"), OwnFileDialog::wildcardNameMessage("labels?"),
+            OwnFileDialog::wildcardNameMessage("[1]labels.pdf") }));
+    QCOMPARE(home.prompts->asked.first().title, QString("导出"));
+    // Only the name the dialog took was written, whole.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { "labels.pdf" });
+    QCOMPARE(pdfPages(QDir(folder).filePath("labels.pdf")), 3);
+    QCOMPARE(exported.size(), 1);
 }
 
 void TestCustomerReports::exportNeverReplacesTheProgramsFiles_data()

@@ -9,6 +9,7 @@
 #include "core/ConnectionString.h"
 #include "core/Database.h"
 #include "core/SettingsRow.h"
+#include "orders/TicketComposer.h"
 #include "settings/WorkModeSetting.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
@@ -50,6 +51,8 @@ private slots:
     void sysOtherFailingWriteIsNotReportedAsDone();
     void companySetSaveAndClose();
     void companySetMissingRow();
+    void companySetFontSizeIsOneTheTicketPrints_data();
+    void companySetFontSizeIsOneTheTicketPrints();
     void unreadRowIsNeverSavedOver_data();
     void unreadRowIsNeverSavedOver();
     void screenshot();
@@ -487,6 +490,57 @@ void TestSettingsWindows::companySetMissingRow()
     QCOMPARE(home.prompts->texts(), QStringList { "设置保存失败，原设置未改变" });
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
     QVERIFY(w->isVisible()); // not closed as if it had worked
+}
+
+void TestSettingsWindows::companySetFontSizeIsOneTheTicketPrints_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<double>("printedAt"); // the ticket's font size; 0: the printer's own
+    QTest::newRow("0") << "0" << true << 0.0;
+    QTest::newRow("negative") << "-3" << true << 0.0;
+    QTest::newRow("full-width 0") << "０" << true << 0.0;
+    QTest::newRow("full-width negative, blanks") << " －3 " << true << 0.0;
+    QTest::newRow("empty: the printer's own") << "" << false << 0.0;
+    QTest::newRow("a fraction") << "10.5" << false << 10.5;
+    QTest::newRow("full-width") << "１２" << false << 12.0;
+    QTest::newRow("blanks kept") << " 9 " << false << 9.0;
+}
+
+// The ticket prints at a font size above 0 and at the printer's own otherwise, so 打印字号
+// takes no other: 0 or less is refused naming the box, the row keeps every value, and the
+// window stays to mend it. What it takes is stored as typed, and the ticket prints at it.
+void TestSettingsWindows::companySetFontSizeIsOneTheTicketPrints()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    QFETCH(double, printedAt);
+    TestHome home;
+    home.exec("update DriveInfo set kh_name='旧店', Prtfontsize='10', Serno='2'");
+    QPointer<QWidget> window = WindowRegistry::instance().open<CompanySet>();
+    auto *w = qobject_cast<CompanySet *>(window.data());
+    w->kh_name->setText("新店");
+    w->Prtfontsize->setText(typed);
+    w->command2->click();
+    const std::optional<double> printed = TicketSettings::load(home.db()).fontSize();
+    if (refused) {
+        QCOMPARE(home.prompts->texts(), QStringList { "打印字号必须是大于0的数字" });
+        QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
+        QVERIFY(window && w->isVisible());
+        QCOMPARE(drive(home, "kh_name||'|'||Prtfontsize||'|'||Serno"), QString("旧店|10|2"));
+        QCOMPARE(printed, std::optional<double>(10));
+        // Mended, the same window saves.
+        home.prompts->clear();
+        w->Prtfontsize->setText("12");
+        w->command2->click();
+        QCOMPARE(home.prompts->texts(), QStringList { "设置已生效" });
+        QCOMPARE(drive(home, "kh_name||'|'||Prtfontsize"), QString("新店|12"));
+        return;
+    }
+    QCOMPARE(home.prompts->texts(), QStringList { "设置已生效" });
+    QVERIFY(gone(window));
+    QCOMPARE(drive(home, "Prtfontsize"), typed);
+    QCOMPARE(printed, printedAt > 0 ? std::optional<double>(printedAt) : std::nullopt);
 }
 
 void TestSettingsWindows::unreadRowIsNeverSavedOver_data()

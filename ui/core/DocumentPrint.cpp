@@ -1,11 +1,17 @@
 #include "DocumentPrint.h"
 
+#include "PrintQueue.h"
+#include "core/PartFile.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPrinter>
+#include <QTemporaryFile>
 #include <QTextDocument>
 #include <memory>
 
@@ -40,6 +46,42 @@ int paint(const QTextDocument &source, QPaintDevice &device, const QRectF &page,
     return pages;
 }
 
+namespace
+{
+    // What Qt's own CUPS printer tells the queue with a job: the paper, copies and sides.
+    PrintQueue::Options queueOptions(const QPrinter &printer)
+    {
+        PrintQueue::Options options;
+        const auto add
+            = [&options](const QByteArray &name, const QByteArray &value) { options.append(std::pair(name, value)); };
+        const QPageLayout layout = printer.pageLayout();
+        add("media", layout.pageSize().key().toLocal8Bit());
+        if (printer.copyCount() > 1) {
+            add("copies", QByteArray::number(printer.copyCount()));
+            if (printer.collateCopies())
+                add("Collate", "True");
+        }
+        const bool portrait = layout.orientation() == QPageLayout::Portrait;
+        switch (printer.duplex()) {
+        case QPrinter::DuplexNone:
+            add("sides", "one-sided");
+            break;
+        case QPrinter::DuplexAuto:
+            add("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge");
+            break;
+        case QPrinter::DuplexLongSide:
+            add("sides", "two-sided-long-edge");
+            break;
+        case QPrinter::DuplexShortSide:
+            add("sides", "two-sided-short-edge");
+            break;
+        }
+        if (!portrait)
+            add("landscape", "");
+        return options;
+    }
+}
+
 bool printSheets(
     QPrinter &printer, const QString &title, const QSizeF &paperPoints, int pages, const SheetPainter &paint)
 {
@@ -47,22 +89,55 @@ bool printSheets(
     printer.setFullPage(true);
     printer.setPageLayout(QPageLayout(
         QPageSize(paperPoints, QPageSize::Point), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+
+    // The sheets go into a spool of the program's until the last is drawn: beside the
+    // file that a printer writes to, else a private temporary file that the print queue
+    // gets once it is whole. The printer's own spooling would send every sheet painted
+    // when the painter ends, and it cannot be told to drop them.
+    const QString target = printer.outputFileName();
+    QTemporaryFile queued(QDir(QDir::tempPath()).filePath(QStringLiteral("tavdesk-print-XXXXXX")));
+    QString spool;
+    if (!target.isEmpty())
+        spool = PartFile::create(target);
+    else if (printer.outputFormat() == QPrinter::NativeFormat && queued.open()) {
+        queued.close();
+        spool = queued.fileName();
+    }
+    if (spool.isEmpty())
+        return false;
+    // A spool of a file's own name (no ".pdf") leaves the printer's output format as it is.
+    printer.setOutputFileName(spool);
+    const auto dropped = [&] {
+        if (!target.isEmpty())
+            QFile::remove(spool);
+        return false;
+    };
+
     QPainter painter;
     if (!painter.begin(&printer))
-        return false;
+        return dropped();
     const QRectF sheet = printer.paperRect(QPrinter::DevicePixel);
+    bool whole = true;
     for (int i = 0; i < pages; ++i) {
         if (i > 0 && !printer.newPage()) {
-            painter.end();
-            return false;
+            whole = false;
+            break;
         }
         painter.save();
-        const bool more = paint(painter, sheet, i);
+        const SheetStep step = paint(painter, sheet, i);
         painter.restore();
-        if (!more)
+        if (step == SheetStep::Cancel)
+            whole = false;
+        if (step != SheetStep::Next)
             break;
     }
-    return painter.end() && printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
+    const bool ended
+        = painter.end() && printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
+    if (!whole || !ended)
+        return dropped();
+    if (!target.isEmpty())
+        return !PartFile::commit(spool, target, PartFile::Existing::Replace).isEmpty();
+    return PrintQueue::submit(printer.printerName(), spool, title, queueOptions(printer));
 }
 
 }

@@ -12,9 +12,15 @@ class QPainter;
 class QPrinter;
 class QTextDocument;
 
+// What follows a sheet just drawn.
+enum class SheetStep {
+    Next, // the next sheet, when there is one
+    Last, // none: the sheets drawn make the job, which goes to the printer
+    Cancel, // none, and the job goes nowhere: the printer gets none of its sheets
+};
 // Draws sheet `index` of a report of whole sheets filling `sheet` (the painter's
-// coordinates); false when no sheet is to follow it.
-using SheetPainter = std::function<bool(QPainter &painter, const QRectF &sheet, int index)>;
+// coordinates), and says what follows it.
+using SheetPainter = std::function<SheetStep(QPainter &painter, const QRectF &sheet, int index)>;
 
 namespace DocumentPrint
 {
@@ -28,7 +34,10 @@ inline constexpr double kMarginMm = 1.5;
 
 // A report of `pages` whole sheets of `paperPoints` on `printer`, each drawn edge to edge by
 // `paint`, so that a label lands where the sheet has it; the sheets drawn until `paint`
-// stops them make the job. True when the printer took it.
+// ends them make the job. The sheets are spooled and reach the printer only once the last
+// is drawn (a printer writing to a file gets the file then, whole): a job cancelled half
+// way leaves nothing at the printer and no file. True when the printer took it; the
+// printer is spent then.
 bool printSheets(
     QPrinter &printer, const QString &title, const QSizeF &paperPoints, int pages, const SheetPainter &paint);
 }

@@ -19,8 +19,8 @@ public:
     virtual bool printDocument(const QString &printerName, QTextDocument &document) = 0;
     // A report of `pages` whole sheets of `paperPoints`, each drawn edge to edge by `paint`
     // on the caller's thread (a job's, so that each sheet reads its rows as it prints,
-    // beside the window); the sheets drawn until `paint` stops them make the job. False
-    // when the job could not be sent.
+    // beside the window); the sheets drawn until `paint` ends them make the job, and a
+    // job that `paint` cancels sends none of them. False when no job was sent.
     virtual bool printSheets(const QString &printerName, const QString &title, const QSizeF &paperPoints, int pages,
         const SheetPainter &paint)
         = 0;

@@ -1,10 +1,13 @@
 #include "OwnFileDialog.h"
 
+#include "core/Seams.h"
+
 #include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMimeDatabase>
 #include <QStyle>
 #include <QTreeView>
@@ -74,10 +77,42 @@ private:
     QMimeDatabase m_mimes;
 };
 
+// The dialog that names a file to write. A name with a wildcard in it is no name here: Qt's
+// dialog hands "*" back as the name typed, and the export would write "*.pdf" into the
+// folder shown.
+class SaveFileDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        auto *nameBox = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        const QString name = nameBox ? QFileInfo(nameBox->text().trimmed()).fileName() : QString();
+        if (OwnFileDialog::hasWildcard(name)) {
+            // The dialog stays, with the name to mend.
+            prompts().warning(OwnFileDialog::wildcardNameMessage(name), windowTitle());
+            nameBox->setFocus();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 }
 
 namespace OwnFileDialog
 {
+
+bool hasWildcard(const QString &name)
+{
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')) || name.contains(QLatin1Char('['));
+}
+
+QString wildcardNameMessage(const QString &name)
+{
+    return QStringLiteral("“%1”不能作文件名：文件名中不能有 *、? 或 [ 这些字符。请另起一个文件名。").arg(name);
+}
 
 QAbstractFileIconProvider *iconProvider()
 {
@@ -93,7 +128,9 @@ std::unique_ptr<QFileDialog> make(
     // this process as it likes. Asked before the dialog is made, which is when Qt picks
     // the platform's dialog.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
-    auto dialog = std::make_unique<QFileDialog>(parent, caption, start, filter);
+    std::unique_ptr<QFileDialog> dialog = kind == Kind::SaveFile
+        ? std::make_unique<SaveFileDialog>(parent, caption, start, filter)
+        : std::make_unique<QFileDialog>(parent, caption, start, filter);
     QFileDialog::Options options = QFileDialog::DontUseNativeDialog | QFileDialog::DontUseCustomDirectoryIcons;
     switch (kind) {
     case Kind::OpenFile:

@@ -7,6 +7,7 @@
 #include "core/Seams.h"
 #include "ui/core/DocumentPrinter.h"
 #include "ui/core/JobProgressBox.h"
+#include "ui/core/WrittenFileNotice.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -470,23 +471,29 @@ bool ReportPreview::printReport(const QString &printerName)
             const int total = pages.pageCount();
             out.sent = documentPrinter().printSheets(printerName, pages.report().caption, paperPoints(pages), total,
                 [&](QPainter &painter, const QRectF &sheet, int index) {
-                    // A page that cannot be read prints why, and the print ends there rather
-                    // than wait for each page after it.
                     const QString why = BandPainter::readAndPaint(painter, pages, index, *rows, db, sheet);
                     job.report(index + 1, total);
+                    // Cancelled: the printer gets no page (a reading the cancel stopped
+                    // is no failure of the page).
+                    if (job.stopped())
+                        return SheetStep::Cancel;
+                    // A page that cannot be read prints why, and the print ends there rather
+                    // than wait for each page after it.
                     if (!why.isEmpty()) {
                         out.failure = why;
                         out.stoppedAt = index;
-                        return false;
+                        return SheetStep::Last;
                     }
-                    return !job.stopped();
+                    return SheetStep::Next;
                 });
             return out;
         },
         [this](JobEnd<Printed> end) {
             closeProgressBox();
             const bool sent = end.result && end.result->sent;
-            if (!end.cancelled) {
+            if (end.cancelled && !sent)
+                prompts().information(cancelledPrintMessage());
+            else if (!end.cancelled) {
                 if (!end.result)
                     prompts().critical(QStringLiteral("报表没有打印。\n") + end.result.error());
                 else if (!sent && !end.result->failure.isEmpty())
@@ -535,7 +542,10 @@ bool ReportPreview::exportPdf(const QString &path)
         [this, path](JobEnd<Exported> end) {
             closeProgressBox();
             const bool written = end.result && end.result->written;
-            if (!end.cancelled && !written) {
+            // Told as the program's other exports tell it: once on the disk, whole.
+            if (written)
+                showWhereWritten(path);
+            else if (!end.cancelled) {
                 if (!end.result)
                     prompts().critical(QStringLiteral("报表没有导出，没有写入文件。\n") + end.result.error());
                 else if (!end.result->failure.isEmpty())

@@ -60,12 +60,20 @@ public:
     QString pageFailure() const { return m_pageFailure; }
 
     // Every page to a printer (empty name: the default one), each read and drawn by a job as
-    // it prints. The outcome is told to the operator, then by printed(). False when no
-    // print was started (a job runs, or the rows could not be set up: told).
+    // it prints. The printer gets the pages once the last is drawn: a print cancelled on
+    // its way sends none. The outcome is told to the operator (also a cancel), then by
+    // printed(). False when no print was started (a job runs, or the rows could not be set
+    // up: told).
     bool printReport(const QString &printerName);
     // Every page into a PDF file, read and written by a job; the file takes `path` only when
-    // complete. The outcome is told, then by exported(). False when none was started.
+    // complete. The outcome is told (the file written as the other exports tell it), then
+    // by exported(). False when none was started.
     bool exportPdf(const QString &path);
+    // What the operator is told of a print cancelled on its way.
+    static QString cancelledPrintMessage()
+    {
+        return QStringLiteral("报表没有打印：打印已取消，打印机没有收到任何一页。");
+    }
 
     // Draws the page on screen; the page view calls it.
     void paintShownPage(QPainter &painter, const QRectF &sheet) const;

@@ -6,10 +6,13 @@
 
 #include <QImage>
 #include <QList>
+#include <functional>
 
 struct PrintedSheets {
     QList<int> jobs; // the sheets of each job
     bool keep = false; // keep the sheets' pictures (72 dpi)
     QList<QImage> kept;
+    // Runs on the printing job's thread after each sheet, with the sheets drawn so far.
+    std::function<void(int drawn)> onSheet;
 };
 PrintedSheets &printedSheets();

@@ -52,16 +52,21 @@ public:
             return false;
         QImage sheet(paperPoints.toSize(), QImage::Format_RGB32);
         int drawn = 0;
-        bool more = true;
-        while (more && drawn < pages) {
+        SheetStep step = SheetStep::Next;
+        while (step == SheetStep::Next && drawn < pages) {
             sheet.fill(Qt::white);
             QPainter painter(&sheet);
-            more = paint(painter, QRectF(sheet.rect()), drawn);
+            step = paint(painter, QRectF(sheet.rect()), drawn);
             painter.end();
             if (printedSheets().keep)
                 printedSheets().kept.append(sheet.copy());
             ++drawn;
+            if (printedSheets().onSheet)
+                printedSheets().onSheet(drawn);
         }
+        // A cancelled job reaches no printer.
+        if (step == SheetStep::Cancel)
+            return false;
         recording->jobs.append({ printerName, title, {}, {}, 0 });
         printedSheets().jobs.append(drawn);
         return true;
