@@ -522,7 +522,9 @@ void TestSettingsWindows::companySetFontSizeIsOneTheTicketPrints()
     w->kh_name->setText("新店");
     w->Prtfontsize->setText(typed);
     w->command2->click();
-    const std::optional<double> printed = TicketSettings::load(home.db()).fontSize();
+    const Result<TicketSettings> settings = TicketSettings::load(home.db());
+    QVERIFY2(settings, qPrintable(settings.error()));
+    const std::optional<double> printed = settings->fontSize();
     if (refused) {
         QCOMPARE(home.prompts->texts(), QStringList { "打印字号必须是大于0的数字" });
         QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Critical);
