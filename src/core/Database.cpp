@@ -467,6 +467,11 @@ NoWaits::~NoWaits()
     noWaits.fetch_sub(1);
 }
 
+bool NoWaits::active()
+{
+    return noWaits.load(std::memory_order_relaxed) != 0;
+}
+
 QString mainPath()
 {
     const QString source = ConnectionText::dataSource(app().ConnectionString);

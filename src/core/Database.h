@@ -68,6 +68,8 @@ public:
     ~NoWaits();
     NoWaits(const NoWaits &) = delete;
     NoWaits &operator=(const NoWaits &) = delete;
+    // Whether one lives now.
+    static bool active();
 };
 
 // How long this thread's waits for a lock may last now, for work beside the window (a job's

@@ -35,8 +35,10 @@ bool WorkThread::start(
 #ifdef TAVDESK_TRIM_HEAP
         // The connections' page caches and the statements' sorting went back to this
         // thread's heap, which the allocator keeps: handed back to the system, they do not
-        // stay with the process after the work.
-        malloc_trim(0);
+        // stay with the process after the work. Not at the program's end, which hands back
+        // everything anyway (threads trimming side by side held the end up most of a second).
+        if (!Db::NoWaits::active())
+            malloc_trim(0);
 #endif
     });
     if (context) {
