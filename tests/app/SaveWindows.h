@@ -1,8 +1,9 @@
 #pragma once
 // The save buttons that run once per activation, for the tests that press them: what each
 // save needs, its boxes as the operator types them, and a count of what it stores (rows,
-// writes of a settings row, requests to the SMS gateway).
+// writes of a settings row, rows deleted, requests to the SMS gateway).
 
+#include "../orders/OrderDetailFixture.h"
 #include "../sms/LocalGateway.h"
 #include "TestHome.h"
 
@@ -10,6 +11,7 @@
 #include "core/AppState.h"
 #include "core/Database.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
@@ -51,11 +53,12 @@ inline int countIn(const QSqlDatabase &db, const QString &sql)
     return q.value(0).toInt();
 }
 
-// Each write of `table` (insert or update) leaves a row in test_writes.
-inline Count writesOf(const TestHome &home, const QString &table)
+// Each write of `table` (insert or update, or the kinds given) leaves a row in test_writes.
+inline Count writesOf(
+    const TestHome &home, const QString &table, std::initializer_list<const char *> kinds = { "insert", "update" })
 {
     home.exec(QStringLiteral("create table if not exists test_writes (tbl text)"));
-    for (const char *kind : { "insert", "update" })
+    for (const char *kind : kinds)
         home.exec(QStringLiteral("create trigger test_%1_%2 after %1 on %2 begin "
                                  "insert into test_writes values ('%2'); end")
                       .arg(QString::fromLatin1(kind), table));
@@ -76,7 +79,7 @@ inline std::shared_ptr<LocalGateway> gateway(const QByteArray &answer)
     return server;
 }
 
-inline QList<SaveWindow> all()
+inline QList<SaveWindow> windows(bool everyWindow)
 {
     const QString mainFile = QStringLiteral("tavio/tavio.tvd");
     const QString smsFileName = QStringLiteral("tavio/SMS.mdb");
@@ -97,7 +100,29 @@ inline QList<SaveWindow> all()
         home.addProduct(QStringLiteral("宫保鸡丁"), 12.5, { { "Product_no", "001" }, { "kcl", 50 } });
         home.addProduct(QStringLiteral("可乐"), 3.5, { { "Product_no", "002" }, { "kcl", 20 } });
     };
-    return {
+    // The order the detail window opens: each save or dispatch writes its row once.
+    const auto order = [](TestHome &home, std::shared_ptr<QObject> &) {
+        app().CurrentRecordId = qint32(seedDetailOrder(home).id);
+        return writesOf(home, QStringLiteral("sales"));
+    };
+    // A new follow-up record for customer K1, or the record `row` that the detail window opens.
+    const auto followUp = [](const QString &table, const QVariantMap &row = {}) {
+        return [table, row](TestHome &home, std::shared_ptr<QObject> &) {
+            home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" } });
+            home.insert(QStringLiteral("servertype"), { { "servertype", QStringLiteral("投诉") } });
+            if (!row.isEmpty()) {
+                QVariantMap r = row;
+                r.insert(QStringLiteral("company_key"), QStringLiteral("K1"));
+                app().CurrentRecordId = qint32(home.insert(table, r));
+            }
+            return row.isEmpty() ? Count([&home, table] { return home.count(table); }) : writesOf(home, table);
+        };
+    };
+    const auto call = [](TestHome &home) {
+        app().CurrentRecordId
+            = qint32(home.addCall(QDateTime(QDate(2026, 12, 14), QTime(12, 0)), QStringLiteral("02088886666")));
+    };
+    QList<SaveWindow> windows {
         { QStringLiteral("frmCustAdd"), QStringLiteral("command1"), mainFile, customer, typeAddress },
         { QStringLiteral("frmCustAdd"), QStringLiteral("command2"), mainFile, customer, typeAddress, true },
         { QStringLiteral("SalesAdd"), QStringLiteral("command1"), mainFile,
@@ -169,7 +194,79 @@ inline QList<SaveWindow> all()
                 child<QPlainTextEdit>(w, "Text2")->setPlainText(QStringLiteral("午市套餐八折"));
             },
             true },
+        { QStringLiteral("AddChance"), QStringLiteral("Command1"), mainFile,
+            [](TestHome &home, std::shared_ptr<QObject> &) -> Count {
+                home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" }, { "company_income", 100 } });
+                return [&home] { return home.count(QStringLiteral("chance")); };
+            },
+            [](QWidget *w) {
+                child<QLineEdit>(w, "KH_ID")->setText(QStringLiteral("K1"));
+                child<QLineEdit>(w, "CustName")->setText(QStringLiteral("张三"));
+                child<QLineEdit>(w, "Chance_No")->setText(QStringLiteral("30"));
+                child<QLineEdit>(w, "chance_title")->setText(QStringLiteral("保温杯"));
+            } },
     };
+    if (!everyWindow)
+        return windows;
+    windows += QList<SaveWindow> {
+        { QStringLiteral("SalesDetail"), QStringLiteral("command1"), mainFile, order,
+            [](QWidget *w) { child<QPlainTextEdit>(w, "HtContent")->setPlainText(QStringLiteral("多放辣")); } },
+        { QStringLiteral("SalesDetail"), QStringLiteral("Image6"), mainFile, order, nullptr },
+        { QStringLiteral("frmCustDetail"), QStringLiteral("command1"), mainFile,
+            [](TestHome &home, std::shared_ptr<QObject> &) -> Count {
+                app().CurrentRecordId = qint32(home.addCustomer(
+                    QStringLiteral("张三"), { { "company_key", "K1" }, { "company_address", "东风路1号" } }));
+                return writesOf(home, QStringLiteral("company"));
+            },
+            typeAddress },
+        { QStringLiteral("ActionAdd"), QStringLiteral("Command1"), mainFile, followUp(QStringLiteral("KH_ACT")),
+            [](QWidget *w) {
+                child<QLineEdit>(w, "KH_ID")->setText(QStringLiteral("K1"));
+                child<QLineEdit>(w, "CustName")->setText(QStringLiteral("张三"));
+                child<QLineEdit>(w, "ActionTitle")->setText(QStringLiteral("回访"));
+            } },
+        { QStringLiteral("ActionDetal"), QStringLiteral("Command1"), mainFile,
+            followUp(QStringLiteral("KH_ACT"), { { "ActionTitle", "回访" } }), nullptr },
+        { QStringLiteral("ServiceAdd"), QStringLiteral("Command1"), mainFile, followUp(QStringLiteral("service")),
+            [](QWidget *w) {
+                child<QLineEdit>(w, "KH_ID")->setText(QStringLiteral("K1"));
+                child<QLineEdit>(w, "CustName")->setText(QStringLiteral("张三"));
+                child<QLineEdit>(w, "service_title")->setText(QStringLiteral("送餐慢"));
+                child<QLineEdit>(w, "service_connect")->setText(QStringLiteral("张先生"));
+                child<QComboBox>(w, "service_type")->setCurrentIndex(0);
+            } },
+        { QStringLiteral("ServiceDetal"), QStringLiteral("Command1"), mainFile,
+            followUp(QStringLiteral("service"),
+                { { "service_title", "送餐慢" }, { "service_connect", "张先生" }, { "service_type", "投诉" } }),
+            nullptr },
+        settings(QStringLiteral("systx"), QStringLiteral("command1"), QStringLiteral("DriveInfo"),
+            [](QWidget *w) { child<QLineEdit>(w, "alertpl")->setText(QStringLiteral("5")); }),
+        { QStringLiteral("frmComeing"), QStringLiteral("image1"), mainFile,
+            [call](TestHome &home, std::shared_ptr<QObject> &) {
+                call(home);
+                return writesOf(home, QStringLiteral("Tv_Cidlist"));
+            },
+            [](QWidget *w) { child<QLineEdit>(w, "Text1")->setText(QStringLiteral("要两份")); } },
+        { QStringLiteral("frmComeing"), QStringLiteral("image2"), mainFile,
+            [call](TestHome &home, std::shared_ptr<QObject> &) {
+                call(home);
+                return writesOf(home, QStringLiteral("Tv_Cidlist"), { "delete" });
+            },
+            nullptr },
+    };
+    return windows;
+}
+
+// Every window's save button.
+inline QList<SaveWindow> all()
+{
+    return windows(true);
+}
+
+// Those pressed under real input too (slow): the first ones, and the points redemption.
+inline QList<SaveWindow> underRealInput()
+{
+    return windows(false);
 }
 
 }

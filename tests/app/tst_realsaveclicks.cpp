@@ -119,7 +119,7 @@ void TestRealSaveClicks::storesOnce_data()
     const QList<std::pair<Shape, const char *>> shapes { { Shape::DoubleClick, "double click" },
         { Shape::DoubleClickAnsweredBetween, "double click, its message answered before the second click" },
         { Shape::ClickAndEnter, "click and Enter at once" } };
-    const QList<SaveWindows::SaveWindow> windows = SaveWindows::all();
+    const QList<SaveWindows::SaveWindow> windows = SaveWindows::underRealInput();
     for (int i = 0; i < windows.size(); ++i)
         for (const auto &[shape, name] : shapes)
             QTest::addRow("%s %s: %s", qPrintable(windows[i].name), qPrintable(windows[i].button), name) << i << shape;
@@ -129,7 +129,7 @@ void TestRealSaveClicks::storesOnce()
 {
     QFETCH(int, window);
     QFETCH(Shape, shape);
-    const SaveWindows::SaveWindow c = SaveWindows::all().at(window);
+    const SaveWindows::SaveWindow c = SaveWindows::underRealInput().at(window);
     TestHome home;
     for (qint64 r = 11111; r < 11200; ++r)
         home.random->values.enqueue(r); // a key of its own for each customer

@@ -1,10 +1,11 @@
 // One activation of a save button stores once and tells once: the new customer, the
 // delivery and dine-in orders, the settings windows, the SMS account windows and the SMS
-// send. The input of each case is queued back to back before the program sees any of it,
-// as it is while the program is busy: two clicks, a double click, a click with Enter and
-// its repeats or Space after it, a second click that arrives while the first one's message
-// is up (in the message's own event loop), or while the save waits for another PC's lock.
-// A click made once the first action has ended stores again.
+// send, the points redemption, the order detail's save and dispatch, the customer's 修改,
+// the interaction and feedback records, the reminder settings, the call's note and delete. The input of each case is
+// queued back to back before the program sees any of it, as it is while the program is busy: two clicks, a double
+// click, a click with Enter and its repeats or Space after it, a second click that arrives while the first one's
+// message is up (in the message's own event loop), or while the save waits for another PC's lock. A click made once the
+// first action has ended stores again.
 #include "OtherPcProcess.h"
 #include "SaveWindows.h"
 

@@ -9,6 +9,7 @@
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
+#include "ui/core/OnceAction.h"
 #include "ui/core/Twips.h"
 #include "ui/core/UnreadRow.h"
 #include "ui/core/WindowOpeners.h"
@@ -109,8 +110,8 @@ frmComeing::frmComeing(QWidget *parent)
     image2 = pictureButton(QStringLiteral("删除"), this, QStringLiteral("image2"), 2280, 3840);
     image3 = pictureButton(QStringLiteral("关闭"), this, QStringLiteral("image3"), 3120, 3840);
 
-    connect(image1, &QAbstractButton::clicked, this, &frmComeing::saveNote);
-    connect(image2, &QAbstractButton::clicked, this, &frmComeing::deleteCall);
+    OnceAction::connect(image1, [this] { saveNote(); });
+    OnceAction::connect(image2, [this] { deleteCall(); });
     connect(image3, &QAbstractButton::clicked, this, &QWidget::close);
     connect(Command1, &QPushButton::clicked, this, &frmComeing::openCustomer);
 

@@ -9,6 +9,7 @@
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "ui/core/ListHelpers.h"
+#include "ui/core/OnceAction.h"
 #include "ui/core/Twips.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
@@ -114,7 +115,7 @@ frmCustDetail::frmCustDetail(QWidget *parent)
     SSTab1->setCurrentIndex(0);
     connect(SSTab1, &QTabWidget::currentChanged, this, &frmCustDetail::fillTab);
 
-    connect(command1, &QPushButton::clicked, this, [this] { save(); });
+    OnceAction::connect(command1, [this] { save(); });
     connect(image1, &QPushButton::clicked, this, &frmCustDetail::deliverNow);
 
     // Records added, changed or deleted in other windows appear in the tabs at once.

@@ -4,6 +4,7 @@
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "followups/PointsRedemption.h"
+#include "ui/core/OnceAction.h"
 
 namespace
 {
@@ -64,7 +65,7 @@ AddChance::AddChance(QWidget *parent)
     connect(
         CustName, &CustomerBox::doubleClicked, this, [this] { OpenCustomerDetail(CustName->text(), KH_ID->text()); });
     connect(command3, &QPushButton::clicked, this, [this] { RecordWindowParts::pickCustomer(this, KH_ID, CustName); });
-    connect(Command1, &QPushButton::clicked, this, &AddChance::save);
+    OnceAction::connect(Command1, [this] { save(); });
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
 }
 

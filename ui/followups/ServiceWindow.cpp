@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/ListHelpers.h"
+#include "ui/core/OnceAction.h"
 
 using namespace RecordWindowParts;
 
@@ -81,7 +82,7 @@ ServiceWindow::ServiceWindow(bool editing, QWidget *parent)
 
     connect(
         CustName, &CustomerBox::doubleClicked, this, [this] { OpenCustomerDetail(CustName->text(), KH_ID->text()); });
-    connect(Command1, &QPushButton::clicked, this, [this] { save(); });
+    OnceAction::connect(Command1, [this] { save(); });
     connect(Command3, &QPushButton::clicked, this, &QWidget::close);
 }
 

@@ -4,6 +4,7 @@
 #include "followups/Reminders.h"
 
 #include "core/Database.h"
+#include "ui/core/OnceAction.h"
 #include "ui/core/UnreadRow.h"
 
 systx::systx(QWidget *parent)
@@ -31,7 +32,7 @@ systx::systx(QWidget *parent)
     command2 = RecordWindowParts::pictureButton(QStringLiteral("command2"), QStringLiteral("关闭"), this);
     command2->setGeometry(px(1920), px(1440), px(735), px(330));
 
-    connect(command1, &QPushButton::clicked, this, &systx::save);
+    OnceAction::connect(command1, [this] { save(); });
     connect(command2, &QPushButton::clicked, this, &QWidget::close);
 
     const Result<std::optional<Reminders::Settings>> read = Reminders::loadSettings(Db::main());

@@ -11,6 +11,7 @@
 #include "core/Seams.h"
 #include "core/SharedHelpers.h"
 #include "ui/core/ListHelpers.h"
+#include "ui/core/OnceAction.h"
 #include "ui/core/Twips.h"
 #include "ui/core/WindowRegistry.h"
 
@@ -79,8 +80,8 @@ SalesDetail::SalesDetail(QWidget *parent)
     place(invoicetype, 1080, 8130, 1215, 375);
     place(Image6, 2520, 8130, 1095, 330);
 
-    connect(command1, &QPushButton::clicked, this, &SalesDetail::saveClicked);
-    connect(Image6, &QPushButton::clicked, this, &SalesDetail::dispatchClicked);
+    OnceAction::connect(command1, [this] { saveClicked(); });
+    OnceAction::connect(Image6, [this] { dispatchClicked(); });
     connect(Combo2, &QComboBox::activated, this, &SalesDetail::remarkPicked);
 
     setFixedDialog(13155, 8595);
