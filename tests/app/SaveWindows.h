@@ -11,6 +11,7 @@
 #include "core/AppState.h"
 #include "core/Database.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -71,6 +72,21 @@ inline void keyIn(QWidget *box, const QString &text)
     QTest::keyClick(box, Qt::Key_Return);
 }
 
+// Makes the list's row that shows `text` in its second column the current one (the first
+// row when no text is given), as a click on it does.
+inline void pickRow(QWidget *w, const QString &text = {})
+{
+    auto *grid = child<QAbstractItemView>(w, "DataGrid1");
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        const QModelIndex at = grid->model()->index(r, 1);
+        if (text.isEmpty() || at.data().toString() == text) {
+            grid->setCurrentIndex(at);
+            return;
+        }
+    }
+    qFatal("no row %s", qPrintable(text));
+}
+
 inline std::shared_ptr<LocalGateway> gateway(const QByteArray &answer)
 {
     auto server = std::make_shared<LocalGateway>();
@@ -116,6 +132,11 @@ inline QList<SaveWindow> windows(bool everyWindow)
                 app().CurrentRecordId = qint32(home.insert(table, r));
             }
             return row.isEmpty() ? Count([&home, table] { return home.count(table); }) : writesOf(home, table);
+        };
+    };
+    const auto rowsOf = [](const QString &table) {
+        return [table](TestHome &home, std::shared_ptr<QObject> &) -> Count {
+            return [&home, table] { return home.count(table); };
         };
     };
     const auto call = [](TestHome &home) {
@@ -253,6 +274,52 @@ inline QList<SaveWindow> windows(bool everyWindow)
                 return writesOf(home, QStringLiteral("Tv_Cidlist"), { "delete" });
             },
             nullptr },
+        // The lookup lists: a name added, the discount period's starting texts added, a row deleted.
+        { QStringLiteral("setclient_type"), QStringLiteral("command3"), mainFile, rowsOf(QStringLiteral("client_type")),
+            [](QWidget *w) { child<QLineEdit>(w, "servicetype")->setText(QStringLiteral("散客")); }, true },
+        { QStringLiteral("setprogramstate"), QStringLiteral("command3"), mainFile,
+            rowsOf(QStringLiteral("programstate")), nullptr, true },
+        { QStringLiteral("setclient_type"), QStringLiteral("command1"), mainFile,
+            [](TestHome &home, std::shared_ptr<QObject> &) {
+                for (const char *kind : { "散客", "公司", "学校" })
+                    home.insert(QStringLiteral("client_type"), { { "client_type", QString::fromUtf8(kind) } });
+                return writesOf(home, QStringLiteral("client_type"), { "delete" });
+            },
+            [](QWidget *w) { pickRow(w); }, true },
+        // The dish catalogue: a dish added, the current dish deleted.
+        { QStringLiteral("productmgr"), QStringLiteral("command3"), mainFile, rowsOf(QStringLiteral("product")),
+            [](QWidget *w) {
+                child<QLineEdit>(w, "product")->setText(QStringLiteral("鱼香肉丝"));
+                child<QLineEdit>(w, "productNO")->setText(QStringLiteral("003"));
+                child<QLineEdit>(w, "productPrice")->setText(QStringLiteral("15"));
+                child<QLineEdit>(w, "ProductDw")->setText(QStringLiteral("份"));
+            } },
+        { QStringLiteral("productmgr"), QStringLiteral("command1"), mainFile,
+            [dishes](TestHome &home, std::shared_ptr<QObject> &) {
+                dishes(home);
+                home.addProduct(QStringLiteral("米饭"), 2, { { "Product_no", "003" } });
+                return writesOf(home, QStringLiteral("product"), { "delete" });
+            },
+            [](QWidget *w) { pickRow(w); }, true },
+        // The operators: one added, one's rights changed, one deleted.
+        { QStringLiteral("frmUserManage"), QStringLiteral("command1"), mainFile, rowsOf(QStringLiteral("sys_user")),
+            [](QWidget *w) {
+                child<QLineEdit>(w, "User_name")->setText(QStringLiteral("小张"));
+                child<QLineEdit>(w, "User_pwd")->setText(QStringLiteral("1"));
+            } },
+        { QStringLiteral("frmUserManage"), QStringLiteral("command3"), mainFile,
+            [](TestHome &home, std::shared_ptr<QObject> &) {
+                home.addUser(QStringLiteral("bob"), QStringLiteral("1"));
+                return writesOf(home, QStringLiteral("sys_user"));
+            },
+            [](QWidget *w) { pickRow(w, QStringLiteral("bob")); }, true },
+        { QStringLiteral("frmUserManage"), QStringLiteral("command4"), mainFile,
+            [](TestHome &home, std::shared_ptr<QObject> &) {
+                for (const char *name : { "amy", "bob" })
+                    home.addUser(QString::fromUtf8(name), QStringLiteral("1"));
+                return writesOf(home, QStringLiteral("sys_user"), { "delete" });
+            },
+            [](QWidget *w) { pickRow(w, QStringLiteral("bob")); } },
     };
     return windows;
 }

@@ -11,6 +11,7 @@
 #include "core/SharedHelpers.h"
 #include "ui/core/ListHelpers.h"
 #include "ui/core/NumberEdit.h"
+#include "ui/core/OnceAction.h"
 #include "ui/core/Twips.h"
 #include "ui/core/WindowRegistry.h"
 
@@ -202,8 +203,8 @@ productmgr::productmgr(QWidget *parent)
     department->setCurrentIndex(-1);
     FollowListTable(QStringLiteral("department"), department);
 
-    connect(command3, &QPushButton::clicked, this, &productmgr::addClicked);
-    connect(command1, &QPushButton::clicked, this, &productmgr::deleteClicked);
+    OnceAction::connect(command3, [this] { addClicked(); });
+    OnceAction::connect(command1, [this] { deleteClicked(); });
     connect(command2, &QPushButton::clicked, this, &productmgr::pickClicked);
     connect(command4, &QPushButton::clicked, this, &QWidget::close);
     connect(product, &QLineEdit::returnPressed, this, &productmgr::searchByName);

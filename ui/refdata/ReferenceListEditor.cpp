@@ -5,6 +5,7 @@
 #include "core/Rights.h"
 #include "core/Seams.h"
 #include "ui/core/ListGrid.h"
+#include "ui/core/OnceAction.h"
 #include "ui/core/WindowRegistry.h"
 
 #include <QLabel>
@@ -76,8 +77,8 @@ ReferenceListEditor::ReferenceListEditor(const ReferenceList &list, QWidget *par
     command1->setObjectName(QStringLiteral("command1"));
     command1->setGeometry(w - kMargin - 72 - 8 - 72, buttonsTop, 72, 27);
 
-    connect(command3, &QPushButton::clicked, this, [this] { addClicked(); });
-    connect(command1, &QPushButton::clicked, this, [this] { deleteClicked(); });
+    OnceAction::connect(command3, [this] { addClicked(); });
+    OnceAction::connect(command1, [this] { deleteClicked(); });
     connect(command4, &QPushButton::clicked, this, &QWidget::close);
 
     DataGridFresh();

@@ -4,6 +4,7 @@
 #include "core/Seams.h"
 #include "settings/OperatorAdmin.h"
 #include "ui/core/ListGrid.h"
+#include "ui/core/OnceAction.h"
 #include "ui/core/Twips.h"
 #include "ui/core/UnreadRow.h"
 
@@ -88,9 +89,9 @@ frmUserManage::frmUserManage(QWidget *parent)
     command1 = button(QStringLiteral("command1"), QStringLiteral("新建"), 4560, 4560);
     command3 = button(QStringLiteral("command3"), QStringLiteral("修改"), 5520, 4560);
     command2 = button(QStringLiteral("command2"), QStringLiteral("关闭"), 6480, 4560);
-    connect(command1, &QPushButton::clicked, this, &frmUserManage::add);
-    connect(command3, &QPushButton::clicked, this, &frmUserManage::change);
-    connect(command4, &QPushButton::clicked, this, &frmUserManage::remove);
+    OnceAction::connect(command1, [this] { add(); });
+    OnceAction::connect(command3, [this] { change(); });
+    OnceAction::connect(command4, [this] { remove(); });
     connect(command2, &QPushButton::clicked, this, &QWidget::close);
     // A click on a row fills the boxes, also on the row that is current already (the first
     // row is current from the start, so a change of row alone never fills them for it).
