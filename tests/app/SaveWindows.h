@@ -215,6 +215,10 @@ inline QList<SaveWindow> windows(bool everyWindow)
                 child<QPlainTextEdit>(w, "Text2")->setPlainText(QStringLiteral("午市套餐八折"));
             },
             true },
+    };
+    if (!everyWindow)
+        return windows;
+    windows += QList<SaveWindow> {
         { QStringLiteral("AddChance"), QStringLiteral("Command1"), mainFile,
             [](TestHome &home, std::shared_ptr<QObject> &) -> Count {
                 home.addCustomer(QStringLiteral("张三"), { { "company_key", "K1" }, { "company_income", 100 } });
@@ -226,10 +230,6 @@ inline QList<SaveWindow> windows(bool everyWindow)
                 child<QLineEdit>(w, "Chance_No")->setText(QStringLiteral("30"));
                 child<QLineEdit>(w, "chance_title")->setText(QStringLiteral("保温杯"));
             } },
-    };
-    if (!everyWindow)
-        return windows;
-    windows += QList<SaveWindow> {
         { QStringLiteral("SalesDetail"), QStringLiteral("command1"), mainFile, order,
             [](QWidget *w) { child<QPlainTextEdit>(w, "HtContent")->setPlainText(QStringLiteral("多放辣")); } },
         { QStringLiteral("SalesDetail"), QStringLiteral("Image6"), mainFile, order, nullptr },
@@ -330,7 +330,8 @@ inline QList<SaveWindow> all()
     return windows(true);
 }
 
-// Those pressed under real input too (slow): the first ones, and the points redemption.
+// Those pressed under real input too (slow): the first ones. (The points redemption stored
+// once there even unwired: its window closes at its save, before the second click comes.)
 inline QList<SaveWindow> underRealInput()
 {
     return windows(false);
