@@ -5,11 +5,14 @@
 #include "MainFixture.h"
 
 #include "core/ChangeNotices.h"
+#include "ui/core/OnceAction.h"
 #include "ui/mainwindow/ClickLabel.h"
 
 #include <QAction>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSignalSpy>
 
 using namespace MainFixture;
@@ -50,6 +53,30 @@ int stock(const TestHome &home, qint64 productId)
     return home.value("select kcl from product where id = ?", { productId }).toInt();
 }
 
+// A click on the delete picture or caption, as a person makes it: after the last one's
+// delete has settled.
+void clickDelete(QWidget *control)
+{
+    const OnceAction *once = OnceAction::of(control->window());
+    QTRY_VERIFY(!once || !once->busy());
+    QTest::mouseClick(control, Qt::LeftButton);
+}
+
+// Input as the window system hands it on: queued, delivered once the program turns to it.
+void postMouse(QWidget *target, QEvent::Type type)
+{
+    const QPointF at = QRectF(target->rect()).center();
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QCoreApplication::postEvent(
+        target, new QMouseEvent(type, at, target->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier));
+}
+
+void postClick(QWidget *target)
+{
+    postMouse(target, QEvent::MouseButtonPress);
+    postMouse(target, QEvent::MouseButtonRelease);
+}
+
 QString snapshot(const TestHome &home)
 {
     QStringList counts;
@@ -79,6 +106,8 @@ private slots:
     void reportsForTheCustomerListOnly_data();
     void reportsForTheCustomerListOnly();
     void reportThatCannotBeShownIsSaid();
+    void oneActivationDeletesOne_data();
+    void oneActivationDeletesOne();
 };
 
 void TestRecordDelete::noChangesNothingAndMissingRowsAreSaid()
@@ -90,7 +119,7 @@ void TestRecordDelete::noChangesNothingAndMissingRowsAreSaid()
     const QString before = snapshot(home);
 
     home.prompts->answers.enqueue(PromptAnswer::No);
-    QTest::mouseClick(w->Image16, Qt::LeftButton);
+    clickDelete(w->Image16);
     QCOMPARE(home.prompts->texts(), QStringList { "真要删除当前记录吗？" });
     const PromptRequest q = home.prompts->asked.first();
     QCOMPARE(q.buttons, PromptButtons::YesNo);
@@ -103,7 +132,7 @@ void TestRecordDelete::noChangesNothingAndMissingRowsAreSaid()
     home.prompts->clear();
     home.exec("delete from company where company_name = '乙'");
     home.addCustomer("丙");
-    QTest::mouseClick(w->Label9, Qt::LeftButton); // the caption does what the picture does
+    clickDelete(w->Label9); // the caption does what the picture does
     QCOMPARE(home.prompts->texts(), QStringList({ "真要删除当前记录吗？", "记录不存在,可能已经被删除" }));
     QCOMPARE(home.prompts->asked.last().buttons, PromptButtons::Ok);
     QCOMPARE(home.prompts->asked.last().icon, PromptIcon::None);
@@ -115,7 +144,7 @@ void TestRecordDelete::noChangesNothingAndMissingRowsAreSaid()
     QCOMPARE(w->DataGrid1->rowTotal(), 0);
     const QString count = w->Label2->text();
     home.insert("KH_ACT", { { "company_key", home.value("select company_key from company limit 1") } });
-    QTest::mouseClick(w->Image16, Qt::LeftButton);
+    clickDelete(w->Image16);
     QCOMPARE(home.prompts->texts(), QStringList({ "真要删除当前记录吗？", "记录不存在,可能已经被删除" }));
     QCOMPARE(w->DataGrid1->rowTotal(), 0);
     QCOMPARE(w->Label2->text(), count);
@@ -166,7 +195,7 @@ void TestRecordDelete::refusedWithoutTheKindsRight()
         QVERIFY(!w->Image16->isEnabled() && !w->Label9->isEnabled());
         w->DeleteCurrentRecord(); // the rule checks again if it is reached at all
     } else {
-        QTest::mouseClick(w->Image16, Qt::LeftButton);
+        clickDelete(w->Image16);
     }
     QCOMPARE(home.prompts->texts(), QStringList({ "真要删除当前记录吗？", message }));
     QCOMPARE(home.prompts->asked.last().icon, PromptIcon::Critical);
@@ -191,7 +220,7 @@ void TestRecordDelete::customerGoesWithAllItsRecords()
     const ListQuery kept = app().CustomerListQuery;
     QCOMPARE(column(w->DataGrid1, 1), QStringList({ "乙", "甲" }));
     clickRow(w, 1, "甲");
-    QTest::mouseClick(w->Image16, Qt::LeftButton);
+    clickDelete(w->Image16);
     QCOMPARE(home.prompts->texts(), QStringList { "真要删除当前记录吗？" });
 
     QCOMPARE(home.count("company", "company_key = 'K1'"), 0);
@@ -218,7 +247,7 @@ void TestRecordDelete::reservedCustomerAndEmptyKeys()
     w->mnuCustList->trigger();
     clickRow(w, 1, "堂吃");
     const QString before = snapshot(home);
-    QTest::mouseClick(w->Image16, Qt::LeftButton);
+    clickDelete(w->Image16);
     QCOMPARE(home.prompts->texts(), QStringList({ "真要删除当前记录吗？", "堂吃是系统保留客户，不能删除" }));
     QCOMPARE(home.prompts->asked.last().icon, PromptIcon::Critical);
     QCOMPARE(home.prompts->asked.last().title, QString("删除资料"));
@@ -231,7 +260,7 @@ void TestRecordDelete::reservedCustomerAndEmptyKeys()
     addRecordsOf(home, "", "");
     w->mnuCustList->trigger();
     clickRow(w, 1, "无键");
-    QTest::mouseClick(w->Image16, Qt::LeftButton);
+    clickDelete(w->Image16);
     QCOMPARE(home.count("company", "id = ?", { keyless }), 0);
     for (const QString &t : kChildTables)
         QCOMPARE(home.count(t, "company_key = ''"), 1);
@@ -267,7 +296,7 @@ void TestRecordDelete::orderGivesItsStockBack()
     frmMain *w = openMain();
     w->dafsfsadf->trigger();
     QCOMPARE(column(w->DataGrid1, 2), QStringList { "sent" });
-    QTest::mouseClick(w->Image16, Qt::LeftButton);
+    clickDelete(w->Image16);
 
     QCOMPARE(home.count("sales", "orderno = 'sent'"), 0);
     QCOMPARE(home.count("SalesMX", "indexflag = 'F1'"), 0);
@@ -295,7 +324,7 @@ void TestRecordDelete::redemptionGoesWithItsLines()
     clickNode(w, "积分兑换记录");
     QCOMPARE(column(w->DataGrid1, 3), QStringList({ "雨伞", "水杯" }));
     clickRow(w, 3, "水杯");
-    QTest::mouseClick(w->Image16, Qt::LeftButton);
+    clickDelete(w->Image16);
     QCOMPARE(home.count("chanceMX", "indexflag = 'R1'"), 0);
     QCOMPARE(home.count("chanceMX"), 2);
     QCOMPARE(home.value("select company_income from company where company_key = 'K1'").toInt(), 300);
@@ -303,7 +332,7 @@ void TestRecordDelete::redemptionGoesWithItsLines()
     QCOMPARE(w->selectFun(), QString("ChanceList"));
 
     // Without a key of its own it goes alone.
-    QTest::mouseClick(w->Image16, Qt::LeftButton);
+    clickDelete(w->Image16);
     QCOMPARE(home.count("chance"), 0);
     QCOMPARE(home.count("chanceMX"), 2);
 }
@@ -339,7 +368,7 @@ void TestRecordDelete::failurePartWayChangesNothing()
         clickRow(w, 1, "甲");
     const QStringList shown = column(w->DataGrid1, 0);
     const QString before = snapshot(home);
-    QTest::mouseClick(w->Image16, Qt::LeftButton);
+    clickDelete(w->Image16);
     QCOMPARE(home.prompts->asked.size(), 2);
     QVERIFY(home.prompts->lastText().startsWith("删除失败，资料没有任何改动。"));
     QCOMPARE(home.prompts->asked.last().icon, PromptIcon::Critical);
@@ -361,7 +390,7 @@ void TestRecordDelete::rowThatCannotBeReadIsNotTakenForGone()
     // The row can no longer be read on the window's connection (a damaged page, a lost share).
     home.exec("create temp view company as select * from main.company "
               "where case when company_key = 'K1' then abs(-9223372036854775808) else 1 end");
-    QTest::mouseClick(w->Image16, Qt::LeftButton);
+    clickDelete(w->Image16);
     QCOMPARE(home.prompts->asked.size(), 2);
     const PromptRequest said = home.prompts->asked.last();
     QVERIFY2(said.text.startsWith("删除失败，资料没有任何改动。\n") && said.text.contains("integer overflow"),
@@ -373,7 +402,7 @@ void TestRecordDelete::rowThatCannotBeReadIsNotTakenForGone()
     QCOMPARE(column(w->DataGrid1, 1), QStringList({ "乙", "甲" }));
 
     // Read again, it goes with its records.
-    QTest::mouseClick(w->Image16, Qt::LeftButton);
+    clickDelete(w->Image16);
     QCOMPARE(home.prompts->asked.size(), 3);
     QCOMPARE(home.count("company", "company_key = 'K1'"), 0);
     QCOMPARE(home.count("LXR", "company_key = 'K1'"), 0);
@@ -473,6 +502,74 @@ void TestRecordDelete::reportThatCannotBeShownIsSaid()
     QCOMPARE(home.prompts->asked.size(), 1);
     QCOMPARE(home.prompts->asked.first().icon, PromptIcon::Warning);
     QVERIFY(home.prompts->lastText().startsWith("报表无法显示"));
+}
+
+void TestRecordDelete::oneActivationDeletesOne_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<int>("deleted");
+    QTest::newRow("two clicks") << "two clicks" << 1;
+    QTest::newRow("double click") << "double click" << 1;
+    QTest::newRow("click and Enter with its repeats") << "click, Enter" << 1;
+    QTest::newRow("second click while the question is up") << "second click while asked" << 1;
+    QTest::newRow("the caption clicked as the picture's double click ends") << "picture, caption" << 1;
+    QTest::newRow("a new click after the end") << "new click" << 2;
+}
+
+void TestRecordDelete::oneActivationDeletesOne()
+{
+    // The input of each case is queued back to back before the program sees any of it, as it
+    // is while the program is busy: the click queued behind the first deleted the next row.
+    QFETCH(QString, shape);
+    QFETCH(int, deleted);
+    TestHome home;
+    for (const char *name : { "甲", "乙", "丙", "丁" })
+        home.addCustomer(QString::fromUtf8(name));
+    frmMain *w = openMain();
+    QCOMPARE(column(w->DataGrid1, 1), QStringList({ "丁", "丙", "乙", "甲" }));
+    clickRow(w, 1, "丙");
+    home.prompts->clear();
+    const int before = home.count("company");
+    const auto spend = [] {
+        QTest::qWait(OnceAction::kSettleMs * 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    if (shape == "two clicks") {
+        postClick(w->Image16);
+        postClick(w->Image16);
+    } else if (shape == "double click") {
+        postMouse(w->Image16, QEvent::MouseButtonPress);
+        postMouse(w->Image16, QEvent::MouseButtonRelease);
+        postMouse(w->Image16, QEvent::MouseButtonDblClick);
+        postMouse(w->Image16, QEvent::MouseButtonRelease);
+    } else if (shape == "click, Enter") {
+        postClick(w->Image16);
+        QWidget *focus = w->focusWidget() ? w->focusWidget() : w;
+        for (bool repeat : { false, true, true })
+            QCoreApplication::postEvent(
+                focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", repeat));
+        QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r"));
+    } else if (shape == "second click while asked") {
+        // The question's event loop delivers what is queued; the answer comes after.
+        home.prompts->onAsk = [](const PromptRequest &) { QCoreApplication::processEvents(); };
+        postClick(w->Image16);
+        postClick(w->Image16);
+    } else if (shape == "picture, caption") {
+        postClick(w->Image16);
+        postClick(w->Label9);
+    } else {
+        postClick(w->Image16);
+        spend();
+        postClick(w->Label9);
+    }
+    spend();
+
+    QCOMPARE(home.count("company"), before - deleted);
+    QCOMPARE(home.prompts->texts().count("真要删除当前记录吗？"), deleted);
+    // The list after a delete is the whole kind's, the dine-in customer with it.
+    QCOMPARE(column(w->DataGrid1, 1),
+        deleted == 1 ? QStringList({ "丁", "乙", "甲", "堂吃" }) : QStringList({ "乙", "甲", "堂吃" }));
 }
 
 QTEST_MAIN(TestRecordDelete)

@@ -32,15 +32,19 @@ OnceAction *OnceAction::of(const QWidget *window)
     return window ? window->findChild<OnceAction *>(kObjectName, Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-void OnceAction::connect(QAbstractButton *button, std::function<void()> action)
+OnceAction *OnceAction::watching(QWidget *control)
 {
-    QWidget *window = button->window();
+    QWidget *window = control->window();
     OnceAction *once = of(window);
     if (!once)
         once = new OnceAction(window);
-    button->installEventFilter(once);
-    QObject::connect(
-        button, &QAbstractButton::clicked, once, [once, action = std::move(action)] { once->run(action); });
+    control->installEventFilter(once);
+    return once;
+}
+
+void OnceAction::connect(QAbstractButton *button, std::function<void()> action)
+{
+    connect(button, &QAbstractButton::clicked, std::move(action));
 }
 
 void OnceAction::run(const std::function<void()> &action)

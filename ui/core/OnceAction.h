@@ -23,6 +23,14 @@ class OnceAction : public QObject
 public:
     // Runs `action` for each activation of `button` (its clicked signal), once.
     static void connect(QAbstractButton *button, std::function<void()> action);
+    // The same for another control that acts on a click (a toolbar picture or caption):
+    // `signal` is its activation, which it must give only for a press and a release on it.
+    template <class Source, class Signal>
+    static void connect(Source *source, Signal signal, std::function<void()> action)
+    {
+        OnceAction *once = watching(source);
+        QObject::connect(source, signal, once, [once, action = std::move(action)] { once->run(action); });
+    }
     // The window's, nullptr when none of its buttons is connected.
     static OnceAction *of(const QWidget *window);
 
@@ -39,6 +47,8 @@ protected:
 
 private:
     explicit OnceAction(QWidget *window);
+    // The OnceAction of the control's window (made on its first control), filtering its input.
+    static OnceAction *watching(QWidget *control);
     void run(const std::function<void()> &action);
     // The end of the settling after action `end`, once the event loop has turned `turns`
     // times more.

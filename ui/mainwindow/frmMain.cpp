@@ -29,6 +29,7 @@
 #include "ui/core/JobProgressBox.h"
 #include "ui/core/ListGrid.h"
 #include "ui/core/ListHelpers.h"
+#include "ui/core/OnceAction.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
 #include "ui/core/WrittenFileNotice.h"
@@ -576,8 +577,10 @@ void frmMain::connectCommands()
         connect(l, &ClickLabel::clicked, this, &frmMain::customerListCommand);
     for (ClickLabel *l : { Image5, Label8 })
         connect(l, &ClickLabel::clicked, this, &frmMain::NewCurrentRecord);
+    // One activation deletes one record: the click queued behind it (a double click's
+    // second, or one made while the question or the delete ran) would delete the next row.
     for (ClickLabel *l : { Image16, Label9 })
-        connect(l, &ClickLabel::clicked, this, &frmMain::DeleteCurrentRecord);
+        OnceAction::connect(l, &ClickLabel::clicked, [this] { DeleteCurrentRecord(); });
     for (ClickLabel *l : { Image17, Label11 })
         connect(l, &ClickLabel::clicked, this, &frmMain::mailLabelsCommand);
     for (ClickLabel *l : { Image7, Label13 })
