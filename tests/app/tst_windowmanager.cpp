@@ -16,6 +16,7 @@
 #include "core/SharedHelpers.h"
 #include "ui/core/FocusOrder.h"
 #include "ui/core/FormSkin.h"
+#include "ui/core/OnceAction.h"
 #include "ui/core/PromptBox.h"
 #include "ui/core/WindowOpeners.h"
 #include "ui/core/WindowRegistry.h"
@@ -502,8 +503,10 @@ void TestWindowManager::toolbarButtonsAnswerARealClickAllOver()
         auto *caption = main->findChild<ClickLabel *>(QString::fromLatin1(captionName));
         QVERIFY(picture && caption);
         // Disconnected from their commands: only the click itself is counted.
-        picture->disconnect(main);
-        caption->disconnect(main);
+        for (QObject *commands : { static_cast<QObject *>(main), static_cast<QObject *>(OnceAction::of(main)) }) {
+            picture->disconnect(commands);
+            caption->disconnect(commands);
+        }
         QSignalSpy byPicture(picture, &ClickLabel::clicked);
         QSignalSpy byCaption(caption, &ClickLabel::clicked);
         const QRect drawn = QStyle::alignedRect(Qt::LeftToRight, picture->alignment(),

@@ -5,6 +5,7 @@
 #include "MainFixture.h"
 
 #include "core/AppPaths.h"
+#include "ui/core/OnceAction.h"
 #include "ui/mainwindow/ClickLabel.h"
 
 #include <QAction>
@@ -37,6 +38,13 @@ const QStringList kWindows { "inpordat", "delData", "changePwd", "setFL", "produ
     "systx", "frmNetSet", "CompanySet", "frmUserManage", "sysOther", "frmCustAdd", "AddChance", "ActionAdd",
     "ServiceAdd", "SalesAdd", "Tangchi", "QmMain", "repSalMx", "AnalySalesQs", "AnalySalesGc", "SMSsend", "SMSCZ",
     "SMSeditpas", "SMSSet", "frmAbout", "DataReport1", "DataReport2", "frmCustDetail" };
+
+// Until the last toolbar action has settled: a person's next click comes later.
+void settled(const QWidget *w)
+{
+    const OnceAction *once = OnceAction::of(w);
+    QTRY_VERIFY(!once || !once->busy());
+}
 
 QWidget *openWindow(const QString &name)
 {
@@ -312,6 +320,7 @@ void TestMenus::captionLabelsActAsTheirPictures()
         home.prompts->clear();
         home.launcher->opened.clear();
         home.prompts->answers.enqueue(PromptAnswer::No); // the delete's question
+        settled(w);
         QTest::mouseClick(w->findChild<ClickLabel *>(name), Qt::LeftButton);
         return Seen { asked().opened, home.prompts->texts(), home.launcher->opened, w->selectFun(),
             w->DataGrid1->rowTotal() };
@@ -356,6 +365,7 @@ void TestMenus::everyPartOfAToolbarButtonTakesAClick()
                 qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(hit ? hit->objectName() : "-")));
             QSignalSpy byPicture(pic, &ClickLabel::clicked);
             QSignalSpy byCaption(caption, &ClickLabel::clicked);
+            settled(w);
             QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(canvas, at));
             QCOMPARE(byPicture.count() + byCaption.count(), 1);
             w->activateWindow();
