@@ -4,6 +4,7 @@
 // skin behind them, and the keyboard focus of a window that opens (in its first box, Tab
 // in visual order, above the main window). With TAVDESK_SHOTS set, `screenshots` saves
 // the windows as a person sees them (run under Xvfb with a window manager).
+#include "OperatorInput.h"
 #include "Shots.h"
 #include "TestHome.h"
 
@@ -768,15 +769,7 @@ void TestDesktopLook::typedTextShowsWhole()
     QTRY_VERIFY(edit->hasFocus());
     edit->selectAll();
     // Keys for the ASCII characters; what a Chinese input method commits for the others.
-    for (const QChar c : typed) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(edit, char(c.unicode()));
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QApplication::sendEvent(edit, &commit);
-        }
-    }
+    OperatorInput::type(edit, typed);
     QCOMPARE(edit->text(), typed);
     QVERIFY2(showsWhole(edit, &why, Cursor::AsItIs), qPrintable(QStringLiteral("typed, ") + why));
     // Gone on to the next box.

@@ -6,6 +6,7 @@
 // click, a click with Enter and its repeats or Space after it, a second click that arrives while the first one's
 // message is up (in the message's own event loop), or while the save waits for another PC's lock. A click made once the
 // first action has ended stores again.
+#include "OperatorInput.h"
 #include "OtherPcProcess.h"
 #include "SaveWindows.h"
 
@@ -22,6 +23,8 @@
 #include <chrono>
 #include <thread>
 
+using namespace OperatorInput;
+
 namespace
 {
 
@@ -34,27 +37,6 @@ enum class Shape {
     SecondClickWhileTheSaveWaitsForALock,
     NewClickAfterTheEnd,
 };
-
-// Input as the window system hands it on: queued, delivered once the program turns to it.
-void postMouse(QWidget *target, QEvent::Type type)
-{
-    const QPointF at = QRectF(target->rect()).center();
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QCoreApplication::postEvent(
-        target, new QMouseEvent(type, at, target->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier));
-}
-
-void postClick(QWidget *target)
-{
-    postMouse(target, QEvent::MouseButtonPress);
-    postMouse(target, QEvent::MouseButtonRelease);
-}
-
-void postKey(QWidget *target, QEvent::Type type, int key, bool repeat = false)
-{
-    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
-    QCoreApplication::postEvent(target, new QKeyEvent(type, key, Qt::NoModifier, text, repeat));
-}
 
 // Where a key goes once the button was clicked: the button when a click gives it the focus.
 QWidget *keyTarget(QAbstractButton *button)

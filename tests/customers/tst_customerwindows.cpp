@@ -3,6 +3,7 @@
 #include "FigureCases.h"
 #include "MainWindowSpy.h"
 #include "NoticeLog.h"
+#include "OperatorInput.h"
 #include "OtherPcLock.h"
 #include "Shots.h"
 #include "TestHome.h"
@@ -81,15 +82,7 @@ void typeOver(QLineEdit *box, const QString &typed)
     box->setFocus();
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
-    for (const QChar c : typed) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClicks(box, QString(c));
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QApplication::sendEvent(box, &commit);
-        }
-    }
+    OperatorInput::type(box, typed);
     QCOMPARE(box->text(), typed);
 }
 }

@@ -3,6 +3,7 @@
 // transaction with the stock given back, the list shown afterwards, and the add windows
 // and reports asked for.
 #include "MainFixture.h"
+#include "OperatorInput.h"
 
 #include "core/ChangeNotices.h"
 #include "ui/core/OnceAction.h"
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 
 using namespace MainFixture;
+using namespace OperatorInput;
 
 namespace
 {
@@ -60,21 +62,6 @@ void clickDelete(QWidget *control)
     const OnceAction *once = OnceAction::of(control->window());
     QTRY_VERIFY(!once || !once->busy());
     QTest::mouseClick(control, Qt::LeftButton);
-}
-
-// Input as the window system hands it on: queued, delivered once the program turns to it.
-void postMouse(QWidget *target, QEvent::Type type)
-{
-    const QPointF at = QRectF(target->rect()).center();
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QCoreApplication::postEvent(
-        target, new QMouseEvent(type, at, target->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier));
-}
-
-void postClick(QWidget *target)
-{
-    postMouse(target, QEvent::MouseButtonPress);
-    postMouse(target, QEvent::MouseButtonRelease);
 }
 
 QString snapshot(const TestHome &home)

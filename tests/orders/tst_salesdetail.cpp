@@ -2,6 +2,7 @@
 // right, the stock, the untouched customer account and header columns, lines of dishes
 // renamed since, lines that earlier versions stored with text in a number's place, a row
 // deleted elsewhere and a failing write.
+#include "OperatorInput.h"
 #include "OrderDetailFixture.h"
 #include "OtherPcLock.h"
 
@@ -81,15 +82,7 @@ void typeIntoCell(SalesDetail *w, int row, int column, const QString &typed)
     QLineEdit *box = w->lines()->Text1;
     QVERIFY(box->isVisible());
     box->selectAll();
-    for (const QChar c : typed) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClicks(box, QString(c));
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QApplication::sendEvent(box, &commit);
-        }
-    }
+    OperatorInput::type(box, typed);
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(w->lines()->cellText(row, column), typed);
 }
