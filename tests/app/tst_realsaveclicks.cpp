@@ -6,6 +6,7 @@
 // drops the input sent to the window it covers; the double click whose message was
 // answered at once is the one that saved twice.)
 #include "SaveWindows.h"
+#include "XDisplay.h"
 
 #include "ui/core/PromptBox.h"
 #include "ui/core/WindowOpeners.h"
@@ -23,20 +24,7 @@
 namespace
 {
 
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(10000))
-        return {};
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-bool windowManagerRuns()
-{
-    return run(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") })
-        .contains(QLatin1String("window id"));
-}
+using XDisplay::run;
 
 // xdotool's input, as a person's: the program goes on meanwhile.
 void xdotool(const QStringList &arguments)
@@ -99,17 +87,11 @@ private slots:
 
 void TestRealSaveClicks::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("xdotool is not installed (scripts/deps.sh installs it)");
-    const bool required = !qEnvironmentVariableIsEmpty("TAVDESK_WINDOW_MANAGER");
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        if (required)
-            QFAIL("not on an X display (QT_QPA_PLATFORM=xcb)");
-        QSKIP("needs an X display with a window manager (scripts/with-openbox.sh)");
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns() || !required, 10000);
-    if (!windowManagerRuns())
-        QSKIP("no window manager on this display");
+    const XDisplay::Unusable display = XDisplay::unusable({ QStringLiteral("xdotool") });
+    if (display.failure)
+        QFAIL(qPrintable(display.why));
+    if (!display.why.isEmpty())
+        QSKIP(qPrintable(display.why));
 }
 
 void TestRealSaveClicks::storesOnce_data()

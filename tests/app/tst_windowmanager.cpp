@@ -9,6 +9,7 @@
 #include "ProgressBoxWatch.h"
 #include "Shots.h"
 #include "TestHome.h"
+#include "XDisplay.h"
 
 #include "callerid/CallIntake.h"
 #include "core/Database.h"
@@ -52,14 +53,8 @@
 namespace
 {
 
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(10000))
-        return {};
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
+using XDisplay::run;
+using XDisplay::windowManagerRuns;
 
 QList<WId> windowIds(const QString &xpropLine)
 {
@@ -87,12 +82,6 @@ WId transientFor(WId window)
 {
     const QList<WId> ids = windowIds(xProperty(window, "WM_TRANSIENT_FOR"));
     return ids.isEmpty() ? 0 : ids.first();
-}
-
-bool windowManagerRuns()
-{
-    return run(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") })
-        .contains(QLatin1String("window id"));
 }
 
 // A real click of the X server's pointer, as a person's.
@@ -200,18 +189,11 @@ void TestWindowManager::initTestCase()
 {
     // Run by CTest through scripts/with-openbox.sh; run alone it needs a display and a
     // window manager of its own.
-    for (const QString &tool : { QStringLiteral("xdotool"), QStringLiteral("xprop") })
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            QSKIP(qPrintable(tool + QStringLiteral(" is not installed (scripts/deps.sh installs it)")));
-    const bool required = !qEnvironmentVariableIsEmpty("TAVDESK_WINDOW_MANAGER");
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        if (required)
-            QFAIL("not on an X display (QT_QPA_PLATFORM=xcb)");
-        QSKIP("needs an X display with a window manager (scripts/with-openbox.sh)");
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns() || !required, 10000);
-    if (!windowManagerRuns())
-        QSKIP("no window manager on this display");
+    const XDisplay::Unusable display = XDisplay::unusable({ QStringLiteral("xdotool"), QStringLiteral("xprop") });
+    if (display.failure)
+        QFAIL(qPrintable(display.why));
+    if (!display.why.isEmpty())
+        QSKIP(qPrintable(display.why));
 }
 
 void TestWindowManager::newCustomerStaysAboveAfterAClickIntoTheMainWindow()
