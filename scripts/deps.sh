@@ -15,6 +15,8 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev libqt6opengl6-dev libxkbcommon-dev libgl-dev
   libqt6sql6-sqlite libsqlite3-dev
   libxlsxwriter-dev zlib1g-dev mdbtools-dev libphonenumber-dev libicu-dev libsodium-dev
+  # A finished report is handed to the system's print queue (CUPS).
+  libcups2-dev
   # Playback of call recordings (Qt Multimedia's GStreamer backend: wave parser, audio
   # conversion and the automatic audio sink).
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
@@ -22,6 +24,8 @@ PACKAGES=(
   xvfb xauth fonts-wqy-zenhei openbox
   # The window-manager test reads stacking and window properties and clicks like a person.
   x11-utils xdotool
+  # The print-queue test starts a print server of its own and adds a queue to it.
+  cups-daemon cups-client
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

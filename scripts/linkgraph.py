@@ -33,6 +33,7 @@ EXTERNAL = [
                 r"ucal|ucol|udat|unum|usearch)\.h$"), "icui18n"),
     (re.compile(r"unicode/"), "icuuc"),
     (re.compile(r"^thread$"), "Threads::Threads"),
+    (re.compile(r"^cups/"), "Cups::Cups"),
 ]
 # How the README names a link.
 SHOWN = {
@@ -45,6 +46,7 @@ SHOWN = {
     "icuuc": "ICU",
     "icui18n": "ICU i18n",
     "Threads::Threads": "threads",
+    "Cups::Cups": "CUPS",
 }
 
 

@@ -46,40 +46,37 @@ int paint(const QTextDocument &source, QPaintDevice &device, const QRectF &page,
     return pages;
 }
 
-namespace
+PrintQueue::Options queueOptions(const QPrinter &printer)
 {
-    // What Qt's own CUPS printer tells the queue with a job: the paper, copies and sides.
-    PrintQueue::Options queueOptions(const QPrinter &printer)
-    {
-        PrintQueue::Options options;
-        const auto add
-            = [&options](const QByteArray &name, const QByteArray &value) { options.append(std::pair(name, value)); };
-        const QPageLayout layout = printer.pageLayout();
-        add("media", layout.pageSize().key().toLocal8Bit());
-        if (printer.copyCount() > 1) {
-            add("copies", QByteArray::number(printer.copyCount()));
-            if (printer.collateCopies())
-                add("Collate", "True");
-        }
-        const bool portrait = layout.orientation() == QPageLayout::Portrait;
-        switch (printer.duplex()) {
-        case QPrinter::DuplexNone:
-            add("sides", "one-sided");
-            break;
-        case QPrinter::DuplexAuto:
-            add("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge");
-            break;
-        case QPrinter::DuplexLongSide:
-            add("sides", "two-sided-long-edge");
-            break;
-        case QPrinter::DuplexShortSide:
-            add("sides", "two-sided-short-edge");
-            break;
-        }
-        if (!portrait)
-            add("landscape", "");
-        return options;
+    PrintQueue::Options options;
+    const auto add
+        = [&options](const QByteArray &name, const QByteArray &value) { options.append(std::pair(name, value)); };
+    const QPageLayout layout = printer.pageLayout();
+    add("media", layout.pageSize().key().toLocal8Bit());
+    if (printer.copyCount() > 1) {
+        add("copies", QByteArray::number(printer.copyCount()));
+        if (printer.collateCopies())
+            add("Collate", "True");
     }
+    const bool portrait = layout.orientation() == QPageLayout::Portrait;
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        add("sides", "one-sided");
+        break;
+    case QPrinter::DuplexAuto:
+        add("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge");
+        break;
+    case QPrinter::DuplexLongSide:
+        add("sides", "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        add("sides", "two-sided-short-edge");
+        break;
+    }
+    // A flag to CUPS: with no value ("" as Qt's own printer gives it) it reads "no landscape".
+    if (!portrait)
+        add("landscape", "true");
+    return options;
 }
 
 bool printSheets(

@@ -3,6 +3,8 @@
 // resolution so that what is measured is what is printed. The printers seam prints
 // through it; a test paints on an image the same way to see where the text lands.
 
+#include "PrintQueue.h"
+
 #include <QRectF>
 #include <QSizeF>
 #include <functional>
@@ -40,4 +42,7 @@ inline constexpr double kMarginMm = 1.5;
 // printer is spent then.
 bool printSheets(
     QPrinter &printer, const QString &title, const QSizeF &paperPoints, int pages, const SheetPainter &paint);
+// What a job printed on `printer` tells the print queue beside its file, as Qt's own CUPS
+// printer tells it: the paper, copies, collation, sides and orientation.
+PrintQueue::Options queueOptions(const QPrinter &printer);
 }

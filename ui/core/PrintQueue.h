@@ -16,7 +16,7 @@ namespace PrintQueue
 using Options = QList<std::pair<QByteArray, QByteArray>>; // name, value
 
 // Queues `file` (a PDF) on the printer `printer` (a CUPS queue name, possibly with
-// "/instance") under `title`. False when the queue did not take it: no CUPS library, or
-// CUPS refused the job.
+// "/instance") under `title`. False when CUPS refused the job (its reason goes to the
+// program's warnings: the callers tell the operator that the printer is not available).
 bool submit(const QString &printer, const QString &file, const QString &title, const Options &options);
 }

@@ -164,6 +164,16 @@ std::shared_ptr<FileDialogs> realFileDialogs()
     return std::make_shared<QtFileDialogs>();
 }
 
+std::shared_ptr<Printers> realPrinters()
+{
+    return std::make_shared<QtPrinters>();
+}
+
+std::shared_ptr<DocumentPrinter> realDocumentPrinter()
+{
+    return std::make_shared<QtPrinters>();
+}
+
 void installRealServices()
 {
     Services &s = services();
