@@ -330,7 +330,6 @@ private slots:
 
 private:
     PrintServer m_server;
-    int m_jobsBefore = 0;
 };
 
 void TestPrintQueue::initTestCase()
