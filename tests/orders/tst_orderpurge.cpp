@@ -429,7 +429,10 @@ void TestOrderPurge::windowBarIsTheShareDeleted()
     TestHome home;
     const QDate day(2025, 12, 13);
     // One line an order: the lines' triggers make the filling the slow part of the test.
-    fillShop(home, day, 2100, 1400, Layout::Oldest, 1);
+    // Enough due orders for a few of the purge's batches however large they grow (a
+    // thousand at the most), also once a loaded machine lets the test in late.
+    const int due = 2800;
+    fillShop(home, day, due + 700, due, Layout::Oldest, 1);
     auto *w = WindowRegistry::instance().open<delData>();
     w->Text1->setText(FormatShortDate(day, true));
     w->Command1->click();
@@ -447,7 +450,7 @@ void TestOrderPurge::windowBarIsTheShareDeleted()
         if (!w->purging())
             break;
         OtherPcLock other(home, OtherPcLock::Hold::Write);
-        const double share = 100.0 * (1400 - home.count("sales", "indexflag glob 'd*'")) / 1400;
+        const double share = 100.0 * (due - home.count("sales", "indexflag glob 'd*'")) / due;
         // Its last orders went before the lock: that is its end, whose box closes, not a
         // point on the way.
         if (share >= 100)
