@@ -25,22 +25,12 @@ namespace
 {
 
 using XDisplay::run;
+using XDisplay::waitFor;
 
 // xdotool's input, as a person's: the program goes on meanwhile.
 void xdotool(const QStringList &arguments)
 {
     QProcess::startDetached(QStringLiteral("xdotool"), arguments);
-}
-
-template <class Done> bool waitFor(Done done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
 }
 
 // The program's message boxes, each answered by Enter from the X server's keyboard as soon

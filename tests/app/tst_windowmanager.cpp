@@ -54,6 +54,7 @@ namespace
 {
 
 using XDisplay::run;
+using XDisplay::waitFor;
 using XDisplay::windowManagerRuns;
 
 QList<WId> windowIds(const QString &xpropLine)
@@ -95,18 +96,6 @@ void clickAt(const QPoint &global)
 void pressKey(const QString &key)
 {
     run(QStringLiteral("xdotool"), { QStringLiteral("key"), key });
-}
-
-// Waits until `done` holds; false when it did not within `ms`.
-template <class Done> bool waitFor(Done done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
 }
 
 frmMain *openMain()

@@ -1,6 +1,7 @@
 // The envelope labels and the printed customer list: their commands, layouts, rows,
 // preview, printing and PDF, each read by a job beside the window.
 #include "FileDamage.h"
+#include "ManyCustomers.h"
 #include "PrintedSheets.h"
 #include "TestHome.h"
 
@@ -146,21 +147,6 @@ template <class T> T *child(QWidget *w, const char *name)
     if (!c)
         qFatal("no control %s", name);
     return c;
-}
-
-void addManyCustomers(const TestHome &home, int n)
-{
-    QSqlDatabase db = home.db();
-    QVERIFY(db.transaction());
-    QSqlQuery q(db);
-    QVERIFY(q.prepare("insert into company(company_key, company_name, company_address) values(?, ?, ?)"));
-    for (int i = 0; i < n; ++i) {
-        q.addBindValue(QStringLiteral("M%1").arg(i));
-        q.addBindValue(QStringLiteral("客户%1").arg(i));
-        q.addBindValue(QStringLiteral("人民路%1号").arg(i));
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-    }
-    QVERIFY(db.commit());
 }
 
 }

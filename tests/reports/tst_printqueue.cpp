@@ -2,6 +2,7 @@
 // print server of the test's own (cupsd in a temporary folder, on a local socket, with no
 // network and nothing of the machine's own set-up) has one queue, "tavtest", that writes
 // each job it takes to a file; the program's printers find it as they find any queue.
+#include "ManyCustomers.h"
 #include "TestHome.h"
 
 #include "core/Seams.h"
@@ -288,21 +289,6 @@ public:
     }
 };
 
-void addCustomers(const TestHome &home, int n)
-{
-    QSqlDatabase db = home.db();
-    QVERIFY(db.transaction());
-    QSqlQuery q(db);
-    QVERIFY(q.prepare("insert into company(company_key, company_name, company_address) values(?, ?, ?)"));
-    for (int i = 0; i < n; ++i) {
-        q.addBindValue(QStringLiteral("M%1").arg(i));
-        q.addBindValue(QStringLiteral("客户%1").arg(i));
-        q.addBindValue(QStringLiteral("人民路%1号").arg(i));
-        QVERIFY(q.exec());
-    }
-    QVERIFY(db.commit());
-}
-
 bool settled(const ReportPreview *w)
 {
     return w && QTest::qWaitFor([w] { return w->isSetUp() && !w->busy(); }, 30000);
@@ -355,7 +341,7 @@ void TestPrintQueue::cleanupTestCase()
 void TestPrintQueue::cancelledPrintSendsNoJobAndTheNextArrivesWhole()
 {
     TestHome home;
-    addCustomers(home, 300); // 301 rows: seven pages
+    addManyCustomers(home, 300); // 301 rows: seven pages
     services().printers = realPrinters();
     auto printer = std::make_shared<PausablePrinter>();
     installDocumentPrinter(printer);

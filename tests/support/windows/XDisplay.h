@@ -28,6 +28,18 @@ inline bool windowManagerRuns()
         .contains(QLatin1String("window id"));
 }
 
+// Waits until `done` holds, the program going on meanwhile; false when it did not within `ms`.
+template <class Done> bool waitFor(Done done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
 struct Unusable {
     QString why; // empty: the test can run
     bool failure = false; // the run asked for the window manager (with-openbox.sh), and it is not there
