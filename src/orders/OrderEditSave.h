@@ -11,10 +11,12 @@
 // a name the catalogue lists twice does not double it.
 //
 // The save: one transaction that writes the header fields, gives the stock of the
-// stored lines back, deletes them and writes the grid's lines taking their stock. A
-// stored line the operator left alone is written again as it was stored, and only the
-// cells typed in the window are checked: an older order whose lines hold text where a
-// number belongs (a discount period's text put into every line) is saved as it stands. The
+// stored lines back, deletes them and writes the grid's lines taking their stock. Every
+// line stores what the grid shows, its amount too, so the stored lines add up to the
+// total shown; a cell of a stored line that still shows its stored value keeps that value
+// byte for byte, and only the cells typed in the window are checked: an older order whose
+// lines hold text where a number belongs (a discount period's text put into every line)
+// is saved as it stands. The
 // customer's balance and points, the number, the dispatched flag, the creation day, the
 // owner and the public flag stay as stored. The edit ticket is composed after the commit.
 

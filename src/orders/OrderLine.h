@@ -33,8 +33,6 @@ struct OrderLine {
     // (every cell of a line made there): the cells the saves check. A stored line keeps
     // what earlier versions let in, text in a number's place too, until it is changed.
     bool typedHere(int col) const { return storedId == 0 || (typedColumns & (1u << col)) != 0; }
-    // A stored line the operator left alone: saved as it was stored.
-    bool untouched() const { return storedId != 0 && typedColumns == 0; }
     // Cell text by grid column (1..8); column 0 and others are empty.
     QString column(int col) const;
     void setColumn(int col, const QString &text);

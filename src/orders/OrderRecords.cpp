@@ -62,6 +62,28 @@ qint64 insertStoredLine(const QSqlDatabase &db, const SalesHeader &h, const Stor
     return q.lastInsertId().toLongLong();
 }
 
+namespace
+{
+    // The stored line `old` as the grid's `line` shows it.
+    StoredLine asShown(const StoredLine &old, const OrderLine &line)
+    {
+        // A cell that still shows what was stored keeps the stored value itself (its text, its
+        // type); any other holds what the grid shows, as a new line would store it.
+        const auto cell = [](const QVariant &was, const QString &shown, QVariant (*stored)(const QString &)) {
+            return cellText(was) == shown ? was : stored(shown);
+        };
+        const auto asText = [](const QString &shown) { return QVariant(shown); };
+        StoredLine out = old;
+        out.productName = old.productName == line.name ? old.productName : line.name;
+        out.price = cell(old.price, line.price, storedNumber);
+        out.num = cell(old.num, line.quantity, storedNumber);
+        out.zk = cell(old.zk, line.discount, storedNumber);
+        out.amount = cell(old.amount, line.amount, storedAmount);
+        out.request = cell(old.request, line.request, asText);
+        return out;
+    }
+}
+
 QList<OrderLine> writeLinesTakingStock(const QSqlDatabase &db, const SalesHeader &header, const QList<OrderLine> &lines,
     const QHash<qint64, StoredLine> &stored)
 {
@@ -69,8 +91,8 @@ QList<OrderLine> writeLinesTakingStock(const QSqlDatabase &db, const SalesHeader
     for (const OrderLine &line : lines) {
         if (line.isEmpty())
             continue;
-        if (const auto old = stored.constFind(line.storedId); line.untouched() && old != stored.cend())
-            insertStoredLine(db, header, *old);
+        if (const auto old = stored.constFind(line.storedId); old != stored.cend())
+            insertStoredLine(db, header, asShown(*old, line));
         else
             insertLine(db, header, line);
         StockRule::TakeStockForLine(db, line.name, line.quantity);

@@ -49,9 +49,11 @@ qint64 insertLine(const QSqlDatabase &db, const SalesHeader &header, const Order
 // A stored line written again for the order of `header`, its own values as they were.
 qint64 insertStoredLine(const QSqlDatabase &db, const SalesHeader &header, const StoredLine &line);
 // Every line with a dish name gets its SalesMX row and takes its dish's stock; empty
-// rows are skipped. A stored line the operator left alone (OrderLine::untouched) whose row
-// is in `stored` (by id) is written with that row's values, so what an earlier version
-// let into it, text in a number's place too, stays as it was. Gives the written lines in
+// rows are skipped. Each row stores what the grid shows. A stored line whose row is in
+// `stored` (by id) keeps that row's value in every cell that still shows it, so what an
+// earlier version let into a cell, text in a number's place too, stays byte for byte;
+// a cell that shows something else (typed, or an amount the grid worked out again) is
+// stored as shown, so the lines add up to the total shown. Gives the written lines in
 // grid order (what the ticket prints).
 QList<OrderLine> writeLinesTakingStock(const QSqlDatabase &db, const SalesHeader &header, const QList<OrderLine> &lines,
     const QHash<qint64, StoredLine> &stored = {});

@@ -124,6 +124,7 @@ private slots:
     void renamedAndDoubledDishes();
     void keepsUnlistedDeliveryPerson();
     void editTicketPrintedOnce();
+    void storesTheAmountsShown();
     void olderLinesWithTextInNumberCells_data();
     void olderLinesWithTextInNumberCells();
     void orderDeletedWhileOpen();
@@ -468,33 +469,64 @@ void TestSalesDetail::editTicketPrintedOnce()
     QCOMPARE(home.prompts->lastText(), QStringLiteral("订单修改操作成功！"));
 }
 
+// A line stored with an amount other than its price times its quantity (typed over, or
+// from an earlier version): once another line changes, the grid works every amount out
+// again and shows it, and the save stores what was shown.
+void TestSalesDetail::storesTheAmountsShown()
+{
+    TestHome home;
+    const DetailOrder o = seedDetailOrder(home);
+    home.exec("update SalesMX set unitprice = 20 where productname = '宫保鸡丁'");
+    QPointer<SalesDetail> w = openDetail(o.id);
+    QVERIFY(w);
+    QCOMPARE(gridRow(w, 1).at(OrderLineEditor::ColAmount), QStringLiteral("20"));
+    typeIntoCell(w, 2, OrderLineEditor::ColQuantity, QStringLiteral("3"));
+    QCOMPARE(gridRow(w, 1).at(OrderLineEditor::ColAmount), QStringLiteral("24"));
+    QCOMPARE(gridRow(w, 2).at(OrderLineEditor::ColAmount), QStringLiteral("9"));
+    QCOMPARE(w->totalMx->text(), QStringLiteral("33"));
+    w->command1->click();
+    QCOMPARE(home.prompts->texts(), QStringList { QStringLiteral("订单修改操作成功！") });
+
+    QCOMPARE(linesAsStored(home, o.indexFlag),
+        (QStringList { QStringLiteral("'宫保鸡丁'|12.0|2|100.0|24.0|'少辣'|'K1'|'2026-12-14 12:00:00'|NULL"),
+            QStringLiteral("'可乐'|3.0|3|100.0|9.0|''|'K1'|'2026-12-14 12:00:00'|NULL") }));
+    QCOMPARE(home.value("select totlemoney from sales where id = ?", { o.id }).toDouble(), 33.0);
+    QCOMPARE(home.value("select total(unitprice) from SalesMX where indexflag = ?", { o.indexFlag }).toDouble(), 33.0);
+    // The ticket prints the lines and total shown.
+    QCOMPARE(home.printers->jobs.size(), 1);
+    QVERIFY2(
+        home.printers->jobs.first().text.contains(QStringLiteral("33")), qPrintable(home.printers->jobs.first().text));
+}
+
 void TestSalesDetail::olderLinesWithTextInNumberCells_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("refusal"); // "": saved
-    QTest::addColumn<QString>("edited"); // the edited line as stored after the save
+    // The lines as stored after the save, by stored line: "" for one stored byte for byte.
+    QTest::addColumn<QStringList>("after");
     QTest::addColumn<QString>("total"); // totlemoney after the save
     QTest::addColumn<qint64>("kungPaoStock");
     QTest::addColumn<qint64>("eggStock");
 
     const QString tail = QStringLiteral("|'K1'|'2026-12-14 12:00:00'|NULL");
+    // The rice's amount, a word as stored, is worked out again from its price, quantity and
+    // discount once any line changes: the grid shows 2 and counts it, so 2 is stored.
+    const QString rice = "'米饭'|2.0|1|100.0|2.0|''" + tail;
     // 24 + 6 as stored (their discount or price reads as no number, so the grid keeps
-    // their amounts), 2 worked out for the rice whose stored amount is a word, and the egg.
-    QTest::newRow("another line's quantity") << 4 << int(OrderLineEditor::ColQuantity) << "4"
-                                             << ""
-                                             << "'卤蛋'|1.5|4|100.0|6.0|'加蛋'" + tail << "38.0" << 10LL << 46LL;
+    // their amounts), the rice's 2, and the egg.
+    QTest::newRow("another line's quantity")
+        << 4 << int(OrderLineEditor::ColQuantity) << "4"
+        << "" << QStringList { "", "", rice, "'卤蛋'|1.5|4|100.0|6.0|'加蛋'" + tail } << "38.0" << 10LL << 46LL;
     // The line changed is written from the grid: its discount stays the text it was, its
     // amount the one stored, as the discount gives nothing to work out.
     QTest::newRow("a cell of the line with a text discount")
         << 1 << int(OrderLineEditor::ColQuantity) << "3"
-        << ""
-        << "'宫保鸡丁'|12.0|3|'八折'|24.0|'少辣'" + tail << "35.0" << 9LL << 48LL;
+        << "" << QStringList { "'宫保鸡丁'|12.0|3|'八折'|24.0|'少辣'" + tail, "", rice, "" } << "35.0" << 9LL << 48LL;
     QTest::newRow("a word typed where a number belongs")
         << 4 << int(OrderLineEditor::ColDiscount) << QStringLiteral("九折")
-        << QStringLiteral("第4行（卤蛋）的折扣必须是数字") << ""
-        << "" << 10LL << 48LL;
+        << QStringLiteral("第4行（卤蛋）的折扣必须是数字") << QStringList {} << "" << 10LL << 48LL;
 }
 
 void TestSalesDetail::olderLinesWithTextInNumberCells()
@@ -503,7 +535,7 @@ void TestSalesDetail::olderLinesWithTextInNumberCells()
     QFETCH(int, column);
     QFETCH(QString, typed);
     QFETCH(QString, refusal);
-    QFETCH(QString, edited);
+    QFETCH(QStringList, after);
     QFETCH(QString, total);
     QFETCH(qint64, kungPaoStock);
     QFETCH(qint64, eggStock);
@@ -550,15 +582,20 @@ void TestSalesDetail::olderLinesWithTextInNumberCells()
     }
     QCOMPARE(home.prompts->texts(), QStringList { QStringLiteral("订单修改操作成功！") });
     QTRY_VERIFY(w.isNull());
-    // The lines the operator left alone, byte for byte; the edited one as the grid held it.
+    // The cells the operator did not type in and the grid did not work out again, byte for
+    // byte; the others as the grid showed them.
     QStringList expected = before;
-    expected[row - 1] = edited;
+    for (qsizetype i = 0; i < after.size(); ++i)
+        if (!after.at(i).isEmpty())
+            expected[i] = after.at(i);
     QCOMPARE(linesAsStored(home, o.indexFlag), expected);
-    // The total is the grid's: an amount that reads is counted (the rice's worked out from
-    // its price, quantity and discount), one that does not is left out.
+    // The total is the grid's, and the stored lines add up to it: an amount that reads is
+    // counted, one that does not is left out.
     QCOMPARE(home.value("select quote(totlemoney) || '/' || quote(receivemoney) from sales where id = ?", { o.id })
                  .toString(),
         total + "/" + total);
+    QCOMPARE(home.value("select quote(total(unitprice)) from SalesMX where indexflag = ?", { o.indexFlag }).toString(),
+        total);
     // Stock: each line gave back and took its own quantity; a line whose quantity did not
     // change leaves its dish where it was.
     QCOMPARE(stockOf(home, "宫保鸡丁"), kungPaoStock);

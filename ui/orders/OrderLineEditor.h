@@ -19,7 +19,7 @@
 // grid always keeps row 1. A row whose name cell is empty is an empty row; readers skip
 // such rows as they need (lines() gives them all). A row SalesDetail shows for a stored
 // line keeps that line's id and which of its cells the operator changed, so the edit save
-// writes a line left alone as it was stored and checks only the cells typed.
+// keeps the stored value of each cell that still shows it and checks only the cells typed.
 
 #include "core/Result.h"
 #include "orders/OrderLine.h"
