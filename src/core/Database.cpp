@@ -179,9 +179,36 @@ namespace
         const QSqlDatabase *db = nullptr;
         sqlite3 *handle = nullptr; // read at the first wait
         QElapsedTimer waited; // from the statement's first wait
+        double waitedMs = 0; // its waits so far, the sleep under way included
         Stepping *outer = nullptr; // a statement run inside it (an SQL function's)
     };
     thread_local Stepping *stepping = nullptr;
+
+    bool onWindowThread()
+    {
+        const QCoreApplication *app = QCoreApplication::instance();
+        return app && QThread::currentThread() == app->thread();
+    }
+
+    // The save under way on the window's thread (SaveWait): what its statements have waited
+    // for locks so far. A statement run from an event loop inside the save (a message box's:
+    // the telephone's intake, a window opened meanwhile) is not the save's: it runs at a
+    // deeper loop level.
+    struct SaveWaits {
+        int depth = 0;
+        int loopLevel = 0;
+        double spentMs = 0;
+    };
+    SaveWaits &saveWaits()
+    {
+        static SaveWaits waits; // the window's thread alone
+        return waits;
+    }
+    bool inSave()
+    {
+        return saveWaits().depth > 0 && onWindowThread()
+            && QThread::currentThread()->loopLevel() == saveWaits().loopLevel;
+    }
 
     class Steps
     {
@@ -191,7 +218,12 @@ namespace
             m_step.db = &db;
             m_step.outer = std::exchange(stepping, &m_step);
         }
-        ~Steps() { stepping = m_step.outer; }
+        ~Steps()
+        {
+            stepping = m_step.outer;
+            if (m_step.waitedMs > 0 && inSave())
+                saveWaits().spentMs += m_step.waitedMs;
+        }
         Steps(const Steps &) = delete;
         Steps &operator=(const Steps &) = delete;
 
@@ -254,10 +286,11 @@ namespace
     // keep these waits (lockSleepLeftUs). Work beside the window (a job) waits as before.
     constexpr int kWindowReadWaitMs = 500;
 
-    bool onWindowThread()
+    // What is left of the wait of a save's statement that has waited `ms` so far: the busy
+    // timeout, less what the save's earlier statements waited.
+    double saveLeftMs(double ms)
     {
-        const QCoreApplication *app = QCoreApplication::instance();
-        return app && QThread::currentThread() == app->thread();
+        return kBusyMs - saveWaits().spentMs - ms;
     }
 
     QByteArray firstWord(const QByteArray &sql)
@@ -351,11 +384,18 @@ namespace
             waited.start();
         // A save's wait counts from the statement's first wait, the log's read lock too.
         const double ms = statementWaitedMs(h).value_or(waited.nsecsElapsed() / 1e6);
-        const double left = waitingToWrite(h) ? kBusyMs - ms : windowReadLeftMs();
+        double left = 0;
+        if (inSave())
+            left = saveLeftMs(ms); // its reads outside a transaction too
+        else
+            left = waitingToWrite(h) ? kBusyMs - ms : windowReadLeftMs();
         if (left <= 0)
             return 0;
         // SQLite's own sleeps, up to the end of the wait.
-        QThread::msleep(ulong(qMax(1, qMin(WriterRest::busySleepAfter(ms), int(left) + 1))));
+        const int sleep = qMax(1, qMin(WriterRest::busySleepAfter(ms), int(left) + 1));
+        if (Stepping *s = stepping; s && s->handle == h)
+            s->waitedMs = ms + sleep;
+        QThread::msleep(ulong(sleep));
         return 1;
     }
 
@@ -399,12 +439,14 @@ namespace
         if (s && isBrief(*s->db))
             return qint64((kBriefBusyMs - statementWaitedMs(steppingHandle()).value_or(0)) * 1000);
         if (onWindowThread()) {
+            // A statement run through Db is the one stepping; any other (a QSqlQuery of its
+            // own, on whatever connection) is not known here and gets the window's short
+            // read wait.
             sqlite3 *h = steppingHandle();
-            if (h ? waitingToWrite(h) : preparingWrite) {
-                if (const std::optional<double> ms = statementWaitedMs(h))
-                    return qint64((kBusyMs - *ms) * 1000);
-                return std::nullopt; // a statement not run through Db: SQLite's own wait
-            }
+            if (h && inSave())
+                return qint64(saveLeftMs(statementWaitedMs(h).value_or(0)) * 1000);
+            if (h && waitingToWrite(h))
+                return qint64((kBusyMs - statementWaitedMs(h).value_or(0)) * 1000);
             return qint64(windowReadLeftMs() * 1000);
         }
         if (const std::function<int(int)> &limit = sleepLimit()) {
@@ -422,6 +464,8 @@ namespace
             return 0;
         if (const std::optional<qint64> left = lockSleepLeftUs(microseconds))
             microseconds = int(std::clamp<qint64>(*left, 0, microseconds));
+        if (Stepping *s = stepping; s && s->waited.isValid())
+            s->waitedMs = s->waited.nsecsElapsed() / 1e6 + microseconds / 1000.0;
         constexpr int kSliceUs = 5000;
         int slept = 0;
         while (slept < microseconds && noWaits.load(std::memory_order_relaxed) == 0) {
@@ -455,6 +499,29 @@ void configureLibrary()
     }();
     if (!registered)
         qWarning("SQLite's waits cannot be ended at the program's end");
+}
+
+SaveWait::SaveWait()
+    : m_counted(onWindowThread())
+{
+    if (!m_counted)
+        return;
+    SaveWaits &waits = saveWaits();
+    if (waits.depth++ == 0) {
+        waits.loopLevel = QThread::currentThread()->loopLevel();
+        waits.spentMs = 0;
+    }
+}
+
+SaveWait::~SaveWait()
+{
+    if (m_counted)
+        --saveWaits().depth;
+}
+
+bool SaveWait::active()
+{
+    return inSave();
 }
 
 NoWaits::NoWaits()

@@ -72,6 +72,28 @@ public:
     static bool active();
 };
 
+// A save on the window's thread, from its click to its end (a save button's action holds
+// one). While one lives, every statement the save runs through the helpers below waits for
+// another connection's lock as the save's transaction does, its reads before the
+// transaction too (a check, the reading behind a question, a next number, an account), and
+// all of their waits together last at most the busy timeout (kBusyMs). What runs from an
+// event loop inside the save (a message box's: the telephone's intake, a window opened
+// meanwhile) keeps its own wait. Nested ones count as the outermost; off the window's
+// thread one changes nothing.
+class SaveWait
+{
+public:
+    SaveWait();
+    ~SaveWait();
+    SaveWait(const SaveWait &) = delete;
+    SaveWait &operator=(const SaveWait &) = delete;
+    // Whether the statements run here now are a save's.
+    static bool active();
+
+private:
+    bool m_counted;
+};
+
 // How long this thread's waits for a lock may last now, for work beside the window (a job's
 // stop ends them): called before each of SQLite's sleeps between its tries for the
 // write-ahead log's read lock, with the sleep asked for in microseconds, and gives the
@@ -87,7 +109,20 @@ QString mainPath();
 QString smsPath(); // SMS.mdb beside the database in use
 QString mobilPath(); // MobilDB.mdb in the program folder
 
-// How long a statement waits for another connection's lock before it fails.
+// How long a statement waits for another connection's lock before it fails. SQLite waits in
+// two ways, its busy handler and its sleeps between tries for the write-ahead log's read
+// lock; both keep one wait, that of the statement's connection, but only for a statement
+// run through the helpers below (run, Statement, readRows, exec, scalar, Transaction), which
+// mark it as the one under way:
+// - a Brief connection: a few milliseconds (kBriefBusyMs);
+// - a Normal connection on the window's thread: the busy timeout to write (inside a
+//   transaction, a write, begin or commit) and for every statement of a save (SaveWait);
+//   otherwise a read shares the short wait of the event loop's present turn;
+// - a connection of work beside the window: the busy timeout, or its job's wait
+//   (setSleepLimit), which the job's stop ends.
+// A statement run on a QSqlQuery of its own (or on the raw handle) is not known to them: on
+// the window's thread it gets the short read wait whatever its connection, elsewhere
+// SQLite's own. So nothing that another connection may lock is run that way.
 enum class Wait {
     Normal, // the busy timeout: a save waits for another PC to finish its own
     Brief, // a few milliseconds: for work that must not stall the telephone poll

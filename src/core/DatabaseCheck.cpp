@@ -100,26 +100,26 @@ namespace
     // index's first page against the file's length), and the tables the program needs.
     // Another program's lock is no finding about the file: `locked` says so, and the reason
     // is the lock's, in the operator's words.
-    QString readFailure(const QSqlError &error, bool *locked)
+    QString readFailure(const DbError &error, bool *locked)
     {
-        if (DbErrorText::classify(error) != DbErrorText::Kind::Locked)
-            return error.text();
+        if (error.kind() != DbErrorText::Kind::Locked)
+            return error.detail().isEmpty() ? error.message() : error.detail();
         if (locked)
             *locked = true;
-        return DbErrorText::describe(error);
+        return error.message();
     }
 
     QString schemaProblem(const QSqlDatabase &db, const QStringList &requiredTables, bool *locked)
     {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("select name from sqlite_master where type = 'table'")))
-            return readFailure(q.lastError(), locked);
         QStringList present;
-        while (q.next())
-            present.append(q.value(0).toString());
-        if (q.lastError().isValid())
-            return readFailure(q.lastError(), locked);
+        try {
+            QSqlQuery q = Db::run(db, QStringLiteral("select name from sqlite_master where type = 'table'"));
+            while (q.next())
+                present.append(q.value(0).toString());
+            Db::checkRead(q);
+        } catch (const DbError &e) {
+            return readFailure(e, locked);
+        }
         QStringList missing;
         for (const QString &table : requiredTables)
             if (!present.contains(table, Qt::CaseInsensitive))
@@ -197,7 +197,7 @@ QString problem(const QString &path, const QStringList &requiredTables, bool *lo
         db.setDatabaseName(info.absoluteFilePath());
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
-            failure = readFailure(db.lastError(), locked);
+            failure = readFailure(DbError(db.lastError()), locked);
         } else {
             // Closing the last connection of a file in WAL mode would copy the log into the
             // file; a file under suspicion is left as it is.

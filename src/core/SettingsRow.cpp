@@ -70,8 +70,8 @@ Status write(const QSqlDatabase &db, const QVariantMap &values)
             db, QStringLiteral("update DriveInfo set %1 where id = %2").arg(sets.join(u','), kFirstRow), bound);
         if (q.numRowsAffected() != 1)
             return Status::failure(saveFailedMessage());
-    } catch (const DbError &) {
-        return Status::failure(saveFailedMessage());
+    } catch (const DbError &e) {
+        return Status::failure(saveFailedMessage() + QLatin1Char('\n') + e.message());
     }
     return {};
 }

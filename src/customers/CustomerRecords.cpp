@@ -69,25 +69,21 @@ Added insert(const QSqlDatabase &db, const Clock &clock, const QString &owner,
 }
 
 Reader::Reader(const QSqlDatabase &db, const QStringList &columns)
-    : m_query(db)
+    : m_statement(db,
+        QStringLiteral("select %1 from company where company_key = ? order by id limit 1")
+            .arg(columns.join(QStringLiteral(", "))))
 {
-    m_query.setForwardOnly(true);
-    if (!m_query.prepare(QStringLiteral("select %1 from company where company_key = ? order by id limit 1")
-                             .arg(columns.join(QStringLiteral(", ")))))
-        throw DbError(m_query.lastError());
 }
 
 std::optional<QSqlRecord> Reader::byKey(const QString &key)
 {
-    m_query.bindValue(0, key);
-    if (!m_query.exec())
-        throw DbError(m_query.lastError());
+    QSqlQuery &q = m_statement.exec({ key });
     std::optional<QSqlRecord> row;
-    if (m_query.next())
-        row = m_query.record();
+    if (q.next())
+        row = q.record();
     else
-        Db::checkRead(m_query);
-    m_query.finish();
+        Db::checkRead(q);
+    q.finish();
     return row;
 }
 

@@ -4,6 +4,7 @@
 // date. Keys are unique (letter case ignored). The reads and the insert run inside the
 // caller's transaction and throw DbError; findId() is a window's look-up and throws nothing.
 
+#include "core/Database.h"
 #include "core/Result.h"
 
 #include <QList>
@@ -41,7 +42,7 @@ struct [[nodiscard]] Added {
 Added insert(const QSqlDatabase &db, const Clock &clock, const QString &owner,
     const QList<std::pair<QString, QVariant>> &columns);
 
-// The reads by key of a long run (the import): one statement, prepared once.
+// The reads by key of a long run (the import): one statement, prepared once. Throws DbError.
 class Reader
 {
 public:
@@ -49,6 +50,6 @@ public:
     std::optional<QSqlRecord> byKey(const QString &key);
 
 private:
-    QSqlQuery m_query;
+    Db::Statement m_statement;
 };
 }

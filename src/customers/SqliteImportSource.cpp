@@ -83,6 +83,15 @@ private:
 
 }
 
+namespace
+{
+// The driver's own words, as the import tells a source it cannot read.
+QString driverText(const DbError &e)
+{
+    return e.detail().isEmpty() ? e.message() : e.detail();
+}
+}
+
 SqliteImportSource::SqliteImportSource(const QString &path)
 {
     m_connection = Db::privateConnectionName(QStringLiteral("import-source"));
@@ -107,19 +116,19 @@ SqliteImportSource::SqliteImportSource(const QString &path)
     // shadow tables behind a full-text index; sqlite_ names are the engine's own, and
     // the phone-ending index and its position table are this program's, rebuilt from the
     // customers.
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select m.name from sqlite_master m join pragma_table_list t "
-                               "on t.schema = 'main' and t.name = m.name "
-                               "where m.type = 'table' and t.type = 'table' "
-                               "and m.name not like 'sqlite\\_%' escape '\\' "
-                               "and m.name not in ('company_phone_suffix', 'text_positions') order by m.rowid"))) {
-        m_error = q.lastError().text();
-        return;
-    }
-    while (q.next())
-        m_tables.append(q.value(0).toString());
-    if (q.lastError().isValid()) {
-        m_error = q.lastError().text();
+    try {
+        QSqlQuery q = Db::run(db,
+            QStringLiteral("select m.name from sqlite_master m join pragma_table_list t "
+                           "on t.schema = 'main' and t.name = m.name "
+                           "where m.type = 'table' and t.type = 'table' "
+                           "and m.name not like 'sqlite\\_%' escape '\\' "
+                           "and m.name not in ('company_phone_suffix', 'text_positions') order by m.rowid"));
+        while (q.next())
+            m_tables.append(q.value(0).toString());
+        Db::checkRead(q);
+    } catch (const DbError &e) {
+        m_tables.clear();
+        m_error = driverText(e);
         return;
     }
     m_open = true;
@@ -139,22 +148,15 @@ std::optional<QStringList> SqliteImportSource::columns(const QString &table)
 {
     if (!m_tables.contains(table))
         return std::nullopt;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("select name from pragma_table_info(?)"))) {
-        m_error = q.lastError().text();
-        return std::nullopt;
-    }
-    q.addBindValue(table);
-    if (!q.exec()) {
-        m_error = q.lastError().text();
-        return std::nullopt;
-    }
     QStringList out;
-    while (q.next())
-        out.append(q.value(0).toString());
-    if (q.lastError().isValid()) {
-        m_error = q.lastError().text();
+    try {
+        QSqlQuery q = Db::run(QSqlDatabase::database(m_connection, false),
+            QStringLiteral("select name from pragma_table_info(?)"), { table });
+        while (q.next())
+            out.append(q.value(0).toString());
+        Db::checkRead(q);
+    } catch (const DbError &e) {
+        m_error = driverText(e);
         return std::nullopt;
     }
     if (out.isEmpty()) {
@@ -171,19 +173,20 @@ std::unique_ptr<ImportCursor> SqliteImportSource::rows(const QString &table)
         return nullptr;
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     qint64 count = -1;
-    {
-        QSqlQuery c(db);
-        if (c.exec(QStringLiteral("select count(*) from ") + quoted(table)) && c.next())
-            count = c.value(0).toLongLong();
+    try {
+        count = Db::scalar(db, QStringLiteral("select count(*) from ") + quoted(table), {}, -1).toLongLong();
+    } catch (const DbError &) {
+        count = -1; // the progress then shows no share; the rows themselves tell the failure
     }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
     QStringList selected;
     for (const QString &n : *names)
         selected.append(quoted(n));
-    if (!q.exec(QStringLiteral("select %1 from %2").arg(selected.join(QLatin1Char(',')), quoted(table)))) {
-        m_error = q.lastError().text();
+    try {
+        QSqlQuery q
+            = Db::run(db, QStringLiteral("select %1 from %2").arg(selected.join(QLatin1Char(',')), quoted(table)));
+        return std::make_unique<SqliteCursor>(std::move(q), *names, count);
+    } catch (const DbError &e) {
+        m_error = driverText(e);
         return nullptr;
     }
-    return std::make_unique<SqliteCursor>(std::move(q), *names, count);
 }

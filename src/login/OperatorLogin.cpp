@@ -144,8 +144,10 @@ Result<OperatorLogin::Session> OperatorLogin::logIn(
         permission = q.value(3).toString();
         for (int i = 0; i < RightKeys().size(); ++i)
             flags.append(q.value(4 + i).toString());
-    } catch (const DbError &) {
-        return Result<Session>::failure(unknownNameMessage());
+    } catch (const DbError &e) {
+        // Refused as an unknown name, with the reason the operators could not be read (a
+        // lock, a damaged file): the operator is not sent to look for a name that is there.
+        return Result<Session>::failure(unknownNameMessage() + QLatin1Char('\n') + e.message());
     }
 
     // The stored text is compared untrimmed: a stored password ending in a blank never

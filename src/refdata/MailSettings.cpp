@@ -41,8 +41,8 @@ Status save(const QSqlDatabase &db, const OpenedRow &row, const MailAccount &a)
                 QStringLiteral("update smtp set frommail = ?, username = ?, password = ?, smtp = ? where id = ?"),
                 { a.frommail, a.username, a.password, a.smtp, id });
         tx.commit();
-    } catch (const DbError &) {
-        return Status::failure(failedMessage());
+    } catch (const DbError &e) {
+        return Status::failure(failedMessage() + QLatin1Char('\n') + e.message());
     }
     return {};
 }

@@ -51,8 +51,8 @@ Status save(const QSqlDatabase &db, const OpenedRow &row, const PointsRuleValues
             { rule.on ? QStringLiteral("1") : QStringLiteral("0"), amount });
         if (q.numRowsAffected() < 1)
             return Status::failure(failedMessage());
-    } catch (const DbError &) {
-        return Status::failure(failedMessage());
+    } catch (const DbError &e) {
+        return Status::failure(failedMessage() + QLatin1Char('\n') + e.message());
     }
     return {};
 }

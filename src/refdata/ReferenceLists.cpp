@@ -200,8 +200,8 @@ Status add(const QSqlDatabase &db, const Operator &op, const ReferenceList &list
         Db::exec(db,
             QStringLiteral("insert into %1(%2) values(%3)").arg(list.table, fields.join(u','), marks.join(u',')),
             values);
-    } catch (const DbError &) {
-        return Status::failure(addFailedMessage());
+    } catch (const DbError &e) {
+        return Status::failure(addFailedMessage() + QLatin1Char('\n') + e.message());
     }
     emit notices().lookupListChanged(list.table);
     return {};
@@ -240,8 +240,8 @@ Status updateCell(const QSqlDatabase &db, const Operator &op, const ReferenceLis
             Db::exec(db, QStringLiteral("update product set category = ? where category = ? collate binary"),
                 { stored, before });
         tx.commit();
-    } catch (const DbError &) {
-        return Status::failure(changeFailedMessage());
+    } catch (const DbError &e) {
+        return Status::failure(changeFailedMessage() + QLatin1Char('\n') + e.message());
     }
     emit notices().lookupListChanged(list.table);
     return {};
@@ -256,8 +256,8 @@ Status remove(const QSqlDatabase &db, const Operator &op, const ReferenceList &l
     try {
         if (Db::run(db, QStringLiteral("delete from %1 where id = ?").arg(list.table), { rowId }).numRowsAffected() < 1)
             return Status::failure(deleteFailedMessage());
-    } catch (const DbError &) {
-        return Status::failure(deleteFailedMessage());
+    } catch (const DbError &e) {
+        return Status::failure(deleteFailedMessage() + QLatin1Char('\n') + e.message());
     }
     emit notices().lookupListChanged(list.table);
     return {};

@@ -19,26 +19,19 @@ KeysetRows::KeysetRows(const QSqlDatabase &db, const QString &table, const QStri
             m_setUpFailure = DbErrorText::sentence(DbErrorText::Kind::CannotOpen);
         return;
     }
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("select * from %1 where 0").arg(table))) {
-            m_setUpFailure = DbErrorText::describe(q.lastError());
-            return;
-        }
-        const QSqlRecord r = q.record();
+    try {
+        const QSqlRecord r = Db::run(db, QStringLiteral("select * from %1 where 0").arg(table)).record();
         for (int i = 0; i < r.count(); ++i)
             m_fields.append(r.fieldName(i));
-    }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select count(*) from %1").arg(table)) || !q.next()) {
-        m_setUpFailure = DbErrorText::describe(q.lastError());
+        QSqlQuery q = Db::run(db, QStringLiteral("select count(*) from %1").arg(table));
+        const bool counted = q.next();
+        Db::checkRead(q);
+        m_count = counted ? q.value(0).toInt() : 0;
+    } catch (const DbError &e) {
+        m_setUpFailure = e.message();
         m_fields.clear();
         return;
     }
-    m_count = q.value(0).toInt();
-    q.finish();
     m_valid = true;
     // The first stretch now: the rows listed are those of this moment.
     if (!readKeys(db, 1))
@@ -59,14 +52,13 @@ bool KeysetRows::readKeys(const QSqlDatabase &db, int rows)
         for (const ListPaging::Statement &st : paging.pageAfter(m_lastTerms, false)) {
             if (got >= wanted)
                 break;
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            q.prepare(st.sql + QStringLiteral(" limit ?"));
-            for (const QVariant &v : st.values)
-                q.addBindValue(v);
-            q.addBindValue(qint64(wanted - got));
-            if (!q.exec()) {
-                m_readFailure = DbErrorText::describe(q.lastError());
+            QVariantList values = st.values;
+            values.append(qint64(wanted - got));
+            QSqlQuery q;
+            try {
+                q = Db::run(db, st.sql + QStringLiteral(" limit ?"), values);
+            } catch (const DbError &e) {
+                m_readFailure = e.message();
                 return false;
             }
             const int columns = q.record().count();
@@ -119,18 +111,19 @@ QList<ReportRow> KeysetRows::read(const QSqlDatabase &db, int first, int n)
         const int to = qMin(last, from + chunk);
         QHash<QString, int> slot; // key text -> place in `out`
         QStringList marks;
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
+        QVariantList keys;
         for (int i = from; i < to; ++i) {
             slot.insert(m_keys.at(i).toString(), i - first);
             marks.append(QStringLiteral("?"));
+            keys.append(m_keys.at(i));
         }
-        q.prepare(
-            QStringLiteral("select * from %1 where %2 in (%3)").arg(m_table, m_key, marks.join(QLatin1Char(','))));
-        for (int i = from; i < to; ++i)
-            q.addBindValue(m_keys.at(i));
-        if (!q.exec()) {
-            m_readFailure = DbErrorText::describe(q.lastError());
+        QSqlQuery q;
+        try {
+            q = Db::run(db,
+                QStringLiteral("select * from %1 where %2 in (%3)").arg(m_table, m_key, marks.join(QLatin1Char(','))),
+                keys);
+        } catch (const DbError &e) {
+            m_readFailure = e.message();
             return {};
         }
         while (q.next()) {

@@ -116,8 +116,8 @@ OperatorAdmin::Outcome OperatorAdmin::add(const QSqlDatabase &db, const Operator
         values.append(scopeText(rights.uright));
         const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(u',');
         Db::exec(db, QStringLiteral("insert into sys_user (%1) values (%2)").arg(columns.join(u','), marks), values);
-    } catch (const DbError &) {
-        return refusal(addFailedMessage());
+    } catch (const DbError &e) {
+        return refusal(addFailedMessage() + QLatin1Char('\n') + e.message());
     }
     return notice(addedMessage(), true);
 }
@@ -150,8 +150,8 @@ OperatorAdmin::Outcome OperatorAdmin::change(
         values.append(scopeText(rights.uright));
         values.append(id);
         Db::exec(db, QStringLiteral("update sys_user set %1 where User_id = ?").arg(sets.join(u',')), values);
-    } catch (const DbError &) {
-        return refusal(changeFailedMessage());
+    } catch (const DbError &e) {
+        return refusal(changeFailedMessage() + QLatin1Char('\n') + e.message());
     }
     return notice(changedMessage(), true);
 }

@@ -116,7 +116,7 @@ PasswordChange::Outcome PasswordChange::begin(const QSqlDatabase &db, const QStr
         Outcome done { true, doneMessage(), false, rename, rename ? newName : QString(), self, {} };
         done.oldName = name;
         return done;
-    } catch (const DbError &) {
-        return refusal(failedMessage());
+    } catch (const DbError &e) {
+        return refusal(failedMessage() + QLatin1Char('\n') + e.message());
     }
 }

@@ -13,9 +13,12 @@
 #include "core/Database.h"
 #include "core/DbErrorText.h"
 #include "core/JobRunner.h"
+#include "customers/CustomerRecords.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include <thread>
 
@@ -56,6 +59,8 @@ private slots:
     void savesWaitForTheOtherPc();
     void saveGivesUpAtTheBusyTimeout_data() { shapes(); }
     void saveGivesUpAtTheBusyTimeout();
+    void aSavesReadsShareItsBusyTimeout_data() { shapes(); }
+    void aSavesReadsShareItsBusyTimeout();
     void briefConnectionGivesUpAtOnce_data() { shapes(); }
     void briefConnectionGivesUpAtOnce();
     void workBesideTheWindowWaitsForTheOtherPc_data() { shapes(); }
@@ -186,6 +191,53 @@ void TestWindowReadWait::saveGivesUpAtTheBusyTimeout()
     QCOMPARE(home.count("company"), before + 1);
 }
 
+// The reads of a save on the window's thread (its checks, before its transaction) wait as
+// the save does, and all of its waits together last the busy timeout: the first read waits
+// all of it, the next ones none. What runs from an event loop inside the save (a message
+// box's) is no part of it and keeps the short wait. Once the other is done, the save reads.
+void TestWindowReadWait::aSavesReadsShareItsBusyTimeout()
+{
+    QFETCH(QString, shape);
+    const OtherPcProcess::Hold hold = holdFor(shape);
+    TestHome home;
+    const QSqlDatabase db = home.db();
+    QCOMPARE(readCustomers(db), std::nullopt);
+    QVERIFY(!Db::SaveWait::active());
+    OtherPcProcess otherPc(home.file("tavio/tavio.tvd"), hold);
+    QVERIFY2(otherPc.held(), qPrintable(otherPc.failure()));
+    {
+        const Db::SaveWait save;
+        QVERIFY(Db::SaveWait::active());
+        QElapsedTimer waited;
+        waited.start();
+        QCOMPARE(readCustomers(db), DbErrorText::Kind::Locked);
+        const qint64 first = waited.restart();
+        QVERIFY2(first >= Db::kBusyMs - 100 && first < Db::kBusyMs + 1500, qPrintable(QString::number(first)));
+        QCOMPARE(readCustomers(db), DbErrorText::Kind::Locked);
+        QVERIFY2(waited.elapsed() < 100, qPrintable(QString::number(waited.elapsed())));
+
+        // A message box's event loop: a window's read there waits its short turn.
+        QEventLoop box;
+        qint64 inside = -1;
+        bool saves = true;
+        QTimer::singleShot(0, &box, [&] {
+            saves = Db::SaveWait::active();
+            waited.restart();
+            (void)readCustomers(db);
+            inside = waited.elapsed();
+            box.quit();
+        });
+        box.exec();
+        QVERIFY(!saves);
+        QVERIFY2(inside >= 300 && inside < 1000, qPrintable(QString::number(inside)));
+        QVERIFY(Db::SaveWait::active());
+    }
+    QVERIFY(!Db::SaveWait::active());
+    otherPc.release();
+    const Db::SaveWait next;
+    QCOMPARE(readCustomers(db), std::nullopt);
+}
+
 // The intake's connection (Db::Wait::Brief) gives up within moments, reading or writing.
 void TestWindowReadWait::briefConnectionGivesUpAtOnce()
 {
@@ -200,6 +252,14 @@ void TestWindowReadWait::briefConnectionGivesUpAtOnce()
     QElapsedTimer waited;
     waited.start();
     QCOMPARE(readCustomers(brief), DbErrorText::Kind::Locked);
+    // A caller's customer read by key, as the intake matches it: the same.
+    std::optional<DbErrorText::Kind> byKey;
+    try {
+        (void)CustomerRecords::byKey(brief, QStringLiteral("K1"), { QStringLiteral("id") });
+    } catch (const DbError &e) {
+        byKey = e.kind();
+    }
+    QCOMPARE(byKey, DbErrorText::Kind::Locked);
     std::optional<DbErrorText::Kind> written;
     try {
         Db::exec(brief, kInsert);

@@ -1,5 +1,7 @@
 #include "OnceAction.h"
 
+#include "core/Database.h"
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPointer>
@@ -57,7 +59,11 @@ void OnceAction::run(const std::function<void()> &action)
     m_settling = false;
     m_settle.stop();
     const QPointer<OnceAction> alive(this);
-    action();
+    {
+        // A save: every read it makes on its way waits as its transaction does.
+        const Db::SaveWait saving;
+        action();
+    }
     if (!alive)
         return; // the window went with it
     m_running = false;

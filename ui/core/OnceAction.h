@@ -6,6 +6,9 @@
 // of a double click, a click made while the save waited, the repeats of a held key) does
 // not start it again. A click made after it ended does, as does a call of click().
 //
+// The action is a save: from its start to its end it holds a Db::SaveWait, so its checks
+// and questions wait for another PC's lock as long as its transaction does.
+//
 // The actions of one window share one OnceAction: while one runs or settles, input starts
 // no other. The buttons stay as they are (enabled, focus): a window that disables one for
 // its own reasons keeps doing so.

@@ -260,8 +260,12 @@ bool frmLogin::logIn()
     if (m_refused)
         return false;
     // No database to log in to: refused as an unknown name, like a query that cannot run.
-    const Result<OperatorLogin::Session> session
-        = OperatorLogin::logIn(Db::main(), text1->currentText(), Text2->text(), AppPaths::defaultRecordingFolder());
+    // The login may store the password's hash: its reads wait as a save's do.
+    const Result<OperatorLogin::Session> session = [this] {
+        const Db::SaveWait saving;
+        return OperatorLogin::logIn(
+            Db::main(), text1->currentText(), Text2->text(), AppPaths::defaultRecordingFolder());
+    }();
     if (!session) {
         prompts().critical(session.error(), OperatorLogin::title());
         return false;
