@@ -1,7 +1,8 @@
 #pragma once
-// The save buttons that run once per activation, for the tests that press them: what each
-// save needs, its boxes as the operator types them, and a count of what it stores (rows,
-// writes of a settings row, rows deleted, requests to the SMS gateway).
+// The buttons that run once per activation, for the tests that press them: what each
+// action needs, its boxes as the operator types them, and a count of what it does (rows
+// stored, writes of a settings row, rows deleted, requests to the SMS gateway; on the order
+// windows' lines, lines removed and portions added).
 
 #include "../orders/OrderDetailFixture.h"
 #include "../sms/LocalGateway.h"
@@ -10,12 +11,16 @@
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/Database.h"
+#include "ui/orders/DishMenu.h"
+#include "ui/orders/OrderLineEditor.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -36,6 +41,9 @@ struct SaveWindow {
     std::function<void(QWidget *)> fill; // the boxes, as the operator types them
     // The window stays open after its save, and the next save of its boxes stores again.
     bool again = false;
+    // Acts on the window's order lines alone: it stores nothing and tells nothing, so no
+    // message or lock can come between its clicks.
+    bool onTheGrid = false;
 };
 
 template <class T> T *child(QWidget *w, const char *name)
@@ -85,6 +93,46 @@ inline void pickRow(QWidget *w, const QString &text = {})
         }
     }
     qFatal("no row %s", qPrintable(text));
+}
+
+// The order lines of the open window `name` (none while it is not open).
+inline const QTableWidget *orderLines(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w->findChild<QTableWidget *>(QStringLiteral("MSFlexGrid1"));
+    return nullptr;
+}
+
+inline QString lineCell(const QTableWidget *grid, int row, int column)
+{
+    const QTableWidgetItem *item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// Lines removed from the window's order: lines that hold a dish, fewer (a delete of the
+// first line empties it).
+inline Count linesRemoved(const QString &window)
+{
+    return [window] {
+        const QTableWidget *grid = orderLines(window);
+        int filled = 0;
+        for (int r = 0; grid && r < grid->rowCount(); ++r)
+            filled += lineCell(grid, r, OrderLineEditor::ColName).isEmpty() ? 0 : 1;
+        return -filled;
+    };
+}
+
+// Portions added to the window's order: its quantities, summed.
+inline Count portionsAdded(const QString &window)
+{
+    return [window] {
+        const QTableWidget *grid = orderLines(window);
+        int portions = 0;
+        for (int r = 0; grid && r < grid->rowCount(); ++r)
+            portions += lineCell(grid, r, OrderLineEditor::ColQuantity).toInt();
+        return portions;
+    };
 }
 
 inline std::shared_ptr<LocalGateway> gateway(const QByteArray &answer)
@@ -138,6 +186,44 @@ inline QList<SaveWindow> windows(bool everyWindow)
         return [table](TestHome &home, std::shared_ptr<QObject> &) -> Count {
             return [&home, table] { return home.count(table); };
         };
+    };
+    // The order windows' lines and menu: three dishes (the detail window's order has them
+    // stored), the delivery order for a customer. A delete counts the lines removed, a pick
+    // the portions added.
+    const auto orderLinesOf = [dishes](const QString &name, bool remove) {
+        return [dishes, name, remove](TestHome &home, std::shared_ptr<QObject> &) -> Count {
+            if (name == QLatin1String("SalesDetail")) {
+                const DetailOrder o = seedDetailOrder(home);
+                home.insert(QStringLiteral("SalesMX"),
+                    { { "indexflag", o.indexFlag }, { "company_key", "K1" }, { "productname", "米饭" }, { "price", 2 },
+                        { "num", 1 }, { "zk", 100 }, { "unitprice", 2 }, { "salesdate", "2026-12-14 12:00:00" } });
+                app().CurrentRecordId = qint32(o.id);
+            } else {
+                dishes(home);
+                home.addProduct(QStringLiteral("米饭"), 2, { { "Product_no", "003" }, { "kcl", 30 } });
+                home.addCustomer(
+                    QStringLiteral("张三"), { { "company_key", "K1" }, { "company_address", "东风路1号" } });
+                app().CurrentCustomerKey = QStringLiteral("K1");
+            }
+            return remove ? linesRemoved(name) : portionsAdded(name);
+        };
+    };
+    // The second of three lines selected (typed in by their codes where the order is new).
+    const auto secondLineSelected = [](QWidget *w) {
+        auto *grid = child<QTableWidget>(w, "MSFlexGrid1");
+        if (lineCell(grid, 0, OrderLineEditor::ColName).isEmpty())
+            for (const char *code : { "001", "002", "003" })
+                keyIn(child<QLineEdit>(w, "Text2"), QString::fromLatin1(code));
+        grid->setCurrentCell(1, OrderLineEditor::ColName);
+    };
+    const auto riceSelectedInTheMenu = [](QWidget *w) {
+        auto *menu = child<QTableWidget>(w, "datagrid3");
+        for (int r = 0; r < menu->rowCount(); ++r)
+            if (lineCell(menu, r, DishMenu::ColName) == QStringLiteral("米饭")) {
+                menu->setCurrentCell(r, DishMenu::ColName);
+                return;
+            }
+        qFatal("no 米饭 in the menu");
     };
     const auto call = [](TestHome &home) {
         app().CurrentRecordId
@@ -216,6 +302,13 @@ inline QList<SaveWindow> windows(bool everyWindow)
             },
             true },
     };
+    for (const char *name : { "SalesDetail", "Tangchi", "SalesAdd" }) {
+        const QString window = QString::fromLatin1(name);
+        windows += SaveWindow { window, QStringLiteral("Image5"), mainFile, orderLinesOf(window, true),
+            secondLineSelected, true, true };
+        windows += SaveWindow { window, QStringLiteral("Image4"), mainFile, orderLinesOf(window, false),
+            riceSelectedInTheMenu, true, true };
+    }
     if (!everyWindow)
         return windows;
     windows += QList<SaveWindow> {

@@ -1,23 +1,34 @@
 // The save buttons under real input, on an X display of the test's own with openbox (see
-// scripts/with-openbox.sh): the X server's double click, the same with its message
-// answered before the second click comes, and a click with Enter at once after it. The
-// program's own message boxes are up and are answered from the X server's keyboard as
-// soon as they have it. Each activation stores once and tells once. (A message that is up
-// drops the input sent to the window it covers; the double click whose message was
-// answered at once is the one that saved twice.)
+// scripts/with-openbox.sh): the X server's double click, quick and slow (300 ms between its
+// clicks, long after a quick action has ended), the same with its message answered before
+// the second click comes, and a click with Enter at once after it. The program's own
+// message boxes are up and are answered from the X server's keyboard as soon as they have
+// it. Each activation stores once and tells once. (A message that is up drops the input
+// sent to the window it covers; the double click whose message was answered at once is the
+// one that saved twice.) The order windows' 删除 and 选择 the same: one line removed, one
+// portion added. And 新增客户资料's 保存, double-clicked over the main window's customer
+// list: the form closes at the first click, and the second opens no customer beneath it.
 #include "SaveWindows.h"
 #include "XDisplay.h"
 
+#include "core/AppState.h"
+#include "ui/core/ListGrid.h"
 #include "ui/core/PromptBox.h"
 #include "ui/core/WindowOpeners.h"
+#include "ui/customers/frmCustAdd.h"
+#include "ui/mainwindow/frmMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
+#include <QSet>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 
@@ -60,7 +71,52 @@ public:
     }
 };
 
-enum class Shape { DoubleClick, DoubleClickAnsweredBetween, ClickAndEnter };
+enum class Shape { DoubleClick, SlowDoubleClick, DoubleClickAnsweredBetween, ClickAndEnter };
+
+// Qt's double-click time in these tests: a loaded machine may stretch xdotool's gap between
+// the clicks past the desktop's 400 ms, which would make two clicks of the double click.
+constexpr int kDoubleClickMs = 800;
+
+// The presses that reach the program's windows, and those of them that Qt makes a double
+// click's second.
+class PressCount : public QObject
+{
+public:
+    int presses = 0;
+    int seconds = 0;
+    PressCount() { qApp->installEventFilter(this); }
+    // Two presses came, and Qt made no double click of them.
+    bool twoClicks() const { return presses >= 2 && seconds == 0; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+            ++presses;
+            if (static_cast<QMouseEvent *>(event)->flags() & Qt::MouseEventCreatedDoubleClick)
+                ++seconds;
+        }
+        return false;
+    }
+};
+
+// The X server's double click at `at`, `delayMs` between its clicks.
+QStringList doubleClickAt(const QPoint &at, int delayMs)
+{
+    // (No --sync: it waits for a move that never comes when the pointer is there already.)
+    return { QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+        QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QString::number(delayMs),
+        QStringLiteral("1") };
+}
+
+QSet<QWidget *> shownWindows()
+{
+    QSet<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            out.insert(w);
+    return out;
+}
 
 }
 
@@ -73,6 +129,8 @@ private slots:
     void initTestCase();
     void storesOnce_data();
     void storesOnce();
+    void newCustomerOverTheList_data();
+    void newCustomerOverTheList();
 };
 
 void TestRealSaveClicks::initTestCase()
@@ -82,6 +140,7 @@ void TestRealSaveClicks::initTestCase()
         QFAIL(qPrintable(display.why));
     if (!display.why.isEmpty())
         QSKIP(qPrintable(display.why));
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(kDoubleClickMs);
 }
 
 void TestRealSaveClicks::storesOnce_data()
@@ -89,12 +148,15 @@ void TestRealSaveClicks::storesOnce_data()
     QTest::addColumn<int>("window");
     QTest::addColumn<Shape>("shape");
     const QList<std::pair<Shape, const char *>> shapes { { Shape::DoubleClick, "double click" },
+        { Shape::SlowDoubleClick, "slow double click" },
         { Shape::DoubleClickAnsweredBetween, "double click, its message answered before the second click" },
         { Shape::ClickAndEnter, "click and Enter at once" } };
     const QList<SaveWindows::SaveWindow> windows = SaveWindows::underRealInput();
     for (int i = 0; i < windows.size(); ++i)
         for (const auto &[shape, name] : shapes)
-            QTest::addRow("%s %s: %s", qPrintable(windows[i].name), qPrintable(windows[i].button), name) << i << shape;
+            if (!windows[i].onTheGrid || shape != Shape::DoubleClickAnsweredBetween)
+                QTest::addRow("%s %s: %s", qPrintable(windows[i].name), qPrintable(windows[i].button), name)
+                    << i << shape;
 }
 
 void TestRealSaveClicks::storesOnce()
@@ -108,7 +170,6 @@ void TestRealSaveClicks::storesOnce()
     app().PhoneID = QStringLiteral("02088886666");
     std::shared_ptr<QObject> keep;
     const SaveWindows::Count stored = c.prepare(home, keep);
-    const int before = stored();
     auto prompts = std::make_shared<BoxPrompts>();
     services().prompts = prompts;
 
@@ -118,24 +179,26 @@ void TestRealSaveClicks::storesOnce()
         c.fill(w);
     auto *button = w->findChild<QAbstractButton *>(c.button);
     QVERIFY(button);
+    const int before = stored();
     const QPoint at = button->mapToGlobal(button->rect().center());
-    // (No --sync: it waits for a move that never comes when the pointer is there already.)
-    QStringList input { QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-        QStringLiteral("click") };
+    QStringList input;
     switch (shape) {
     case Shape::DoubleClick:
-        input << QStringLiteral("--repeat") << QStringLiteral("2") << QStringLiteral("--delay") << QStringLiteral("80")
-              << QStringLiteral("1");
+        input = doubleClickAt(at, 80);
+        break;
+    case Shape::SlowDoubleClick:
+        input = doubleClickAt(at, 300);
         break;
     case Shape::DoubleClickAnsweredBetween:
         // Inside the double-click time; the message is up and answered within it.
-        input << QStringLiteral("--repeat") << QStringLiteral("2") << QStringLiteral("--delay") << QStringLiteral("250")
-              << QStringLiteral("1");
+        input = doubleClickAt(at, 250);
         break;
     case Shape::ClickAndEnter:
-        input << QStringLiteral("1") << QStringLiteral("key") << QStringLiteral("Return");
+        input = QStringList { QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+            QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("key"), QStringLiteral("Return") };
         break;
     }
+    const PressCount presses;
     xdotool(input);
     // Until the input is spent and every message answered.
     QTest::qWait(700);
@@ -145,10 +208,75 @@ void TestRealSaveClicks::storesOnce()
 
     qInfo().noquote()
         << QStringLiteral("stored %1, told: %2").arg(stored() - before).arg(prompts->told.join(QStringLiteral(" | ")));
+    if (shape != Shape::ClickAndEnter)
+        QVERIFY2(!presses.twoClicks(), "the X server's clicks came too far apart for a double click");
     QCOMPARE(stored() - before, 1);
-    QCOMPARE(prompts->told.size(), 1);
+    QCOMPARE(prompts->told.size(), c.onTheGrid ? 0 : 1);
     if (w)
         w->close();
+}
+
+void TestRealSaveClicks::newCustomerOverTheList_data()
+{
+    QTest::addColumn<int>("delay");
+    QTest::newRow("double click") << 80;
+    QTest::newRow("slow double click") << 300;
+}
+
+void TestRealSaveClicks::newCustomerOverTheList()
+{
+    QFETCH(int, delay);
+    TestHome home;
+    for (qint64 r = 11111; r < 11200; ++r)
+        home.random->values.enqueue(r);
+    // Enough for a row halfway down the screen, where the whole form fits around it.
+    constexpr int kCustomers = 20;
+    for (int i = 1; i <= kCustomers; ++i)
+        home.addCustomer(QStringLiteral("客户%1").arg(i), { { "company_address", "东风路1号" } });
+    const int customers = home.count(QStringLiteral("company"));
+    app().PhoneID = QStringLiteral("02088886666");
+    auto prompts = std::make_shared<BoxPrompts>();
+    services().prompts = prompts;
+
+    auto *main = qobject_cast<frmMain *>(WindowOpeners::open(QStringLiteral("frmMain")));
+    QVERIFY(main && QTest::qWaitForWindowExposed(main));
+    QVERIFY(waitFor([main] { return main->isMaximized() && main->width() > 1300; }));
+    ListGrid *list = main->DataGrid1;
+    QVERIFY(waitFor([list] { return list->model() && list->model()->rowCount() == kCustomers; }));
+    list->setCurrentIndex(list->model()->index(0, 1));
+    int row = 0;
+    const auto rowAt = [list](int r) {
+        return list->viewport()->mapToGlobal(list->visualRect(list->model()->index(r, 1)).center());
+    };
+    while (row + 1 < kCustomers && rowAt(row).y() < main->screen()->geometry().height() / 2)
+        ++row;
+
+    QPointer<frmCustAdd> add = qobject_cast<frmCustAdd *>(WindowOpeners::open(QStringLiteral("frmCustAdd")));
+    QVERIFY(add && QTest::qWaitForWindowActive(add));
+    add->company_address->setText(QStringLiteral("幸福路1号"));
+    // Its 保存 over that row.
+    const QPoint at = rowAt(row);
+    const auto saveAt = [add] { return add->command1->mapToGlobal(add->command1->rect().center()); };
+    add->move(add->pos() + at - saveAt());
+    QVERIFY2(waitFor([&] { return QApplication::widgetAt(at) == add->command1; }),
+        "the window manager did not move the window");
+    QSet<QWidget *> expected = shownWindows();
+    expected.remove(add);
+
+    const PressCount presses;
+    xdotool(doubleClickAt(at, delay));
+    QVERIFY(waitFor([add] { return !add || !add->isVisible(); }));
+    QTest::qWait(1000);
+
+    // The second press came to the main window, as a double click's.
+    QCOMPARE(presses.seconds, 1);
+    QCOMPARE(home.count(QStringLiteral("company")), customers + 1);
+    QVERIFY(prompts->told.isEmpty());
+    QStringList opened;
+    for (const QWidget *w : shownWindows() - expected)
+        opened.append(w->objectName());
+    QVERIFY2(opened.isEmpty(), qPrintable(opened.join(QLatin1Char(' '))));
+    QCOMPARE(list->currentIndex().row(), 0);
 }
 
 QTEST_MAIN(TestRealSaveClicks)

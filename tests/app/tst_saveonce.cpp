@@ -5,7 +5,9 @@
 // queued back to back before the program sees any of it, as it is while the program is busy: two clicks, a double
 // click, a click with Enter and its repeats or Space after it, a second click that arrives while the first one's
 // message is up (in the message's own event loop), or while the save waits for another PC's lock. A click made once the
-// first action has ended stores again.
+// first action has ended stores again. A slow double click (its second click 300 ms after the first, long after a quick
+// action has ended) comes through the window system, as a person's does, and is one activation too. The order windows'
+// 删除 and 选择, quick and silent, act on their lines alone: one activation removes one line, adds one portion.
 #include "OperatorInput.h"
 #include "OtherPcProcess.h"
 #include "SaveWindows.h"
@@ -19,7 +21,9 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QStyleHints>
 #include <QTest>
+#include <QWindow>
 #include <chrono>
 #include <thread>
 
@@ -36,7 +40,12 @@ enum class Shape {
     SecondClickWhileTheMessageIsUp,
     SecondClickWhileTheSaveWaitsForALock,
     NewClickAfterTheEnd,
+    SlowDoubleClick,
 };
+
+// Between the clicks of a slow double click: past the settling of an action, within Qt's
+// double-click time.
+constexpr int kSlowDoubleClickMs = 300;
 
 // Where a key goes once the button was clicked: the button when a click gives it the focus.
 QWidget *keyTarget(QAbstractButton *button)
@@ -74,11 +83,15 @@ void TestSaveOnce::oneActivationStoresOnce_data()
         { Shape::ClickThenSpace, "click, Space" },
         { Shape::SecondClickWhileTheMessageIsUp, "second click while the message is up" },
         { Shape::SecondClickWhileTheSaveWaitsForALock, "second click while the save waits for a lock" },
-        { Shape::NewClickAfterTheEnd, "new click after the end" } };
+        { Shape::NewClickAfterTheEnd, "new click after the end" },
+        { Shape::SlowDoubleClick, "slow double click through the window system" } };
     const QList<SaveWindows::SaveWindow> windows = SaveWindows::all();
     for (int i = 0; i < windows.size(); ++i)
         for (const auto &[shape, name] : shapes)
-            if (shape != Shape::NewClickAfterTheEnd || windows[i].again)
+            if ((shape != Shape::NewClickAfterTheEnd || windows[i].again)
+                && (!windows[i].onTheGrid
+                    || (shape != Shape::SecondClickWhileTheMessageIsUp
+                        && shape != Shape::SecondClickWhileTheSaveWaitsForALock)))
                 QTest::addRow("%s %s: %s", qPrintable(windows[i].name), qPrintable(windows[i].button), name)
                     << i << shape;
 }
@@ -98,7 +111,6 @@ void TestSaveOnce::oneActivationStoresOnce()
     app().PhoneID = QStringLiteral("02088886666");
     std::shared_ptr<QObject> keep;
     const SaveWindows::Count stored = c.prepare(home, keep);
-    const int before = stored();
 
     QPointer<QWidget> w = WindowOpeners::open(c.name);
     QVERIFY(w && QTest::qWaitForWindowExposed(w));
@@ -107,6 +119,7 @@ void TestSaveOnce::oneActivationStoresOnce()
     auto *button = w->findChild<QAbstractButton *>(c.button);
     QVERIFY(button);
     home.prompts->clear();
+    const int before = stored();
 
     int expected = 1;
     switch (shape) {
@@ -175,12 +188,24 @@ void TestSaveOnce::oneActivationStoresOnce()
         postClick(button);
         expected = 2;
         break;
+    case Shape::SlowDoubleClick: {
+        QVERIFY(kSlowDoubleClickMs < QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        const QPointer<QWindow> window = w->windowHandle();
+        systemClick(window, at, QTest::mouseDoubleClickInterval);
+        QTest::qWait(kSlowDoubleClickMs);
+        // A window that its action closed is not there for the second click.
+        if (window && window->isVisible())
+            systemClick(window, at, kSlowDoubleClickMs);
+        break;
+    }
     }
     spend();
 
     QCOMPARE(stored() - before, expected);
-    // Told once for each save (the customer windows ask about the stored telephone instead).
-    QCOMPARE(home.prompts->asked.size(), expected);
+    // Told once for each save (the customer windows ask about the stored telephone instead);
+    // the lines' buttons tell nothing.
+    QCOMPARE(home.prompts->asked.size(), c.onTheGrid ? 0 : expected);
 }
 
 QTEST_MAIN(TestSaveOnce)

@@ -1,5 +1,6 @@
 #include "DesktopSetup.h"
 
+#include "DoubleClickGuard.h"
 #include "FormSkin.h"
 
 #include <QAbstractItemView>
@@ -83,6 +84,7 @@ void install()
     if (auto *gui = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         QApplication::setFont(FormSkin::designFont());
         gui->installEventFilter(new PopupWidener(gui));
+        DoubleClickGuard::install();
     }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // What every window of the program inherits from the start-up, whatever the PC's own
 // settings: the Chinese (China) locale for dates and numbers, Qt's own Chinese texts
-// (message-box buttons, file and folder dialogs), the design font, and drop-down lists
-// as wide as their longest entry. The program calls it once before its first window;
-// the test fixture does the same, so tests see what the shop sees.
+// (message-box buttons, file and folder dialogs), the design font, drop-down lists as wide
+// as their longest entry, and double clicks that act only in the window they began in.
+// The program calls it once before its first window; the test fixture does the same, so
+// tests see what the shop sees.
 
 class QTranslator;
 

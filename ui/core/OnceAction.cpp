@@ -88,7 +88,8 @@ bool OnceAction::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
-        // A double click is one activation: its first click started the action.
+        // A double click is one activation: its first click started the action. It stands
+        // for the second press, whenever that came within the double-click time.
         return true;
     case QEvent::MouseButtonPress:
     case QEvent::Shortcut:

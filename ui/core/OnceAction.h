@@ -1,10 +1,13 @@
 #pragma once
-// One activation of a save button runs its action once. The action may take a while and
-// run events meanwhile: its message box has an event loop of its own, a save waits for
-// another PC's lock, the gateway is asked. While it runs, the window takes no second
-// start of it; and the input that was already on its way when it ended (the second click
-// of a double click, a click made while the save waited, the repeats of a held key) does
-// not start it again. A click made after it ended does, as does a call of click().
+// One activation of a button runs its action once. The action may take a while and run
+// events meanwhile: its message box has an event loop of its own, a save waits for another
+// PC's lock, the gateway is asked. While it runs, the window takes no second start of it;
+// and the input that was already on its way when it ended (a click made while the save
+// waited, the repeats of a held key) does not start it again. A double click is one
+// activation however slow within the double-click time, also for an action as quick as
+// deleting a line: a widget never gets the second press of a double click, Qt gives it the
+// double-click event in its place, and that starts nothing here. A click made after the
+// action ended does start it again, as does a call of click().
 //
 // The action is a save: from its start to its end it holds a Db::SaveWait, so its checks
 // and questions wait for another PC's lock as long as its transaction does.

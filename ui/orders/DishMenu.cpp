@@ -10,6 +10,7 @@
 #include "core/SharedHelpers.h"
 #include "ui/core/FormSkin.h"
 #include "ui/core/ListHelpers.h"
+#include "ui/core/OnceAction.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -132,7 +133,8 @@ DishMenu::DishMenu(QWidget *window, OrderWindowKind kind, OrderLineEditor *lines
     }
 
     connect(Image3, &QToolButton::clicked, this, &DishMenu::showAll);
-    connect(Image4, &QPushButton::clicked, this, &DishMenu::addSelectedDish);
+    // A double click on it is one portion, as on the menu's own rows.
+    OnceAction::connect(Image4, [this] { addSelectedDish(); });
     connect(datagrid3, &QTableWidget::cellDoubleClicked, this, [this](int, int) { addSelectedDish(); });
     connect(product, &QLineEdit::returnPressed, this, &DishMenu::searchByName);
     connect(productNO, &QLineEdit::returnPressed, this, &DishMenu::searchByCode);

@@ -7,6 +7,7 @@
 #include "core/SharedHelpers.h"
 #include "ui/core/FormSkin.h"
 #include "ui/core/ListHelpers.h"
+#include "ui/core/OnceAction.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -130,7 +131,9 @@ OrderLineEditor::OrderLineEditor(QWidget *window, OrderWindowKind kind)
         MSFlexGrid1, &QTableWidget::cellClicked, this, [this](int row, int column) { openEditor(row + 1, column); });
     connect(Text1, &QLineEdit::textChanged, this, &OrderLineEditor::onText1Changed);
     connect(combo1, &QComboBox::activated, this, [this](int) { writeEditorText(combo1); });
-    connect(Image5, &QPushButton::clicked, this, &OrderLineEditor::deleteSelectedLine);
+    // The next line moves up under the selection: a second delete from one activation would
+    // take it too.
+    OnceAction::connect(Image5, [this] { deleteSelectedLine(); });
 
     buildEmptyGrid();
     placeDefault();
