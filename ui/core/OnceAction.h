@@ -9,8 +9,9 @@
 // double-click event in its place, and that starts nothing here. A click made after the
 // action ended does start it again, as does a call of click().
 //
-// The action is a save: from its start to its end it holds a Db::SaveWait, so its checks
-// and questions wait for another PC's lock as long as its transaction does.
+// The action is taken for a save: from its start to its end it holds a Db::SaveWait, so
+// its checks and questions wait for another PC's lock as long as its transaction does (an
+// action that reads nothing, such as deleting a grid line, is the same either way).
 //
 // The actions of one window share one OnceAction: while one runs or settles, input starts
 // no other. The buttons stay as they are (enabled, focus): a window that disables one for
