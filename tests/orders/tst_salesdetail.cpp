@@ -484,6 +484,7 @@ void TestSalesDetail::storesTheAmountsShown()
     QCOMPARE(gridRow(w, 1).at(OrderLineEditor::ColAmount), QStringLiteral("24"));
     QCOMPARE(gridRow(w, 2).at(OrderLineEditor::ColAmount), QStringLiteral("9"));
     QCOMPARE(w->totalMx->text(), QStringLiteral("33"));
+    saveShot(w, QStringLiteral("SalesDetail-edited"));
     w->command1->click();
     QCOMPARE(home.prompts->texts(), QStringList { QStringLiteral("订单修改操作成功！") });
 
