@@ -800,7 +800,7 @@ public:
         document.print(&printer);
         return printer.printerState() != QPrinter::Error;
     }
-    bool printSheets(
+    Status printSheets(
         const QString &, const QString &title, const QSizeF &paperPoints, int pages, const SheetPainter &paint) override
     {
         QPrinter printer(QPrinter::HighResolution);

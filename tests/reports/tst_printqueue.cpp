@@ -69,8 +69,7 @@ public:
     QString start()
     {
         const QString cupsd = systemProgram("cupsd");
-        const QString lpadmin = systemProgram("lpadmin");
-        if (cupsd.isEmpty() || lpadmin.isEmpty())
+        if (cupsd.isEmpty() || systemProgram("lpadmin").isEmpty())
             return QStringLiteral("no cupsd or lpadmin (Debian's cups-daemon and cups-client)");
         if (!m_dir.isValid())
             return QStringLiteral("no temporary folder");
@@ -171,6 +170,7 @@ FileDevice Yes
         m_cupsd.setProgram(cupsd);
         m_cupsd.setArguments({ "-f", "-c", root + "/cupsd.conf", "-s", root + "/cups-files.conf" });
         m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+        QFile::remove(socket()); // a stopped server's, if it left it
         m_cupsd.start();
         if (!m_cupsd.waitForStarted(5000))
             return QStringLiteral("cupsd did not start: ") + m_cupsd.errorString();
@@ -181,14 +181,16 @@ FileDevice Yes
             return QStringLiteral("cupsd is not listening (exit %1): ").arg(m_cupsd.exitCode())
                 + QString::fromLocal8Bit(m_cupsd.readAll()) + log();
 
-        QProcess add;
-        add.setProcessChannelMode(QProcess::MergedChannels);
-        add.start(lpadmin,
-            { "-h", socket(), "-p", kQueue, "-v", QUrl::fromLocalFile(output()).toString(), "-P", root + "/tavtest.ppd",
-                "-E" });
-        if (!add.waitForFinished(10000) || add.exitStatus() != QProcess::NormalExit || add.exitCode() != 0)
-            return QStringLiteral("the queue was not added: ") + QString::fromLocal8Bit(add.readAll()) + log();
+        if (const QString why = addQueue(kQueue); !why.isEmpty())
+            return QStringLiteral("the queue was not added: ") + why + log();
         return {};
+    }
+
+    // Another queue like the first, writing to the same file; "" once it takes jobs.
+    QString addQueue(const QString &name) const
+    {
+        return admin("lpadmin",
+            { "-p", name, "-v", QUrl::fromLocalFile(output()).toString(), "-P", m_dir.filePath("tavtest.ppd"), "-E" });
     }
 
     void stop()
@@ -200,6 +202,18 @@ FileDevice Yes
             m_cupsd.kill();
             m_cupsd.waitForFinished(5000);
         }
+    }
+
+    // Runs one of CUPS's administration programs on this server: "" when it did its
+    // work, else what it said.
+    QString admin(const QString &program, const QStringList &arguments) const
+    {
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(systemProgram(program), QStringList { "-h", socket() } + arguments);
+        if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return program + QStringLiteral(": ") + QString::fromLocal8Bit(tool.readAll()) + tool.errorString();
+        return {};
     }
 
     QString socket() const { return m_dir.filePath("cups.sock"); }
@@ -276,7 +290,7 @@ public:
     {
         return real->printDocument(printerName, document);
     }
-    bool printSheets(const QString &printerName, const QString &title, const QSizeF &paperPoints, int pages,
+    Status printSheets(const QString &printerName, const QString &title, const QSizeF &paperPoints, int pages,
         const SheetPainter &paint) override
     {
         return real->printSheets(
@@ -313,6 +327,8 @@ private slots:
     void cancelledPrintSendsNoJobAndTheNextArrivesWhole();
     void queueNamesAndOptions_data();
     void queueNamesAndOptions();
+    void printFailureTellsWhy_data();
+    void printFailureTellsWhy();
 
 private:
     PrintServer m_server;
@@ -407,15 +423,18 @@ void TestPrintQueue::queueNamesAndOptions_data()
     QTest::addColumn<QPrinter::DuplexMode>("duplex");
     QTest::addColumn<QPageLayout::Orientation>("orientation");
     QTest::addColumn<QStringList>("given"); // in the queue's options (empty: no job)
+    QTest::addColumn<QString>("refusal"); // why there is no job
 
     QTest::newRow("queue") << kQueue << 1 << QPrinter::DuplexNone << QPageLayout::Portrait
-                           << QStringList { "media=A4", "sides=one-sided" };
+                           << QStringList { "media=A4", "sides=one-sided" } << QString();
     QTest::newRow("instance, copies, both sides, landscape")
         << kQueue + "/draft" << 2 << QPrinter::DuplexLongSide << QPageLayout::Landscape
-        << QStringList { "media=A4", "Collate", "sides=two-sided-long-edge", "landscape" };
+        << QStringList { "media=A4", "Collate", "sides=two-sided-long-edge", "landscape" } << QString();
     QTest::newRow("no such queue") << "nosuchqueue" << 1 << QPrinter::DuplexNone << QPageLayout::Portrait
-                                   << QStringList {};
-    QTest::newRow("no name") << "" << 1 << QPrinter::DuplexNone << QPageLayout::Portrait << QStringList {};
+                                   << QStringList {}
+                                   << "打印机“nosuchqueue”已不在系统的打印机里（可能已被删除或改名）。";
+    QTest::newRow("no name") << "" << 1 << QPrinter::DuplexNone << QPageLayout::Portrait << QStringList {}
+                             << "没有选打印机，系统也没有设默认打印机。";
 }
 
 void TestPrintQueue::queueNamesAndOptions()
@@ -425,6 +444,7 @@ void TestPrintQueue::queueNamesAndOptions()
     QFETCH(QPrinter::DuplexMode, duplex);
     QFETCH(QPageLayout::Orientation, orientation);
     QFETCH(QStringList, given);
+    QFETCH(QString, refusal);
     QTemporaryDir dir;
     const QString file = dir.filePath("page.pdf");
     {
@@ -443,8 +463,10 @@ void TestPrintQueue::queueNamesAndOptions()
     setUp.setDuplex(duplex);
 
     const QList<QueuedJob> before = settledJobs();
-    const bool taken = PrintQueue::submit(printer, file, "一页", DocumentPrint::queueOptions(setUp));
+    const Status queued = PrintQueue::submit(printer, file, "一页", DocumentPrint::queueOptions(setUp));
+    const bool taken = queued.ok();
     QCOMPARE(taken, !given.isEmpty());
+    QCOMPARE(queued.error(), refusal);
     const QList<QueuedJob> after = settledJobs();
     QCOMPARE(after.size(), before.size() + (taken ? 1 : 0));
     if (!taken)
@@ -457,6 +479,111 @@ void TestPrintQueue::queueNamesAndOptions()
     const QStringList queueOptions = notes.value(2).split(QLatin1Char(' '));
     for (const QString &option : given)
         QVERIFY2(queueOptions.contains(option), qPrintable(notes.value(2)));
+}
+
+// A print that the queue cannot take tells why, in the words of what went wrong; no job
+// is queued, and once the fault is mended the same window prints. Each fault comes after
+// the window listed its queue, as it comes to a running program: before the print, or
+// while its sheets are drawn (the queue is asked again when they are handed over).
+void TestPrintQueue::printFailureTellsWhy_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("whileDrawn");
+    QTest::addColumn<QString>("told"); // then CUPS's own text on a line of its own, if any
+
+    QTest::newRow("queue taken away") << "gone" << false
+                                      << "报表没有打印：打印机“tavgone”已不在系统的打印机里（可能已被删除或改名）。";
+    QTest::newRow("queue stopped") << "stopped" << false
+                                   << "报表没有打印：打印机“tavtest”已停止，要先在系统的打印机设置里重新启用它。\n"
+                                      "打印机的说明：卡纸";
+    QTest::newRow("queue stopped while the sheets are drawn")
+        << "stopped" << true
+        << "报表没有打印：打印机“tavtest”已停止，要先在系统的打印机设置里重新启用它。\n打印机的说明：卡纸";
+    QTest::newRow("queue refusing jobs") << "refusing" << false
+                                         << "报表没有打印：打印机“tavtest”现在不接收打印任务。\n打印机的说明：盘点中";
+    QTest::newRow("no print server") << "no server" << false
+                                     << "报表没有打印：连接不上系统的打印服务（CUPS），它可能没有运行。";
+}
+
+void TestPrintQueue::printFailureTellsWhy()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, whileDrawn);
+    QFETCH(QString, told);
+    TestHome home;
+    addManyCustomers(home, 20);
+    services().printers = realPrinters();
+    auto printer = std::make_shared<PausablePrinter>();
+    installDocumentPrinter(printer);
+    const QString queue = fault == "gone" ? QStringLiteral("tavgone") : kQueue;
+    if (fault == "gone")
+        QVERIFY2(m_server.addQueue(queue).isEmpty(), qPrintable(m_server.log()));
+    const QList<QueuedJob> before = settledJobs();
+
+    DataReport2 *w = CustomerReports::openCustomerList("CustList");
+    QVERIFY(settled(w));
+    auto *printers = child<QComboBox>(w, "printerBox");
+    QVERIFY(printers->findText(queue) >= 0);
+    printers->setCurrentIndex(printers->findText(queue));
+    QSignalSpy printed(w, &ReportPreview::printed);
+
+    const auto breakQueue = [&]() -> QString {
+        if (fault == "gone")
+            return m_server.admin("lpadmin", { "-x", queue });
+        if (fault == "stopped")
+            return m_server.admin("cupsdisable", { "-r", "卡纸", queue });
+        if (fault == "refusing")
+            return m_server.admin("cupsreject", { "-r", "盘点中", queue });
+        m_server.stop();
+        return QFile::exists(m_server.socket()) && !QFile::remove(m_server.socket()) ? "the socket stays" : "";
+    };
+    const auto mend = [&]() -> QString {
+        if (fault == "stopped")
+            return m_server.admin("cupsenable", { queue });
+        if (fault == "refusing")
+            return m_server.admin("cupsaccept", { queue });
+        if (fault == "no server")
+            return m_server.start();
+        m_server.admin("lpadmin", { "-x", queue }); // gone already, unless the test stopped early
+        return {};
+    };
+    auto mended = qScopeGuard([&] { mend(); });
+
+    QString broken;
+    if (whileDrawn)
+        printer->onSheet = [&](int drawn) {
+            if (drawn == 1)
+                broken = breakQueue();
+        };
+    else
+        broken = breakQueue();
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
+    QTest::mouseClick(child<QToolButton>(w, "printButton"), Qt::LeftButton);
+    QVERIFY(settled(w));
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const PromptRequest said = home.prompts->asked.first();
+    QCOMPARE(said.icon, PromptIcon::Warning);
+    QVERIFY2(said.text == told || said.text.startsWith(told + "\n（CUPS："), qPrintable(said.text));
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(printed.first().first().toBool(), false);
+    if (fault != "no server") // a server that was not there took nothing
+        QCOMPARE(settledJobs().size(), before.size());
+
+    // Mended, the window's next print arrives.
+    mended.dismiss();
+    const QString why = mend();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    printer->onSheet = {};
+    printers->setCurrentIndex(printers->findText(kQueue));
+    home.prompts->clear();
+    QTest::mouseClick(child<QToolButton>(w, "printButton"), Qt::LeftButton);
+    QVERIFY(settled(w));
+    QVERIFY2(home.prompts->asked.isEmpty(), qPrintable(home.prompts->texts().join('\n')));
+    QCOMPARE(printed.last().first().toBool(), true);
+    const QList<QueuedJob> after = settledJobs();
+    QVERIFY(!after.isEmpty());
+    QVERIFY2(after.last().state == IPP_JSTATE_COMPLETED, qPrintable(m_server.log()));
 }
 
 QTEST_MAIN(TestPrintQueue)
