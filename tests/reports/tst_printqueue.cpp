@@ -13,6 +13,7 @@
 #include "ui/reports/CustomerReports.h"
 #include "ui/reports/DataReport2.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -32,9 +33,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
+#include <csignal>
+#include <cstdio>
 #include <cups/cups.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -167,9 +173,19 @@ FileDevice Yes
             || !writeText(root + "/tavtest.ppd", driver))
             return QStringLiteral("the server's files cannot be written");
 
+        // In the foreground (-f), so that it stays the child that the death signal reaches.
         m_cupsd.setProgram(cupsd);
         m_cupsd.setArguments({ "-f", "-c", root + "/cupsd.conf", "-s", root + "/cups-files.conf" });
         m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+        // The server ends with the test however the test ends (a timeout's kill, a crash):
+        // the kernel kills it when the thread that started it goes, and this is the test's
+        // main thread. A test already gone before the signal was set ends it at once.
+        const pid_t test = ::getpid();
+        m_cupsd.setChildProcessModifier([test] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != test)
+                ::_exit(1);
+        });
         QFile::remove(socket()); // a stopped server's, if it left it
         m_cupsd.start();
         if (!m_cupsd.waitForStarted(5000))
@@ -216,6 +232,8 @@ FileDevice Yes
         return {};
     }
 
+    // The server's own folder: its configuration, spool, logs and socket.
+    QString folder() const { return m_dir.path(); }
     QString socket() const { return m_dir.filePath("cups.sock"); }
     // The file that the queue writes each job to.
     QString output() const { return m_dir.filePath("printed.pdf"); }
@@ -329,6 +347,7 @@ private slots:
     void queueNamesAndOptions();
     void printFailureTellsWhy_data();
     void printFailureTellsWhy();
+    void printServerEndsWithTheTest();
 
 private:
     PrintServer m_server;
@@ -586,5 +605,77 @@ void TestPrintQueue::printFailureTellsWhy()
     QVERIFY2(after.last().state == IPP_JSTATE_COMPLETED, qPrintable(m_server.log()));
 }
 
-QTEST_MAIN(TestPrintQueue)
+namespace
+{
+const char *const kHoldServer = "TAVDESK_TEST_HOLD_PRINT_SERVER";
+
+// The processes whose command line names `folder` (a zombie has none: it has ended).
+QList<pid_t> processesOf(const QString &folder)
+{
+    QList<pid_t> found;
+    const QByteArray name = QFile::encodeName(folder);
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (number && pid != ::getpid() && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(name))
+            found.append(pid);
+    }
+    return found;
+}
+
+// The child of printServerEndsWithTheTest: a test process with its server up, which says
+// where the server lives and waits to be killed.
+int holdServer()
+{
+    PrintServer server;
+    if (const QString why = server.start(); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
+    std::printf("%s\n", QFile::encodeName(server.folder()).constData());
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(60);
+}
+}
+
+// A test killed (a timeout, a crash, kill -9) takes its print server with it: a server left
+// running would hold its folder and socket, and answer a later run that meets its name.
+void TestPrintQueue::printServerEndsWithTheTest()
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kHoldServer, "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForStarted());
+    QByteArray said;
+    while (!said.contains('\n') && child.waitForReadyRead(30000))
+        said += child.readAllStandardOutput();
+    const QString folder = QFile::decodeName(said.trimmed());
+    QVERIFY2(folder.startsWith(QDir::tempPath()), child.readAllStandardError().constData());
+    const auto cleared = qScopeGuard([&] {
+        for (const pid_t left : processesOf(folder))
+            ::kill(left, SIGKILL); // what a failed check leaves
+        QDir(folder).removeRecursively();
+    });
+    QVERIFY(!processesOf(folder).isEmpty()); // the child's server, running
+
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(processesOf(folder).isEmpty(), 10000);
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (qEnvironmentVariableIsSet(kHoldServer))
+        return holdServer();
+    TestPrintQueue test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_printqueue.moc"
