@@ -83,7 +83,7 @@ public:
     bool printText(const PrintJob &) override { return true; }
     bool printDocument(const QString &, QTextDocument &) override { return true; }
     // A report's sheets drawn as a printer would draw them, at 72 dpi.
-    bool printSheets(
+    Status printSheets(
         const QString &, const QString &, const QSizeF &paperPoints, int pages, const SheetPainter &paint) override
     {
         QImage sheet(paperPoints.toSize(), QImage::Format_RGB32);
@@ -92,11 +92,11 @@ public:
             QPainter painter(&sheet);
             const SheetStep step = paint(painter, QRectF(sheet.rect()), i);
             if (step == SheetStep::Cancel)
-                return false;
+                return Status::failure({});
             if (step == SheetStep::Last)
                 break;
         }
-        return true;
+        return {};
     }
 };
 class NullClipboard : public Clipboard

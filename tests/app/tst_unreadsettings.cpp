@@ -18,6 +18,7 @@
 #include "ui/orders/OrderWindow.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -55,7 +56,7 @@ private slots:
     void failedReadIsToldAndReadAgain();
 
 private:
-    void ticketAfterSave(TestHome &home, const QString &window);
+    void ticketAfterSave(TestHome &home, const QString &window, bool print);
     void mainWindowAfterLogin(TestHome &home);
     void loginJournal(TestHome &home);
 
@@ -79,15 +80,22 @@ void TestUnreadSettings::cleanup()
 void TestUnreadSettings::failedReadIsToldAndReadAgain_data()
 {
     QTest::addColumn<QString>("caller");
-    QTest::newRow("ticket after a delivery save") << "SalesAdd";
-    QTest::newRow("ticket after a dine-in save") << "Tangchi";
-    QTest::newRow("reminders and SMS sender after login") << "frmMain";
-    QTest::newRow("login's journal on the server PC") << "frmLogin";
+    QTest::addColumn<bool>("print"); // the order window's 打印 ticked
+    QTest::newRow("ticket after a delivery save") << "SalesAdd" << true;
+    QTest::newRow("ticket after a dine-in save") << "Tangchi" << true;
+    // No ticket asked for: nothing is said about one.
+    QTest::newRow("delivery save, print unticked") << "SalesAdd" << false;
+    QTest::newRow("dine-in save, print unticked") << "Tangchi" << false;
+    QTest::newRow("order edit save, print unticked") << "SalesDetail" << false;
+    QTest::newRow("order dispatch, print unticked") << "SalesDetail dispatch" << false;
+    QTest::newRow("reminders and SMS sender after login") << "frmMain" << false;
+    QTest::newRow("login's journal on the server PC") << "frmLogin" << false;
 }
 
 void TestUnreadSettings::failedReadIsToldAndReadAgain()
 {
     QFETCH(QString, caller);
+    QFETCH(bool, print);
     // A shared file keeps a rollback journal, under which another PC's save keeps readers out.
     Db::setJournal(Db::Journal::Rollback);
     TestHome home({ .login = caller != QLatin1String("frmLogin") });
@@ -97,41 +105,74 @@ void TestUnreadSettings::failedReadIsToldAndReadAgain()
     else if (caller == QLatin1String("frmLogin"))
         loginJournal(home);
     else
-        ticketAfterSave(home, caller);
+        ticketAfterSave(home, caller, print);
 }
 
-void TestUnreadSettings::ticketAfterSave(TestHome &home, const QString &window)
+void TestUnreadSettings::ticketAfterSave(TestHome &home, const QString &window, bool print)
 {
     home.addCustomer(QStringLiteral("张三"),
         { { "company_key", "K1" }, { "company_tel", "12345678" }, { "company_address", "东风路1号" } });
     home.addProduct(QStringLiteral("宫保鸡丁"), 12, { { "Product_no", "A01" }, { "dw", "份" }, { "kcl", 10 } });
     app().CurrentCustomerKey = QStringLiteral("K1");
-    QPointer<OrderWindow> w = qobject_cast<OrderWindow *>(WindowOpeners::open(window));
-    QVERIFY(w);
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    w->Text2->setFocus();
-    QTest::keyClicks(w->Text2, QStringLiteral("A01"));
-    QTest::keyClick(w->Text2, Qt::Key_Return);
-    w->lines()->RecalcOrderTotals();
-    // The other PC takes the file as soon as the order is committed, before the ticket
-    // reads the shop's settings.
-    QObject saved;
+    const auto openWithDish = [](const QString &name) {
+        QPointer<OrderWindow> w = qobject_cast<OrderWindow *>(WindowOpeners::open(name));
+        if (!w || !QTest::qWaitForWindowExposed(w))
+            return QPointer<OrderWindow>();
+        w->Text2->setFocus();
+        QTest::keyClicks(w->Text2, QStringLiteral("A01"));
+        QTest::keyClick(w->Text2, Qt::Key_Return);
+        w->lines()->RecalcOrderTotals();
+        return w;
+    };
+    const bool edited = window.startsWith(QLatin1String("SalesDetail"));
     qint64 orderId = 0;
-    connect(&notices(), &ChangeNotices::orderSaved, &saved, [&](qint64 id) {
+    QPointer<OrderWindow> w;
+    if (edited) {
+        // The order, saved and printed before the other PC comes.
+        QObject added;
+        connect(&notices(), &ChangeNotices::orderSaved, &added, [&](qint64 id) { orderId = id; });
+        QPointer<OrderWindow> add = openWithDish(QStringLiteral("SalesAdd"));
+        QVERIFY(add);
+        add->findChild<QAbstractButton *>(QStringLiteral("command1"))->click();
+        QTRY_VERIFY(add.isNull());
+        QVERIFY(orderId > 0);
+        home.prompts->clear();
+        home.printers->jobs.clear();
+        app().CurrentRecordId = qint32(orderId);
+        w = qobject_cast<OrderWindow *>(WindowOpeners::open(QStringLiteral("SalesDetail")));
+    } else
+        w = openWithDish(window);
+    QVERIFY(w);
+    w->findChild<QCheckBox *>(QStringLiteral("ckflag"))->setChecked(print);
+    // The other PC takes the file as soon as the order is committed, before the ticket
+    // reads the shop's settings; once.
+    QObject saved;
+    const auto otherPcComes = [&](qint64 id) {
+        if (m_otherPc)
+            return;
         orderId = id;
         m_otherPc.emplace(home.file(QStringLiteral("tavio/tavio.tvd")));
-    });
+    };
+    if (edited)
+        connect(&notices(), &ChangeNotices::orderChanged, &saved, otherPcComes);
+    else
+        connect(&notices(), &ChangeNotices::orderSaved, &saved, otherPcComes);
     home.clipboard->content = QStringLiteral("kept");
-    w->findChild<QAbstractButton *>(QStringLiteral("command1"))->click();
+    const char *button = window.endsWith(QLatin1String("dispatch")) ? "Image6" : "command1";
+    w->findChild<QAbstractButton *>(QString::fromLatin1(button))->click();
     QVERIFY2(m_otherPc && m_otherPc->held(), qPrintable(m_otherPc ? m_otherPc->failure() : QString()));
 
-    // Saved and told so; then why there is no ticket, and nothing printed with blanks.
-    QCOMPARE(home.prompts->texts().value(0), QStringLiteral("订单录入操作成功！"));
-    QCOMPARE(home.prompts->asked.size(), 2);
-    const PromptRequest told = home.prompts->asked.last();
-    QCOMPARE(told.icon, PromptIcon::Warning);
-    QVERIFY2(told.text.startsWith(QStringLiteral("订单已保存，单据没有打印")) && told.text.contains(kLocked),
-        qPrintable(told.text));
+    // Saved and told so; then, when a ticket was asked for, why there is none. Nothing
+    // printed with blanks.
+    QCOMPARE(home.prompts->texts().value(0),
+        edited ? QStringLiteral("订单修改操作成功！") : QStringLiteral("订单录入操作成功！"));
+    QCOMPARE(home.prompts->asked.size(), print ? 2 : 1);
+    if (print) {
+        const PromptRequest told = home.prompts->asked.last();
+        QCOMPARE(told.icon, PromptIcon::Warning);
+        QVERIFY2(told.text.startsWith(QStringLiteral("订单已保存，单据没有打印")) && told.text.contains(kLocked),
+            qPrintable(told.text));
+    }
     QVERIFY(home.printers->jobs.isEmpty());
     QCOMPARE(home.clipboard->content, QStringLiteral("kept"));
     QTRY_VERIFY(w.isNull());

@@ -204,7 +204,7 @@ void TestDispatch::ticketWaitsForItsCustomerAndSettings_data()
 {
     QTest::addColumn<bool>("editSave");
     QTest::addColumn<QString>("table"); // the row that cannot be read after the commit
-    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("told"); // "": 打印 unticked, no ticket asked for and none told of
     const QString customer = QStringLiteral("订单已保存，但客户资料没有读出，单据没有打印。");
     const QString settings = QStringLiteral("订单已保存，单据没有打印：打印设置没有读出。");
     QTest::newRow("dispatch, customer") << false << "company" << customer;
@@ -212,6 +212,10 @@ void TestDispatch::ticketWaitsForItsCustomerAndSettings_data()
     // Not a ticket with a blank shop name and footer in the printer's own font.
     QTest::newRow("dispatch, settings") << false << "DriveInfo" << settings;
     QTest::newRow("edit save, settings") << true << "DriveInfo" << settings;
+    QTest::newRow("dispatch, customer, print unticked") << false << "company" << QString();
+    QTest::newRow("edit save, customer, print unticked") << true << "company" << QString();
+    QTest::newRow("dispatch, settings, print unticked") << false << "DriveInfo" << QString();
+    QTest::newRow("edit save, settings, print unticked") << true << "DriveInfo" << QString();
 }
 
 void TestDispatch::ticketWaitsForItsCustomerAndSettings()
@@ -224,6 +228,7 @@ void TestDispatch::ticketWaitsForItsCustomerAndSettings()
     const DetailOrder o = seedDetailOrder(home);
     QPointer<SalesDetail> w = openDetail(o.id);
     w->industry->setCurrentIndex(1);
+    w->ckflag->setChecked(!told.isEmpty());
     // From the commit on, the row cannot be read: it fails where the scan meets it (a
     // damaged page, a share gone away).
     home.exec(QStringLiteral("create temp view %1 as select main.%1.rowid as rowid, * from main.%1 "
@@ -235,10 +240,12 @@ void TestDispatch::ticketWaitsForItsCustomerAndSettings()
 
     // Saved and told so; no ticket without what it prints.
     QCOMPARE(home.prompts->texts().value(0), QStringLiteral("订单修改操作成功！"));
-    QCOMPARE(home.prompts->asked.size(), 2);
-    const PromptRequest &warning = home.prompts->asked.last();
-    QCOMPARE(warning.icon, PromptIcon::Warning);
-    QVERIFY2(warning.text.startsWith(told) && warning.text.contains("integer overflow"), qPrintable(warning.text));
+    QCOMPARE(home.prompts->asked.size(), told.isEmpty() ? 1 : 2);
+    if (!told.isEmpty()) {
+        const PromptRequest &warning = home.prompts->asked.last();
+        QCOMPARE(warning.icon, PromptIcon::Warning);
+        QVERIFY2(warning.text.startsWith(told) && warning.text.contains("integer overflow"), qPrintable(warning.text));
+    }
     QVERIFY(home.printers->jobs.isEmpty());
     QCOMPARE(home.clipboard->content, QString());
     QCOMPARE(dispatchColumns(home, o.id).value(0), QStringLiteral("小李"));

@@ -453,14 +453,14 @@ void TestBandReport::printedSheetsAreDrawnEdgeToEdgeUntilStopped()
         CountingRows rows(100);
         QList<int> drawn;
         QList<QRectF> sheets;
-        const bool sent = DocumentPrint::printSheets(
+        const Status sent = DocumentPrint::printSheets(
             printer, "列表打印", paper, p.pageCount(), [&](QPainter &painter, const QRectF &sheet, int index) {
                 drawn.append(index);
                 sheets.append(sheet);
                 BandPainter::readAndPaint(painter, p, index, rows, {}, sheet);
                 return index != stopAfter ? SheetStep::Next : SheetStep::Last;
             });
-        QVERIFY(sent);
+        QVERIFY2(sent.ok(), qPrintable(sent.error()));
         const int pages = stopAfter < 0 ? 3 : stopAfter + 1;
         QCOMPARE(drawn.size(), pages);
         QCOMPARE(pdfPages(path), pages);
@@ -502,13 +502,14 @@ void TestBandReport::cancelledPrintLeavesNoFile()
         printer.setOutputFileName(path);
         CountingRows rows(100);
         int drawn = 0;
-        const bool sent = DocumentPrint::printSheets(printer, "列表打印", QSizeF(p.paper()) / 20.0, p.pageCount(),
+        const Status sent = DocumentPrint::printSheets(printer, "列表打印", QSizeF(p.paper()) / 20.0, p.pageCount(),
             [&](QPainter &painter, const QRectF &sheet, int index) {
                 ++drawn;
                 BandPainter::readAndPaint(painter, p, index, rows, {}, sheet);
                 return index == 1 ? SheetStep::Cancel : SheetStep::Next;
             });
-        QVERIFY(!sent);
+        QVERIFY(!sent.ok());
+        QCOMPARE(sent.error(), QString()); // a cancel is no failure to tell
         QCOMPARE(drawn, 2);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
             fileThere ? QStringList { "printed.pdf" } : QStringList {});

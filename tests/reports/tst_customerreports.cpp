@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -177,6 +178,7 @@ private slots:
     void cancelledPrintSendsNothingAndSaysSo();
     void exportWritesAPdf();
     void exportEndIsTold();
+    void exportDialogTakesNoWildcardName_data();
     void exportDialogTakesNoWildcardName();
     void exportNeverReplacesTheProgramsFiles_data();
     void exportNeverReplacesTheProgramsFiles();
@@ -798,7 +800,7 @@ public:
         document.print(&printer);
         return printer.printerState() != QPrinter::Error;
     }
-    bool printSheets(
+    Status printSheets(
         const QString &, const QString &title, const QSizeF &paperPoints, int pages, const SheetPainter &paint) override
     {
         QPrinter printer(QPrinter::HighResolution);
@@ -943,10 +945,23 @@ void TestCustomerReports::exportEndIsTold()
     QVERIFY(home.prompts->lastText().startsWith("报表没有导出"));
 }
 
-// The export's own dialog, driven as the operator drives it: "*", "?" or "[" in the name
-// and Enter write nothing and end nothing; the dialog says why and stays for another name.
+void TestCustomerReports::exportDialogTakesNoWildcardName_data()
+{
+    QTest::addColumn<QStringList>("typed"); // each followed by Enter; the last is taken
+    QTest::addColumn<QString>("written");
+    QTest::newRow("star") << QStringList { "*", "labels" } << "labels.pdf";
+    QTest::newRow("question mark") << QStringList { "labels?", "labels" } << "labels.pdf";
+    QTest::newRow("brackets are the name's own") << QStringList { "清单[1].pdf" } << "清单[1].pdf";
+    QTest::newRow("star between brackets") << QStringList { "清单[*].pdf", "清单]1[" } << "清单]1[.pdf";
+}
+
+// The export's own dialog, driven as the operator drives it: "*" or "?" in the name and
+// Enter write nothing and end nothing; the dialog says why and stays for another name. Any
+// other name is written as typed, brackets and all.
 void TestCustomerReports::exportDialogTakesNoWildcardName()
 {
+    QFETCH(QStringList, typed);
+    QFETCH(QString, written);
     TestHome home;
     addManyCustomers(home, 20);
     services().fileDialogs = realFileDialogs();
@@ -971,11 +986,20 @@ void TestCustomerReports::exportDialogTakesNoWildcardName()
                 return name->hasFocus();
             }))
             return;
-        for (const char *typed : { "*", "labels?", "[1]labels.pdf", "labels" }) {
+        for (const QString &text : typed) {
             name->clear();
-            QTest::keyClicks(name, QString::fromLatin1(typed));
+            // Signs from the keyboard, Chinese from the input method.
+            for (const QChar c : text) {
+                if (c.unicode() < 0x80)
+                    QTest::keyClick(name, char(c.unicode()));
+                else {
+                    QInputMethodEvent composed;
+                    composed.setCommitString(QString(c));
+                    QApplication::sendEvent(name, &composed);
+                }
+            }
             QTest::keyClick(name, Qt::Key_Return);
-            shownAfter.append(QString::fromLatin1(typed) + (dialog->isVisible() ? " shown" : " taken"));
+            shownAfter.append(text + (dialog->isVisible() ? " shown" : " taken"));
             if (!dialog->isVisible())
                 return;
         }
@@ -983,14 +1007,21 @@ void TestCustomerReports::exportDialogTakesNoWildcardName()
     });
     child<QToolButton>(w, "exportButton")->click();
     QVERIFY(settled(w));
-    QCOMPARE(shownAfter, (QStringList { "* shown", "labels? shown", "[1]labels.pdf shown", "labels taken" }));
-    QCOMPARE(home.prompts->texts(),
-        (QStringList { OwnFileDialog::wildcardNameMessage("*"), OwnFileDialog::wildcardNameMessage("labels?"),
-            OwnFileDialog::wildcardNameMessage("[1]labels.pdf") }));
-    QCOMPARE(home.prompts->asked.first().title, QString("导出"));
-    // Only the name the dialog took was written, whole.
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { "labels.pdf" });
-    QCOMPARE(pdfPages(QDir(folder).filePath("labels.pdf")), 3);
+    QStringList expected;
+    QStringList refused;
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const bool last = i == typed.size() - 1;
+        expected.append(typed.at(i) + (last ? " taken" : " shown"));
+        if (!last)
+            refused.append(OwnFileDialog::wildcardNameMessage(typed.at(i)));
+    }
+    QCOMPARE(shownAfter, expected);
+    QCOMPARE(home.prompts->texts(), refused);
+    if (!refused.isEmpty())
+        QCOMPARE(home.prompts->asked.first().title, QString("导出"));
+    // Only the name the dialog took was written, whole, under that name.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { written });
+    QCOMPARE(pdfPages(QDir(folder).filePath(written)), 3);
     QCOMPARE(exported.size(), 1);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/reports/CustomerReports.h"
 #include "ui/reports/DataReport2.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -32,9 +33,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
+#include <csignal>
+#include <cstdio>
 #include <cups/cups.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -69,8 +75,7 @@ public:
     QString start()
     {
         const QString cupsd = systemProgram("cupsd");
-        const QString lpadmin = systemProgram("lpadmin");
-        if (cupsd.isEmpty() || lpadmin.isEmpty())
+        if (cupsd.isEmpty() || systemProgram("lpadmin").isEmpty())
             return QStringLiteral("no cupsd or lpadmin (Debian's cups-daemon and cups-client)");
         if (!m_dir.isValid())
             return QStringLiteral("no temporary folder");
@@ -168,9 +173,20 @@ FileDevice Yes
             || !writeText(root + "/tavtest.ppd", driver))
             return QStringLiteral("the server's files cannot be written");
 
+        // In the foreground (-f), so that it stays the child that the death signal reaches.
         m_cupsd.setProgram(cupsd);
         m_cupsd.setArguments({ "-f", "-c", root + "/cupsd.conf", "-s", root + "/cups-files.conf" });
         m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+        // The server ends with the test however the test ends (a timeout's kill, a crash):
+        // the kernel kills it when the thread that started it goes, and this is the test's
+        // main thread. A test already gone before the signal was set ends it at once.
+        const pid_t test = ::getpid();
+        m_cupsd.setChildProcessModifier([test] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != test)
+                ::_exit(1);
+        });
+        QFile::remove(socket()); // a stopped server's, if it left it
         m_cupsd.start();
         if (!m_cupsd.waitForStarted(5000))
             return QStringLiteral("cupsd did not start: ") + m_cupsd.errorString();
@@ -181,14 +197,16 @@ FileDevice Yes
             return QStringLiteral("cupsd is not listening (exit %1): ").arg(m_cupsd.exitCode())
                 + QString::fromLocal8Bit(m_cupsd.readAll()) + log();
 
-        QProcess add;
-        add.setProcessChannelMode(QProcess::MergedChannels);
-        add.start(lpadmin,
-            { "-h", socket(), "-p", kQueue, "-v", QUrl::fromLocalFile(output()).toString(), "-P", root + "/tavtest.ppd",
-                "-E" });
-        if (!add.waitForFinished(10000) || add.exitStatus() != QProcess::NormalExit || add.exitCode() != 0)
-            return QStringLiteral("the queue was not added: ") + QString::fromLocal8Bit(add.readAll()) + log();
+        if (const QString why = addQueue(kQueue); !why.isEmpty())
+            return QStringLiteral("the queue was not added: ") + why + log();
         return {};
+    }
+
+    // Another queue like the first, writing to the same file; "" once it takes jobs.
+    QString addQueue(const QString &name) const
+    {
+        return admin("lpadmin",
+            { "-p", name, "-v", QUrl::fromLocalFile(output()).toString(), "-P", m_dir.filePath("tavtest.ppd"), "-E" });
     }
 
     void stop()
@@ -202,6 +220,20 @@ FileDevice Yes
         }
     }
 
+    // Runs one of CUPS's administration programs on this server: "" when it did its
+    // work, else what it said.
+    QString admin(const QString &program, const QStringList &arguments) const
+    {
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(systemProgram(program), QStringList { "-h", socket() } + arguments);
+        if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return program + QStringLiteral(": ") + QString::fromLocal8Bit(tool.readAll()) + tool.errorString();
+        return {};
+    }
+
+    // The server's own folder: its configuration, spool, logs and socket.
+    QString folder() const { return m_dir.path(); }
     QString socket() const { return m_dir.filePath("cups.sock"); }
     // The file that the queue writes each job to.
     QString output() const { return m_dir.filePath("printed.pdf"); }
@@ -276,7 +308,7 @@ public:
     {
         return real->printDocument(printerName, document);
     }
-    bool printSheets(const QString &printerName, const QString &title, const QSizeF &paperPoints, int pages,
+    Status printSheets(const QString &printerName, const QString &title, const QSizeF &paperPoints, int pages,
         const SheetPainter &paint) override
     {
         return real->printSheets(
@@ -313,6 +345,9 @@ private slots:
     void cancelledPrintSendsNoJobAndTheNextArrivesWhole();
     void queueNamesAndOptions_data();
     void queueNamesAndOptions();
+    void printFailureTellsWhy_data();
+    void printFailureTellsWhy();
+    void printServerEndsWithTheTest();
 
 private:
     PrintServer m_server;
@@ -407,15 +442,18 @@ void TestPrintQueue::queueNamesAndOptions_data()
     QTest::addColumn<QPrinter::DuplexMode>("duplex");
     QTest::addColumn<QPageLayout::Orientation>("orientation");
     QTest::addColumn<QStringList>("given"); // in the queue's options (empty: no job)
+    QTest::addColumn<QString>("refusal"); // why there is no job
 
     QTest::newRow("queue") << kQueue << 1 << QPrinter::DuplexNone << QPageLayout::Portrait
-                           << QStringList { "media=A4", "sides=one-sided" };
+                           << QStringList { "media=A4", "sides=one-sided" } << QString();
     QTest::newRow("instance, copies, both sides, landscape")
         << kQueue + "/draft" << 2 << QPrinter::DuplexLongSide << QPageLayout::Landscape
-        << QStringList { "media=A4", "Collate", "sides=two-sided-long-edge", "landscape" };
+        << QStringList { "media=A4", "Collate", "sides=two-sided-long-edge", "landscape" } << QString();
     QTest::newRow("no such queue") << "nosuchqueue" << 1 << QPrinter::DuplexNone << QPageLayout::Portrait
-                                   << QStringList {};
-    QTest::newRow("no name") << "" << 1 << QPrinter::DuplexNone << QPageLayout::Portrait << QStringList {};
+                                   << QStringList {}
+                                   << "打印机“nosuchqueue”已不在系统的打印机里（可能已被删除或改名）。";
+    QTest::newRow("no name") << "" << 1 << QPrinter::DuplexNone << QPageLayout::Portrait << QStringList {}
+                             << "没有选打印机，系统也没有设默认打印机。";
 }
 
 void TestPrintQueue::queueNamesAndOptions()
@@ -425,6 +463,7 @@ void TestPrintQueue::queueNamesAndOptions()
     QFETCH(QPrinter::DuplexMode, duplex);
     QFETCH(QPageLayout::Orientation, orientation);
     QFETCH(QStringList, given);
+    QFETCH(QString, refusal);
     QTemporaryDir dir;
     const QString file = dir.filePath("page.pdf");
     {
@@ -443,8 +482,10 @@ void TestPrintQueue::queueNamesAndOptions()
     setUp.setDuplex(duplex);
 
     const QList<QueuedJob> before = settledJobs();
-    const bool taken = PrintQueue::submit(printer, file, "一页", DocumentPrint::queueOptions(setUp));
+    const Status queued = PrintQueue::submit(printer, file, "一页", DocumentPrint::queueOptions(setUp));
+    const bool taken = queued.ok();
     QCOMPARE(taken, !given.isEmpty());
+    QCOMPARE(queued.error(), refusal);
     const QList<QueuedJob> after = settledJobs();
     QCOMPARE(after.size(), before.size() + (taken ? 1 : 0));
     if (!taken)
@@ -459,5 +500,182 @@ void TestPrintQueue::queueNamesAndOptions()
         QVERIFY2(queueOptions.contains(option), qPrintable(notes.value(2)));
 }
 
-QTEST_MAIN(TestPrintQueue)
+// A print that the queue cannot take tells why, in the words of what went wrong; no job
+// is queued, and once the fault is mended the same window prints. Each fault comes after
+// the window listed its queue, as it comes to a running program: before the print, or
+// while its sheets are drawn (the queue is asked again when they are handed over).
+void TestPrintQueue::printFailureTellsWhy_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("whileDrawn");
+    QTest::addColumn<QString>("told"); // then CUPS's own text on a line of its own, if any
+
+    QTest::newRow("queue taken away") << "gone" << false
+                                      << "报表没有打印：打印机“tavgone”已不在系统的打印机里（可能已被删除或改名）。";
+    QTest::newRow("queue stopped") << "stopped" << false
+                                   << "报表没有打印：打印机“tavtest”已停止，要先在系统的打印机设置里重新启用它。\n"
+                                      "打印机的说明：卡纸";
+    QTest::newRow("queue stopped while the sheets are drawn")
+        << "stopped" << true
+        << "报表没有打印：打印机“tavtest”已停止，要先在系统的打印机设置里重新启用它。\n打印机的说明：卡纸";
+    QTest::newRow("queue refusing jobs") << "refusing" << false
+                                         << "报表没有打印：打印机“tavtest”现在不接收打印任务。\n打印机的说明：盘点中";
+    QTest::newRow("no print server") << "no server" << false
+                                     << "报表没有打印：连接不上系统的打印服务（CUPS），它可能没有运行。";
+}
+
+void TestPrintQueue::printFailureTellsWhy()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, whileDrawn);
+    QFETCH(QString, told);
+    TestHome home;
+    addManyCustomers(home, 20);
+    services().printers = realPrinters();
+    auto printer = std::make_shared<PausablePrinter>();
+    installDocumentPrinter(printer);
+    const QString queue = fault == "gone" ? QStringLiteral("tavgone") : kQueue;
+    if (fault == "gone")
+        QVERIFY2(m_server.addQueue(queue).isEmpty(), qPrintable(m_server.log()));
+    const QList<QueuedJob> before = settledJobs();
+
+    DataReport2 *w = CustomerReports::openCustomerList("CustList");
+    QVERIFY(settled(w));
+    auto *printers = child<QComboBox>(w, "printerBox");
+    QVERIFY(printers->findText(queue) >= 0);
+    printers->setCurrentIndex(printers->findText(queue));
+    QSignalSpy printed(w, &ReportPreview::printed);
+
+    const auto breakQueue = [&]() -> QString {
+        if (fault == "gone")
+            return m_server.admin("lpadmin", { "-x", queue });
+        if (fault == "stopped")
+            return m_server.admin("cupsdisable", { "-r", "卡纸", queue });
+        if (fault == "refusing")
+            return m_server.admin("cupsreject", { "-r", "盘点中", queue });
+        m_server.stop();
+        return QFile::exists(m_server.socket()) && !QFile::remove(m_server.socket()) ? "the socket stays" : "";
+    };
+    const auto mend = [&]() -> QString {
+        if (fault == "stopped")
+            return m_server.admin("cupsenable", { queue });
+        if (fault == "refusing")
+            return m_server.admin("cupsaccept", { queue });
+        if (fault == "no server")
+            return m_server.start();
+        m_server.admin("lpadmin", { "-x", queue }); // gone already, unless the test stopped early
+        return {};
+    };
+    auto mended = qScopeGuard([&] { mend(); });
+
+    QString broken;
+    if (whileDrawn)
+        printer->onSheet = [&](int drawn) {
+            if (drawn == 1)
+                broken = breakQueue();
+        };
+    else
+        broken = breakQueue();
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
+    QTest::mouseClick(child<QToolButton>(w, "printButton"), Qt::LeftButton);
+    QVERIFY(settled(w));
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
+    QCOMPARE(home.prompts->asked.size(), 1);
+    const PromptRequest said = home.prompts->asked.first();
+    QCOMPARE(said.icon, PromptIcon::Warning);
+    QVERIFY2(said.text == told || said.text.startsWith(told + "\n（CUPS："), qPrintable(said.text));
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(printed.first().first().toBool(), false);
+    if (fault != "no server") // a server that was not there took nothing
+        QCOMPARE(settledJobs().size(), before.size());
+
+    // Mended, the window's next print arrives.
+    mended.dismiss();
+    const QString why = mend();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    printer->onSheet = {};
+    printers->setCurrentIndex(printers->findText(kQueue));
+    home.prompts->clear();
+    QTest::mouseClick(child<QToolButton>(w, "printButton"), Qt::LeftButton);
+    QVERIFY(settled(w));
+    QVERIFY2(home.prompts->asked.isEmpty(), qPrintable(home.prompts->texts().join('\n')));
+    QCOMPARE(printed.last().first().toBool(), true);
+    const QList<QueuedJob> after = settledJobs();
+    QVERIFY(!after.isEmpty());
+    QVERIFY2(after.last().state == IPP_JSTATE_COMPLETED, qPrintable(m_server.log()));
+}
+
+namespace
+{
+const char *const kHoldServer = "TAVDESK_TEST_HOLD_PRINT_SERVER";
+
+// The processes whose command line names `folder` (a zombie has none: it has ended).
+QList<pid_t> processesOf(const QString &folder)
+{
+    QList<pid_t> found;
+    const QByteArray name = QFile::encodeName(folder);
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (number && pid != ::getpid() && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(name))
+            found.append(pid);
+    }
+    return found;
+}
+
+// The child of printServerEndsWithTheTest: a test process with its server up, which says
+// where the server lives and waits to be killed.
+int holdServer()
+{
+    PrintServer server;
+    if (const QString why = server.start(); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
+    std::printf("%s\n", QFile::encodeName(server.folder()).constData());
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(60);
+}
+}
+
+// A test killed (a timeout, a crash, kill -9) takes its print server with it: a server left
+// running would hold its folder and socket, and answer a later run that meets its name.
+void TestPrintQueue::printServerEndsWithTheTest()
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kHoldServer, "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForStarted());
+    QByteArray said;
+    while (!said.contains('\n') && child.waitForReadyRead(30000))
+        said += child.readAllStandardOutput();
+    const QString folder = QFile::decodeName(said.trimmed());
+    QVERIFY2(folder.startsWith(QDir::tempPath()), child.readAllStandardError().constData());
+    const auto cleared = qScopeGuard([&] {
+        for (const pid_t left : processesOf(folder))
+            ::kill(left, SIGKILL); // what a failed check leaves
+        QDir(folder).removeRecursively();
+    });
+    QVERIFY(!processesOf(folder).isEmpty()); // the child's server, running
+
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(processesOf(folder).isEmpty(), 10000);
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (qEnvironmentVariableIsSet(kHoldServer))
+        return holdServer();
+    TestPrintQueue test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_printqueue.moc"

@@ -79,7 +79,7 @@ PrintQueue::Options queueOptions(const QPrinter &printer)
     return options;
 }
 
-bool printSheets(
+Status printSheets(
     QPrinter &printer, const QString &title, const QSizeF &paperPoints, int pages, const SheetPainter &paint)
 {
     printer.setDocName(title);
@@ -94,27 +94,36 @@ bool printSheets(
     const QString target = printer.outputFileName();
     QTemporaryFile queued(QDir(QDir::tempPath()).filePath(QStringLiteral("tavdesk-print-XXXXXX")));
     QString spool;
+    QString why;
     if (!target.isEmpty())
-        spool = PartFile::create(target);
-    else if (printer.outputFormat() == QPrinter::NativeFormat && queued.open()) {
+        spool = PartFile::create(target, &why);
+    else if (printer.outputFormat() != QPrinter::NativeFormat) // Qt's stand-in when it finds no printer
+        return Status::failure(printer.printerName().isEmpty()
+                ? QStringLiteral("没有可用的打印机。")
+                : QStringLiteral("打印机“%1”不可用。").arg(printer.printerName()));
+    else if (queued.open()) {
         queued.close();
         spool = queued.fileName();
-    }
+    } else
+        why = queued.errorString();
     if (spool.isEmpty())
-        return false;
+        return Status::failure(QStringLiteral("打印文件没有建成：%1").arg(why));
     // A spool of a file's own name (no ".pdf") leaves the printer's output format as it is.
     printer.setOutputFileName(spool);
-    const auto dropped = [&] {
+    const auto dropped = [&](const QString &reason) {
         if (!target.isEmpty())
             QFile::remove(spool);
-        return false;
+        return Status::failure(reason);
     };
+    const QString unwritten
+        = QStringLiteral("打印文件没有写成：%1").arg(QDir::toNativeSeparators(target.isEmpty() ? spool : target));
 
     QPainter painter;
     if (!painter.begin(&printer))
-        return dropped();
+        return dropped(unwritten);
     const QRectF sheet = printer.paperRect(QPrinter::DevicePixel);
     bool whole = true;
+    bool cancelled = false;
     for (int i = 0; i < pages; ++i) {
         if (i > 0 && !printer.newPage()) {
             whole = false;
@@ -124,16 +133,21 @@ bool printSheets(
         const SheetStep step = paint(painter, sheet, i);
         painter.restore();
         if (step == SheetStep::Cancel)
-            whole = false;
+            cancelled = true;
         if (step != SheetStep::Next)
             break;
     }
     const bool ended
         = painter.end() && printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
+    if (cancelled)
+        return dropped({}); // the operator knows
     if (!whole || !ended)
-        return dropped();
-    if (!target.isEmpty())
-        return !PartFile::commit(spool, target, PartFile::Existing::Replace).isEmpty();
+        return dropped(unwritten);
+    if (!target.isEmpty()) {
+        if (PartFile::commit(spool, target, PartFile::Existing::Replace, &why).isEmpty())
+            return Status::failure(QStringLiteral("打印文件没有写成：%1").arg(why));
+        return {};
+    }
     return PrintQueue::submit(printer.printerName(), spool, title, queueOptions(printer));
 }
 

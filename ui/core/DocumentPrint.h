@@ -38,9 +38,9 @@ inline constexpr double kMarginMm = 1.5;
 // `paint`, so that a label lands where the sheet has it; the sheets drawn until `paint`
 // ends them make the job. The sheets are spooled and reach the printer only once the last
 // is drawn (a printer writing to a file gets the file then, whole): a job cancelled half
-// way leaves nothing at the printer and no file. True when the printer took it; the
-// printer is spent then.
-bool printSheets(
+// way leaves nothing at the printer and no file. Fails with why no job was sent (nothing
+// to tell when `paint` cancelled it); the printer is spent either way.
+Status printSheets(
     QPrinter &printer, const QString &title, const QSizeF &paperPoints, int pages, const SheetPainter &paint);
 // What a job printed on `printer` tells the print queue beside its file, as Qt's own CUPS
 // printer tells it: the paper, copies, collation, sides and orientation.

@@ -20,8 +20,9 @@ public:
     // A report of `pages` whole sheets of `paperPoints`, each drawn edge to edge by `paint`
     // on the caller's thread (a job's, so that each sheet reads its rows as it prints,
     // beside the window); the sheets drawn until `paint` ends them make the job, and a
-    // job that `paint` cancels sends none of them. False when no job was sent.
-    virtual bool printSheets(const QString &printerName, const QString &title, const QSizeF &paperPoints, int pages,
+    // job that `paint` cancels sends none of them. Fails with why no job was sent (nothing
+    // to tell after a cancel).
+    virtual Status printSheets(const QString &printerName, const QString &title, const QSizeF &paperPoints, int pages,
         const SheetPainter &paint)
         = 0;
 };

@@ -106,12 +106,14 @@ namespace OwnFileDialog
 
 bool hasWildcard(const QString &name)
 {
-    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')) || name.contains(QLatin1Char('['));
+    // Only these make Qt's dialog filter the folder instead of choosing a file; "[" and "]"
+    // are a name's own characters, as in "清单[1].pdf".
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
 }
 
 QString wildcardNameMessage(const QString &name)
 {
-    return QStringLiteral("“%1”不能作文件名：文件名中不能有 *、? 或 [ 这些字符。请另起一个文件名。").arg(name);
+    return QStringLiteral("“%1”不能作文件名：文件名中不能有 * 或 ? 这两个字符。请另起一个文件名。").arg(name);
 }
 
 QAbstractFileIconProvider *iconProvider()

@@ -27,7 +27,7 @@ QString run(Kind kind, QWidget *parent, const QString &caption, const QString &s
 // Icons by kind (folder, file, drive) and types by file name only; lives to the program's end.
 QAbstractFileIconProvider *iconProvider();
 
-// A file name with a wildcard in it ("*", "?", "["): the save dialog does not take it, and
+// A file name with a wildcard in it ("*" or "?"): the save dialog does not take it, and
 // tells the operator so (wildcardNameMessage) instead of handing it back as a name.
 bool hasWildcard(const QString &name);
 QString wildcardNameMessage(const QString &name);

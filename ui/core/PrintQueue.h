@@ -6,6 +6,8 @@
 // CUPS or PDF output, and ending the painter, which its destructor does too, sends every
 // page painted).
 
+#include "core/Result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -15,8 +17,15 @@ namespace PrintQueue
 {
 using Options = QList<std::pair<QByteArray, QByteArray>>; // name, value
 
-// Queues `file` (a PDF) on the printer `printer` (a CUPS queue name, possibly with
-// "/instance") under `title`. False when CUPS refused the job (its reason goes to the
-// program's warnings: the callers tell the operator that the printer is not available).
-bool submit(const QString &printer, const QString &file, const QString &title, const Options &options);
+// Whether the queue `printer` (a CUPS queue name, possibly with "/instance"; "" for the
+// default, of which there is none then) prints a job handed to it now: the print server
+// answers, and the queue is there, takes jobs and is not stopped. Else why not, in the
+// operator's words, with CUPS's own text after them where it has one. A stopped queue
+// would keep the job until someone starts it again, and the operator would wait for
+// paper that does not come.
+Status ready(const QString &printer);
+
+// Queues `file` (a PDF) on the printer `printer` under `title`, once ready() finds it
+// able to print. A failure says why, as ready() does.
+Status submit(const QString &printer, const QString &file, const QString &title, const Options &options);
 }

@@ -4,6 +4,7 @@
 #include "DocumentPrint.h"
 #include "DocumentPrinter.h"
 #include "OwnFileDialog.h"
+#include "PrintQueue.h"
 #include "PromptBox.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
@@ -99,14 +100,18 @@ public:
         return printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
     }
 
-    bool printSheets(const QString &printerName, const QString &title, const QSizeF &paperPoints, int pages,
+    Status printSheets(const QString &printerName, const QString &title, const QSizeF &paperPoints, int pages,
         const SheetPainter &paint) override
     {
+        // A queue that cannot print says why before any sheet is drawn.
+        const QString queue = printerName.isEmpty() ? QPrinterInfo::defaultPrinterName() : printerName;
+        if (Status able = PrintQueue::ready(queue); !able)
+            return able;
         QPrinter printer(QPrinter::HighResolution);
         if (!printerName.isEmpty())
             printer.setPrinterName(printerName);
         if (!printer.isValid())
-            return false;
+            return Status::failure(QStringLiteral("打印机“%1”不可用。").arg(queue));
         return DocumentPrint::printSheets(printer, title, paperPoints, pages, paint);
     }
 };

@@ -81,9 +81,16 @@ QStringList OrderWindow::deliveryTimePhrases()
         QStringLiteral("12:30点送到"), QStringLiteral("13点送到") };
 }
 
-void OrderWindow::reportPrint(const TicketPrintRun &run, const QString &title)
+void OrderWindow::printTicket(bool asked, TicketForm form, const QString &ticket, const QString &failure,
+    const TicketSettings &settings, const QString &title)
 {
-    const QString problem = run.problem();
+    if (!asked)
+        return;
+    if (!failure.isEmpty()) {
+        prompts().warning(failure, title);
+        return;
+    }
+    const QString problem = TicketPrinter().print(form, ticket, settings).problem();
     if (!problem.isEmpty())
         prompts().warning(problem, title);
 }

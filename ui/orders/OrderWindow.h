@@ -67,9 +67,12 @@ protected:
     // The invoice box: checked adds "要求提供发票" to the remark, unchecked takes it out.
     static void applyInvoiceNote(QPlainTextEdit *remark, bool invoice);
 
-    // After the save's own message: one word when the ticket did not print (no printer, a
-    // job that failed); the save stands either way.
-    static void reportPrint(const TicketPrintRun &run, const QString &title);
+    // After the save's own message, when the operator asked for the ticket (打印 ticked): the
+    // ticket printed, or one word why not (`failure`: none could be composed; else no
+    // printer, a job that failed). Nothing about a ticket nobody asked for. The save stands
+    // either way.
+    static void printTicket(bool asked, TicketForm form, const QString &ticket, const QString &failure,
+        const TicketSettings &settings, const QString &title);
 
     OrderLineEditor *m_lines;
     DishMenu *m_menu;

@@ -370,11 +370,8 @@ void SalesAdd::saveClicked()
     KH_ID->setText(saved->customerKey);
     orderno->setText(saved->orderNo);
     prompts().information(DeliveryOrderSave::kSaved, DeliveryOrderSave::kTitle);
-    if (!saved->ticketFailure.isEmpty())
-        prompts().warning(saved->ticketFailure, DeliveryOrderSave::kTitle);
-    else if (ckflag->isChecked())
-        reportPrint(
-            TicketPrinter().print(TicketForm::Delivery, saved->ticket, saved->settings), DeliveryOrderSave::kTitle);
+    printTicket(ckflag->isChecked(), TicketForm::Delivery, saved->ticket, saved->ticketFailure, saved->settings,
+        DeliveryOrderSave::kTitle);
     if (saved->notifyCourier) {
         // A file that cannot be opened: the queue reports that it cannot be written.
         const QSqlDatabase smsDb = Db::sms();

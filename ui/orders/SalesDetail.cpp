@@ -200,10 +200,8 @@ void SalesDetail::saveClicked()
         return;
     }
     prompts().message(OrderEditSave::kSaved);
-    if (!saved->ticketFailure.isEmpty())
-        prompts().warning(saved->ticketFailure, OrderEditSave::kTitle);
-    else if (ckflag->isChecked())
-        reportPrint(TicketPrinter().print(TicketForm::Edit, saved->ticket, saved->settings), OrderEditSave::kTitle);
+    printTicket(ckflag->isChecked(), TicketForm::Edit, saved->ticket, saved->ticketFailure, saved->settings,
+        OrderEditSave::kTitle);
     close();
 }
 
@@ -227,13 +225,9 @@ void SalesDetail::dispatchClicked()
         return;
     }
     prompts().message(OrderEditSave::kSaved);
-    if (!done->ticketFailure.isEmpty()) {
-        prompts().warning(done->ticketFailure);
-        close();
-        return;
-    }
-    if (ckflag->isChecked())
-        reportPrint(TicketPrinter().print(TicketForm::Dispatch, done->ticket, done->settings), QString());
+    printTicket(ckflag->isChecked(), TicketForm::Dispatch, done->ticket, done->ticketFailure, done->settings, {});
     close();
-    clipboard().setText(done->ticket);
+    // No ticket composed: the clipboard keeps what it held.
+    if (done->ticketFailure.isEmpty())
+        clipboard().setText(done->ticket);
 }

@@ -105,13 +105,10 @@ void Tangchi::saveClicked()
     Text3->setText(saved->table);
     orderno->setText(saved->orderNo);
     prompts().information(DineInSave::kSaved, DineInSave::kTitle);
-    if (!saved->ticketFailure.isEmpty()) {
-        prompts().warning(saved->ticketFailure, DineInSave::kTitle);
-        close();
-        return; // no ticket composed: the clipboard keeps what it held
-    }
-    if (ckflag->isChecked())
-        reportPrint(TicketPrinter().print(TicketForm::DineIn, saved->ticket, saved->settings), DineInSave::kTitle);
+    printTicket(ckflag->isChecked(), TicketForm::DineIn, saved->ticket, saved->ticketFailure, saved->settings,
+        DineInSave::kTitle);
     close();
-    clipboard().setText(saved->ticket);
+    // No ticket composed: the clipboard keeps what it held.
+    if (saved->ticketFailure.isEmpty())
+        clipboard().setText(saved->ticket);
 }

@@ -85,6 +85,7 @@ struct Opened {
 // What the print's job brings.
 struct Printed {
     bool sent = false;
+    QString unsent; // why no job was sent
     QString failure; // why the rows of the page where the print stopped could not be read
     int stoppedAt = -1;
 };
@@ -469,8 +470,8 @@ bool ReportPreview::printReport(const QString &printerName)
         [pages = m_pages, rows = m_rows, printerName](const QSqlDatabase &db, JobControl &job) -> Result<Printed> {
             Printed out;
             const int total = pages.pageCount();
-            out.sent = documentPrinter().printSheets(printerName, pages.report().caption, paperPoints(pages), total,
-                [&](QPainter &painter, const QRectF &sheet, int index) {
+            const Status sent = documentPrinter().printSheets(printerName, pages.report().caption, paperPoints(pages),
+                total, [&](QPainter &painter, const QRectF &sheet, int index) {
                     const QString why = BandPainter::readAndPaint(painter, pages, index, *rows, db, sheet);
                     job.report(index + 1, total);
                     // Cancelled: the printer gets no page (a reading the cancel stopped
@@ -486,6 +487,8 @@ bool ReportPreview::printReport(const QString &printerName)
                     }
                     return SheetStep::Next;
                 });
+            out.sent = sent.ok();
+            out.unsent = sent.error();
             return out;
         },
         [this](JobEnd<Printed> end) {
@@ -500,7 +503,8 @@ bool ReportPreview::printReport(const QString &printerName)
                     prompts().critical(
                         QStringLiteral("报表没有打印。\n") + BandPainter::readFailedMessage(end.result->failure));
                 else if (!sent)
-                    prompts().warning(QStringLiteral("报表没有打印：打印机不可用。"));
+                    prompts().warning(QStringLiteral("报表没有打印：")
+                        + (end.result->unsent.isEmpty() ? QStringLiteral("打印机不可用。") : end.result->unsent));
                 else if (!end.result->failure.isEmpty())
                     prompts().critical(QStringLiteral(
                         "报表没有完整打印：第 %1 页的数据没有读出，这一页印出的是原因，后面的页没有打印。\n%2")

@@ -42,14 +42,14 @@ public:
         return true;
     }
     // Each sheet drawn as a printer draws it, at 72 dpi.
-    bool printSheets(const QString &printerName, const QString &title, const QSizeF &paperPoints, int pages,
+    Status printSheets(const QString &printerName, const QString &title, const QSizeF &paperPoints, int pages,
         const SheetPainter &paint) override
     {
         auto *recording = dynamic_cast<RecordingPrinters *>(&printers());
         if (!recording)
             qFatal("a report was printed while the home's recording printers were replaced");
         if (recording->fail)
-            return false;
+            return Status::failure(QStringLiteral("打印机不可用。"));
         QImage sheet(paperPoints.toSize(), QImage::Format_RGB32);
         int drawn = 0;
         SheetStep step = SheetStep::Next;
@@ -66,10 +66,10 @@ public:
         }
         // A cancelled job reaches no printer.
         if (step == SheetStep::Cancel)
-            return false;
+            return Status::failure({});
         recording->jobs.append({ printerName, title, {}, {}, 0 });
         printedSheets().jobs.append(drawn);
-        return true;
+        return {};
     }
 };
 
