@@ -6,6 +6,7 @@
 // still acts: a customer of the list opens, the dish menu adds its dish once.
 #include "MainWindowSpy.h"
 #include "OperatorInput.h"
+#include "ShownWindows.h"
 #include "TestHome.h"
 
 #include "core/AppState.h"
@@ -28,15 +29,6 @@ using namespace OperatorInput;
 
 namespace
 {
-
-QSet<QWidget *> shownWindows()
-{
-    QSet<QWidget *> out;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            out.insert(w);
-    return out;
-}
 
 QStringList namesOf(const QSet<QWidget *> &windows)
 {

@@ -9,6 +9,7 @@
 // portion added. And 新增客户资料's 保存, double-clicked over the main window's customer
 // list: the form closes at the first click, and the second opens no customer beneath it.
 #include "SaveWindows.h"
+#include "ShownWindows.h"
 #include "XDisplay.h"
 
 #include "core/AppState.h"
@@ -107,15 +108,6 @@ QStringList doubleClickAt(const QPoint &at, int delayMs)
     return { QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
         QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QString::number(delayMs),
         QStringLiteral("1") };
-}
-
-QSet<QWidget *> shownWindows()
-{
-    QSet<QWidget *> out;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            out.insert(w);
-    return out;
 }
 
 }

@@ -8,6 +8,7 @@
 // `screenshots` saves the screen as a person sees it (and the rename its outcome).
 #include "ProgressBoxWatch.h"
 #include "Shots.h"
+#include "ShownWindows.h"
 #include "TestHome.h"
 #include "XDisplay.h"
 
@@ -121,15 +122,6 @@ QPoint freeSpotOfMain(frmMain *main, const QWidget *other)
             return global;
     }
     return {};
-}
-
-QSet<QWidget *> shownWindows()
-{
-    QSet<QWidget *> out;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            out.insert(w);
-    return out;
 }
 
 // The window shown since `before`.
