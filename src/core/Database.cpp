@@ -507,16 +507,28 @@ SaveWait::SaveWait()
     if (!m_counted)
         return;
     SaveWaits &waits = saveWaits();
-    if (waits.depth++ == 0) {
-        waits.loopLevel = QThread::currentThread()->loopLevel();
-        waits.spentMs = 0;
+    const int level = QThread::currentThread()->loopLevel();
+    if (waits.depth > 0 && waits.loopLevel == level) {
+        ++waits.depth;
+        return;
     }
+    // The first, or one begun from an event loop inside another save: an account of its own.
+    m_replaced = waits.depth > 0;
+    m_outerDepth = waits.depth;
+    m_outerLoopLevel = waits.loopLevel;
+    m_outerSpentMs = waits.spentMs;
+    waits = SaveWaits { 1, level, 0 };
 }
 
 SaveWait::~SaveWait()
 {
-    if (m_counted)
-        --saveWaits().depth;
+    if (!m_counted)
+        return;
+    SaveWaits &waits = saveWaits();
+    if (m_replaced)
+        waits = SaveWaits { m_outerDepth, m_outerLoopLevel, m_outerSpentMs };
+    else
+        --waits.depth;
 }
 
 bool SaveWait::active()

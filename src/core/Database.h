@@ -78,8 +78,8 @@ public:
 // transaction too (a check, the reading behind a question, a next number, an account), and
 // all of their waits together last at most the busy timeout (kBusyMs). What runs from an
 // event loop inside the save (a message box's: the telephone's intake, a window opened
-// meanwhile) keeps its own wait. Nested ones count as the outermost; off the window's
-// thread one changes nothing.
+// meanwhile) keeps its own wait, unless it is a save of its own there. Nested ones in the
+// same event loop count as the outermost; off the window's thread one changes nothing.
 class SaveWait
 {
 public:
@@ -91,7 +91,13 @@ public:
     static bool active();
 
 private:
-    bool m_counted;
+    bool m_counted = false;
+    // A save begun from an event loop inside another save: the other's account, given back
+    // at the end.
+    bool m_replaced = false;
+    int m_outerDepth = 0;
+    int m_outerLoopLevel = 0;
+    double m_outerSpentMs = 0;
 };
 
 // How long this thread's waits for a lock may last now, for work beside the window (a job's

@@ -220,17 +220,28 @@ void TestWindowReadWait::aSavesReadsShareItsBusyTimeout()
         QEventLoop box;
         qint64 inside = -1;
         bool saves = true;
+        bool innerSaves = false;
         QTimer::singleShot(0, &box, [&] {
             saves = Db::SaveWait::active();
             waited.restart();
             (void)readCustomers(db);
             inside = waited.elapsed();
+            {
+                // A save begun there is a save, with an account of its own.
+                const Db::SaveWait inner;
+                innerSaves = Db::SaveWait::active();
+            }
             box.quit();
         });
         box.exec();
         QVERIFY(!saves);
         QVERIFY2(inside >= 300 && inside < 1000, qPrintable(QString::number(inside)));
+        QVERIFY(innerSaves);
+        // Back in the save, its spent wait is as it was.
         QVERIFY(Db::SaveWait::active());
+        waited.restart();
+        QCOMPARE(readCustomers(db), DbErrorText::Kind::Locked);
+        QVERIFY2(waited.elapsed() < 100, qPrintable(QString::number(waited.elapsed())));
     }
     QVERIFY(!Db::SaveWait::active());
     otherPc.release();
