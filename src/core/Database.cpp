@@ -179,7 +179,6 @@ namespace
         const QSqlDatabase *db = nullptr;
         sqlite3 *handle = nullptr; // read at the first wait
         QElapsedTimer waited; // from the statement's first wait
-        double waitedMs = 0; // its waits so far, the sleep under way included
         Stepping *outer = nullptr; // a statement run inside it (an SQL function's)
     };
     thread_local Stepping *stepping = nullptr;
@@ -190,8 +189,10 @@ namespace
         return app && QThread::currentThread() == app->thread();
     }
 
-    // The save under way on the window's thread (SaveWait): what its statements have waited
-    // for locks so far. A statement run from an event loop inside the save (a message box's:
+    // The save under way on the window's thread (SaveWait): how long its statements have
+    // slept for locks so far, counted at each sleep (the busy handler's and SQLite's between
+    // its tries for the log's read lock), whatever ran the statement: through Db or on a
+    // query of its own. A statement run from an event loop inside the save (a message box's:
     // the telephone's intake, a window opened meanwhile) is not the save's: it runs at a
     // deeper loop level.
     struct SaveWaits {
@@ -201,13 +202,27 @@ namespace
     };
     SaveWaits &saveWaits()
     {
-        static SaveWaits waits; // the window's thread alone
+        static SaveWaits waits; // the window's thread alone: no other thread reads it
         return waits;
     }
     bool inSave()
     {
-        return saveWaits().depth > 0 && onWindowThread()
-            && QThread::currentThread()->loopLevel() == saveWaits().loopLevel;
+        // The thread first: another thread never touches the account.
+        if (!onWindowThread())
+            return false;
+        const SaveWaits &waits = saveWaits();
+        return waits.depth > 0 && QThread::currentThread()->loopLevel() == waits.loopLevel;
+    }
+    // What is left of the save's wait: the busy timeout, less all that its statements slept.
+    double saveLeftMs()
+    {
+        return kBusyMs - saveWaits().spentMs;
+    }
+    // A sleep for a lock, taken: the save's, when this thread runs one.
+    void sleptForLock(const QElapsedTimer &sleep)
+    {
+        if (inSave())
+            saveWaits().spentMs += sleep.nsecsElapsed() / 1e6;
     }
 
     class Steps
@@ -218,12 +233,7 @@ namespace
             m_step.db = &db;
             m_step.outer = std::exchange(stepping, &m_step);
         }
-        ~Steps()
-        {
-            stepping = m_step.outer;
-            if (m_step.waitedMs > 0 && inSave())
-                saveWaits().spentMs += m_step.waitedMs;
-        }
+        ~Steps() { stepping = m_step.outer; }
         Steps(const Steps &) = delete;
         Steps &operator=(const Steps &) = delete;
 
@@ -271,7 +281,10 @@ namespace
         const double ms = statementWaitedMs(static_cast<sqlite3 *>(handle)).value_or(waited.nsecsElapsed() / 1e6);
         if (ms >= kBriefBusyMs)
             return 0;
+        QElapsedTimer sleep;
+        sleep.start();
         QThread::usleep(kBriefRetryMicroseconds);
+        sleptForLock(sleep);
         return 1;
     }
 
@@ -285,13 +298,6 @@ namespace
     // index of the write-ahead log: SQLite's sleeps between its tries for the read lock
     // keep these waits (lockSleepLeftUs). Work beside the window (a job) waits as before.
     constexpr int kWindowReadWaitMs = 500;
-
-    // What is left of the wait of a save's statement that has waited `ms` so far: the busy
-    // timeout, less what the save's earlier statements waited.
-    double saveLeftMs(double ms)
-    {
-        return kBusyMs - saveWaits().spentMs - ms;
-    }
 
     QByteArray firstWord(const QByteArray &sql)
     {
@@ -382,20 +388,21 @@ namespace
         thread_local QElapsedTimer waited;
         if (count == 0)
             waited.start();
-        // A save's wait counts from the statement's first wait, the log's read lock too.
+        // The statement's wait counts from its first, the log's read lock too; a save's
+        // is what is left of its account.
         const double ms = statementWaitedMs(h).value_or(waited.nsecsElapsed() / 1e6);
         double left = 0;
         if (inSave())
-            left = saveLeftMs(ms); // its reads outside a transaction too
+            left = saveLeftMs(); // its reads outside a transaction too
         else
             left = waitingToWrite(h) ? kBusyMs - ms : windowReadLeftMs();
         if (left <= 0)
             return 0;
         // SQLite's own sleeps, up to the end of the wait.
-        const int sleep = qMax(1, qMin(WriterRest::busySleepAfter(ms), int(left) + 1));
-        if (Stepping *s = stepping; s && s->handle == h)
-            s->waitedMs = ms + sleep;
-        QThread::msleep(ulong(sleep));
+        QElapsedTimer sleep;
+        sleep.start();
+        QThread::msleep(ulong(qMax(1, qMin(WriterRest::busySleepAfter(ms), int(left) + 1))));
+        sleptForLock(sleep);
         return 1;
     }
 
@@ -438,13 +445,13 @@ namespace
         const Stepping *s = stepping;
         if (s && isBrief(*s->db))
             return qint64((kBriefBusyMs - statementWaitedMs(steppingHandle()).value_or(0)) * 1000);
+        if (inSave())
+            return qint64(saveLeftMs() * 1000); // whatever ran the statement
         if (onWindowThread()) {
             // A statement run through Db is the one stepping; any other (a QSqlQuery of its
             // own, on whatever connection) is not known here and gets the window's short
             // read wait.
             sqlite3 *h = steppingHandle();
-            if (h && inSave())
-                return qint64(saveLeftMs(statementWaitedMs(h).value_or(0)) * 1000);
             if (h && waitingToWrite(h))
                 return qint64((kBusyMs - statementWaitedMs(h).value_or(0)) * 1000);
             return qint64(windowReadLeftMs() * 1000);
@@ -464,15 +471,16 @@ namespace
             return 0;
         if (const std::optional<qint64> left = lockSleepLeftUs(microseconds))
             microseconds = int(std::clamp<qint64>(*left, 0, microseconds));
-        if (Stepping *s = stepping; s && s->waited.isValid())
-            s->waitedMs = s->waited.nsecsElapsed() / 1e6 + microseconds / 1000.0;
         constexpr int kSliceUs = 5000;
+        QElapsedTimer sleep;
+        sleep.start();
         int slept = 0;
         while (slept < microseconds && noWaits.load(std::memory_order_relaxed) == 0) {
             const int slice = qMin(kSliceUs, microseconds - slept);
             plainFiles->xSleep(plainFiles, slice);
             slept += slice;
         }
+        sleptForLock(sleep);
         return slept;
     }
 }

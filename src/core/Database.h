@@ -73,10 +73,11 @@ public:
 };
 
 // A save on the window's thread, from its click to its end (a save button's action holds
-// one). While one lives, every statement the save runs through the helpers below waits for
-// another connection's lock as the save's transaction does, its reads before the
-// transaction too (a check, the reading behind a question, a next number, an account), and
-// all of their waits together last at most the busy timeout (kBusyMs). What runs from an
+// one). While one lives, every statement the save runs waits for another connection's lock
+// as the save's transaction does, its reads before the transaction too (a check, the
+// reading behind a question, a next number, an account), and all of their waits together
+// (counted at each sleep, one run on a query of its own too) last at most the busy timeout
+// (kBusyMs). What runs from an
 // event loop inside the save (a message box's: the telephone's intake, a window opened
 // meanwhile) keeps its own wait, unless it is a save of its own there. Nested ones in the
 // same event loop count as the outermost; off the window's thread one changes nothing.
@@ -126,9 +127,15 @@ QString mobilPath(); // MobilDB.mdb in the program folder
 //   otherwise a read shares the short wait of the event loop's present turn;
 // - a connection of work beside the window: the busy timeout, or its job's wait
 //   (setSleepLimit), which the job's stop ends.
-// A statement run on a QSqlQuery of its own (or on the raw handle) is not known to them: on
-// the window's thread it gets the short read wait whatever its connection, elsewhere
-// SQLite's own. So nothing that another connection may lock is run that way.
+// A statement run on a QSqlQuery of its own (or on the raw handle) is not known to them.
+// Its busy handler still goes by the connection: on the window's thread a Normal
+// connection's write (or any statement inside a transaction) waits the busy timeout, a
+// read the short wait of the turn, and in a save either shares the save's wait. SQLite's
+// sleeps for the log's read lock cannot tell which statement sleeps: on the window's
+// thread such a statement gets the save's wait in a save and the short read wait
+// otherwise, elsewhere SQLite's own (or its job's). So nothing that another connection may
+// lock is run that way. A save's waits are counted where they sleep, whatever ran the
+// statement, so that together they never last longer than the busy timeout.
 enum class Wait {
     Normal, // the busy timeout: a save waits for another PC to finish its own
     Brief, // a few milliseconds: for work that must not stall the telephone poll

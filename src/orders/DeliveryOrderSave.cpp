@@ -180,6 +180,7 @@ Result<SavedDeliveryOrder> DeliveryOrderSave::save(const Operator &op, const Del
     if (!settings) {
         // Saved, and the courier's notice goes; the ticket waits for the shop's settings.
         saved.ticketFailure = TicketSettings::ticketNotPrintedMessage(settings.error());
+        saved.ticketNotCopied = TicketSettings::ticketNotCopiedMessage(settings.error());
         return saved;
     }
     saved.settings = *settings;

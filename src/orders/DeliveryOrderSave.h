@@ -57,6 +57,7 @@ struct [[nodiscard]] SavedDeliveryOrder {
     std::optional<TicketCustomer> customer; // the customer row after the save
     QString ticket; // delivery form; also what goes to the clipboard; "" when ticketFailure says why
     QString ticketFailure;
+    QString ticketNotCopied; // the same to one who did not ask for it printed
     QString notice; // the courier's notice
     TicketSettings settings;
 };

@@ -79,6 +79,7 @@ Result<SavedDineIn> DineInSave::save(const Operator &op, const DineInOrder &orde
     if (!settings) {
         // Saved; the ticket waits for the shop's settings.
         saved.ticketFailure = TicketSettings::ticketNotPrintedMessage(settings.error());
+        saved.ticketNotCopied = TicketSettings::ticketNotCopiedMessage(settings.error());
         return saved;
     }
     saved.settings = *settings;

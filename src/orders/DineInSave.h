@@ -35,6 +35,7 @@ struct [[nodiscard]] SavedDineIn {
     QString table; // as stored and printed
     QString ticket; // dine-in form; "" when ticketFailure says why there is none
     QString ticketFailure;
+    QString ticketNotCopied; // the same to one who did not ask for it printed
     TicketSettings settings;
 };
 

@@ -43,6 +43,7 @@ Result<Dispatched> OrderDispatch::dispatch(const DispatchRequest &request)
     if (!customer) {
         // Dispatched; the ticket waits for its customer.
         done.ticketFailure = TicketCustomer::ticketNotPrintedMessage(customer.error());
+        done.ticketNotCopied = TicketCustomer::ticketNotCopiedMessage(customer.error());
         return done;
     }
     order.customer = customer.value();
@@ -54,6 +55,7 @@ Result<Dispatched> OrderDispatch::dispatch(const DispatchRequest &request)
     if (!settings) {
         // Dispatched; the ticket waits for the shop's settings.
         done.ticketFailure = TicketSettings::ticketNotPrintedMessage(settings.error());
+        done.ticketNotCopied = TicketSettings::ticketNotCopiedMessage(settings.error());
         return done;
     }
     done.settings = *settings;

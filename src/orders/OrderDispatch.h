@@ -32,6 +32,7 @@ struct [[nodiscard]] Dispatched {
     QString deliveryPerson; // as stored after the dispatch
     QString ticket; // dispatch form; "" when ticketFailure says why there is none
     QString ticketFailure;
+    QString ticketNotCopied; // the same to one who did not ask for it printed
     TicketSettings settings;
 };
 

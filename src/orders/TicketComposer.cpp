@@ -210,6 +210,11 @@ QString TicketCustomer::ticketNotPrintedMessage(const QString &reason)
     return QStringLiteral("订单已保存，但客户资料没有读出，单据没有打印。请稍后打开这张订单重新打印。\n") + reason;
 }
 
+QString TicketCustomer::ticketNotCopiedMessage(const QString &reason)
+{
+    return QStringLiteral("订单已保存，但客户资料没有读出，单据没有复制到剪贴板，剪贴板已清空。\n") + reason;
+}
+
 Result<TicketSettings> TicketSettings::load(const QSqlDatabase &db)
 {
     const Result<std::optional<SettingsRow::Values>> row = SettingsRow::load(db);
@@ -224,6 +229,11 @@ Result<TicketSettings> TicketSettings::load(const QSqlDatabase &db)
 QString TicketSettings::ticketNotPrintedMessage(const QString &reason)
 {
     return QStringLiteral("订单已保存，单据没有打印：打印设置没有读出。请稍后打开这张订单重新打印。\n") + reason;
+}
+
+QString TicketSettings::ticketNotCopiedMessage(const QString &reason)
+{
+    return QStringLiteral("订单已保存，单据没有复制到剪贴板，剪贴板已清空：打印设置没有读出。\n") + reason;
 }
 
 std::optional<double> TicketSettings::fontSize() const

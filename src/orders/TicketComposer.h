@@ -29,6 +29,9 @@ struct TicketCustomer {
     // What the operator reads when an order was saved and its ticket not printed, because
     // the customer could not be read.
     static QString ticketNotPrintedMessage(const QString &reason);
+    // The same, to an operator who did not ask for the ticket printed: it is not on the
+    // clipboard either, which is left empty.
+    static QString ticketNotCopiedMessage(const QString &reason);
 };
 
 // The ticket's part of the settings row DriveInfo, every value as stored.
@@ -47,6 +50,9 @@ struct TicketSettings {
     // What the operator reads when an order was saved and its ticket not printed, because
     // the settings could not be read.
     static QString ticketNotPrintedMessage(const QString &reason);
+    // The same, to an operator who did not ask for the ticket printed: it is not on the
+    // clipboard either, which is left empty.
+    static QString ticketNotCopiedMessage(const QString &reason);
     // The font size when it reads as a positive number; otherwise the printer keeps its own.
     std::optional<double> fontSize() const;
     // Copies per printer: the whole part of a number, 0 for zero or less. Text that is no

@@ -1,9 +1,10 @@
 // How the windows read on a Chinese desktop whatever the PC's own settings: the locale
 // and Qt's Chinese texts, columns and boxes wide enough for their usual longest content,
-// drop-down lists as wide as their entries, labels whole and readable against the painted
-// skin behind them, and the keyboard focus of a window that opens (in its first box, Tab
-// in visual order, above the main window). With TAVDESK_SHOTS set, `screenshots` saves
-// the windows as a person sees them (run under Xvfb with a window manager).
+// drop-down lists as wide as their entries and the entry under the pointer readable against
+// its highlight, labels whole and readable against the painted skin behind them, and the
+// keyboard focus of a window that opens (in its first box, Tab in visual order, above the
+// main window). With TAVDESK_SHOTS set, `screenshots` saves the windows as a person sees
+// them (run under Xvfb with a window manager).
 #include "OperatorInput.h"
 #include "Shots.h"
 #include "TestHome.h"
@@ -42,6 +43,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
@@ -315,16 +317,10 @@ struct Contrast {
     QColor text, behind;
 };
 
-// The painted pixels behind the text of `w`: the window drawn with and without the text;
-// the pixels that change are the text, the unchanged drawing is what lies behind it.
-std::optional<Contrast> worstContrast(QWidget *window, QWidget *w)
+// A text drawn and the same place drawn without it: the pixels that change are the text,
+// the unchanged drawing is what lies behind it.
+std::optional<Contrast> contrastOfText(const QImage &with, const QImage &without)
 {
-    const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
-    const QImage with = window->grab(r).toImage();
-    const QString text = textOf(w);
-    setTextOf(w, QString());
-    const QImage without = window->grab(r).toImage();
-    setTextOf(w, text);
     if (with.size() != without.size())
         return std::nullopt;
     int strongest = 0;
@@ -360,6 +356,33 @@ std::optional<Contrast> worstContrast(QWidget *window, QWidget *w)
     return worst;
 }
 
+// The painted pixels behind the text of `w`, in its window.
+std::optional<Contrast> worstContrast(QWidget *window, QWidget *w)
+{
+    const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+    const QImage with = window->grab(r).toImage();
+    const QString text = textOf(w);
+    setTextOf(w, QString());
+    const QImage without = window->grab(r).toImage();
+    setTextOf(w, text);
+    return contrastOfText(with, without);
+}
+
+// The entry `row` of an opened drop-down list as drawn, against what lies behind its text:
+// the entry's text is taken away for a moment (the list's owner told nothing of it).
+std::optional<Contrast> entryContrast(QComboBox *combo, int row)
+{
+    QAbstractItemView *view = combo->view();
+    const QRect r = view->visualRect(view->model()->index(row, combo->modelColumn()));
+    const QImage with = view->viewport()->grab(r).toImage();
+    const QString text = combo->itemText(row);
+    const QSignalBlocker quiet(combo);
+    combo->setItemText(row, QString());
+    const QImage without = view->viewport()->grab(r).toImage();
+    combo->setItemText(row, text);
+    return contrastOfText(with, without);
+}
+
 QString names(const QList<QWidget *> &widgets)
 {
     QStringList out;
@@ -389,6 +412,8 @@ private slots:
     void typedTextShowsWhole();
     void dropDownListsAsWideAsTheirEntries_data();
     void dropDownListsAsWideAsTheirEntries();
+    void listEntryReadsUnderThePointer_data();
+    void listEntryReadsUnderThePointer();
 
     void windows_data();
     void labelsWholeInsideTheirWindow_data() { windows_data(); }
@@ -826,6 +851,65 @@ void TestDesktopLook::dropDownListsAsWideAsTheirEntries()
     combo->hidePopup();
 }
 
+void TestDesktopLook::listEntryReadsUnderThePointer_data()
+{
+    windows_data();
+    QTest::newRow("frmLogin") << QStringLiteral("frmLogin");
+}
+
+// Each drop-down list of a window opened, the pointer on an entry: its text stands out from
+// the highlight under it (3:1 at least). The login's box keeps its pale blue.
+void TestDesktopLook::listEntryReadsUnderThePointer()
+{
+    QFETCH(QString, window);
+    TestHome home;
+    const Shop shop(home);
+    home.addUser(QStringLiteral("小王"), QString());
+    QWidget *w
+        = window == QLatin1String("frmLogin") ? WindowRegistry::instance().open<frmLogin>() : openWindow(window, shop);
+    if (!w)
+        QSKIP("the window does not open on its own");
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QStringList poor;
+    int opened = 0;
+    for (QComboBox *combo : w->findChildren<QComboBox *>()) {
+        if (combo->window() != w || !combo->isVisibleTo(w) || !combo->isEnabled() || combo->count() == 0)
+            continue;
+        const QString name = combo->objectName();
+        combo->showPopup();
+        QAbstractItemView *view = combo->view();
+        QTRY_VERIFY2(view->isVisible(), qPrintable(name));
+        // An entry beside the current one, under the pointer.
+        const int current = qMax(0, combo->currentIndex());
+        const int row = combo->count() == 1 ? 0 : (current + 1 < combo->count() ? current + 1 : current - 1);
+        const QModelIndex entry = view->model()->index(row, combo->modelColumn());
+        view->scrollTo(entry);
+        QTest::mouseMove(view->viewport(), view->visualRect(entry).center());
+        QTRY_COMPARE(view->currentIndex().row(), row);
+        const std::optional<Contrast> c = entryContrast(combo, row);
+        combo->hidePopup();
+        QTRY_VERIFY(!view->isVisible());
+        ++opened;
+        if (!c)
+            poor.append(QStringLiteral("%1: no text drawn for \"%2\"").arg(name, combo->itemText(row)));
+        else if (c->ratio < 3.0)
+            poor.append(QStringLiteral("%1 \"%2\" %3 on %4: %5:1")
+                            .arg(name, combo->itemText(row), c->text.name(), c->behind.name())
+                            .arg(c->ratio, 0, 'f', 2));
+    }
+    QVERIFY2(poor.isEmpty(), qPrintable(poor.join(QStringLiteral("; "))));
+    if (window == QLatin1String("frmLogin")) {
+        QCOMPARE(opened, 1);
+        auto *login = qobject_cast<frmLogin *>(w);
+        QVERIFY(login->text1->count() >= 2);
+        QCOMPARE(login->text1->palette().color(QPalette::Button), QColor(0xEF, 0xF7, 0xFF));
+        QCOMPARE(login->text1->palette().color(QPalette::Base), QColor(0xEF, 0xF7, 0xFF));
+    }
+    if (opened == 0)
+        QSKIP("no drop-down list with entries");
+}
+
 void TestDesktopLook::windows_data()
 {
     QTest::addColumn<QString>("window");
@@ -1118,9 +1202,18 @@ void TestDesktopLook::screenshots()
                              "printf('138%08d', i), '张三', 'system', '要两份' from n"));
 
     {
-        QWidget *login = WindowRegistry::instance().open<frmLogin>();
+        home.addUser(QStringLiteral("小王"), QString());
+        auto *login = WindowRegistry::instance().open<frmLogin>();
         QVERIFY(QTest::qWaitForWindowExposed(login));
         shootScreen(QStringLiteral("login"));
+        // Its list of operators opened, the pointer on the second.
+        login->text1->showPopup();
+        QAbstractItemView *list = login->text1->view();
+        QTRY_VERIFY(list->isVisible());
+        QTest::mouseMove(list->viewport(), list->visualRect(list->model()->index(1, 0)).center());
+        QTRY_COMPARE(list->currentIndex().row(), 1);
+        shootScreen(QStringLiteral("login-list"));
+        login->text1->hidePopup();
         delete login;
     }
 

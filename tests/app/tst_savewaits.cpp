@@ -1,7 +1,7 @@
 // The saves that read before they write (a duplicate check and its question, whether the
 // row is still there, a name taken, the stored password, the operator at login) wait for
 // another PC's or another program's lock as long as the save does, counted from the click:
-// under a hold of 6 s each tells the lock after its 5 s and stores nothing; pressed again
+// under a hold that outlasts the save each tells the lock after its 5 s and stores nothing; pressed again
 // under a hold of 2 s it waits for the end of the hold and stores once. Both shapes of a
 // lock, each held by a real second process: another PC's save on a shared file (a rollback
 // journal), and another program holding the index of the write-ahead log.
@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
-#include <QThread>
 
 namespace
 {
@@ -159,16 +158,15 @@ void TestSaveWaits::readsBeforeTheTransactionWaitAsTheSave()
     };
 
     {
-        // Longer than a save waits (6 s, let go only once the save has ended, however slow
-        // the machine): told once its 5 s are spent, nothing stored.
+        // Longer than a save waits: let go only once the save has ended, however slow the
+        // machine. Told once its 5 s are spent, nothing stored.
         OtherPcProcess other(home.file(s.heldFile), shape);
         QVERIFY2(other.held(), qPrintable(other.failure()));
         clock.start();
         press(w, s.control);
+        other.release();
         QVERIFY2(toldAt >= 0, qPrintable(home.prompts->texts().join(QStringLiteral(" | "))));
         QVERIFY2(toldAt >= 4500 && toldAt < 6000, qPrintable(QString::number(toldAt)));
-        QThread::msleep(ulong(qMax<qint64>(0, 6000 - clock.elapsed())));
-        other.release();
     }
     QCOMPARE(stored() - before, 0);
     QVERIFY(w);

@@ -83,7 +83,9 @@ void TestUnreadSettings::failedReadIsToldAndReadAgain_data()
     QTest::addColumn<bool>("print"); // the order window's 打印 ticked
     QTest::newRow("ticket after a delivery save") << "SalesAdd" << true;
     QTest::newRow("ticket after a dine-in save") << "Tangchi" << true;
-    // No ticket asked for: nothing is said about one.
+    QTest::newRow("ticket after a dispatch") << "SalesDetail dispatch" << true;
+    // No ticket asked for printed: told that it is not on the clipboard either (the edit's
+    // save puts none there and tells nothing).
     QTest::newRow("delivery save, print unticked") << "SalesAdd" << false;
     QTest::newRow("dine-in save, print unticked") << "Tangchi" << false;
     QTest::newRow("order edit save, print unticked") << "SalesDetail" << false;
@@ -162,23 +164,30 @@ void TestUnreadSettings::ticketAfterSave(TestHome &home, const QString &window, 
     w->findChild<QAbstractButton *>(QString::fromLatin1(button))->click();
     QVERIFY2(m_otherPc && m_otherPc->held(), qPrintable(m_otherPc ? m_otherPc->failure() : QString()));
 
-    // Saved and told so; then, when a ticket was asked for, why there is none. Nothing
-    // printed with blanks.
+    // Saved and told so; then why there is no ticket: printed when one was asked for, else
+    // on the clipboard, which the edit's save owes none. Nothing printed with blanks.
+    const bool copies = window != QLatin1String("SalesDetail");
     QCOMPARE(home.prompts->texts().value(0),
         edited ? QStringLiteral("订单修改操作成功！") : QStringLiteral("订单录入操作成功！"));
-    QCOMPARE(home.prompts->asked.size(), print ? 2 : 1);
-    if (print) {
+    QCOMPARE(home.prompts->asked.size(), print || copies ? 2 : 1);
+    if (print || copies) {
         const PromptRequest told = home.prompts->asked.last();
         QCOMPARE(told.icon, PromptIcon::Warning);
-        QVERIFY2(told.text.startsWith(QStringLiteral("订单已保存，单据没有打印")) && told.text.contains(kLocked),
+        // (The dispatch reads the order's customer before the settings, and meets the lock there.)
+        const QString what
+            = print ? QStringLiteral("单据没有打印") : QStringLiteral("单据没有复制到剪贴板，剪贴板已清空");
+        QVERIFY2(told.text.startsWith(QStringLiteral("订单已保存")) && told.text.contains(what)
+                && told.text.contains(kLocked),
             qPrintable(told.text));
     }
     QVERIFY(home.printers->jobs.isEmpty());
-    QCOMPARE(home.clipboard->content, QStringLiteral("kept"));
+    // The earlier order's ticket is not left on the clipboard as this one's.
+    QCOMPARE(home.clipboard->content, copies ? QString() : QStringLiteral("kept"));
     QTRY_VERIFY(w.isNull());
 
     // The other PC done, the order is there and prints from its window with the settings.
     m_otherPc->release();
+    QCOMPARE(home.clipboard->content, copies ? QString() : QStringLiteral("kept"));
     QVERIFY(orderId > 0);
     QCOMPARE(home.count(QStringLiteral("sales"), QStringLiteral("id = ?"), { orderId }), 1);
     home.prompts->clear();

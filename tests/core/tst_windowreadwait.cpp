@@ -17,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -61,6 +62,8 @@ private slots:
     void saveGivesUpAtTheBusyTimeout();
     void aSavesReadsShareItsBusyTimeout_data() { shapes(); }
     void aSavesReadsShareItsBusyTimeout();
+    void aSavesOwnQueryWaitsOnItsAccount_data() { shapes(); }
+    void aSavesOwnQueryWaitsOnItsAccount();
     void briefConnectionGivesUpAtOnce_data() { shapes(); }
     void briefConnectionGivesUpAtOnce();
     void workBesideTheWindowWaitsForTheOtherPc_data() { shapes(); }
@@ -246,6 +249,46 @@ void TestWindowReadWait::aSavesReadsShareItsBusyTimeout()
     QVERIFY(!Db::SaveWait::active());
     otherPc.release();
     const Db::SaveWait next;
+    QCOMPARE(readCustomers(db), std::nullopt);
+}
+
+// A statement of a save run on a query of its own (not through Db) waits as the save does,
+// and on the save's account: after it has waited the busy timeout, a read through Db waits
+// nothing more. Both wait at most the busy timeout together, whichever way SQLite waits.
+void TestWindowReadWait::aSavesOwnQueryWaitsOnItsAccount()
+{
+    QFETCH(QString, shape);
+    const OtherPcProcess::Hold hold = holdFor(shape);
+    TestHome home;
+    const QSqlDatabase db = home.db();
+    QCOMPARE(readCustomers(db), std::nullopt);
+    OtherPcProcess otherPc(home.file("tavio/tavio.tvd"), hold);
+    QVERIFY2(otherPc.held(), qPrintable(otherPc.failure()));
+    qint64 own = -1;
+    qint64 both = -1;
+    std::optional<DbErrorText::Kind> then;
+    {
+        const Db::SaveWait save;
+        QElapsedTimer waited;
+        waited.start();
+        {
+            QSqlQuery q(db);
+            QVERIFY(!q.exec(QStringLiteral("select count(*) from company")));
+        }
+        own = waited.elapsed();
+        then = readCustomers(db);
+        both = waited.elapsed();
+    }
+    // Held longer than the save waits: let go only once the save has ended.
+    otherPc.release();
+    QVERIFY2(own >= Db::kBusyMs - 100, qPrintable(QString::number(own)));
+    QCOMPARE(then, DbErrorText::Kind::Locked);
+    QVERIFY2(
+        both < Db::kBusyMs + 1500, qPrintable(QStringLiteral("%1 ms, %2 of them on its own query").arg(both).arg(own)));
+    // The other done, the save's next statements read.
+    const Db::SaveWait next;
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("select count(*) from company")) && q.next());
     QCOMPARE(readCustomers(db), std::nullopt);
 }
 

@@ -204,31 +204,39 @@ void TestDispatch::ticketWaitsForItsCustomerAndSettings_data()
 {
     QTest::addColumn<bool>("editSave");
     QTest::addColumn<QString>("table"); // the row that cannot be read after the commit
-    QTest::addColumn<QString>("told"); // "": 打印 unticked, no ticket asked for and none told of
+    QTest::addColumn<bool>("print"); // 打印 ticked
+    QTest::addColumn<QString>("told"); // how the warning begins; "": none
     const QString customer = QStringLiteral("订单已保存，但客户资料没有读出，单据没有打印。");
     const QString settings = QStringLiteral("订单已保存，单据没有打印：打印设置没有读出。");
-    QTest::newRow("dispatch, customer") << false << "company" << customer;
-    QTest::newRow("edit save, customer") << true << "company" << customer;
+    QTest::newRow("dispatch, customer") << false << "company" << true << customer;
+    QTest::newRow("edit save, customer") << true << "company" << true << customer;
     // Not a ticket with a blank shop name and footer in the printer's own font.
-    QTest::newRow("dispatch, settings") << false << "DriveInfo" << settings;
-    QTest::newRow("edit save, settings") << true << "DriveInfo" << settings;
-    QTest::newRow("dispatch, customer, print unticked") << false << "company" << QString();
-    QTest::newRow("edit save, customer, print unticked") << true << "company" << QString();
-    QTest::newRow("dispatch, settings, print unticked") << false << "DriveInfo" << QString();
-    QTest::newRow("edit save, settings, print unticked") << true << "DriveInfo" << QString();
+    QTest::newRow("dispatch, settings") << false << "DriveInfo" << true << settings;
+    QTest::newRow("edit save, settings") << true << "DriveInfo" << true << settings;
+    // No ticket asked for: the dispatch's ticket is not on the clipboard either, and that is
+    // told; the edit's save owes none and tells nothing.
+    QTest::newRow("dispatch, customer, print unticked")
+        << false << "company" << false
+        << QStringLiteral("订单已保存，但客户资料没有读出，单据没有复制到剪贴板，剪贴板已清空。");
+    QTest::newRow("edit save, customer, print unticked") << true << "company" << false << QString();
+    QTest::newRow("dispatch, settings, print unticked")
+        << false << "DriveInfo" << false
+        << QStringLiteral("订单已保存，单据没有复制到剪贴板，剪贴板已清空：打印设置没有读出。");
+    QTest::newRow("edit save, settings, print unticked") << true << "DriveInfo" << false << QString();
 }
 
 void TestDispatch::ticketWaitsForItsCustomerAndSettings()
 {
     QFETCH(bool, editSave);
     QFETCH(QString, table);
+    QFETCH(bool, print);
     QFETCH(QString, told);
     TestHome home;
     home.exec("update DriveInfo set kh_name = '好味快餐', kh_tel = '8888', des1 = '谢谢惠顾', Prtfontsize = '12'");
     const DetailOrder o = seedDetailOrder(home);
     QPointer<SalesDetail> w = openDetail(o.id);
     w->industry->setCurrentIndex(1);
-    w->ckflag->setChecked(!told.isEmpty());
+    w->ckflag->setChecked(print);
     // From the commit on, the row cannot be read: it fails where the scan meets it (a
     // damaged page, a share gone away).
     home.exec(QStringLiteral("create temp view %1 as select main.%1.rowid as rowid, * from main.%1 "
@@ -236,6 +244,9 @@ void TestDispatch::ticketWaitsForItsCustomerAndSettings()
                   .arg(table)
                   .arg(table == QLatin1String("company") ? o.customerId
                                                          : home.value("select min(id) from DriveInfo").toLongLong()));
+    // An earlier order's ticket on the clipboard.
+    const QString earlier = QStringLiteral("\n配送员:小王\n订单号:261213-00001\n");
+    home.clipboard->content = earlier;
     (editSave ? static_cast<QAbstractButton *>(w->command1) : w->Image6)->click();
 
     // Saved and told so; no ticket without what it prints.
@@ -247,7 +258,9 @@ void TestDispatch::ticketWaitsForItsCustomerAndSettings()
         QVERIFY2(warning.text.startsWith(told) && warning.text.contains("integer overflow"), qPrintable(warning.text));
     }
     QVERIFY(home.printers->jobs.isEmpty());
-    QCOMPARE(home.clipboard->content, QString());
+    // The dispatch's ticket goes to the clipboard: none made, the earlier one is not left
+    // there for this order's. The edit's save leaves the clipboard alone.
+    QCOMPARE(home.clipboard->content, editSave ? earlier : QString());
     QCOMPARE(dispatchColumns(home, o.id).value(0), QStringLiteral("小李"));
     QTRY_VERIFY(w.isNull());
 
@@ -259,6 +272,8 @@ void TestDispatch::ticketWaitsForItsCustomerAndSettings()
     w->Image6->click();
     QCOMPARE(home.prompts->texts(), QStringList { QStringLiteral("订单修改操作成功！") });
     QVERIFY(!home.printers->jobs.isEmpty());
+    QVERIFY2(
+        home.clipboard->content.startsWith(QStringLiteral("\n配送员:小李\n")), qPrintable(home.clipboard->content));
     const PrintedJob &job = home.printers->jobs.first();
     QVERIFY2(job.text.startsWith(QStringLiteral("\n 好味快餐\n电话:8888\n"))
             && job.text.contains(QStringLiteral("客户名称:张三\n客户电话:12345678 13900000000\n"))

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPalette>
 #include <QScreen>
 #include <QTranslator>
 
@@ -83,6 +84,12 @@ void install()
 
     if (auto *gui = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         QApplication::setFont(FormSkin::designFont());
+        QPalette palette = QApplication::palette();
+        for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+            palette.setColor(group, QPalette::Highlight, FormSkin::highlightColour());
+            palette.setColor(group, QPalette::HighlightedText, Qt::white);
+        }
+        QApplication::setPalette(palette);
         gui->installEventFilter(new PopupWidener(gui));
         DoubleClickGuard::install();
     }

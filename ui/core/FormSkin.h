@@ -36,6 +36,13 @@ inline QColor alertColour()
 {
     return QColor(170, 0, 0);
 }
+// The highlight of a chosen entry (a list's, a drop-down's or a menu's under the pointer,
+// selected text), under white text: the blue of the shop's Windows desktops, which reads
+// 5:1. Qt's own lighter blue leaves the thin strokes of Chinese text below 3:1.
+inline QColor highlightColour()
+{
+    return QColor(0x31, 0x6A, 0xC5);
+}
 // A style-sheet rule that sets the text colour.
 QString textColourRule(const QColor &colour);
 // A file name as a wrapping label shows it: free to break after each "-", "_" and ".".

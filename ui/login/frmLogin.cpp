@@ -47,7 +47,11 @@ frmLogin::frmLogin(QWidget *parent)
     text1->setObjectName(QStringLiteral("text1"));
     text1->setEditable(false);
     text1->setFont(FormSkin::songTi(12));
-    text1->setStyleSheet(QStringLiteral("QComboBox { background-color: #EFF7FF; }"));
+    // A box's colour of its own would also be its opened list's highlight, under white
+    // text: the entry under the pointer keeps the program's highlight.
+    text1->setStyleSheet(QStringLiteral(
+        "QComboBox { background-color: #EFF7FF; selection-background-color: %1; selection-color: #FFFFFF; }")
+                             .arg(FormSkin::highlightColour().name()));
     text1->setGeometry(FormSkin::px(2640), FormSkin::px(960), FormSkin::px(2640), FormSkin::px(390));
 
     Label2 = new QLabel(QStringLiteral("密  码："), this);

@@ -95,6 +95,13 @@ void OrderWindow::printTicket(bool asked, TicketForm form, const QString &ticket
         prompts().warning(problem, title);
 }
 
+void OrderWindow::copyTicket(bool printAsked, const QString &ticket, const QString &notCopied, const QString &title)
+{
+    clipboard().setText(notCopied.isEmpty() ? ticket : QString());
+    if (!notCopied.isEmpty() && !printAsked)
+        prompts().warning(notCopied, title);
+}
+
 void OrderWindow::applyInvoiceNote(QPlainTextEdit *remark, bool invoice)
 {
     QString text = remark->toPlainText();

@@ -73,6 +73,11 @@ protected:
     // either way.
     static void printTicket(bool asked, TicketForm form, const QString &ticket, const QString &failure,
         const TicketSettings &settings, const QString &title);
+    // The saved order's ticket onto the clipboard, printed or not. One that could not be
+    // composed (`notCopied` says why) leaves the clipboard empty, so that an operator who
+    // pastes never sends an earlier order's ticket for this one; printTicket has told that
+    // to one who asked for it printed, the others are told here.
+    static void copyTicket(bool printAsked, const QString &ticket, const QString &notCopied, const QString &title);
 
     OrderLineEditor *m_lines;
     DishMenu *m_menu;

@@ -372,6 +372,7 @@ void SalesAdd::saveClicked()
     prompts().information(DeliveryOrderSave::kSaved, DeliveryOrderSave::kTitle);
     printTicket(ckflag->isChecked(), TicketForm::Delivery, saved->ticket, saved->ticketFailure, saved->settings,
         DeliveryOrderSave::kTitle);
+    copyTicket(ckflag->isChecked(), saved->ticket, saved->ticketNotCopied, DeliveryOrderSave::kTitle);
     if (saved->notifyCourier) {
         // A file that cannot be opened: the queue reports that it cannot be written.
         const QSqlDatabase smsDb = Db::sms();
@@ -380,7 +381,4 @@ void SalesAdd::saveClicked()
             prompts().warning(queued.error(), DeliveryOrderSave::kTitle);
     }
     close();
-    // No ticket composed: the clipboard keeps what it held.
-    if (saved->ticketFailure.isEmpty())
-        clipboard().setText(saved->ticket);
 }

@@ -226,8 +226,6 @@ void SalesDetail::dispatchClicked()
     }
     prompts().message(OrderEditSave::kSaved);
     printTicket(ckflag->isChecked(), TicketForm::Dispatch, done->ticket, done->ticketFailure, done->settings, {});
+    copyTicket(ckflag->isChecked(), done->ticket, done->ticketNotCopied, {});
     close();
-    // No ticket composed: the clipboard keeps what it held.
-    if (done->ticketFailure.isEmpty())
-        clipboard().setText(done->ticket);
 }

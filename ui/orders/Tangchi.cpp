@@ -107,8 +107,6 @@ void Tangchi::saveClicked()
     prompts().information(DineInSave::kSaved, DineInSave::kTitle);
     printTicket(ckflag->isChecked(), TicketForm::DineIn, saved->ticket, saved->ticketFailure, saved->settings,
         DineInSave::kTitle);
+    copyTicket(ckflag->isChecked(), saved->ticket, saved->ticketNotCopied, DineInSave::kTitle);
     close();
-    // No ticket composed: the clipboard keeps what it held.
-    if (saved->ticketFailure.isEmpty())
-        clipboard().setText(saved->ticket);
 }
