@@ -36,6 +36,9 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -1222,6 +1225,19 @@ void TestDesktopLook::screenshots()
     QVERIFY(QTest::qWaitForWindowExposed(main));
     QVERIFY(main->isMaximized());
     shootScreen(QStringLiteral("main-maximised"));
+    // A menu opened, its second entry under the pointer.
+    {
+        QMenuBar *bar = qobject_cast<QMainWindow *>(main)->menuBar();
+        QAction *opening = bar->actions().value(1);
+        QVERIFY(opening && opening->menu());
+        QMenu *menu = opening->menu();
+        menu->popup(bar->mapToGlobal(bar->actionGeometry(opening).bottomLeft()));
+        QTRY_VERIFY(menu->isVisible());
+        QTest::mouseMove(menu, menu->actionGeometry(menu->actions().value(1)).center());
+        QTRY_COMPARE(menu->activeAction(), menu->actions().value(1));
+        shootScreen(QStringLiteral("main-menu"));
+        menu->hide();
+    }
 
     QWidget *customer = openWindow(QStringLiteral("frmCustDetail"), shop);
     QVERIFY(customer);
@@ -1242,6 +1258,8 @@ void TestDesktopLook::screenshots()
     QVERIFY(times);
     times->showPopup();
     QTRY_VERIFY(times->view()->isVisible());
+    QTest::mouseMove(times->view()->viewport(), times->view()->visualRect(times->model()->index(1, 0)).center());
+    QTRY_COMPARE(times->view()->currentIndex().row(), 1);
     shootScreen(QStringLiteral("new-order-delivery-times"));
     times->hidePopup();
     order->close();
