@@ -7,11 +7,11 @@ PACKAGES=(
   build-essential cmake pkg-config
   # The format check lists the sources with git.
   git
-  # Builds: a compiler cache shared by every build of the machine, a fast linker, Ninja, and
+  # Builds: a compiler cache shared by every build of the machine, a fast linker, and
   # clang for CI's second compiler check. clang compiles with the sanitizer build's flags,
   # and abseil's headers (through libphonenumber's) then include clang's own sanitizer
   # headers, which come with its runtime package.
-  ccache mold ninja-build clang libclang-rt-14-dev clang-format python3
+  ccache mold clang libclang-rt-14-dev clang-format python3
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev libqt6opengl6-dev libxkbcommon-dev libgl-dev
   libqt6sql6-sqlite libsqlite3-dev
   libxlsxwriter-dev zlib1g-dev mdbtools-dev libphonenumber-dev libicu-dev libsodium-dev

@@ -12,4 +12,11 @@ if [ "${TAVDESK_SANITIZE:-0}" = 1 ]; then
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 fi
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+# One test works on each processor at a time (each takes a slot of "processors"); the tests
+# that mostly wait (tests/CMakeLists.txt names them) run beside those, up to four at once.
+processors=$(nproc)
+spec=$(mktemp)
+trap 'rm -f "$spec"' EXIT
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"processors": [{"id": "all", "slots": %d}]}]}\n' \
+  "$processors" >"$spec"
+ctest --test-dir "$dir" --output-on-failure -j"$((processors + 4))" --resource-spec-file "$spec"

@@ -895,7 +895,8 @@ void TestDesktopLook::listEntryReadsUnderThePointer()
         QTRY_VERIFY(!view->isVisible());
         ++opened;
         if (!c)
-            poor.append(QStringLiteral("%1: no text drawn for \"%2\"").arg(name, combo->itemText(row)));
+            poor.append(QStringLiteral("%1 \"%2\": its text does not stand out from the highlight at all")
+                            .arg(name, combo->itemText(row)));
         else if (c->ratio < 3.0)
             poor.append(QStringLiteral("%1 \"%2\" %3 on %4: %5:1")
                             .arg(name, combo->itemText(row), c->text.name(), c->behind.name())
