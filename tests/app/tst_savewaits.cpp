@@ -9,6 +9,7 @@
 #include "OtherPcProcess.h"
 #include "SaveWindows.h"
 
+#include "core/IntegrityWatch.h"
 #include "core/PasswordHash.h"
 #include "ui/core/OnceAction.h"
 #include "ui/login/frmLogin.h"
@@ -90,6 +91,10 @@ QList<WaitingSave> saves()
             auto *login = qobject_cast<frmLogin *>(w);
             login->text1->setCurrentIndex(login->text1->findText(QStringLiteral("bob")));
             login->Text2->setText(QStringLiteral("1"));
+            // The login starts the full check of the files beside the program, at the lowest
+            // priority: it is not the save's, and on a busy machine a piece of it may keep
+            // its shared lock long enough to keep the other PC out.
+            IntegrityWatch::instance().stop();
         },
         QStringLiteral("command1"), false });
     return out;
